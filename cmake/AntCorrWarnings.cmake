@@ -1,0 +1,21 @@
+# Warning and sanitizer flags shared by every target of the project.
+add_library(antcorr_flags INTERFACE)
+target_compile_options(antcorr_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  -Wno-sign-conversion)
+if(ANTCORR_WERROR)
+  target_compile_options(antcorr_flags INTERFACE -Werror)
+endif()
+if(ANTCORR_SANITIZE)
+  target_compile_options(antcorr_flags INTERFACE -fsanitize=address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(antcorr_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds a static library target named antcorr_<name> from every source of the calling folder.
+function(antcorr_layer name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(antcorr_${name} STATIC ${_src})
+  add_library(AntCorr::${name} ALIAS antcorr_${name})
+  target_include_directories(antcorr_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(antcorr_${name} PUBLIC antcorr_flags)
+endfunction()

@@ -1,0 +1,23 @@
+// Conversion between the code page 932 bytes that records and vendor files hold and the UTF-8
+// text that the user interface and the command line show.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Converts CP932 bytes to UTF-8. Every byte sequence that is not valid CP932 becomes one
+// U+FFFD per offending byte; the conversion never fails.
+std::string Cp932ToUtf8(std::string_view cp932);
+
+// Converts UTF-8 text to CP932 into *out. Returns false (and leaves *out holding the part
+// converted so far) when the input is not valid UTF-8 or holds a character CP932 lacks.
+bool Utf8ToCp932(std::string_view utf8, std::string* out);
+
+// True when byte b starts a two-byte CP932 character.
+constexpr bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+// Private-profile (ini) files with the semantics the module relies on: section and key names
+// matched without regard to ASCII case (the second byte of a CP932 character is never folded),
+// values trimmed and stripped of one pair of surrounding quotes when read by key, defaults,
+// whole-section reads, section-name lists, key and section deletion, "\r\n" line ends.
+// Bytes are never converted: CP932 text goes in and out untouched.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The parsed, editable content of one ini file. Lines the parser does not understand
+// (comments, garbage, blank lines) are kept and written back as they were.
+class IniDocument {
+ public:
+  IniDocument();
+  ~IniDocument();
+  IniDocument(IniDocument&&) noexcept;
+  IniDocument& operator=(IniDocument&&) noexcept;
+  IniDocument(const IniDocument&);
+  IniDocument& operator=(const IniDocument&);
+
+  static IniDocument Parse(std::string_view bytes);
+  // The file's bytes: untouched lines as read, new lines ending in "\r\n"; a last line that
+  // lacked its line end gets "\r\n" once something follows it.
+  std::string Serialize() const;
+
+  // The value of the first matching key of the first matching section, trimmed of blanks and
+  // tabs and stripped of one pair of matching surrounding quotes; nullptr when absent.
+  const std::string* Find(std::string_view section, std::string_view key) const;
+  bool HasSection(std::string_view section) const;
+  // Section names in file order, as written in the file (trimmed).
+  std::vector<std::string> SectionNames() const;
+  // Key names of the first matching section, in file order.
+  std::vector<std::string> KeyNames(std::string_view section) const;
+  // The lines of the first matching section as "key=value" (trimmed, quotes kept), comments
+  // and blank lines left out.
+  std::vector<std::string> SectionLines(std::string_view section) const;
+
+  // Per-key write semantics: an existing key is replaced in place; a new key goes after the
+  // last key of its section; a new section is appended at the end of the file (no blank line
+  // is put before it).
+  void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view section, std::string_view key);
+  void DeleteSection(std::string_view section);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_pImpl;
+};
+
+// A read-only parsed view of one file, so that many reads do not parse it again.
+// A missing or unreadable file reads as an empty file (every read gives its default).
+class IniFile {
+ public:
+  explicit IniFile(const std::string& path);
+
+  bool Exists() const { return m_bLoaded; }
+  const IniDocument& Document() const { return m_doc; }
+
+  // GetPrivateProfileString by key: copies the value (or the default, trimmed of trailing
+  // blanks) into buf of size chars, cut to size - 1 chars and zero-terminated. Returns the
+  // number of chars copied, without the zero. size 0 copies nothing and returns 0.
+  uint32_t GetString(std::string_view section, std::string_view key, std::string_view def,
+                     char* buf, uint32_t size) const;
+  std::string GetString(std::string_view section, std::string_view key,
+                        std::string_view def) const;
+  int GetInt(std::string_view section, std::string_view key, int def) const;
+
+  // GetPrivateProfileSection: "key=value\0key=value\0\0" into buf. Returns the chars copied
+  // without the final zero; when buf is too small the list is cut at a whole line and the
+  // result is size - 2.
+  uint32_t GetSection(std::string_view section, char* buf, uint32_t size) const;
+  // GetPrivateProfileSectionNames: "name\0name\0\0"; size - 2 when buf is too small.
+  uint32_t GetSectionNames(char* buf, uint32_t size) const;
+
+ private:
+  IniDocument m_doc;
+  bool m_bLoaded = false;
+};
+
+// Applies many writes to one file in memory with exactly the per-key semantics of
+// WriteProfileString and writes the file once, atomically, at Commit.
+class IniBatchWriter {
+ public:
+  // Starts from the file's current content (a missing file starts empty).
+  explicit IniBatchWriter(std::string path);
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    m_doc.SetValue(section, key, value);
+  }
+  void DeleteKey(std::string_view section, std::string_view key) { m_doc.DeleteKey(section, key); }
+  void DeleteSection(std::string_view section) { m_doc.DeleteSection(section); }
+  IniDocument& Document() { return m_doc; }
+
+  // Writes the file. Returns false with *error naming the file and the cause.
+  bool Commit(std::string* error, unsigned newFileMode = 0644) const;
+
+ private:
+  std::string m_strPath;
+  IniDocument m_doc;
+};
+
+// Single-call forms with the private-profile names; each reads (and for writes, rewrites) the
+// file. key nullptr deletes the section; value nullptr deletes the key. Return false when the
+// file cannot be written.
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
+                                 char* buf, uint32_t size, const std::string& path);
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const std::string& path);
+
+}  // namespace platform

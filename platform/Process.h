@@ -1,0 +1,27 @@
+// Starting programs with an argument vector (never through a shell) and waiting for them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SpawnResult {
+  bool started = false;   // the program could be spawned
+  int exitCode = -1;      // its exit status when it ended normally
+  int signal = 0;         // the signal that ended it, or 0
+  std::string error;      // why it could not be started
+};
+
+// Runs argv[0] (a path, or a name looked up on PATH) with argv as its arguments, waits for it
+// and reports how it ended. The arguments reach the program exactly as given.
+SpawnResult SpawnAndWait(const std::vector<std::string>& argv);
+
+// Starts argv without waiting (used to open a folder in the desktop's file manager).
+// Returns false with *error when it cannot be spawned.
+bool SpawnDetached(const std::vector<std::string>& argv, std::string* error);
+
+// The folder of the running executable, from /proc/self/exe.
+std::string ExecutableDir();
+
+}  // namespace platform
