@@ -1,0 +1,66 @@
+#include "host/HostSettings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/PrivateProfile.h"
+
+namespace host {
+
+HostSettings ReadHostSettings(const Workspace& ws) {
+  const platform::IniFile ini(ws.HostSettingsPath());
+  HostSettings s;
+  s.m_bLegacyOs = ini.GetInt("Host", "LegacyOs", 0) != 0;
+  s.m_strElevationLauncher = ini.GetString("Host", "ElevationLauncher", "");
+  s.m_strProgramsDir = ini.GetString("Host", "ProgramsDir", "");
+  return s;
+}
+
+bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error) {
+  *out = ModuleSettings{};
+  const std::string path = ws.ModuleSettingsPath();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = path + ": is not a regular file";
+    return false;
+  }
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    *error = path + ": refused because other users can access it (it holds the update-server "
+                    "password); make it private with: chmod 600 " + path;
+    return false;
+  }
+  const platform::IniFile ini(path);
+  if (!ini.Exists()) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  out->m_strBaseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
+  out->m_strUser = ini.GetString("UpdateServer", "User", "");
+  out->m_strPassword = ini.GetString("UpdateServer", "Password", "");
+  out->m_strCaBundle = ini.GetString("UpdateServer", "CaBundle", "");
+  return true;
+}
+
+bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, std::string* error) {
+  platform::IniBatchWriter writer(ws.ModuleSettingsPath());
+  writer.WriteString("UpdateServer", "BaseUrl", settings.m_strBaseUrl);
+  writer.WriteString("UpdateServer", "User", settings.m_strUser);
+  writer.WriteString("UpdateServer", "Password", settings.m_strPassword);
+  writer.WriteString("UpdateServer", "CaBundle", settings.m_strCaBundle);
+  // An existing file keeps its bits in the atomic write; force private bits on it too.
+  if (!writer.Commit(error, 0600)) return false;
+  if (chmod(ws.ModuleSettingsPath().c_str(), 0600) != 0) {
+    *error = ws.ModuleSettingsPath() + ": cannot make private: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

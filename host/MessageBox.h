@@ -1,0 +1,59 @@
+// The host's message-box service as a seam: module code asks through IMessageBox; the console
+// front end, the tests and (later) the desktop window each put their own answerer behind it.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Button, icon and default-button flags, and the answers, with the values the module's
+// callers have always used.
+enum : unsigned {
+  MB_OK = 0x0,
+  MB_OKCANCEL = 0x1,
+  MB_YESNO = 0x4,
+  MB_ICONSTOP = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONEXCLAMATION = 0x30,
+  MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class IMessageBox {
+ public:
+  virtual ~IMessageBox() = default;
+  // Shows text (UTF-8) with the given flags and returns the button chosen.
+  virtual int Show(const std::string& text, unsigned flags) = 0;
+};
+
+// The answer of the default button for flags: OK, the second button when MB_DEFBUTTON2, else
+// the first (OK or Yes).
+int DefaultAnswer(unsigned flags);
+
+// Prints each text on stderr and answers with the default button; for the command line.
+class ConsoleMessageBox : public IMessageBox {
+ public:
+  int Show(const std::string& text, unsigned flags) override;
+};
+
+// Records every box and answers from a script; when the script is used up it answers with
+// the default button. For tests.
+class ScriptedMessageBox : public IMessageBox {
+ public:
+  struct Shown {
+    std::string text;
+    unsigned flags;
+  };
+  void Answer(int answer) { m_answers.push_back(answer); }
+  int Show(const std::string& text, unsigned flags) override;
+  const std::vector<Shown>& Boxes() const { return m_boxes; }
+
+ private:
+  std::deque<int> m_answers;
+  std::vector<Shown> m_boxes;
+};
+
+}  // namespace host

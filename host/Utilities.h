@@ -1,0 +1,18 @@
+// Small services of the suite: text comparison for list sorting and folder removal.
+#pragma once
+
+#include <string_view>
+
+namespace host {
+
+// Compares two CP932 texts for sorting: ASCII letters without regard to case (two-byte
+// characters compared whole, never folded), then by bytes so that the order is total.
+// Negative, zero or positive.
+int Z_CompareString(std::string_view a, std::string_view b);
+
+// Removes the folder with all its contents (symbolic links are removed, never followed).
+// pattern and subfolders are accepted for the callers' signature ("*.*", true). Returns false
+// when path is empty or something could not be removed; a missing folder counts as removed.
+bool Z_RemoveFolder(std::string_view path, std::string_view pattern, bool subfolders);
+
+}  // namespace host

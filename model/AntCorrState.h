@@ -1,0 +1,47 @@
+// Everything the main window owns while it lives: the antenna tables and slots, the vendor
+// configuration paths and the workspace. A plain object, shared by the window, the command
+// line and the tests.
+#pragma once
+
+#include <string>
+
+#include "host/Workspace.h"
+#include "model/AntennaTables.h"
+
+namespace model {
+
+// The vendor's folders and the files formed from them; each a zero-terminated field of 128
+// bytes. Empty until the folders were found.
+struct ConfigPaths {
+  char m_szConfigDir[128] = {};
+  char m_szCustomDir[128] = {};
+  char m_szAntennaIni[128] = {};
+  char m_szReceiverIni[128] = {};
+  char m_szCustomAntennaIni[128] = {};
+  char m_szStageDir[128] = {};
+  char m_szStageAntennaIni[128] = {};
+  int m_bLegacyOs = 0;       // 1: the export writes straight into the custom folder
+  int m_bVendorPresent = 0;  // 1 once the folders were found and the paths formed
+};
+
+// The list view of the main window, which the table operations refill after a change.
+class IAntennaList {
+ public:
+  virtual ~IAntennaList() = default;
+  virtual void FillAntennaList(int keepSelection) = 0;
+};
+
+struct AntCorrState : AntennaTables, ConfigPaths {
+  host::Workspace m_ws;
+  // Set when the last load could not read its store: the tables then do not show the stored
+  // data, so no save may replace the store with them.
+  bool m_bLoadFailed = false;
+  std::string m_strLoadError;
+  IAntennaList* m_pList = nullptr;  // none until the window exists
+
+  void RefillList(int keepSelection) {
+    if (m_pList) m_pList->FillAntennaList(keepSelection);
+  }
+};
+
+}  // namespace model

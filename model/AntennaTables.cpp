@@ -1,0 +1,95 @@
+#include "model/AntennaTables.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "model/FixedText.h"
+
+namespace model {
+
+namespace {
+
+std::string Key20(const char* field) { return std::string(field, 20); }
+
+// Copies the description of every entry of the link's name into the antenna; the last
+// matching entry's text is what remains, as with the entry-by-entry copy.
+void CopyDescription(AntennaRecord& antenna, const JsimPcvRecord& entry) {
+  SetFieldText(antenna.detailName, FieldText(entry.description));
+}
+
+void LinkOne(AntennaTables& t, int i, int j, const JsimPcvRecord* lastEntry) {
+  AntennaRecord& antenna = t.m_pAntennas[static_cast<size_t>(i)];
+  JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(j)];
+  link.type = antenna.type;
+  std::memcpy(link.rinexName, antenna.rinexName, 20);
+  t.m_dwDirty |= kDirtyLinks;
+  antenna.linked = 1;
+  antenna.pcvRegistered = 1;
+  if (lastEntry) CopyDescription(antenna, *lastEntry);
+  t.m_dwDirty |= kDirtyAntennas;
+}
+
+}  // namespace
+
+void AntennaTables::ClearArrays() {
+  m_pAntennas.clear();
+  m_pVendorAntennas.clear();
+  m_pLinks.clear();
+  m_pJsimRecords.clear();
+}
+
+void AntennaTables::ClearSlots() { std::memset(m_versions, 0, sizeof m_versions); }
+
+int AntennaTables::FindAntenna(const char* name20) const {
+  for (size_t i = 0; i < m_pAntennas.size(); ++i) {
+    if (SameName20(m_pAntennas[i].rinexName, name20)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int AntennaTables::FindLink(const char* name20) const {
+  for (size_t j = 0; j < m_pLinks.size(); ++j) {
+    if (SameName20(m_pLinks[j].jsimName, name20)) return static_cast<int>(j);
+  }
+  return -1;
+}
+
+void AntennaTables::LinkAntenna(int i, int j) {
+  const JsimLinkRecord& link = m_pLinks[static_cast<size_t>(j)];
+  const JsimPcvRecord* last = nullptr;
+  for (const JsimPcvRecord& entry : m_pJsimRecords) {
+    if (SameName20(entry.jsimName, link.jsimName)) last = &entry;
+  }
+  LinkOne(*this, i, j, last);
+}
+
+void AntennaTables::LinkAntennas() {
+  // Indexes instead of a search per antenna, so that large tables link in linear time; the
+  // first link and the last entry of a name are what the searches would find.
+  std::unordered_map<std::string, int> firstLink;
+  firstLink.reserve(m_pLinks.size());
+  for (size_t j = 0; j < m_pLinks.size(); ++j) {
+    firstLink.emplace(Key20(m_pLinks[j].jsimName), static_cast<int>(j));
+  }
+  std::unordered_map<std::string, size_t> lastEntry;
+  lastEntry.reserve(m_pJsimRecords.size());
+  for (size_t k = 0; k < m_pJsimRecords.size(); ++k) {
+    lastEntry[Key20(m_pJsimRecords[k].jsimName)] = k;
+  }
+  for (size_t i = 0; i < m_pAntennas.size(); ++i) {
+    const std::string name = Key20(m_pAntennas[i].rinexName);
+    const auto link = firstLink.find(name);
+    if (link == firstLink.end()) continue;
+    const auto entry = lastEntry.find(name);
+    LinkOne(*this, static_cast<int>(i), link->second,
+            entry == lastEntry.end() ? nullptr : &m_pJsimRecords[entry->second]);
+  }
+}
+
+void SetSlot(VersionSlot& slot, int kind, std::string_view name, std::string_view version) {
+  slot.kind = static_cast<int16_t>(kind);
+  SetFieldText(slot.name, name);
+  SetFieldText(slot.version, version);
+}
+
+}  // namespace model

@@ -1,0 +1,283 @@
+#include "model/RecordStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace model {
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE records(seq INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, "
+    "data BLOB NOT NULL);"
+    "CREATE INDEX records_by_type ON records(type, seq);";
+
+}  // namespace
+
+int RecordTypeOfKey(int key) {
+  switch (key) {
+    case 0: return 10000;
+    case 1000: return 10001;
+    case 2000: return 10002;
+    case 3000: return 10003;
+    case 4000:
+    case 4001: return 10004;
+    default: return 0;
+  }
+}
+
+RecordStore::~RecordStore() { db_close(); }
+
+bool RecordStore::Create(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    *error = path + ": already exists";
+    return false;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = path + ": cannot create the antenna store: " +
+             (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_close(db);
+  return true;
+}
+
+bool RecordStore::Fail(const char* what) {
+  m_strError = m_strPath + ": " + what + ": " + (m_pDb ? sqlite3_errmsg(m_pDb) : "not open");
+  return false;
+}
+
+bool RecordStore::db_open(const std::string& path, Mode mode) {
+  db_close();
+  m_strPath = path;
+  m_strError.clear();
+  // sqlite would happily open a folder or a missing file; neither is a store.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    m_strError = path + ": the antenna store is missing: " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    m_strError = path + ": the antenna store is not a regular file";
+    return false;
+  }
+  const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (sqlite3_open_v2(path.c_str(), &m_pDb, flags, nullptr) != SQLITE_OK) {
+    Fail("cannot open the antenna store");
+    db_close();
+    return false;
+  }
+  sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
+  // Reading the schema proves the file is a database and holds the record table.
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(m_pDb,
+                              "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                              "name='records'",
+                              -1, &check, nullptr);
+  bool readable = false;
+  bool isStore = false;
+  if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
+    readable = true;
+    isStore = sqlite3_column_int(check, 0) == 1;
+  }
+  if (!readable) Fail("not a readable antenna store");
+  sqlite3_finalize(check);
+  if (!isStore) {
+    if (readable) m_strError = path + ": not an antenna store (it holds no record table)";
+    db_close();
+    return false;
+  }
+  return true;
+}
+
+sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
+  if (*slot == nullptr && sqlite3_prepare_v2(m_pDb, sql, -1, slot, nullptr) != SQLITE_OK) {
+    Fail("cannot prepare a store query");
+    *slot = nullptr;
+  }
+  return *slot;
+}
+
+int RecordStore::Walk(int key, int64_t after) {
+  const int type = RecordTypeOfKey(key);
+  if (!m_pDb || type == 0) return -1;
+  sqlite3_stmt* s = Prepare(
+      &m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 ORDER BY seq");
+  if (!s) return -1;
+  sqlite3_reset(s);
+  sqlite3_bind_int(s, 1, type);
+  sqlite3_bind_int64(s, 2, after);
+  m_nCurrentKey = key;
+  m_bCursorLive = true;
+  return StepCursor();
+}
+
+int RecordStore::StepCursor() {
+  const int rc = sqlite3_step(m_pCursor);
+  if (rc == SQLITE_ROW) {
+    m_nCurrentSeq = sqlite3_column_int64(m_pCursor, 0);
+    return 0;
+  }
+  m_nCurrentSeq = -1;
+  m_bCursorLive = false;
+  sqlite3_reset(m_pCursor);
+  if (rc == SQLITE_DONE) return 1;
+  Fail("cannot read the antenna store");
+  return -1;
+}
+
+void RecordStore::ParkCursor() {
+  // A change of the table invalidates the walk; the next keynext starts again after the
+  // last record seen.
+  if (m_pCursor) sqlite3_reset(m_pCursor);
+  m_bCursorLive = false;
+}
+
+int RecordStore::db_keyfrst(int key) {
+  m_nLastSeq = -1;
+  const int rc = Walk(key, -1);
+  if (rc == 0) m_nLastSeq = m_nCurrentSeq;
+  return rc;
+}
+
+int RecordStore::db_keynext(int key) {
+  if (!m_pDb) return -1;
+  if (RecordTypeOfKey(key) == 0) return -1;
+  int rc;
+  if (m_bCursorLive && m_nCurrentKey == key) {
+    rc = StepCursor();
+  } else {
+    if (m_nLastSeq < 0 && m_nCurrentKey != key) return 1;
+    rc = Walk(key, m_nLastSeq);
+  }
+  if (rc == 0) m_nLastSeq = m_nCurrentSeq;
+  return rc;
+}
+
+bool RecordStore::db_recread(void* buf, size_t size) {
+  if (!m_pDb || m_nCurrentSeq < 0 || !m_bCursorLive) {
+    m_strError = m_strPath + ": no current record to read";
+    return false;
+  }
+  const int bytes = sqlite3_column_bytes(m_pCursor, 1);
+  const void* data = sqlite3_column_blob(m_pCursor, 1);
+  if (static_cast<size_t>(bytes) != size || (!data && size != 0)) {
+    m_strError = m_strPath + ": record " + std::to_string(m_nCurrentSeq) + " of key " +
+                 std::to_string(m_nCurrentKey) + " holds " + std::to_string(bytes) +
+                 " bytes instead of " + std::to_string(size);
+    return false;
+  }
+  std::memcpy(buf, data, size);
+  return true;
+}
+
+bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
+  if (!m_pDb) return Fail("cannot add a record");
+  ParkCursor();
+  sqlite3_stmt* s = Prepare(&m_pInsert, "INSERT INTO records(type, data) VALUES(?1, ?2)");
+  if (!s) return false;
+  sqlite3_bind_int(s, 1, type);
+  sqlite3_bind_blob(s, 2, record, static_cast<int>(size), SQLITE_STATIC);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc == SQLITE_DONE || Fail("cannot add a record");
+}
+
+bool RecordStore::db_delete() {
+  if (!m_pDb || m_nCurrentSeq < 0) return Fail("no current record to delete");
+  const int64_t seq = m_nCurrentSeq;
+  ParkCursor();
+  sqlite3_stmt* s = Prepare(&m_pDelete, "DELETE FROM records WHERE seq=?1");
+  if (!s) return false;
+  sqlite3_bind_int64(s, 1, seq);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  m_nCurrentSeq = -1;
+  return rc == SQLITE_DONE || Fail("cannot delete a record");
+}
+
+bool RecordStore::DeleteAllOfKey(int key) {
+  const int type = RecordTypeOfKey(key);
+  if (!m_pDb || type == 0) return Fail("cannot delete records");
+  ParkCursor();
+  m_nLastSeq = -1;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(m_pDb, "DELETE FROM records WHERE type=?1", -1, &s, nullptr) !=
+      SQLITE_OK) {
+    return Fail("cannot delete records");
+  }
+  sqlite3_bind_int(s, 1, type);
+  const int rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  m_nCurrentSeq = -1;
+  return rc == SQLITE_DONE || Fail("cannot delete records");
+}
+
+bool RecordStore::BeginTransaction() {
+  if (!m_pDb) return Fail("cannot start a save");
+  if (sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail("cannot start a save (the store may be locked by another program)");
+  }
+  m_bInTransaction = true;
+  return true;
+}
+
+bool RecordStore::Commit() {
+  if (!m_pDb || !m_bInTransaction) return Fail("no save to finish");
+  FinalizeAll();  // pending statements would keep the commit from finishing
+  if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail("cannot finish the save");
+    Rollback();
+    return false;
+  }
+  m_bInTransaction = false;
+  return true;
+}
+
+void RecordStore::Rollback() {
+  if (m_pDb && m_bInTransaction) {
+    FinalizeAll();
+    sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  m_bInTransaction = false;
+}
+
+int64_t RecordStore::CountOfType(int type) {
+  if (!m_pDb) return -1;
+  sqlite3_stmt* s = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(m_pDb, "SELECT count(*) FROM records WHERE type=?1", -1, &s,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(s, 1, type);
+    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+  }
+  sqlite3_finalize(s);
+  return n;
+}
+
+void RecordStore::FinalizeAll() {
+  for (sqlite3_stmt** s : {&m_pCursor, &m_pInsert, &m_pDelete}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  m_bCursorLive = false;
+}
+
+void RecordStore::db_close() {
+  if (!m_pDb) return;
+  Rollback();
+  FinalizeAll();
+  sqlite3_close(m_pDb);
+  m_pDb = nullptr;
+  m_nCurrentSeq = -1;
+}
+
+}  // namespace model

@@ -1,0 +1,82 @@
+// The antenna record store: one SQLite table of (insertion sequence, record type, bytes),
+// walked by key in insertion order. Key numbers map to record types (0 antennas 10000,
+// 1000 vendor catalogue 10001, 2000 links 10002, 3000 entries 10003, 4000/4001 versions 10004).
+// Opening never creates a missing store; a busy store is waited for a few seconds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace model {
+
+// The record type that a key number walks, or 0 for an unknown key.
+int RecordTypeOfKey(int key);
+
+class RecordStore {
+ public:
+  enum class Mode { ReadOnly, ReadWrite };
+  static constexpr int kBusyTimeoutMs = 5000;
+
+  RecordStore() = default;
+  ~RecordStore();  // closes; an open transaction is rolled back
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Creates an empty store file (for the tools that build stores). Fails when the file exists.
+  static bool Create(const std::string& path, std::string* error);
+
+  // Opens an existing store and checks that it is one. False with Error() set otherwise.
+  bool db_open(const std::string& path, Mode mode);
+  // 0 when a record of the key exists (it becomes current), 1 when none, -1 on a store error.
+  int db_keyfrst(int key);
+  // 0 when a further record of the key exists (it becomes current), 1 when none, -1 on error.
+  int db_keynext(int key);
+  // Copies the current record into buf. False (buf untouched) when there is no current
+  // record or its stored size differs from size.
+  bool db_recread(void* buf, size_t size);
+  // Adds a record of the type after all others.
+  bool db_fillnew(int type, const void* record, size_t size);
+  // Removes the current record.
+  bool db_delete();
+  // Removes every record of the key's type (what "while keyfrst: delete" does, in one step).
+  bool DeleteAllOfKey(int key);
+  void db_close();
+
+  // One save is one transaction: Begin takes the write lock (waiting while busy), Commit
+  // makes every change of the save visible at once, Rollback discards them.
+  bool BeginTransaction();
+  bool Commit();
+  void Rollback();
+
+  // Counts the records of a type (for tests and listing).
+  int64_t CountOfType(int type);
+
+  const std::string& Error() const { return m_strError; }
+  const std::string& Path() const { return m_strPath; }
+
+ private:
+  bool Fail(const char* what);
+  int Walk(int key, int64_t after);
+  int StepCursor();
+  void ParkCursor();
+  sqlite3_stmt* Prepare(sqlite3_stmt** slot, const char* sql);
+  void FinalizeAll();
+
+  sqlite3* m_pDb = nullptr;
+  sqlite3_stmt* m_pCursor = nullptr;  // the walk over one key's records
+  bool m_bCursorLive = false;
+  int64_t m_nLastSeq = -1;            // the last record the walk reached
+  sqlite3_stmt* m_pInsert = nullptr;
+  sqlite3_stmt* m_pDelete = nullptr;
+  int64_t m_nCurrentSeq = -1;
+  int m_nCurrentKey = -1;
+  bool m_bInTransaction = false;
+  std::string m_strPath;
+  std::string m_strError;
+};
+
+}  // namespace model

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "model/RecordStore.h"
+#include "support/TestSupport.h"
+
+using model::RecordStore;
+
+namespace {
+
+std::string Walk(RecordStore& s, int key) {
+  std::string out;
+  for (int rc = s.db_keyfrst(key); rc == 0; rc = s.db_keynext(key)) {
+    char c = 0;
+    EXPECT_TRUE(s.db_recread(&c, 1)) << s.Error();
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RecordStore, WalksEachKeyInInsertionOrder) {
+  testsupport::TempDir d;
+  std::string error;
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error)) << error;
+  RecordStore s;
+  ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite)) << s.Error();
+  for (auto [type, c] : {std::pair{10000, 'a'}, {10002, 'x'}, {10000, 'b'}, {10004, 'v'},
+                         {10000, 'c'}, {10002, 'y'}}) {
+    ASSERT_TRUE(s.db_fillnew(type, &c, 1));
+  }
+  EXPECT_EQ(Walk(s, 0), "abc");
+  EXPECT_EQ(Walk(s, 2000), "xy");
+  EXPECT_EQ(Walk(s, 4000), "v");
+  EXPECT_EQ(Walk(s, 4001), "v") << "keys 4000 and 4001 walk the same records";
+  EXPECT_EQ(Walk(s, 1000), "");
+  EXPECT_EQ(s.db_keyfrst(1234), -1) << "unknown key";
+}
+
+TEST(RecordStore, DeleteUntilEmptyRemovesOnlyThatKey) {
+  testsupport::TempDir d;
+  std::string error;
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  RecordStore s;
+  ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));
+  for (char c : std::string("abc")) s.db_fillnew(10000, &c, 1);
+  const char v = 'v';
+  s.db_fillnew(10004, &v, 1);
+  while (s.db_keyfrst(0) == 0) ASSERT_TRUE(s.db_delete());
+  EXPECT_EQ(Walk(s, 0), "");
+  EXPECT_EQ(Walk(s, 4000), "v");
+  // A walk continues past a deleted record.
+  for (char c : std::string("pqr")) s.db_fillnew(10000, &c, 1);
+  ASSERT_EQ(s.db_keyfrst(0), 0);
+  ASSERT_TRUE(s.db_delete());
+  ASSERT_EQ(s.db_keynext(0), 0);
+  char c = 0;
+  ASSERT_TRUE(s.db_recread(&c, 1));
+  EXPECT_EQ(c, 'q');
+}
+
+TEST(RecordStore, OpeningNeverCreatesAFile) {
+  testsupport::TempDir d;
+  RecordStore s;
+  EXPECT_FALSE(s.db_open(d.File("missing.mdb"), RecordStore::Mode::ReadWrite));
+  EXPECT_FALSE(std::filesystem::exists(d.File("missing.mdb")));
+  EXPECT_NE(s.Error().find("missing.mdb"), std::string::npos) << s.Error();
+}
+
+TEST(RecordStore, RefusesReadIntoBufferOfAnotherSize) {
+  testsupport::TempDir d;
+  std::string error;
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  RecordStore s;
+  ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));
+  const char rec[5] = {1, 2, 3, 4, 5};
+  s.db_fillnew(10000, rec, sizeof rec);
+  ASSERT_EQ(s.db_keyfrst(0), 0);
+  char small[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(s.db_recread(small, sizeof small));
+  EXPECT_EQ(small[0], 9) << "buffer touched";
+}
+
+TEST(RecordStore, RollbackDiscardsTheSave) {
+  testsupport::TempDir d;
+  std::string error;
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  {
+    RecordStore s;
+    ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));
+    ASSERT_TRUE(s.BeginTransaction());
+    const char c = 'z';
+    s.db_fillnew(10000, &c, 1);
+  }  // closed without commit
+  RecordStore s;
+  ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadOnly));
+  EXPECT_EQ(Walk(s, 0), "");
+}
