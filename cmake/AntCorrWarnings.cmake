@@ -19,3 +19,10 @@ function(antcorr_layer name)
   target_include_directories(antcorr_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(antcorr_${name} PUBLIC antcorr_flags)
 endfunction()
+
+# Fuzz builds instrument every library for coverage and check memory with AddressSanitizer.
+if(ANTCORR_FUZZ)
+  target_compile_options(antcorr_flags INTERFACE -fsanitize=fuzzer-no-link,address
+    -fno-omit-frame-pointer)
+  target_link_options(antcorr_flags INTERFACE -fsanitize=address)
+endif()
