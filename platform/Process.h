@@ -14,10 +14,13 @@ struct SpawnResult {
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with argv as its arguments, waits for it
-// and reports how it ended. The arguments reach the program exactly as given.
+// and reports how it ended. The arguments reach the program exactly as given; one holding a
+// zero byte cannot and is refused (started false). The child gets default signal handling
+// and none of the caller's open files beyond standard input, output and error.
 SpawnResult SpawnAndWait(const std::vector<std::string>& argv);
 
-// Starts argv without waiting (used to open a folder in the desktop's file manager).
+// Starts argv without waiting (used to open a folder in the desktop's file manager), in a
+// session of its own so that it outlives the caller's terminal; it is reaped when it ends.
 // Returns false with *error when it cannot be spawned.
 bool SpawnDetached(const std::vector<std::string>& argv, std::string* error);
 

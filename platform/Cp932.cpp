@@ -1,0 +1,102 @@
+// CP932 <-> UTF-8 over glibc iconv. Each thread keeps its own pair of conversion descriptors,
+// so conversions never share iconv state across threads and do not reopen them on every call.
+#include "platform/Cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+
+// One iconv descriptor, opened on first use in the thread that owns it.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (IsOpen()) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+  // Returns to the initial shift state; a previous call may have stopped in the middle.
+  void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+  // Converts as much of *in as possible, appending to *out and advancing *in. Returns 0 when
+  // all of it was converted, else the errno iconv stopped with (EILSEQ or EINVAL).
+  int Convert(std::string_view* in, std::string* out) {
+    char chunk[1024];
+    while (!in->empty()) {
+      // iconv's interface is not const-correct; it never writes through the input pointer.
+      char* pIn = const_cast<char*>(in->data());
+      size_t nInLeft = in->size();
+      char* pOut = chunk;
+      size_t nOutLeft = sizeof chunk;
+      size_t rc = iconv(m_cd, &pIn, &nInLeft, &pOut, &nOutLeft);
+      int err = (rc == static_cast<size_t>(-1)) ? errno : 0;
+      out->append(chunk, static_cast<size_t>(pOut - chunk));
+      *in = std::string_view(pIn, nInLeft);
+      if (err == E2BIG) continue;  // chunk full: drain it and go on
+      if (err != 0) return err;
+    }
+    return 0;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+Converter& FromCp932() {
+  thread_local Converter conv("UTF-8", "CP932");
+  return conv;
+}
+
+Converter& ToCp932() {
+  thread_local Converter conv("CP932", "UTF-8");
+  return conv;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  Converter& conv = FromCp932();
+  if (!conv.IsOpen()) {
+    // Without the gconv module ASCII still reads right; everything else is marked unreadable.
+    for (char c : cp932) {
+      if (static_cast<unsigned char>(c) < 0x80)
+        out.push_back(c);
+      else
+        out.append(kReplacementUtf8);
+    }
+    return out;
+  }
+  conv.Reset();
+  std::string_view rest = cp932;
+  while (conv.Convert(&rest, &out) != 0) {
+    // Invalid or cut-off sequence: mark only its first byte, so that a stray lead byte does not
+    // swallow the valid character after it.
+    out.append(kReplacementUtf8);
+    rest.remove_prefix(1);
+    conv.Reset();
+  }
+  return out;
+}
+
+bool Utf8ToCp932(std::string_view utf8, std::string* out) {
+  out->clear();
+  Converter& conv = ToCp932();
+  if (!conv.IsOpen()) return false;
+  conv.Reset();
+  std::string_view rest = utf8;
+  return conv.Convert(&rest, out) == 0;
+}
+
+}  // namespace platform

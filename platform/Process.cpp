@@ -1,0 +1,155 @@
+// Child processes through posix_spawnp: the argument vector goes to the program as it is, with
+// no shell in between to split, expand or run anything in it.
+#include "platform/Process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string ErrnoText(int err) {
+  char buf[256];
+  // GNU strerror_r: returns the text, which may or may not be in buf.
+  return strerror_r(err, buf, sizeof buf);
+}
+
+// Spawn attributes and file actions, released when the spawn is done.
+class SpawnSetup {
+ public:
+  explicit SpawnSetup(bool bNewSession) {
+    posix_spawnattr_init(&m_attr);
+    posix_spawn_file_actions_init(&m_actions);
+    // The child starts with default signal handling and no blocked signals, whatever the host
+    // did to its own (an ignored SIGPIPE would otherwise be inherited through exec).
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&m_attr, &empty);
+    posix_spawnattr_setsigdefault(&m_attr, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A detached program (the file manager) must outlive the host's terminal session.
+    if (bNewSession) flags = static_cast<short>(flags | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&m_attr, flags);
+    // The host's open files (store, sockets) are no business of the child.
+    posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&m_actions);
+    posix_spawnattr_destroy(&m_attr);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Spawns argv; returns 0 with *pid set, else the errno value.
+  int Spawn(const std::vector<std::string>& argv, pid_t* pid) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    // posix_spawnp takes char* const[] for historical reasons; it does not write to them.
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return posix_spawnp(pid, args[0], &m_actions, &m_attr, args.data(), environ);
+  }
+
+ private:
+  posix_spawnattr_t m_attr;
+  posix_spawn_file_actions_t m_actions;
+};
+
+// Refuses what cannot reach the program unchanged; returns an empty text when argv is fine.
+std::string CheckArgv(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return "no program given";
+  for (const std::string& arg : argv) {
+    if (arg.find('\0') != std::string::npos) return argv[0] + ": an argument holds a zero byte";
+  }
+  return {};
+}
+
+// waitpid, retried when a signal interrupts it. Returns 0 or the errno value.
+int WaitFor(pid_t pid, int* status) {
+  while (waitpid(pid, status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+SpawnResult SpawnAndWait(const std::vector<std::string>& argv) {
+  SpawnResult result;
+  result.error = CheckArgv(argv);
+  if (!result.error.empty()) return result;
+
+  pid_t pid = 0;
+  int err = SpawnSetup(false).Spawn(argv, &pid);
+  if (err != 0) {
+    result.error = argv[0] + ": " + ErrnoText(err);
+    return result;
+  }
+  result.started = true;
+
+  int status = 0;
+  err = WaitFor(pid, &status);
+  if (err != 0) {
+    // ECHILD when the host set SIGCHLD to SIG_IGN: the child ran, its status is lost.
+    result.error = argv[0] + ": cannot wait for the program: " + ErrnoText(err);
+    return result;
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+bool SpawnDetached(const std::vector<std::string>& argv, std::string* error) {
+  std::string strError = CheckArgv(argv);
+  pid_t pid = 0;
+  if (strError.empty()) {
+    int err = SpawnSetup(true).Spawn(argv, &pid);
+    if (err != 0) strError = argv[0] + ": " + ErrnoText(err);
+  }
+  if (!strError.empty()) {
+    if (error != nullptr) *error = strError;
+    return false;
+  }
+  // Someone must reap the child or it stays a zombie for the host's lifetime; a small thread
+  // does that without the host having to install a SIGCHLD handler.
+  try {
+    std::thread([pid] {
+      int status = 0;
+      WaitFor(pid, &status);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program runs anyway and is reaped when the host ends.
+  }
+  return true;
+}
+
+std::string ExecutableDir() {
+  std::string path(256, '\0');
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);  // may have been cut: try again with more room
+  }
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace platform
