@@ -1,0 +1,22 @@
+// The antenna tables as JSON: every record an object keyed by its field names, texts as UTF-8
+// up to their first zero byte. The dump of the command line writes this form and the store
+// tool reads it back, so that a store can be kept as text.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "model/AntennaTables.h"
+
+namespace cli {
+
+// {"antennas": […], "vendorAntennas": […], "links": […], "jsimRecords": […], "versions": […]}
+// with the ten version slots in index order; slot 3 also carries its date of issue.
+nlohmann::ordered_json TablesToJson(const model::AntennaTables& t);
+
+// Fills the tables from the same form (versions: only the records listed, each placed by its
+// kind). Returns false with *error naming the record and field that is wrong: a text that is
+// not valid UTF-8, has no CP932 form or does not fit its field, a number out of range.
+bool TablesFromJson(const nlohmann::ordered_json& j, model::AntennaTables* t, std::string* error);
+
+}  // namespace cli

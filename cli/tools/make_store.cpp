@@ -1,0 +1,21 @@
+// make_store TABLES.json STORE: builds an antenna store file from tables kept as text.
+#include <cstdio>
+
+#include "cli/core/SeedStore.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_store TABLES.json STORE\n");
+    return 2;
+  }
+  model::AntennaTables tables;
+  model::OpResult r = cli::ReadTablesFile(argv[1], &tables);
+  if (r.ok) r = cli::WriteStoreFile(argv[2], tables);
+  if (!r.ok) {
+    std::fprintf(stderr, "make_store: %s\n", r.message.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu antennas, %zu vendor antennas\n", argv[2], tables.m_pAntennas.size(),
+              tables.m_pVendorAntennas.size());
+  return 0;
+}

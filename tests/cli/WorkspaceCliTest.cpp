@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "cli/CliRunner.h"
+#include "model/RecordStore.h"
+
+using clitest::CliRun;
+using clitest::RunCli;
+using testsupport::TempDir;
+
+namespace {
+
+std::string Describe(const CliRun& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
+}
+
+// A workspace made by the program itself, in a temporary folder.
+struct DemoWorkspace {
+  TempDir dir;
+  std::string root = dir.File("zelto");
+  DemoWorkspace() {
+    const CliRun r = RunCli({"init-workspace", "--root", root});
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  }
+  std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
+};
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+TEST(Cli, ExitCodesForUsage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {"help", {"--help"}, 0},
+      {"command help", {"dump", "--help"}, 0},
+      {"no command", {}, 2},
+      {"unknown command", {"frobnicate"}, 2},
+      {"unknown option", {"list", "--colour"}, 2},
+      {"show without a name", {"show"}, 2},
+      {"root without a value", {"list", "--root"}, 2},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = RunCli(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << Describe(r);
+  }
+}
+
+TEST(Cli, InitWorkspaceRefusesAFolderWithFiles) {
+  TempDir d;
+  testsupport::WriteFile(d.File("keep.txt"), "mine");
+  CliRun r = RunCli({"init-workspace", "--root", d.Path().string()});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find(d.Path().string()), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1u) << "one clear line: " << r.err;
+  EXPECT_FALSE(std::filesystem::exists(d.File("CommonData")));
+
+  r = RunCli({"init-workspace", "--force", "--root", d.Path().string()});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(testsupport::ReadFile(d.File("keep.txt")), "mine");
+  EXPECT_TRUE(std::filesystem::exists(d.File("CommonData/GpsAntenna.mdb")));
+}
+
+TEST(Cli, InitWorkspaceLaysOutTheWorkspace) {
+  DemoWorkspace w;
+  namespace fs = std::filesystem;
+  for (const char* p : {"CommonData/GpsAntenna.mdb", "CommonData/GpsAntenna.imd",
+                        "SystemData/SysJkn/GpsAntenna.mdb", "Config/AutoUpdate.ini", "Temp",
+                        "BinderTemp", "registry.reg", "Zelto.ini", "AntCorrCfg.ini",
+                        "Vendor/Shared/Config/antenna.ini", "Vendor/Shared/Config/receiver.ini",
+                        "Vendor/Shared/CustomConfig"}) {
+    EXPECT_TRUE(fs::exists(w.root + "/" + p)) << p;
+  }
+  EXPECT_EQ(fs::status(w.root + "/AntCorrCfg.ini").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string reg = testsupport::ReadFile(w.root + "/registry.reg");
+  EXPECT_NE(reg.find("\"SharedFilesLocation\"=\"" + w.root + "/Vendor/Shared/\""),
+            std::string::npos)
+      << reg;
+}
+
+TEST(Cli, RootBeforeOrAfterTheCommandOrFromEnvironment) {
+  DemoWorkspace w;
+  const CliRun before = RunCli({"--root", w.root, "list"});
+  const CliRun after = RunCli({"list", "--root", w.root});
+  const CliRun env = RunCli({"list"}, {{"ZELTO_ROOT=" + w.root}});
+  ASSERT_EQ(before.exitCode, 0) << Describe(before);
+  EXPECT_GE(Lines(before.out), 30u);
+  EXPECT_EQ(after.out, before.out) << Describe(after);
+  EXPECT_EQ(env.out, before.out) << Describe(env);
+}
+
+TEST(Cli, ListShowAndVersions) {
+  DemoWorkspace w;
+  CliRun r = RunCli({"show", "--root", w.root, "KVNGA10         NONE"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("ｱﾝﾃﾅ底面"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Korvane"), std::string::npos) << r.out;
+
+  r = RunCli({"show", "--root", w.root, "NO SUCH ANTENNA"});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("NO SUCH ANTENNA"), std::string::npos);
+
+  r = RunCli({"versions", "--root", w.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("6.29"), std::string::npos) << "vendor antenna.ini 6.29J cut at J\n" << r.out;
+  EXPECT_EQ(r.out.find("6.29J"), std::string::npos) << r.out;
+}
+
+TEST(Cli, MissingWorkspaceOrStoreFailsNamingIt) {
+  TempDir d;
+  CliRun r = RunCli({"list", "--root", d.File("nowhere")});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos);
+
+  DemoWorkspace w;
+  testsupport::WriteFile(w.Working(), "this is not a store");
+  r = RunCli({"dump", "--root", w.root});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("GpsAntenna.mdb"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+}
+
+TEST(Cli, DumpHasEveryTableWithItsFields) {
+  DemoWorkspace w;
+  const CliRun r = RunCli({"dump", "--root", w.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  for (const char* key : {"antennas", "vendorAntennas", "links", "jsimRecords", "versions"}) {
+    ASSERT_TRUE(j.contains(key) && j[key].is_array()) << key;
+  }
+  ASSERT_GE(j["antennas"].size(), 30u);
+  const auto& a = j["antennas"][0];
+  for (const char* key :
+       {"type", "pcvRegistered", "rinexName", "detailName", "name", "sectionName", "dcName",
+        "manufacturer", "className", "partNumber", "charCode", "dcId", "defaultTable",
+        "defaultTableVersion", "ngsTable", "ngsTableVersion", "ifeTable", "ifeTableVersion",
+        "pcvTable", "pcvVersion", "standardPosition", "positionCount", "positions",
+        "graphicsFile", "freq", "listRow", "linked"}) {
+    EXPECT_TRUE(a.contains(key)) << key;
+  }
+  EXPECT_TRUE(a["type"].is_number_integer());
+  EXPECT_TRUE(a["rinexName"].is_string());
+  ASSERT_EQ(a["positions"].size(), 5u) << "all five positions, used or not";
+  for (const char* key : {"radius", "height", "slope", "name"}) {
+    EXPECT_TRUE(a["positions"][4].contains(key)) << key;
+  }
+  ASSERT_EQ(j["versions"].size(), 10u);
+  EXPECT_EQ(j["versions"][0]["kind"], 1);
+  EXPECT_EQ(j["versions"][0]["version"], "6.28");
+  EXPECT_TRUE(j["versions"][2].contains("issueDate"));
+  for (const char* key : {"type", "rinexName", "charCode", "sectionName", "name",
+                          "defaultTableVersion", "ngsTableVersion", "ifeTableVersion"}) {
+    EXPECT_TRUE(j["vendorAntennas"][0].contains(key)) << key;
+  }
+}
+
+TEST(Cli, RestoreBringsBackThePristineAntennas) {
+  DemoWorkspace w;
+  const std::string pristine = RunCli({"dump", "--root", w.root}).out;
+  {
+    model::RecordStore s;
+    ASSERT_TRUE(s.db_open(w.Working(), model::RecordStore::Mode::ReadWrite));
+    ASSERT_EQ(s.db_keyfrst(0), 0);
+    ASSERT_TRUE(s.db_delete());
+  }
+  ASSERT_NE(RunCli({"dump", "--root", w.root}).out, pristine);
+  const CliRun r = RunCli({"restore", "--root", w.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(RunCli({"dump", "--root", w.root}).out, pristine);
+}
+
+TEST(Cli, RestoreIntoAStoreThatCannotBeWrittenFailsNamingIt) {
+  DemoWorkspace w;
+  const std::string before = testsupport::ReadFile(w.Working());
+  clitest::CliOptions full;
+  full.fileSizeLimit = 16 * 1024;  // the store's journal cannot be written: a full disk
+  const CliRun r = RunCli({"restore", "--root", w.root}, full);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find("GpsAntenna.mdb"), std::string::npos) << r.err;
+  EXPECT_EQ(testsupport::ReadFile(w.Working()), before);
+}
+
+// A restore killed at any moment leaves either the old store or the restored one.
+TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
+  DemoWorkspace w;
+  const std::string restored = RunCli({"dump", "--root", w.root}).out;
+  std::mt19937 gen(7);
+  TempDir io;
+  for (int round = 0; round < 25; ++round) {
+    {
+      model::RecordStore s;  // make the working store differ from the pristine one
+      ASSERT_TRUE(s.db_open(w.Working(), model::RecordStore::Mode::ReadWrite));
+      ASSERT_EQ(s.db_keyfrst(0), 0);
+      ASSERT_TRUE(s.db_delete());
+    }
+    const std::string old = RunCli({"dump", "--root", w.root}).out;
+    const pid_t pid = clitest::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
+    std::this_thread::sleep_for(std::chrono::microseconds(gen() % 60000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const CliRun after = RunCli({"dump", "--root", w.root});
+    ASSERT_EQ(after.exitCode, 0) << "round " << round << "\n" << Describe(after);
+    ASSERT_TRUE(after.out == old || after.out == restored) << "round " << round << ": a mix";
+    RunCli({"restore", "--root", w.root});
+  }
+}
