@@ -33,18 +33,21 @@ class IniDocument {
   // tabs and stripped of one pair of matching surrounding quotes; nullptr when absent.
   const std::string* Find(std::string_view section, std::string_view key) const;
   bool HasSection(std::string_view section) const;
-  // Section names in file order, as written in the file (trimmed).
+  // Section names in file order, as written in the file (trimmed); a name that heads two
+  // sections is listed twice.
   std::vector<std::string> SectionNames() const;
   // Key names of the first matching section, in file order.
   std::vector<std::string> KeyNames(std::string_view section) const;
   // The lines of the first matching section as "key=value" (trimmed, quotes kept), comments
-  // and blank lines left out.
+  // and blank lines left out; a line without '=' is given as its trimmed text.
   std::vector<std::string> SectionLines(std::string_view section) const;
 
   // Per-key write semantics: an existing key is replaced in place; a new key goes after the
   // last key of its section; a new section is appended at the end of the file (no blank line
   // is put before it).
   void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the first matching key line of the first matching section; the header and every
+  // line up to the next header of the first matching section.
   void DeleteKey(std::string_view section, std::string_view key);
   void DeleteSection(std::string_view section);
 
@@ -97,17 +100,21 @@ class IniBatchWriter {
   void DeleteSection(std::string_view section) { m_doc.DeleteSection(section); }
   IniDocument& Document() { return m_doc; }
 
-  // Writes the file. Returns false with *error naming the file and the cause.
+  // Writes the file. Returns false with *error naming the file and the cause; also false
+  // when the file existed but could not be read, so that content never seen is never dropped.
   bool Commit(std::string* error, unsigned newFileMode = 0644) const;
 
  private:
   std::string m_strPath;
   IniDocument m_doc;
+  std::string m_strLoadError;  // why an existing file could not be read; empty when it could
 };
 
 // Single-call forms with the private-profile names; each reads (and for writes, rewrites) the
 // file. key nullptr deletes the section; value nullptr deletes the key. Return false when the
-// file cannot be written.
+// file cannot be written (or exists but cannot be read); a write that changes nothing leaves
+// the file alone. For reads, section nullptr gives the section-name list and key nullptr the
+// key-name list of the section, in the GetSectionNames format; def nullptr reads as "".
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
                                  char* buf, uint32_t size, const std::string& path);
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
