@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/HelpTopic.h"
+#include "host/HostSettings.h"
+#include "host/MessageBox.h"
+#include "host/Rounding.h"
+#include "host/Utilities.h"
+#include "host/Workspace.h"
+#include "support/TestSupport.h"
+
+using namespace host;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+TEST(CmpMaru, RoundsHalfAwayFromZeroAtTheGivenDecimals) {
+  struct Case {
+    double value;
+    int digits;
+    double expected;
+  } cases[] = {
+      {0.123456, 4, 0.1235}, {0.12345, 4, 0.1235},  {0.12344, 4, 0.1234},
+      {-0.12345, 4, -0.1235}, {1.00005, 4, 1.0001}, {-0.00004, 4, 0.0},
+      {0.99995, 4, 1.0},     {2.5, 0, 3.0},         {-2.5, 0, -3.0},
+      {1.0, 4, 1.0},         {1234.56785, 4, 1234.5679},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CmpMaru(c.value, c.digits, 0), c.expected) << c.value << " at " << c.digits;
+  }
+  EXPECT_FALSE(std::signbit(CmpMaru(-0.00004, 4, 0))) << "no negative zero";
+  EXPECT_TRUE(std::isnan(CmpMaru(std::nan(""), 4, 0)));
+}
+
+TEST(ZCompareString, IgnoresAsciiCaseButNotSecondBytes) {
+  EXPECT_GT(Z_CompareString("leica", "LEICA"), 0) << "equal letters, then by bytes";
+  EXPECT_LT(Z_CompareString("AOAD", "ashtech"), 0);
+  EXPECT_GT(Z_CompareString("b", "A"), 0);
+  EXPECT_LT(Z_CompareString("AB", "ABC"), 0);
+  // 0x83 0x61 and 0x83 0x41 are different katakana; folding the second byte would merge them.
+  EXPECT_NE(Z_CompareString("\x83\x61", "\x83\x41"), 0);
+  EXPECT_NE(Z_CompareString("Leica", "LEICA"), 0) << "order stays total for sorting";
+  EXPECT_EQ(Z_CompareString("Leica", "Leica"), 0);
+}
+
+TEST(ZRemoveFolder, RemovesContentsWithoutFollowingLinks) {
+  TempDir d;
+  WriteFile(d.File("keep/file.txt"), "keep");
+  WriteFile(d.File("gone/sub/file.txt"), "x");
+  std::filesystem::create_directory_symlink(d.File("keep"), d.File("gone/link"));
+  EXPECT_TRUE(Z_RemoveFolder(d.File("gone"), "*.*", true));
+  EXPECT_FALSE(std::filesystem::exists(d.File("gone")));
+  EXPECT_TRUE(std::filesystem::exists(d.File("keep/file.txt")));
+  EXPECT_TRUE(Z_RemoveFolder(d.File("gone"), "*.*", true)) << "a missing folder counts as removed";
+  EXPECT_FALSE(Z_RemoveFolder("", "*.*", true));
+}
+
+TEST(Workspace, RootFromOptionEnvironmentOrXdgDefault) {
+  TempDir d;
+  setenv("ZELTO_ROOT", d.File("env").c_str(), 1);
+  setenv("XDG_DATA_HOME", d.File("xdg").c_str(), 1);
+  EXPECT_EQ(ResolveWorkspaceRoot(d.File("opt/")), d.File("opt"));
+  EXPECT_EQ(ResolveWorkspaceRoot(""), d.File("env"));
+  unsetenv("ZELTO_ROOT");
+  EXPECT_EQ(ResolveWorkspaceRoot(""), d.File("xdg/zelto"));
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ResolveWorkspaceRoot(""), std::string(std::getenv("HOME")) + "/.local/share/zelto");
+}
+
+TEST(Workspace, FolderQueries) {
+  Workspace ws{"/ws", ""};
+  const ZeltoIni z(ws);
+  EXPECT_EQ(z.GetCommonDataPath(0), "/ws/CommonData");
+  EXPECT_EQ(z.GetZeltoSystemDataRootPath(), "/ws/SystemData");
+  EXPECT_EQ(z.GetZeltoPath(ZeltoIni::kConfigFolder), "/ws/Config");
+  EXPECT_EQ(z.GetZeltoTempRootPath(), "/ws/Temp");
+  EXPECT_EQ(z.GetBinderTempPath(), "/ws/BinderTemp");
+  EXPECT_FALSE(z.GetZeltoPath(ZeltoIni::kProgramsFolder).empty());
+  EXPECT_EQ(z.GetZeltoPath(0x12345), "");
+}
+
+TEST(HostSettings, ReadsHostSettingsWithDefaults) {
+  TempDir d;
+  Workspace ws{d.Path().string(), ""};
+  HostSettings s = ReadHostSettings(ws);
+  EXPECT_FALSE(s.m_bLegacyOs);
+  WriteFile(ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\nElevationLauncher=/usr/bin/pkexec\r\n"
+                                   "ProgramsDir=/opt/zelto/bin\r\n");
+  s = ReadHostSettings(ws);
+  EXPECT_TRUE(s.m_bLegacyOs);
+  EXPECT_EQ(s.m_strElevationLauncher, "/usr/bin/pkexec");
+  EXPECT_EQ(ZeltoIni(ws).GetZeltoPath(ZeltoIni::kProgramsFolder), "/opt/zelto/bin");
+}
+
+TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
+  TempDir d;
+  Workspace ws{d.Path().string(), ""};
+  ModuleSettings s;
+  std::string error;
+  EXPECT_TRUE(ReadModuleSettings(ws, &s, &error)) << "a missing file is empty settings";
+
+  s.m_strBaseUrl = "https://127.0.0.1:8443";
+  s.m_strUser = "surveyor";
+  s.m_strPassword = "p\"w;$(x)";
+  ASSERT_TRUE(WriteModuleSettings(ws, s, &error)) << error;
+  struct stat st {};
+  stat(ws.ModuleSettingsPath().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ModuleSettings back;
+  ASSERT_TRUE(ReadModuleSettings(ws, &back, &error)) << error;
+  EXPECT_EQ(back.m_strPassword, s.m_strPassword);
+  EXPECT_EQ(back.m_strBaseUrl, s.m_strBaseUrl);
+
+  chmod(ws.ModuleSettingsPath().c_str(), 0644);
+  EXPECT_FALSE(ReadModuleSettings(ws, &back, &error));
+  EXPECT_NE(error.find("AntCorrCfg.ini"), std::string::npos) << error;
+  EXPECT_EQ(error.find(s.m_strPassword), std::string::npos) << "the password is never shown";
+  EXPECT_TRUE(back.m_strPassword.empty());
+}
+
+TEST(MessageBox, ScriptedAnswersThenDefaultButton) {
+  ScriptedMessageBox mb;
+  mb.Answer(IDCANCEL);
+  EXPECT_EQ(mb.Show("first", MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+  EXPECT_EQ(mb.Show("second", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(mb.Show("third", MB_YESNO), IDYES);
+  EXPECT_EQ(mb.Show("fourth", MB_OK | MB_ICONSTOP), IDOK);
+  ASSERT_EQ(mb.Boxes().size(), 4u);
+  EXPECT_EQ(mb.Boxes()[1].text, "second");
+  EXPECT_EQ(mb.Boxes()[3].flags, static_cast<unsigned>(MB_OK | MB_ICONSTOP));
+}
+
+TEST(HelpTopic, ModuleTopicAndManagerStack) {
+  ASSERT_EQ(ModuleHelpTopics().size(), 1u);
+  const TZeltoHelpContext& t = ModuleHelpTopics()[0];
+  EXPECT_EQ(t.kind, 3);
+  EXPECT_EQ(t.fileName, "AntCorrCfg.dll");
+  EXPECT_EQ(t.number, 0);
+  EXPECT_EQ(t.title, "アンテナ位相特性データ設定-メインヘルプ");
+  TZeltoHelpManager m;
+  EXPECT_EQ(m.Current(), nullptr);
+  m.Push(t);
+  ASSERT_NE(m.Current(), nullptr);
+  EXPECT_EQ(m.Current()->title, t.title);
+}
