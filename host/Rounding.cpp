@@ -2,44 +2,53 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
 
 namespace host {
 
 double CmpMaru(double value, int digits, int /*mode*/) {
   if (!std::isfinite(value) || digits < 0 || digits > 15) return value;
-  char buf[512];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  // The shortest fixed text that reads back as value: digits of the integer part, a dot, the
+  // fraction. 310 digits cover every finite double.
+  char text[400];
+  const auto res = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed);
   if (res.ec != std::errc()) return value;
-  std::string text(buf, res.ptr);
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.erase(0, 1);
-  const size_t dot = text.find('.');
-  std::string intPart = dot == std::string::npos ? text : text.substr(0, dot);
-  std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-  if (frac.size() <= static_cast<size_t>(digits)) return value;
+  *res.ptr = 0;
+  const bool negative = text[0] == '-';
+  const char* start = negative ? text + 1 : text;
+  const char* dot = std::strchr(start, '.');
+  const size_t fracLen = dot ? std::strlen(dot + 1) : 0;
+  const size_t keep = static_cast<size_t>(digits);
+  if (fracLen <= keep) return value;
 
-  const bool roundUp = frac[static_cast<size_t>(digits)] >= '5';
-  std::string kept = intPart + frac.substr(0, static_cast<size_t>(digits));
-  if (roundUp) {
-    size_t i = kept.size();
-    while (i > 0) {
-      --i;
+  // kept = the integer digits and the first `digits` fraction digits, with one spare place in
+  // front for a carry.
+  char kept[420];
+  size_t n = 0;
+  kept[n++] = '0';
+  for (const char* p = start; p != dot; ++p) kept[n++] = *p;
+  const size_t intDigits = n;
+  for (size_t i = 0; i < keep; ++i) kept[n++] = dot[1 + i];
+  if (dot[1 + keep] >= '5') {
+    for (size_t i = n; i-- > 0;) {
       if (kept[i] == '9') {
         kept[i] = '0';
-        if (i == 0) kept.insert(kept.begin(), '1');
       } else {
         ++kept[i];
         break;
       }
     }
   }
-  const size_t intLen = kept.size() - static_cast<size_t>(digits);
-  std::string out = (negative ? "-" : "") + kept.substr(0, intLen);
-  if (digits > 0) out += "." + kept.substr(intLen);
+  char out[440];
+  size_t m = 0;
+  if (negative) out[m++] = '-';
+  for (size_t i = 0; i < intDigits; ++i) out[m++] = kept[i];
+  if (keep > 0) {
+    out[m++] = '.';
+    for (size_t i = intDigits; i < n; ++i) out[m++] = kept[i];
+  }
   double result = 0;
-  const auto parsed = std::from_chars(out.data(), out.data() + out.size(), result);
-  if (parsed.ec != std::errc()) return value;
+  if (std::from_chars(out, out + m, result).ec != std::errc()) return value;
   return result == 0.0 ? 0.0 : result;  // no negative zero in exported text
 }
 
