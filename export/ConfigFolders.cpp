@@ -24,27 +24,32 @@ bool IsFolder(const char* path) {
 
 // The value when the key can be opened (created when missing) and holds it as text.
 std::optional<std::string> ReadTextValue(platform::RegistryFile& reg, const char* key,
-                                         const char* name) {
-  if (!reg.KeyExists(key) && !reg.CreateKey(key)) return std::nullopt;
+                                         const char* name, bool* changed) {
+  if (!reg.KeyExists(key)) {
+    if (!reg.CreateKey(key)) return std::nullopt;
+    *changed = true;
+  }
   std::optional<platform::RegValue> v = reg.QueryValue(key, name);
   if (!v || !v->isText) return std::nullopt;
   return v->data;
 }
 
-void RecordCustomFolder(model::AntCorrState& s, platform::RegistryFile& reg) {
-  reg.SetTextValue(kCustomKey, kCustomValue, s.m_szCustomDir);
+void RecordCustomFolder(model::AntCorrState& s, platform::RegistryFile& reg, bool* changed) {
+  const std::optional<platform::RegValue> old = reg.QueryValue(kCustomKey, kCustomValue);
+  if (old && old->isText && old->data == s.m_szCustomDir) return;
+  if (reg.SetTextValue(kCustomKey, kCustomValue, s.m_szCustomDir)) *changed = true;
 }
 
 }  // namespace
 
 int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
-                      std::string* why) {
+                      std::string* why, bool* changed) {
   if (!reg.KeyExists(kVendorKey)) {
     *why = "the registry has no key HKEY_LOCAL_MACHINE\\" + std::string(kVendorKey);
     return 0;
   }
   int found = 0;
-  if (std::optional<std::string> shared = ReadTextValue(reg, kShareKey, kShareValue)) {
+  if (std::optional<std::string> shared = ReadTextValue(reg, kShareKey, kShareValue, changed)) {
     std::string base = *shared;
     if (base.empty() || base.back() != platform::kPathSeparator) base += platform::kPathSeparator;
     if (platform::CopyBounded(s.m_szConfigDir, base + "Config") &&
@@ -55,7 +60,7 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
       *why = std::string(kShareValue) + " is longer than a folder path may be";
     }
   }
-  if (std::optional<std::string> custom = ReadTextValue(reg, kCustomKey, kCustomValue)) {
+  if (std::optional<std::string> custom = ReadTextValue(reg, kCustomKey, kCustomValue, changed)) {
     std::string dir = *custom;
     if (!dir.empty() && dir.back() == platform::kPathSeparator) dir.pop_back();
     char field[sizeof s.m_szCustomDir];
@@ -77,7 +82,7 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
                               : "the registry does not name the shared folder";
     return 0;
   }
-  if (found == 1) RecordCustomFolder(s, reg);
+  if (found == 1) RecordCustomFolder(s, reg, changed);
 
   if (!IsFolder(s.m_szCustomDir) && s.m_bLegacyOs) {
     std::error_code ec;
@@ -90,7 +95,7 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
       return 0;
     }
   }
-  if (found == 1) RecordCustomFolder(s, reg);
+  if (found == 1) RecordCustomFolder(s, reg, changed);
   return 1;
 }
 
@@ -108,11 +113,12 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
     if (why) *why = error;
     return;
   }
-  const int ok = FindConfigFolders(s, reg, mb, &reason);
+  bool changed = false;
+  const int ok = FindConfigFolders(s, reg, mb, &reason, &changed);
   // Keys made while looking and the recorded custom folder are kept; a registry that cannot
   // be rewritten does not stop the module.
   std::string saveError;
-  reg.Save(&saveError);
+  if (changed) reg.Save(&saveError);
   if (!ok) {
     if (why) *why = reason;
     return;

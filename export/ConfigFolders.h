@@ -19,10 +19,10 @@ inline constexpr const char* kVendorKey = "Software\\Korvane";
 // says why the software counts as absent.
 void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string* why = nullptr);
 
-// Finds the two folders in reg (changed where the custom folder is recorded or a missing
-// subkey created; the caller saves it). Returns 1 on success, 0 on failure with *why set.
-// A value that would not fit its 127-character field counts as not found.
+// Finds the two folders in reg. Where a missing subkey is created or the custom folder
+// recorded, *changed is set and the caller saves reg. Returns 1 on success, 0 on failure with
+// *why set. A value that would not fit its 127-character field counts as not found.
 int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
-                      std::string* why);
+                      std::string* why, bool* changed);
 
 }  // namespace exportpcv

@@ -78,8 +78,8 @@ TEST(ConfigFolders, CustomValueWinsAndTheRegistryIsNotWritten) {
   ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
   EXPECT_EQ(std::string(f.state.m_szConfigDir), f.Root() + "/Shared/Config");
   EXPECT_EQ(std::string(f.state.m_szCustomDir), f.Root() + "/Custom");
-  EXPECT_EQ(f.RegValue("Software\\Korvane\\CustomConfigFiles", "CustomConfigFilesLocation"),
-            f.Root() + "/Custom/");
+  EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before)
+      << "nothing to record, so the registry file stays as it was";
 }
 
 TEST(ConfigFolders, SoftwareCountsAsAbsent) {
@@ -111,6 +111,9 @@ TEST(ConfigFolders, SoftwareCountsAsAbsent) {
     EXPECT_FALSE(f.why.empty()) << c.name;
     EXPECT_TRUE(f.mb.Boxes().empty()) << c.name << ": no message for an absent software";
     EXPECT_EQ(f.state.m_szAntennaIni[0], 0) << c.name;
+    if (c.registry.empty()) {
+      EXPECT_FALSE(fs::exists(f.state.m_ws.RegistryPath())) << "a missing registry is not made";
+    }
   }
 }
 
