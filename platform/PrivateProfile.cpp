@@ -389,6 +389,21 @@ struct IniDocument::Impl {
     sections[index].bDeleted = true;
     while (!sections.empty() && sections.back().bDeleted) sections.pop_back();
   }
+
+  void AppendLineEnd() {
+    Line* last = LastLine();
+    if (last != nullptr && last->end == LineEnd::kNone) {
+      last->end = LineEnd::kCrLf;
+      return;
+    }
+    // The key index stays: a blank line is no key, and keyEnd already lies before it.
+    Line blank = Classify(std::string(), LineEnd::kCrLf);
+    if (sections.empty()) {
+      prelude.push_back(std::move(blank));
+    } else {
+      sections.back().lines.push_back(std::move(blank));
+    }
+  }
 };
 
 IniDocument::IniDocument() : m_pImpl(std::make_unique<Impl>()) {}
@@ -473,6 +488,11 @@ void IniDocument::DeleteKey(std::string_view section, std::string_view key) {
 
 void IniDocument::DeleteSection(std::string_view section) {
   if (m_pImpl) m_pImpl->DeleteSection(section);
+}
+
+void IniDocument::AppendLineEnd() {
+  if (!m_pImpl) m_pImpl = std::make_unique<Impl>();
+  m_pImpl->AppendLineEnd();
 }
 
 IniFile::IniFile(const std::string& path) {

@@ -50,6 +50,10 @@ class IniDocument {
   // line up to the next header of the first matching section.
   void DeleteKey(std::string_view section, std::string_view key);
   void DeleteSection(std::string_view section);
+  // What appending one "\r\n" to the file gives: a last line without its line end gets it,
+  // otherwise an empty line is added at the end (in the last section, where later writes of
+  // new keys to that section go before it).
+  void AppendLineEnd();
 
  private:
   struct Impl;
@@ -98,6 +102,7 @@ class IniBatchWriter {
   }
   void DeleteKey(std::string_view section, std::string_view key) { m_doc.DeleteKey(section, key); }
   void DeleteSection(std::string_view section) { m_doc.DeleteSection(section); }
+  void AppendLineEnd() { m_doc.AppendLineEnd(); }
   IniDocument& Document() { return m_doc; }
 
   // Writes the file. Returns false with *error naming the file and the cause; also false

@@ -1,0 +1,239 @@
+#include "export/ExportCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "export/AuxHelper.h"
+#include "export/ExportFileIo.h"
+#include "export/PcvFile.h"
+#include "import/VendorKey.h"
+#include "model/AntennaStore.h"
+#include "model/FixedText.h"
+#include "platform/Cp932.h"
+
+namespace exportpcv {
+
+namespace {
+
+constexpr const char* kMsgNoData = "エクスポートするデータが存在しません。";
+constexpr const char* kMsgConfirm = "位相特性情報を出力します。\nよろしいですか？";
+constexpr const char* kMsgInterrupted =
+    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
+constexpr const char* kMsgFailed =
+    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
+constexpr const char* kMsgFinished = "データ出力が終了しました！";
+constexpr const char* kProgressMessage = "位相補正データエクスポート中";
+
+// The vendor table keys whose files go with an antenna of the vendor's own catalogue.
+constexpr int kTableKeys[] = {9, 10, 11, 18};  // PhaseCorr, NGSCorr, IFECorr, GraphicsFile
+constexpr int kVendorTypeLimit = 10000;
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes every entry of folder that is not a folder (links removed, never followed).
+void RemoveFilesIn(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code sec;
+    if (!it->is_directory(sec) || it->is_symlink(sec)) files.push_back(it->path());
+  }
+  for (const std::filesystem::path& f : files) std::filesystem::remove(f, ec);
+}
+
+// Empties the staging folder of its files and removes it when nothing else is left.
+void ClearStage(const std::string& stage) {
+  if (!IsFolder(stage)) return;
+  RemoveFilesIn(stage);
+  rmdir(stage.c_str());
+}
+
+std::vector<uint8_t> ExportedMarks(const model::AntennaTables& t) {
+  std::vector<uint8_t> marks;
+  marks.reserve(t.m_pJsimRecords.size());
+  for (const model::JsimPcvRecord& e : t.m_pJsimRecords) marks.push_back(e.exported);
+  return marks;
+}
+
+// Puts the marks of before back; returns true when one changed. The export does not add or
+// remove entries, so the indexes still match.
+bool RestoreMarks(model::AntennaTables& t, const std::vector<uint8_t>& before) {
+  bool bChanged = false;
+  for (size_t i = 0; i < t.m_pJsimRecords.size() && i < before.size(); ++i) {
+    if (t.m_pJsimRecords[i].exported != before[i]) {
+      t.m_pJsimRecords[i].exported = before[i];
+      bChanged = true;
+    }
+  }
+  if (bChanged) t.m_dwDirty |= model::kDirtyJsim;
+  return bChanged;
+}
+
+void AddDetail(std::string* detail, const std::string& text) {
+  if (detail == nullptr || text.empty()) return;
+  if (!detail->empty()) detail->append("; ");
+  detail->append(text);
+}
+
+std::string NameOf(const model::AntennaRecord& a) {
+  return platform::Cp932ToUtf8(model::FieldText(a.rinexName));
+}
+
+}  // namespace
+
+model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
+                              model::AntennaRecord& antenna) {
+  model::OpResult result;
+  const int type = antenna.type;
+  if (type < kVendorTypeLimit) {
+    const std::string section(model::FieldText(antenna.sectionName));
+    for (int key : kTableKeys) {
+      char file[256];
+      if (!importpcv::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
+      // A name that would lead out of either folder cannot be a table file of the vendor's.
+      if (!IsPlainFileName(file)) continue;
+      std::string error;
+      const int copied = CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file,
+                                         folder + "/" + file, &error);
+      if (copied == kCopyFailed && result.ok) result = model::OpResult::Fail(error);
+    }
+  }
+  if (antenna.pcvRegistered == 1) {
+    std::string error;
+    if (WritePcvFile(s, antenna, folder, &error) == kPcvWriteFailed && result.ok) {
+      result = model::OpResult::Fail(error.empty() ? "cannot write the PCV table of " + NameOf(antenna)
+                                                   : error);
+    }
+  }
+  ini.WriteAntennaSection(antenna);
+  s.m_dwDirty |= model::kDirtyAntennas | model::kDirtyJsim;
+  return result;
+}
+
+model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                 const std::string& iniPath, host::IProgress& progress) {
+  std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
+                     const int16_t ta = a.type;
+                     const int16_t tb = b.type;
+                     return ta < tb;
+                   });
+
+  const platform::IniFile vendorIni(s.m_szAntennaIni);
+  SyncVendorAntennas(s, vendorIni, sorted, 0);
+  CAntennaIniWriter ini(iniPath);
+  ini.WriteIniHeader(s, sorted);
+
+  model::OpResult result;
+  const int total = static_cast<int>(sorted.size());
+  progress.BeginPhase(total, kProgressMessage);
+  for (int i = 0; i < total; ++i) {
+    progress.SetPos(i + 1);
+    model::OpResult step = ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)]);
+    if (!step.ok && result.ok) result = step;
+  }
+  std::string error;
+  if (!ini.Commit(&error) && result.ok) result = model::OpResult::Fail(error);
+  return result;
+}
+
+int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
+              std::string* detail) {
+  if (detail != nullptr) detail->clear();
+  if (s.m_bVendorPresent != 1) {
+    AddDetail(detail, "the office software's configuration folders were not found");
+    return kExportNotInstalled;
+  }
+  const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
+                                [](const model::AntennaRecord& a) { return a.pcvRegistered == 1; });
+  if (!bAny) {
+    if (!silent) mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
+    return kExportNoData;
+  }
+  if (!silent && mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+    return kExportFinished;
+  }
+
+  const bool bLegacy = s.m_bLegacyOs == 1;
+  const std::string custom = s.m_szCustomDir;
+  const std::string folder = bLegacy ? custom : std::string(s.m_szStageDir);
+  const std::string iniPath = bLegacy ? s.m_szCustomAntennaIni : s.m_szStageAntennaIni;
+  const std::vector<uint8_t> marksBefore = ExportedMarks(s);
+  const std::string failedText = std::string(kMsgFailed) + custom + "]";
+
+  progress.Show();
+  model::OpResult written;
+  if (!bLegacy) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!IsFolder(folder)) {
+      written = model::OpResult::Fail("cannot create the staging folder " + folder +
+                                      (ec ? ": " + ec.message() : std::string()));
+    } else {
+      // Files an interrupted export left there are no part of this one.
+      RemoveFilesIn(folder);
+    }
+  }
+  if (written.ok) written = WriteExportFiles(s, folder, iniPath, progress);
+  progress.Hide();
+
+  // A failed write keeps every entry as unexported: the office software did not get them all.
+  if (!written.ok) RestoreMarks(s, marksBefore);
+  const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
+  if (!saved.ok) AddDetail(detail, "the antenna data could not be saved: " + saved.message);
+
+  if (!written.ok) {
+    if (!bLegacy) ClearStage(folder);
+    if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
+    AddDetail(detail, written.message);
+    return kExportFailed;
+  }
+
+  if (!bLegacy) {
+    int result = kExportFinished;
+    const AuxRun run = RunAuxHelper(s.m_ws, folder, custom);
+    if (!run.bStarted) {
+      if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
+      AddDetail(detail, run.strError);
+      result = kExportNotStarted;
+    }
+    // The helper removes the staging folder when it has moved everything; a folder still there,
+    // even empty, means the custom folder did not get it all.
+    if (IsFolder(folder)) {
+      if (run.bStarted) {
+        if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
+        AddDetail(detail, "the files could not be moved into " + custom +
+                              (run.strError.empty() ? std::string() : " (" + run.strError + ")"));
+        result = kExportFailed;
+      }
+      RemoveFilesIn(folder);
+    }
+    if (result != kExportFinished) {
+      rmdir(folder.c_str());
+      if (RestoreMarks(s, marksBefore)) {
+        const model::OpResult resaved = model::SaveStore(s, "ExpPcvFile");
+        if (!resaved.ok) {
+          AddDetail(detail, "the antenna data could not be saved: " + resaved.message);
+        }
+      }
+      return result;
+    }
+    const model::OpResult marked = model::MarkPcvExport(s);
+    if (!marked.ok) AddDetail(detail, "the export mark could not be saved: " + marked.message);
+  }
+  if (!silent) mb.Show(kMsgFinished, host::MB_OK);
+  return kExportFinished;
+}
+
+}  // namespace exportpcv

@@ -1,0 +1,53 @@
+// The export command: writes the antenna.ini, the module's PCV table files and copies of the
+// vendor's table files for the office software, either straight into its custom configuration
+// folder (legacy platforms) or into a staging folder that the file-mover helper then carries
+// there with raised rights; marks what was exported and saves the store.
+#pragma once
+
+#include <string>
+
+#include "export/AntennaIniWriter.h"
+#include "host/MessageBox.h"
+#include "host/Progress.h"
+#include "model/AntCorrState.h"
+#include "model/OpResult.h"
+#include "platform/PrivateProfile.h"
+
+namespace exportpcv {
+
+// Result codes of ExportPcv.
+inline constexpr int kExportNoData = 0;        // no antenna carries a phase table of the module
+inline constexpr int kExportNotStarted = 1;    // the helper could not be started or was refused
+inline constexpr int kExportFailed = 2;        // files were not written or not moved
+inline constexpr int kExportNotInstalled = 3;  // called without the office software's folders
+inline constexpr int kExportFinished = 4;      // done; also when the user cancelled at the question
+
+// Runs the export on s. silent 0 shows the messages and the confirmation question through mb;
+// non-zero shows nothing. progress is shown while the files are written. Returns one of the
+// codes above. A file that cannot be written, or a move that does not finish, leaves every
+// phase-characteristic entry with the exported mark it had before (nothing of it reached the
+// office software for sure), removes the staging folder and gives kExportFailed; the store is
+// saved in every case that writes. *detail (optional, out) says in words what failed, where
+// and why, and carries warnings (a store that could not be saved); empty when all went well.
+// Expects m_bVendorPresent 1; otherwise returns kExportNotInstalled at once, writing nothing.
+int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
+              std::string* detail = nullptr);
+
+// Writes every file of the export into folder and the antenna.ini at iniPath: the antennas are
+// taken in ascending order of type (the tables keep their order), the vendor's antennas are
+// brought up to date first, and each antenna is exported in turn with a progress step. Sets
+// the exported marks of the entries whose PCV table file was written. Fails with the first
+// file that could not be written (the others are still written).
+model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                 const std::string& iniPath, host::IProgress& progress);
+
+// The step for one antenna (the working copy): the vendor's table files for a type below
+// 10000 (copied from the configuration folder, never replacing a file already in folder,
+// passed over when missing), its PCV table file when it carries the module's phase table, then
+// its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
+// written.
+model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
+                              model::AntennaRecord& antenna);
+
+}  // namespace exportpcv

@@ -1,0 +1,29 @@
+// Writing and copying the export's many small files: each PCV table file and each vendor table
+// file is either there whole or not at all, and every failure is reported with its cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace exportpcv {
+
+// True when name is a plain file name that stays inside the folder it is joined to: not empty,
+// not "." or "..", no '/', no '\\' (a folder separator in the vendor's own files) and no zero.
+bool IsPlainFileName(std::string_view name);
+
+// Replaces the file at path with bytes: written to a temporary file beside it and renamed over
+// it, so that a failure leaves the old file (or none) and no partial one. Unlike the store and
+// ini writes it does not wait for the disk: the export writes thousands of these, and the
+// staged ones are moved on at once. Returns false with *error naming the file and the cause.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error);
+
+// Results of CopyFileKeeping.
+inline constexpr int kCopied = 1;
+inline constexpr int kCopyPassedOver = 0;  // no such source file, or the target already exists
+inline constexpr int kCopyFailed = -1;     // reading or writing failed; *error says why
+
+// Copies the regular file from to the new file to, never replacing a file that is there.
+// A copy that fails half way removes what it wrote.
+int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error);
+
+}  // namespace exportpcv

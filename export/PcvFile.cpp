@@ -1,0 +1,163 @@
+#include "export/PcvFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "export/ExportFileIo.h"
+#include "export/ExportNames.h"
+#include "export/NumberText.h"
+#include "model/FixedText.h"
+
+namespace exportpcv {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+bool IsZero(double v) { return v > -1e-20 && v < 1e-20; }
+
+void AppendLine(std::string* out, std::string_view text) {
+  out->append(text);
+  out->append(kLineEnd);
+}
+
+// "%6.1lf" for each of values[first..last], one directly after the other, as one line.
+void AppendValueLine(std::string* out, const double* values, int first, int last) {
+  for (int i = first; i <= last; ++i) AppendFixed(out, values[i], 6, 1);
+  out->append(kLineEnd);
+}
+
+// Line 5 or 6: the key text with the frequency digit, then north, east and up.
+void AppendOffsetLine(std::string* out, int frequency, const double* values,
+                      double standardHeight) {
+  std::string key = "L_NominalOffset =      ";
+  key[1] = static_cast<char>('0' + frequency);
+  out->append(key);
+  const double north = values[0];
+  const double east = values[1];
+  double up = values[2];
+  // An entry without offsets stays without offsets, whatever the antenna's height.
+  if (!(IsZero(north) && IsZero(east) && IsZero(up))) up -= 1000.0 * standardHeight;
+  AppendFixed(out, north, 6, 1);
+  AppendFixed(out, east, 6, 1);
+  AppendFixed(out, up, 6, 1);
+  out->append(kLineEnd);
+}
+
+std::string Text(std::string_view field) { return std::string(field); }
+
+}  // namespace
+
+int PcvFileName(std::string_view pcvTable, std::string* name) {
+  const size_t comma = pcvTable.find(',');
+  if (comma == std::string_view::npos) {
+    name->assign(pcvTable);
+    return 0;
+  }
+  name->assign(pcvTable.substr(0, comma));
+  name->push_back('.');
+  name->append(kPcvExtension);
+  return 1;
+}
+
+std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::JsimPcvRecord& entry,
+                          const model::VersionSlot& jsimSlot) {
+  std::string out;
+  out.reserve(1100);
+  // The slot's version holds the file's version from byte 0 and its date of issue from byte 6;
+  // each is read as far as its first zero within the field.
+  const std::string version = Text(model::FieldText(jsimSlot.version, sizeof jsimSlot.version));
+  const std::string issued = Text(model::FieldText(jsimSlot.version + 6, sizeof jsimSlot.version - 6));
+  out.append(";GSI converted from FILE=");
+  out.append(model::FieldText(jsimSlot.name));
+  out.append(" VERSION=");
+  out.append(version);
+  out.append(" LAST_UPDATE=");
+  out.append(issued);
+  out.append(kLineEnd);
+
+  // The entry's line of the phase-characteristic file.
+  const std::string jsimName = Text(model::FieldText(entry.jsimName));
+  const std::string maker = Text(model::FieldText(entry.makerCode));
+  const std::string description = Text(model::FieldText(entry.description));
+  const std::string source = Text(model::FieldText(entry.sourceCode));
+  const std::string entryVersion = Text(model::FieldText(entry.version));
+  char line[160];
+  std::snprintf(line, sizeof line, ";%-20s%3s %-38s%3s (%3d) %8s", jsimName.c_str(),
+                maker.c_str(), description.c_str(), source.c_str(),
+                static_cast<int>(entry.number), entryVersion.c_str());
+  AppendLine(&out, line);
+  AppendLine(&out, ";");
+  AppendLine(&out, ";Mean phase center (mm) North  East    Up");
+
+  // Copies by value: the record is packed, its doubles unaligned.
+  double standardHeight = 0.0;
+  const unsigned standard = antenna.standardPosition;
+  if (standard < 5) standardHeight = antenna.positions[standard].height;
+  double l1[22];
+  double l2[22];
+  std::memcpy(l1, reinterpret_cast<const char*>(&entry) + offsetof(model::JsimPcvRecord, l1),
+              sizeof l1);
+  std::memcpy(l2, reinterpret_cast<const char*>(&entry) + offsetof(model::JsimPcvRecord, l2),
+              sizeof l2);
+  AppendOffsetLine(&out, 1, l1, standardHeight);
+  AppendOffsetLine(&out, 2, l2, standardHeight);
+  AppendLine(&out, "");
+  AppendLine(&out, ";Elevation range (deg)  Start  Stop  Step");
+  AppendLine(&out, "ElevationRange =            0    90     5");
+  AppendLine(&out, "");
+  AppendLine(&out, ";Azimuth step size (deg)");
+  AppendLine(&out, "AzimuthStep = 0");
+  AppendLine(&out, "");
+  AppendLine(&out, ";Azimuth/elevation corrections (mm)");
+  AppendLine(&out, "");
+  AppendLine(&out, "AZ=0");
+  AppendLine(&out, "");
+  AppendLine(&out, ";L1");
+  AppendValueLine(&out, l1, 3, 12);   // 0 to 45 degrees
+  AppendValueLine(&out, l1, 13, 21);  // 50 to 90 degrees
+  AppendLine(&out, ";L2");
+  AppendValueLine(&out, l2, 3, 12);
+  AppendValueLine(&out, l2, 13, 21);
+  return out;
+}
+
+int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
+                 std::string* error) {
+  const model::JsimLinkRecord* link = nullptr;
+  for (const model::JsimLinkRecord& l : t.m_pLinks) {
+    if (l.type == antenna.type && model::SameName20(l.rinexName, antenna.rinexName)) {
+      link = &l;
+      break;
+    }
+  }
+  if (link == nullptr) return kPcvNoEntry;
+  model::JsimPcvRecord* entry = nullptr;
+  for (model::JsimPcvRecord& e : t.m_pJsimRecords) {
+    if (model::SameName20(e.jsimName, link->jsimName)) {
+      entry = &e;
+      break;
+    }
+  }
+  if (entry == nullptr) return kPcvNoEntry;
+
+  std::string name;
+  PcvFileName(model::FieldText(antenna.pcvTable), &name);
+  // The name comes from the phase-characteristic file: it may not reach outside the folder.
+  if (!IsPlainFileName(name)) {
+    if (error != nullptr) {
+      *error = "cannot write the PCV table of " + Text(model::FieldText(antenna.rinexName)) +
+               ": its name \"" + name + "\" is not a plain file name";
+    }
+    return kPcvWriteFailed;
+  }
+  const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
+  if (!WriteFileReplacing(folder + "/" + name, bytes, error)) return kPcvWriteFailed;
+
+  const double l2North = entry->l2[0];
+  antenna.freq = IsZero(l2North) ? 1 : 2;
+  entry->exported = 1;
+  return kPcvWritten;
+}
+
+}  // namespace exportpcv

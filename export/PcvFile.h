@@ -1,0 +1,38 @@
+// The PCV table file: one antenna's mean phase-centre offsets and its phase-centre variations
+// by elevation on L1 and L2, in the phase-table format of the office software (23 lines, CP932,
+// "\r\n" line ends, millimetres as "%6.1lf").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/AntennaTables.h"
+
+namespace exportpcv {
+
+// The file name for an antenna's pcvTable: the text before the first comma followed by ".pcv"
+// when there is a comma, else pcvTable unchanged. Returns 1 when pcvTable held a comma, else
+// 0. *name (out) receives the name.
+int PcvFileName(std::string_view pcvTable, std::string* name);
+
+// The file's 23 lines for antenna with its phase-characteristic entry; jsimSlot is version slot
+// kind 3 as the last import left it (file name, version at byte 0, date of issue at byte 6).
+// The up offsets are written less 1000 x the height of the antenna's standard position unless
+// all three offsets of the frequency are zero.
+std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::JsimPcvRecord& entry,
+                          const model::VersionSlot& jsimSlot);
+
+// Results of WritePcvFile.
+inline constexpr int kPcvWritten = 1;
+inline constexpr int kPcvNoEntry = 0;       // no link or no entry: no file, nothing changed
+inline constexpr int kPcvWriteFailed = -1;  // the file could not be written; *error says why
+
+// Writes the PCV table file of antenna (the export's working copy) into folder. Finds the link
+// of the antenna's type and name and the entry of the link's name in t. When the file is
+// written: antenna.freq becomes 1 (the entry's L2 north offset is zero) or 2, and the entry's
+// exported mark in t becomes 1. When it cannot be written (also when the name would leave the
+// folder) neither changes, so the entry still counts as not exported.
+int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
+                 std::string* error);
+
+}  // namespace exportpcv

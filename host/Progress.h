@@ -1,0 +1,75 @@
+// The progress seam of long operations (the export): the desktop's progress dialog, a bar on
+// the terminal for the command line and a recorder for tests each stand behind IProgress.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class IProgress {
+ public:
+  virtual ~IProgress() = default;
+  // Shows or hides the progress window; the owner shows it for the length of the operation.
+  virtual void Show() {}
+  virtual void Hide() {}
+  // Starts a phase with a new message (UTF-8) and the range 1..total. The position is not
+  // reset; the caller sets positions only when total is at least 1.
+  virtual void BeginPhase(int total, const std::string& message) = 0;
+  // Moves to position within the current range (1..total).
+  virtual void SetPos(int position) = 0;
+};
+
+// The percentage a position stands for: position / total x 100, truncated toward zero; 0 for
+// a total below 1 (no range yet).
+int ProgressPercent(int position, int total);
+
+// Draws "message  NN % [#####.....]" on one terminal line, redrawn in place and only when the
+// percentage changes, so that ten thousand steps cost a hundred redraws. Draws nothing when the
+// stream is not a terminal (output piped into a file or another program). Does not own stream.
+class CTerminalProgress : public IProgress {
+ public:
+  explicit CTerminalProgress(std::FILE* stream);
+  // For tests and forced output: bDraw decides instead of the terminal check.
+  CTerminalProgress(std::FILE* stream, bool bDraw);
+
+  void Show() override;
+  void Hide() override;
+  void BeginPhase(int total, const std::string& message) override;
+  void SetPos(int position) override;
+
+ private:
+  void Draw(int percent);
+
+  std::FILE* m_pStream;
+  bool m_bDraw;
+  bool m_bLineOpen = false;  // a bar line is on the screen without its line end
+  int m_nTotal = 0;
+  int m_nShownPercent = -1;  // the percentage last drawn; -1 none in this phase
+  std::string m_strMessage;
+};
+
+// Records every call, for tests.
+class CRecordingProgress : public IProgress {
+ public:
+  struct Event {
+    enum Kind { kShow, kHide, kBegin, kPos } kind;
+    int value;            // kBegin: the total; kPos: the position; else 0
+    std::string message;  // kBegin: the message
+  };
+
+  void Show() override { m_events.push_back({Event::kShow, 0, {}}); }
+  void Hide() override { m_events.push_back({Event::kHide, 0, {}}); }
+  void BeginPhase(int total, const std::string& message) override {
+    m_events.push_back({Event::kBegin, total, message});
+  }
+  void SetPos(int position) override { m_events.push_back({Event::kPos, position, {}}); }
+
+  const std::vector<Event>& Events() const { return m_events; }
+
+ private:
+  std::vector<Event> m_events;
+};
+
+}  // namespace host
