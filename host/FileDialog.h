@@ -1,0 +1,60 @@
+// The host's open-file dialog as a seam: module code states what it asks for through
+// IFileDialog; the desktop window and the tests each put their own chooser behind it.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Option flags of an open-file dialog, with the values the module's callers have always used.
+enum : unsigned {
+  OFN_HIDEREADONLY = 0x4,      // no read-only check box
+  OFN_PATHMUSTEXIST = 0x800,   // the folder of the chosen file must exist
+  OFN_FILEMUSTEXIST = 0x1000,  // the chosen file must exist
+  OFN_EXPLORER = 0x80000,      // the newer dialog style
+};
+
+// What one open-file dialog shows. Texts are UTF-8.
+struct FileDialogSettings {
+  std::string m_strTitle;        // empty: the dialog's own title
+  // Pairs of description and pattern separated by '|', ended by "||", as in
+  // "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||".
+  std::string m_strFilter;
+  std::string m_strDefaultExt;   // appended when the typed name has none ("001", "ini")
+  std::string m_strInitialFile;  // the name proposed in the name box
+  std::string m_strInitialDir;   // empty: the dialog's own choice
+  unsigned m_dwFlags = 0;        // OFN_* options
+};
+
+class IFileDialog {
+ public:
+  virtual ~IFileDialog() = default;
+  // Shows the dialog. Returns true with the full path of the chosen file in *path, or false
+  // when the user cancelled (*path is then left empty).
+  virtual bool ChooseOpenFile(const FileDialogSettings& settings, std::string* path) = 0;
+};
+
+// Splits a filter into its (description, pattern) pairs; an unpaired last piece is dropped.
+std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter);
+
+// Records every dialog and answers from a script: each Choose gives one path, each Cancel one
+// cancellation; when the script is used up it cancels. For tests.
+class ScriptedFileDialog : public IFileDialog {
+ public:
+  void Choose(std::string path) { m_answers.push_back({true, std::move(path)}); }
+  void Cancel() { m_answers.push_back({false, {}}); }
+  bool ChooseOpenFile(const FileDialogSettings& settings, std::string* path) override;
+  const std::vector<FileDialogSettings>& Dialogs() const { return m_dialogs; }
+
+ private:
+  struct Answer {
+    bool bChosen;
+    std::string strPath;
+  };
+  std::deque<Answer> m_answers;
+  std::vector<FileDialogSettings> m_dialogs;
+};
+
+}  // namespace host

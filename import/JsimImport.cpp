@@ -1,0 +1,255 @@
+#include "import/JsimImport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "import/ImportText.h"
+#include "import/JsimReader.h"
+#include "model/AntennaStore.h"
+#include "model/FixedText.h"
+#include "platform/Cp932.h"
+
+namespace importpcv {
+
+namespace {
+
+using model::AntennaRecord;
+using model::JsimLinkRecord;
+using model::JsimPcvRecord;
+using model::VendorAntennaRecord;
+
+// ｱﾝﾃﾅ底面: the bottom face of the antenna, the first measurement position of a new antenna.
+constexpr std::string_view kBottomFace = "\xB1\xDD\xC3\xC5\x92\xEA\x96\xCA";
+
+constexpr int kLastType = std::numeric_limits<int16_t>::max();
+
+struct Maker {
+  const char* code;
+  const char* name;
+};
+constexpr Maker kMakers[] = {
+    {"LEI", "Leica"},   {"K-V", "Korvane"}, {"NGP", "Nippon GPS Sol."}, {"PTX", "Pentax"},
+    {"SOK", "Sokkia"},  {"TOP", "Topcon"},  {"GSI", "GSI"},             {"KOI", "Koizumi"},
+    {"AER", "Aerosense"}, {"SEP", "Septentrio"},
+};
+
+std::string Key20(const char* field) { return std::string(field, 20); }
+
+// The index key of an antenna: its type and the first 20 bytes of its name.
+std::string TypeNameKey(int16_t type, const char* name20) {
+  std::string key(reinterpret_cast<const char*>(&type), sizeof type);
+  key.append(name20, 20);
+  return key;
+}
+
+// Takes the next number of a counter that no antenna has yet; 0 when the numbers up to 32767
+// are used up (the counter then stays past them).
+int TakeType(int& counter, const std::unordered_set<int>& used) {
+  do {
+    ++counter;
+  } while (counter <= kLastType && used.count(counter) != 0);
+  return counter <= kLastType ? counter : 0;
+}
+
+std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
+
+// The merge's look-ups, built once so that each link costs constant time; each keeps the
+// first record of a key, as a search from the start of the table finds it.
+struct MergeIndex {
+  std::unordered_map<std::string, size_t> entryByName;
+  std::unordered_map<std::string, size_t> antennaByTypeName;
+  std::unordered_map<std::string, size_t> vendorByName;
+  std::unordered_set<int> usedTypes;
+
+  explicit MergeIndex(const model::AntennaTables& t) {
+    entryByName.reserve(t.m_pJsimRecords.size());
+    for (size_t k = 0; k < t.m_pJsimRecords.size(); ++k) {
+      entryByName.emplace(Key20(t.m_pJsimRecords[k].jsimName), k);
+    }
+    antennaByTypeName.reserve(t.m_pAntennas.size() + t.m_pLinks.size());
+    for (size_t i = 0; i < t.m_pAntennas.size(); ++i) AddAntenna(t.m_pAntennas[i], i);
+    vendorByName.reserve(t.m_pVendorAntennas.size());
+    for (size_t v = 0; v < t.m_pVendorAntennas.size(); ++v) {
+      vendorByName.emplace(Key20(t.m_pVendorAntennas[v].rinexName), v);
+    }
+  }
+  void AddAntenna(const AntennaRecord& a, size_t i) {
+    antennaByTypeName.emplace(TypeNameKey(a.type, a.rinexName), i);
+    usedTypes.insert(a.type);
+  }
+};
+
+}  // namespace
+
+void MakerName(const char* code, char (&manufacturer)[33]) {
+  const std::string_view text = model::FieldText(code, 3);
+  model::SetFieldText(manufacturer, text);
+  for (const Maker& m : kMakers) {
+    if (text == m.code) {
+      model::SetFieldText(manufacturer, m.name);
+      return;
+    }
+  }
+}
+
+void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]) {
+  std::string name;
+  // Neither "/" nor "." can be the second byte of a two-byte character, so a byte walk is safe.
+  for (const char c : model::FieldText(jsimName, 21)) {
+    if (c == '/' || c == '.') continue;
+    name.push_back(c == ' ' ? '_' : c);
+  }
+  name += ".pcv";
+  model::SetFieldText(pcvTable, name);
+}
+
+void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
+  MergeIndex index(s);
+  int ordinary = kFirstOrdinaryType;
+  for (const AntennaRecord& a : s.m_pAntennas) ordinary = std::max<int>(ordinary, a.type);
+  int kv = kFirstKvType;
+  std::vector<bool> updated(s.m_pAntennas.size(), false);
+
+  for (JsimLinkRecord& link : s.m_pLinks) {
+    const auto e = index.entryByName.find(Key20(link.jsimName));
+    if (e == index.entryByName.end()) continue;  // a link without an entry stays as it is
+    const JsimPcvRecord& entry = s.m_pJsimRecords[e->second];
+
+    size_t antennaIndex = s.m_pAntennas.size();
+    if (link.type != 0) {
+      // A negative type, too, names an antenna: only 0 means that the link has none.
+      const auto a = index.antennaByTypeName.find(TypeNameKey(link.type, link.rinexName));
+      if (a != index.antennaByTypeName.end()) {
+        antennaIndex = a->second;
+      } else {
+        link.type = 0;  // its antenna has been deleted since
+      }
+    }
+
+    if (antennaIndex == s.m_pAntennas.size()) {
+      AntennaRecord a = model::ZeroRecord<AntennaRecord>();
+      model::SetFieldText(a.rinexName, model::FieldText(entry.jsimName));
+      a.pcvRegistered = 1;
+      a.positionCount = 1;
+      model::SetFieldText(a.positions[0].name, kBottomFace);
+      model::SetFieldText(a.detailName, model::FieldText(entry.description));
+      const auto v = index.vendorByName.find(Key20(a.rinexName));
+      if (v != index.vendorByName.end()) {
+        const VendorAntennaRecord& known = s.m_pVendorAntennas[v->second];
+        if (known.type >= 1) {
+          a.type = known.type;
+          SetFieldCp932(a.charCode, model::FieldText(known.charCode));
+        }
+        SetFieldCp932(a.sectionName, model::FieldText(known.sectionName));
+        SetFieldCp932(a.name, model::FieldText(known.name));
+      } else {
+        model::SetFieldText(a.name, model::FieldText(entry.jsimName));
+        model::SetFieldText(a.sectionName, model::FieldText(entry.jsimName));
+      }
+      MakerName(entry.makerCode, a.manufacturer);
+      if (a.type == 0) {
+        const bool isKv = model::FieldText(entry.makerCode) == "K-V";
+        const int number = TakeType(isKv ? kv : ordinary, index.usedTypes);
+        if (number == 0) {
+          result.Warn(Utf8(model::FieldText(entry.jsimName)) +
+                      ": no antenna made, because every type number up to " +
+                      std::to_string(kLastType) + " is in use");
+          continue;
+        }
+        a.type = static_cast<int16_t>(number);
+      }
+      s.m_pAntennas.push_back(a);
+      antennaIndex = s.m_pAntennas.size() - 1;
+      index.AddAntenna(s.m_pAntennas[antennaIndex], antennaIndex);
+      ++result.antennasAdded;
+    } else if (antennaIndex < updated.size() && !updated[antennaIndex]) {
+      updated[antennaIndex] = true;
+      ++result.antennasUpdated;
+    }
+
+    AntennaRecord& antenna = s.m_pAntennas[antennaIndex];
+    MakePcvFileName(entry.jsimName, antenna.pcvTable);
+    model::SetFieldText(antenna.pcvVersion, model::FieldText(entry.version));
+    s.m_dwDirty |= model::kDirtyAntennas;
+    link.type = antenna.type;
+    std::memcpy(link.rinexName, antenna.rinexName, 20);
+    s.m_dwDirty |= model::kDirtyLinks;
+  }
+}
+
+int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
+  st.m_strPcvFilePath.clear();
+  host::FileDialogSettings settings;
+  settings.m_strDefaultExt = "001";
+  settings.m_strInitialFile = "JSIM_ANT.001";
+  settings.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||";
+  settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST;
+  std::string path;
+  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return 0;
+  st.m_strPcvFilePath = path;
+  return 1;
+}
+
+namespace {
+
+// Steps shared by both commands once the file has been read.
+void LinkMergeSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
+  s.LinkAntennas();
+  MergeJsimEntries(s, r);
+  model::MarkPcvImport(s);
+  const model::OpResult saved = model::SaveStore(s, operation);
+  if (!saved.ok) {
+    r.ok = false;
+    r.message = saved.message;
+  }
+}
+
+}  // namespace
+
+ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
+                        host::IMessageBox& box) {
+  ImportResult r;
+  if (ChooseJsimFile(st, dialog) == 0) {
+    r.cancelled = true;
+    return r;
+  }
+  if (box.Show("位相特性ファイルを取り込みます。よろしいですか？",
+               host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+    r.cancelled = true;
+    return r;
+  }
+  r = ReadJsimFile(s, st);
+  if (!r.ok) {
+    // The user chose and confirmed a file: that it could not be read must not pass unseen.
+    box.Show("位相特性ファイルを読み込めませんでした。\n" + r.message,
+             host::MB_OK | host::MB_ICONSTOP);
+    return r;
+  }
+  LinkMergeSave(s, r, "InpPcvFile-1");
+  if (r.ok) {
+    box.Show("データ取り込みが終了しました！", host::MB_OK);
+  } else {
+    box.Show("アンテナデータを保存できませんでした。\n" + r.message,
+             host::MB_OK | host::MB_ICONSTOP);
+  }
+  // Records were added in any case: no row may keep pointing at a moved one.
+  s.RefillList(1);
+  return r;
+}
+
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path) {
+  st.m_strPcvFilePath = path;
+  ImportResult r = ReadJsimFile(s, st);
+  if (!r.ok) return r;
+  LinkMergeSave(s, r, "InpPcvFile-2");
+  s.RefillList(1);
+  return r;
+}
+
+}  // namespace importpcv

@@ -1,0 +1,57 @@
+// The import of a phase-characteristic file into the antenna tables: the merge that gives
+// every linked entry an antenna (an existing one or a new one, completed from the vendor
+// catalogue and numbered), the interactive command of the main window and the silent one of
+// the online update.
+#pragma once
+
+#include <string>
+
+#include "host/FileDialog.h"
+#include "host/MessageBox.h"
+#include "import/ImportResult.h"
+#include "import/ImportState.h"
+#include "model/AntCorrState.h"
+
+namespace importpcv {
+
+// First type numbers (each taken after one increment) of new antennas that the catalogue
+// does not number: the ordinary counter starts at the largest type in the table but at least
+// here; the counter of the maker code K-V starts here at every merge.
+inline constexpr int kFirstOrdinaryType = 10000;
+inline constexpr int kFirstKvType = 20000;
+
+// Fills a 33-byte manufacturer field from a three-letter maker code: the name of a known code
+// (LEI Leica, K-V Korvane, NGP Nippon GPS Sol., PTX Pentax, SOK Sokkia, TOP Topcon, GSI GSI,
+// KOI Koizumi, AER Aerosense, SEP Septentrio), else the code itself.
+void MakerName(const char* code, char (&manufacturer)[33]);
+
+// Fills the 33-byte pcvTable field with the phase-table file name of an entry name: "/" and
+// "." left out, blanks written as "_", then ".pcv" ("ABC 1.0/X" gives "ABC_10X.pcv"). The name
+// can never leave the folder it is written to.
+void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
+
+// Brings the entries into the antennas through the links, in link order: a link whose type
+// names an antenna (same type and 20-byte name) gives that antenna the entry's phase table; a
+// link without one gets a new antenna, completed from the catalogue and numbered. New numbers
+// are never numbers an antenna already has; when none is left below 32768 the entry gets no
+// antenna and a warning says so. Adds to result's antennasAdded, antennasUpdated and warnings.
+void MergeJsimEntries(model::AntCorrState& s, ImportResult& result);
+
+// Asks for the phase-characteristic file. Returns 1 with its full path in st.m_strPcvFilePath,
+// 0 when the user cancelled (the path is then empty).
+int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
+
+// The main window's import command: file dialog, confirmation, read, link, merge, import
+// mark, save, completion message, list refill sorted by name. A file that cannot be read and a
+// save that fails are shown in a message box with the stop icon. Returns what happened
+// (cancelled when the user stopped it).
+ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
+                        host::IMessageBox& box);
+
+// The silent import of the online update and the command line: reads path, links, merges,
+// marks and saves, refills the list; shows nothing. !ok with fileRead false: the file could not
+// be read and nothing changed; !ok with fileRead true: the tables were changed in memory but
+// the store could not be saved (message says why).
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path);
+
+}  // namespace importpcv

@@ -1,0 +1,392 @@
+#include "import/JsimReader.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "import/ImportText.h"
+#include "model/FixedText.h"
+#include "platform/Cp932.h"
+#include "platform/FileIo.h"
+
+namespace importpcv {
+
+namespace {
+
+using model::AntennaTables;
+using model::JsimLinkRecord;
+using model::JsimPcvRecord;
+
+std::string Key20(const char* field) { return std::string(field, 20); }
+
+std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber); }
+
+// The text of one line of a block: up to its first zero byte.
+std::string_view BlockLine(const JsimBlock& block, int i) {
+  if (i < 0 || i >= kBlockLines) return {};
+  return model::FieldText(block.m_szLines[i], kMaxLineLength + 1);
+}
+
+// Columns [begin, begin + width) of a line (counted from 0), as far as the line reaches.
+std::string_view Columns(std::string_view line, size_t begin, size_t width) {
+  if (begin >= line.size()) return {};
+  return line.substr(begin, width);
+}
+
+// A start line begins with a byte above 32 taken as a signed 8-bit number: a printable ASCII
+// character other than the blank.
+bool IsStartLine(std::string_view line) {
+  return !line.empty() && static_cast<signed char>(line[0]) > 32;
+}
+
+bool IsColumnDefinition(std::string_view startLine) {
+  return startLine.substr(0, 10) == "ANTENNA ID";
+}
+
+enum class Title { kNone, kL1Offset, kL1Phase, kElevation, kL2Offset, kL2Phase };
+
+// The title that begins at column 64 of a line, tested in this order.
+Title TitleOf(std::string_view line) {
+  if (line.size() < 63) return Title::kNone;
+  const std::string_view rest = line.substr(63);
+  static constexpr std::pair<std::string_view, Title> kTitles[] = {
+      {"L1 Offset (mm)", Title::kL1Offset}, {"L1 Phase at", Title::kL1Phase},
+      {"Elevation (mm)", Title::kElevation}, {"L2 Offset (mm)", Title::kL2Offset},
+      {"L2 Phase at", Title::kL2Phase},
+  };
+  for (const auto& [text, title] : kTitles) {
+    if (rest.substr(0, text.size()) == text) return title;
+  }
+  return Title::kNone;
+}
+
+// The map entry of a bracketed column name: 0, 1, 2 for the offsets, 3 + e / 5 for an
+// elevation e. Names are read whole, however long. A number outside -4 to 94 would land
+// outside the variations (or, from -19 to -5, on an offset), so its column is ignored.
+int32_t EntryValue(const std::string& name) {
+  if (name.rfind("north", 0) == 0) return 0;
+  if (name.rfind("east", 0) == 0) return 1;
+  if (name.rfind("up", 0) == 0) return 2;
+  const int64_t e = ReadWholeNumber(name);
+  if (e < -4 || e > 94) return kIgnoredColumn;
+  return static_cast<int32_t>(e / 5 + 3);
+}
+
+void WarnTo(std::vector<std::string>* warnings, std::string text) {
+  if (warnings) warnings->push_back(std::move(text));
+}
+
+// The block being collected while the lines are read.
+struct Collector {
+  JsimBlock block;
+  int n = 0;
+
+  void Start(std::string_view line, int lineNumber) {
+    std::memset(&block, 0, sizeof block);
+    n = 0;
+    Append(line, lineNumber);
+  }
+  void Append(std::string_view line, int lineNumber) {
+    std::memcpy(block.m_szLines[n], line.data(), line.size());
+    block.m_nLineNumbers[n] = lineNumber;
+    ++n;
+  }
+};
+
+}  // namespace
+
+JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
+  if (m_pos >= m_bytes.size()) return Status::kEnd;
+  ++m_nLine;
+  const size_t nl = m_bytes.find('\n', m_pos);
+  const size_t end = nl == std::string_view::npos ? m_bytes.size() : nl;
+  std::string_view text = m_bytes.substr(m_pos, end - m_pos);
+  m_pos = nl == std::string_view::npos ? m_bytes.size() : nl + 1;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > static_cast<size_t>(kMaxLineLength)) return Status::kTooLong;
+  // The line buffers are C texts: a zero byte ends what the reader sees of a line.
+  const size_t zero = text.find('\0');
+  *line = zero == std::string_view::npos ? text : text.substr(0, zero);
+  return Status::kLine;
+}
+
+int ReadJsimHeader(JsimLineReader& lines, AntennaTables& t, std::string* why) {
+  std::string_view line;
+  const JsimLineReader::Status status = lines.Next(&line);
+  if (status != JsimLineReader::Status::kLine) {
+    if (why) {
+      *why = status == JsimLineReader::Status::kEnd
+                 ? "the file is empty"
+                 : "line 1 is longer than " + std::to_string(kMaxLineLength) + " characters";
+    }
+    return 0;
+  }
+  model::VersionSlot& slot = t.Slot(model::kSlotJsim);
+  std::memset(slot.name, 0, sizeof slot.name);
+  std::memset(slot.version, 0, sizeof slot.version);
+  slot.kind = static_cast<int16_t>(model::kSlotJsim);
+
+  struct Key {
+    std::string_view text;
+    char* target;
+    size_t area;  // bytes cleared before a value is copied, its zero included
+    size_t max;   // characters taken at most
+  };
+  const Key keys[] = {
+      {"FILE=", slot.name, sizeof slot.name, 64},
+      {"VERSION=", slot.version, 6, 5},
+      {"LAST_UPDATE=", slot.version + 6, 9, 8},
+  };
+  bool found[3] = {};
+  for (size_t pos = 0; pos < line.size(); ++pos) {
+    // Positions inside a value are tested too: a key found again later overwrites the value.
+    for (size_t k = 0; k < 3; ++k) {
+      if (line.substr(pos, keys[k].text.size()) != keys[k].text) continue;
+      std::string_view value = line.substr(pos + keys[k].text.size());
+      value = value.substr(0, std::min(value.find(' '), keys[k].max));
+      std::memset(keys[k].target, 0, keys[k].area);
+      std::memcpy(keys[k].target, value.data(), value.size());
+      found[k] = true;
+      break;
+    }
+  }
+  if (found[0] && found[1] && found[2]) return 1;
+  if (why) {
+    std::string missing;
+    for (size_t k = 0; k < 3; ++k) {
+      if (found[k]) continue;
+      if (!missing.empty()) missing += ", ";
+      missing += keys[k].text;
+    }
+    *why = "not a JSIM_ANT file: line 1 lacks " + missing;
+  }
+  return 0;
+}
+
+void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
+                      std::vector<std::string>* warnings) {
+  int32_t* map = st.m_l1Columns;
+  int column = 0;  // the next column of the current frequency, counted from 0
+  for (int i = 0; i < n && i < kBlockLines; ++i) {
+    const std::string_view line = BlockLine(block, i);
+    const Title title = TitleOf(line);
+    if (title == Title::kNone) continue;
+    if (title == Title::kL2Offset) {
+      map = st.m_l2Columns;
+      column = 0;
+    }
+    std::string name;
+    bool open = false;
+    for (const char c : line) {
+      if (c == ' ') continue;
+      if (c == '[') {
+        name.clear();
+        open = true;
+      } else if (c == ']') {
+        // A ']' without its '[' names no column.
+        if (!open) continue;
+        open = false;
+        if (column >= kColumnCount) {
+          WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
+                               platform::Cp932ToUtf8(name) + "] is beyond the " +
+                               std::to_string(kColumnCount) + " columns of a frequency; ignored");
+        } else {
+          const int32_t value = EntryValue(name);
+          if (value == kIgnoredColumn) {
+            WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
+                                 platform::Cp932ToUtf8(name) +
+                                 "] names no elevation from 0 to 90 degrees; its numbers are "
+                                 "ignored");
+          }
+          map[column] = value;
+        }
+        ++column;
+      } else if (open) {
+        name.push_back(c);
+      }
+    }
+  }
+}
+
+int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
+                   double (&target)[kValueCount]) {
+  int k = 1;
+  int dropped = 0;
+  for (int line = first; line < first + count; ++line) {
+    std::string_view text = TrimTrailingBlanks(BlockLine(block, line - 1));
+    while (!text.empty()) {
+      const size_t begin = text.find_first_not_of(' ');
+      if (begin == std::string_view::npos) break;
+      text.remove_prefix(begin);
+      const size_t end = std::min(text.find(' '), text.size());
+      // Numbers are read whole, however long their text.
+      const double value = ReadDecimalNumber(text.substr(0, end));
+      text.remove_prefix(end);
+      if (k > kColumnCount) {
+        ++dropped;
+      } else {
+        const int32_t index = map[k - 1];
+        if (index >= 0 && index < kValueCount) target[index] = value;
+      }
+      ++k;
+    }
+  }
+  return dropped;
+}
+
+void AddJsimEntry(const JsimBlock& block, int n, AntennaTables& t, const ImportState& st,
+                  std::vector<std::string>* warnings) {
+  JsimPcvRecord entry = model::ZeroRecord<JsimPcvRecord>();
+  entry.serial = static_cast<uint32_t>(t.m_pJsimRecords.size() + 1);
+  const std::string_view start = BlockLine(block, 0);
+  model::SetFieldText(entry.jsimName, TrimTrailingBlanks(Columns(start, 0, 20)));
+  model::SetFieldText(entry.makerCode, TrimTrailingBlanks(Columns(start, 20, 3)));
+  model::SetFieldText(entry.description, TrimTrailingBlanks(Columns(start, 24, 37)));
+  model::SetFieldText(entry.sourceCode, TrimTrailingBlanks(Columns(start, 62, 3)));
+  // Only the low 8 bits of the number are kept, as the field has always held it.
+  entry.number =
+      static_cast<uint8_t>(ReadWholeNumber(TrimTrailingBlanks(Columns(start, 67, 3))) & 0xFF);
+  model::SetFieldText(entry.version, TrimTrailingBlanks(Columns(start, 72, 8)));
+
+  // Filled in local arrays and copied whole: the record's doubles are packed.
+  const int h = n / 2;
+  double l1[kValueCount] = {};
+  double l2[kValueCount] = {};
+  int dropped = ReadValueLines(block, h, 2, st.m_l1Columns, l1);
+  dropped += ReadValueLines(block, h, h + 2, st.m_l2Columns, l2);
+  std::memcpy(entry.l1, l1, sizeof l1);
+  std::memcpy(entry.l2, l2, sizeof l2);
+  if (dropped > 0) {
+    WarnTo(warnings, LineRef(block.m_nLineNumbers[0]) + ": the entry " +
+                         platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
+                         std::to_string(dropped) + " number(s) beyond the " +
+                         std::to_string(kColumnCount) + " columns of a frequency; dropped");
+  }
+  t.m_pJsimRecords.push_back(entry);
+  t.m_dwDirty |= model::kDirtyJsim;
+}
+
+int AddMissingLinks(AntennaTables& t) {
+  // A set of the names that have a link instead of a search per entry; the links added are
+  // entered as they are made, so that two entries of one name get one link.
+  std::unordered_set<std::string> linked;
+  linked.reserve(t.m_pLinks.size() + t.m_pJsimRecords.size());
+  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Key20(link.jsimName));
+  int added = 0;
+  for (const JsimPcvRecord& entry : t.m_pJsimRecords) {
+    if (!linked.insert(Key20(entry.jsimName)).second) continue;
+    JsimLinkRecord link = model::ZeroRecord<JsimLinkRecord>();
+    std::memcpy(link.jsimName, entry.jsimName, 20);
+    t.m_pLinks.push_back(link);
+    t.m_dwDirty |= model::kDirtyLinks;
+    ++added;
+  }
+  return added;
+}
+
+ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st) {
+  ImportResult r;
+  const std::string& path = st.m_strPcvFilePath;
+  std::string bytes;
+  std::string error;
+  if (!platform::ReadWholeFile(path, &bytes, &error)) {
+    r.ok = false;
+    r.message = error;
+    return r;
+  }
+  model::VersionSlot& slot = s.Slot(model::kSlotJsim);
+  const model::VersionSlot slotBefore = slot;
+  const std::string oldVersion(model::FieldText(slot.version));
+
+  JsimLineReader lines(bytes);
+  std::string why;
+  if (ReadJsimHeader(lines, s, &why) == 0) {
+    // A rejected file changes nothing: the slot would otherwise keep half a header that the
+    // next save of the version slots writes to the store.
+    slot = slotBefore;
+    r.ok = false;
+    r.message = path + ": " + why;
+    return r;
+  }
+
+  std::vector<JsimPcvRecord> previous = std::move(s.m_pJsimRecords);
+  s.m_pJsimRecords.clear();
+  std::memset(st.m_l1Columns, 0, sizeof st.m_l1Columns);
+  std::memset(st.m_l2Columns, 0, sizeof st.m_l2Columns);
+
+  std::vector<std::string> warnings;
+  Collector c;
+  bool collecting = false;
+  int droppedFrom = 0;  // first of a run of dropped continuation lines
+  int droppedCount = 0;
+  const auto flushDropped = [&] {
+    if (droppedCount == 0) return;
+    warnings.push_back(LineRef(droppedFrom) + (droppedCount > 1 ? " and the " +
+                                                    std::to_string(droppedCount - 1) +
+                                                    " line(s) after it" : std::string()) +
+                       ": continuation line(s) beyond the 7 of a block, or before the first "
+                       "block; dropped");
+    droppedCount = 0;
+  };
+  const auto finishBlock = [&] {
+    if (!collecting) return;
+    if (IsColumnDefinition(BlockLine(c.block, 0))) {
+      ReadColumnTitles(c.block, c.n, st, &warnings);
+    } else {
+      AddJsimEntry(c.block, c.n, s, st, &warnings);
+    }
+  };
+  for (;;) {
+    std::string_view line;
+    const JsimLineReader::Status status = lines.Next(&line);
+    if (status == JsimLineReader::Status::kEnd) break;
+    if (status == JsimLineReader::Status::kTooLong) {
+      // Reading ends here as at the end of the file, but the lines not read are reported.
+      r.stoppedAtLine = lines.LineNumber();
+      break;
+    }
+    if (line.empty()) continue;
+    if (IsStartLine(line)) {
+      flushDropped();
+      finishBlock();
+      c.Start(line, lines.LineNumber());
+      collecting = true;
+    } else if (collecting && c.n < kBlockLines) {
+      c.Append(line, lines.LineNumber());
+    } else {
+      if (droppedCount == 0) droppedFrom = lines.LineNumber();
+      ++droppedCount;
+    }
+  }
+  flushDropped();
+  finishBlock();
+
+  r.linksAdded = AddMissingLinks(s);
+
+  if (model::FieldText(slot.version) == oldVersion) {
+    std::unordered_map<std::string, uint8_t> marks;
+    marks.reserve(previous.size());
+    for (const JsimPcvRecord& old : previous) marks.emplace(Key20(old.jsimName), old.exported);
+    for (JsimPcvRecord& entry : s.m_pJsimRecords) {
+      const auto it = marks.find(Key20(entry.jsimName));
+      if (it != marks.end()) entry.exported = it->second;
+    }
+  }
+  // The entry table and slot 3 were replaced, also when the file held no entry: the save
+  // must write them, or the store would keep the previous file's entries.
+  s.m_dwDirty |= model::kDirtyJsim;
+
+  r.fileRead = true;
+  r.entriesRead = static_cast<int>(s.m_pJsimRecords.size());
+  for (std::string& w : warnings) r.Warn(path + ": " + w);
+  if (r.stoppedAtLine > 0) {
+    r.Warn(path + ": reading stopped at line " + std::to_string(r.stoppedAtLine) +
+           ", which is longer than " + std::to_string(kMaxLineLength) +
+           " characters; it and the lines after it were not read");
+  }
+  return r;
+}
+
+}  // namespace importpcv
