@@ -1,0 +1,32 @@
+#include "update/CatalogueSource.h"
+
+#include "platform/PrivateProfile.h"
+
+namespace update {
+
+std::string AutoUpdateIniPath(const host::Workspace& ws) {
+  return host::ZeltoIni(ws).GetZeltoPath(host::ZeltoIni::kConfigFolder) + "/AutoUpdate.ini";
+}
+
+bool UseTestServer(const host::Workspace& ws) {
+  const platform::IniFile ini(AutoUpdateIniPath(ws));
+  return ini.GetInt("DEBUG", "TEST_SERVER", 0) == 1;
+}
+
+std::string CatalogueUrl(const std::string& baseUrl, bool test) {
+  std::string base = baseUrl;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + (test ? kTestCataloguePath : kCataloguePath);
+}
+
+std::string UrlForDisplay(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = url.find_first_of("/?#", hostStart);
+  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
+  if (at == std::string::npos || at < hostStart) return url;
+  return url.substr(0, hostStart) + url.substr(at + 1);
+}
+
+}  // namespace update

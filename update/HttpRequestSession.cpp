@@ -1,0 +1,435 @@
+#include "update/HttpRequestSession.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace update {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kTimeoutMs = 1000;     // connect, receive, send, data-send, data-receive
+constexpr size_t kPieceSize = 1023;   // bytes written to the file at a time
+constexpr int kPollMs = 50;           // how often an idle transfer looks at its clock
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlEasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct CurlMultiDeleter {
+  void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct CurlUrlDeleter {
+  void operator()(CURLU* h) const { curl_url_cleanup(h); }
+};
+struct CurlSlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct CurlFreeDeleter {
+  void operator()(char* p) const { curl_free(p); }
+};
+using CurlText = std::unique_ptr<char, CurlFreeDeleter>;
+
+// The cause of a file error in the user's words.
+std::string FileErrorCause(int err) {
+  switch (err) {
+    case ENOENT: return "フォルダが見つかりません。";
+    case ENOTDIR: return "パスの途中にフォルダでないものがあります。";
+    case EISDIR: return "同じ名前のフォルダがあります。";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました。";
+    case EROFS: return "書き込み禁止の場所です。";
+    case ENOSPC: return "ディスクの空き容量が不足しています。";
+    case EFBIG: return "ファイルが大きすぎます。";
+    case ENAMETOOLONG: return "パスが長すぎます。";
+    default: return std::string(std::strerror(err)) + "。";
+  }
+}
+
+// What one transfer keeps while libcurl calls back.
+struct Transfer {
+  CURL* easy = nullptr;
+  const char* outputPath = nullptr;
+  TransferProgress* progress = nullptr;
+  host::IMessageBox* messageBox = nullptr;
+  int fd = -1;
+  bool bodyStarted = false;
+  TransferResult failure = kTransferOk;  // -3, -4 or -5 taken by a callback
+  std::string why;
+  int64_t announcedLength = -1;  // Content-Length of the latest response head, -1 when none
+  Clock::time_point lastActivity = Clock::now();
+  curl_off_t lastUpload = 0;
+
+  void ShowFileError(const char* what, int err) {
+    if (!messageBox) return;
+    messageBox->Show(std::string("ファイル「") + outputPath + "」" + what + "\n" +
+                         FileErrorCause(err),
+                     host::MB_OK | host::MB_ICONEXCLAMATION);
+  }
+
+  // The head of a 200 answer is complete: create the file and reset the counters. False (with
+  // the failure taken) when the status is not 200 or the file cannot be created.
+  bool BeginBody() {
+    bodyStarted = true;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+      failure = kTransferStatus;
+      why = "the server answered with status " + std::to_string(status);
+      return false;
+    }
+    if (outputPath) {
+      fd = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        const int err = errno;
+        failure = kTransferCreate;
+        why = std::string(outputPath) + ": cannot be created: " + std::strerror(err);
+        ShowFileError("を作成できませんでした。", err);
+        return false;
+      }
+    }
+    if (progress) {
+      progress->m_nReceived = 0;
+      const bool fits = announcedLength >= 0 && announcedLength <= int64_t{UINT32_MAX};
+      progress->m_nContentLength = fits ? static_cast<uint32_t>(announcedLength) : 0u;
+    }
+    return true;
+  }
+
+  // Writes one piece whole. False (with -4 taken) when the file refuses it.
+  bool WritePiece(const char* p, size_t n) {
+    while (n > 0) {
+      const ssize_t w = write(fd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        const int err = w < 0 ? errno : ENOSPC;
+        failure = kTransferWrite;
+        why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
+        ShowFileError("への書き込み中にエラーが発生しました。", err);
+        return false;
+      }
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+    return true;
+  }
+
+  bool CloseFile() {
+    if (fd < 0) return true;
+    const int rc = close(fd);
+    fd = -1;
+    if (rc != 0 && failure == kTransferOk) {
+      // A file whose last bytes never reached the disk is not a complete download.
+      const int err = errno;
+      failure = kTransferWrite;
+      why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
+      ShowFileError("への書き込み中にエラーが発生しました。", err);
+      return false;
+    }
+    return true;
+  }
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.lastActivity = Clock::now();
+  const size_t n = size * count;
+  if (!t.bodyStarted && !t.BeginBody()) return 0;  // abort: nothing of this body is read
+  for (size_t off = 0; off < n; off += kPieceSize) {
+    const size_t piece = n - off < kPieceSize ? n - off : kPieceSize;
+    const bool written = t.fd < 0 || t.WritePiece(data + off, piece);
+    // The piece counts as received even when its write failed.
+    if (t.progress) t.progress->m_nReceived += static_cast<uint32_t>(piece);
+    if (!written) return 0;
+  }
+  return n;
+}
+
+// Parses the digits of a Content-Length value; -1 when it is not a plain number.
+int64_t ParseLength(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' ||
+                        v.back() == '\n')) {
+    v.remove_suffix(1);
+  }
+  if (v.empty() || v.size() > 18) return -1;
+  int64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.lastActivity = Clock::now();
+  const size_t n = size * count;
+  const std::string_view line(data, n);
+  // Each response head (an authentication challenge, then the answer) starts anew.
+  if (StartsWithNoCase(line, "http/")) {
+    t.announcedLength = -1;
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    t.announcedLength = ParseLength(line.substr(15));
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (ulnow != t.lastUpload) {
+    t.lastUpload = ulnow;
+    t.lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+bool IsFolder(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A query appended to the URL must not be able to change the request line.
+bool IsSafeQuery(std::string_view data) {
+  for (unsigned char c : data) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// Parses url and forms the URL actually requested. False when it cannot be parsed, its scheme
+// is neither http nor https or the data cannot go into a query.
+bool FormUrl(const char* url, bool get, std::string_view data, std::string* out,
+             std::string* why) {
+  std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
+    *why = "the address cannot be parsed as a URL";
+    return false;
+  }
+  char* raw = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) {
+    *why = "the address has no scheme";
+    return false;
+  }
+  const CurlText scheme(raw);
+  if (std::strcmp(scheme.get(), "http") != 0 && std::strcmp(scheme.get(), "https") != 0) {
+    *why = std::string("the scheme ") + scheme.get() + " is not http or https";
+    return false;
+  }
+  if (get && !data.empty()) {
+    if (!IsSafeQuery(data)) {
+      *why = "the request data hold a blank or control character";
+      return false;
+    }
+    std::string query(data);
+    raw = nullptr;
+    if (curl_url_get(u.get(), CURLUPART_QUERY, &raw, 0) == CURLUE_OK) {
+      // The object is taken whole and "?" + data appended to it.
+      const CurlText old(raw);
+      query = std::string(old.get()) + "?" + query;
+    }
+    if (curl_url_set(u.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK) {
+      *why = "the request data cannot form a query";
+      return false;
+    }
+  }
+  raw = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK) {
+    *why = "the address cannot be parsed as a URL";
+    return false;
+  }
+  const CurlText full(raw);
+  *out = full.get();
+  return true;
+}
+
+// Deletes what a failed transfer leaves at the path, never anything but a regular file.
+void RemoveOutput(const char* path) {
+  struct stat st {};
+  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
+}
+
+}  // namespace
+
+CHttpRequestSession::CHttpRequestSession(TransferSettings settings)
+    : m_settings(std::move(settings)) {
+  InitCurlOnce();
+}
+
+CHttpRequestSession::~CHttpRequestSession() = default;
+
+void CHttpRequestSession::Close() { m_strLastError.clear(); }
+
+TransferResult CHttpRequestSession::Request(const char* url, int useGet, const char* data,
+                                            const char* user, const char* password,
+                                            const char* outputPath, TransferProgress* progress) {
+  m_strLastError.clear();
+  if (progress) {
+    progress->m_nContentLength = 0;
+    progress->m_nReceived = 0;
+  }
+  if (outputPath && (std::strlen(outputPath) < 2 || IsFolder(outputPath))) {
+    m_strLastError = std::string("the output path \"") + outputPath + "\" is too short or a folder";
+    return kTransferBadArgument;
+  }
+  const bool get = useGet != 0;
+  const std::string_view body = data ? data : "";
+  std::string target;
+  if (!url || !FormUrl(url, get, body, &target, &m_strLastError)) {
+    if (!url) m_strLastError = "no address given";
+    return kTransferBadArgument;
+  }
+
+  Transfer t;
+  t.outputPath = outputPath;
+  t.progress = progress;
+  t.messageBox = m_settings.m_pMessageBox;
+  TransferResult result = kTransferOk;
+  {
+    std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    std::unique_ptr<curl_slist, CurlSlistDeleter> headers;
+    const auto addHeader = [&headers](const char* h) {
+      curl_slist* l = curl_slist_append(headers.get(), h);
+      if (l) {
+        (void)headers.release();
+        headers.reset(l);
+      }
+    };
+    char errorText[CURL_ERROR_SIZE] = {};
+    if (!easy || !multi) {
+      m_strLastError = "the HTTP client could not be started";
+      result = kTransferNetwork;
+    } else {
+      CURL* h = easy.get();
+      t.easy = h;
+      curl_easy_setopt(h, CURLOPT_URL, target.c_str());
+      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+      curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
+      curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+      curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+      curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 1024L);
+      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+      if (!m_settings.m_strCaBundle.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, m_settings.m_strCaBundle.c_str());
+      }
+      // Always from the server, never from or into a cache.
+      addHeader("Cache-Control: no-cache");
+      addHeader("Pragma: no-cache");
+      if (get) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      } else {
+        addHeader("Content-Type: application/x-www-form-urlencoded");
+        addHeader("Expect:");
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.data());
+      }
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+      if ((user && *user) || (password && *password)) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user ? user : "");
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password ? password : "");
+        // More than one method: the credentials go out only to answer a challenge.
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+      }
+      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+      curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+      curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+      CURLcode code = CURLE_OK;
+      bool stalled = false;
+      curl_multi_add_handle(multi.get(), h);
+      t.lastActivity = Clock::now();
+      for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+          code = CURLE_FAILED_INIT;
+          break;
+        }
+        if (running == 0) {
+          int left = 0;
+          while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+            if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+          }
+          break;
+        }
+        // The receive and send time-outs: one second without a byte moving either way.
+        if (Clock::now() - t.lastActivity > std::chrono::milliseconds(kTimeoutMs)) {
+          stalled = true;
+          break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+      }
+      curl_multi_remove_handle(multi.get(), h);
+
+      if (t.failure != kTransferOk) {
+        result = t.failure;
+      } else if (stalled) {
+        result = kTransferNetwork;
+        t.why = "the server sent nothing for one second (time-out)";
+      } else if (code != CURLE_OK) {
+        result = kTransferNetwork;
+        t.why = errorText[0] ? errorText : curl_easy_strerror(code);
+      } else if (!t.bodyStarted && !t.BeginBody()) {
+        // An answer without a body: the status decides, an empty file is still made.
+        result = t.failure;
+      }
+    }
+  }
+  // The file is closed after the request and connection are gone, as the cleanup order wants;
+  // a failed close makes the download incomplete.
+  if (!t.CloseFile() && result == kTransferOk) result = t.failure;
+  if (result != kTransferOk) {
+    m_strLastError = t.why;
+    if (outputPath) RemoveOutput(outputPath);
+  }
+  // Every transfer that went as far as the network ends with a pause of just over 10 ms.
+  std::this_thread::sleep_for(std::chrono::milliseconds(11));
+  return result;
+}
+
+TransferResult DownloadFile(const TransferSettings& settings, const char* url, const char* user,
+                            const char* password, const char* outputPath,
+                            TransferProgress* progress, std::string* why) {
+  CHttpRequestSession session(settings);
+  const TransferResult r = session.Request(url, 1, nullptr, user, password, outputPath, progress);
+  if (why) *why = session.LastError();
+  session.Close();
+  return r;
+}
+
+}  // namespace update

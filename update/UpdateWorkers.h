@@ -1,0 +1,79 @@
+// The worker-thread procedures of the update dialogs — the catalogue fetch and the three file
+// downloads — and the plain members they write, which the management information dialog and
+// the online update dialog each own (and the command line uses as they are).
+//
+// Threads: the dialog sets the members, starts a procedure on a CWorkerThread with itself as
+// the argument and reads the members after the thread has ended; only the progress counters
+// are read while it runs. No locks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/HostSettings.h"
+#include "host/MessageBox.h"
+#include "host/Workspace.h"
+#include "update/GnssInfo.h"
+#include "update/HttpRequestSession.h"
+#include "update/TransferResult.h"
+#include "update/WorkerThread.h"
+
+namespace update {
+
+// How to reach the update server; read-only while workers run.
+struct UpdateServerAccess {
+  host::Workspace m_ws;              // AutoUpdate.ini lies in its configuration folder
+  host::ModuleSettings m_settings;   // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
+  host::IMessageBox* m_pMessageBox = nullptr;  // file-error messages of transfers; not owned
+};
+
+// What a dialog that fetches the catalogue owns. The progress counters m_nContentLength and
+// m_nReceived come from TransferProgress.
+struct CatalogueMembers : TransferProgress {
+  const UpdateServerAccess* m_pServer = nullptr;  // not owned; set before any thread starts
+  GnssInfo m_gnssInfo;
+  int32_t m_bGnssInfoRead = 0;           // non-zero when the catalogue was read
+  TransferResult m_nFetchResult = 0;     // result of downloading the catalogue
+  std::string m_strGnssInfoPath;         // where the catalogue is stored; formed by the dialog
+  std::function<void()> m_fnRefreshStatus;  // the dialog's status refresh, run on the worker
+  std::string m_strCatalogueUrl;         // the URL last fetched
+  std::string m_strFetchError;           // why the last fetch or read failed; for the command line
+
+  // Downloads url to outputPath with GET on this object's progress counters (see
+  // CHttpRequestSession::Request for the results). *why (optional) says why it failed.
+  TransferResult DownloadFile(const char* url, const char* user, const char* password,
+                              const char* outputPath, std::string* why = nullptr);
+};
+
+// What the online update dialog owns besides its catalogue members.
+struct OnlineMembers : CatalogueMembers {
+  CWorkerThread m_hJsimThread;       // runs JsimDownloadThreadProc
+  CWorkerThread m_hAntUpdateThread;  // runs AntUpdateDownloadThreadProc
+  TransferResult m_nCfgUpdateResult = 0;
+  TransferResult m_nJsimResult = 0;
+  TransferResult m_nAntUpdateResult = 0;
+  std::string m_strCfgUpdatePath;    // where the installer is saved (chosen by the user)
+  std::string m_strJsimPath;         // temporary root + jsimAnt.fileName
+  std::string m_strAntUpdatePath;    // temporary root + antUpdate.fileName
+};
+
+// Fetches the catalogue: the test or production URL (AutoUpdate.ini, read now) to a copy of
+// m_strGnssInfoPath with the update-server credentials into m_nFetchResult; only when that is 0
+// reads it into m_gnssInfo and m_bGnssInfoRead (otherwise both keep what the dialog set). Then
+// calls m_fnRefreshStatus, whatever happened. Returns 0.
+int GnssInfoThreadProc(CatalogueMembers& dlg);
+
+// Each runs only when m_bGnssInfoRead is non-zero (else returns at once, leaving its result
+// member as the dialog set it), copies the item's URL and the path and downloads with the
+// update-server credentials into its result member. Return 0.
+int CfgUpdateDownloadThreadProc(OnlineMembers& dlg);  // cfgUpdate.url -> m_strCfgUpdatePath
+int JsimDownloadThreadProc(OnlineMembers& dlg);       // jsimAnt.url -> m_strJsimPath
+// Also waits for m_hJsimThread to end and runs only when m_nJsimResult is then 0.
+int AntUpdateDownloadThreadProc(OnlineMembers& dlg);  // antUpdate.url -> m_strAntUpdatePath
+
+// folder + separator (when it does not end in one) + fileName's last name component; empty
+// when that component is empty, so that no download can land on the folder itself.
+std::string DownloadPath(const std::string& folder, const std::string& fileName);
+
+}  // namespace update
