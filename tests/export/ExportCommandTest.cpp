@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include "ExportFixture.h"
+#include "export/ExportCommand.h"
+
+using namespace exportpcv;
+using namespace exporttest;
+using host::CRecordingProgress;
+using testsupport::ReadFile;
+
+namespace {
+
+const char* const kNoData = "エクスポートするデータが存在しません。";
+const char* const kConfirm = "位相特性情報を出力します。\nよろしいですか？";
+const char* const kInterrupted =
+    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
+const char* const kFinished = "データ出力が終了しました！";
+
+std::string FailedText(const ExportWorkspace& w) {
+  return "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[" +
+         w.Custom() + "]";
+}
+
+// The exported mark of the entry named jsimName in s, or -1.
+int ExportedMark(const model::AntCorrState& s, const char* jsimName) {
+  for (const auto& e : s.m_pJsimRecords) {
+    if (model::FieldText(e.jsimName) == jsimName) return e.exported;
+  }
+  return -1;
+}
+
+bool HasExportMark(const model::AntCorrState& s) {
+  return model::FieldText(s.Slot(model::kSlotPcvExport).name) == "PCVexport";
+}
+
+// The usual tables plus an entry that an earlier export already marked.
+void OpenWithEarlierMark(ExportWorkspace& w) {
+  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  model::AntennaRecord vendor = MakeAntenna(7, "KVNGA10", "old GA10", "Korvane");
+  model::SetFieldText(vendor.charCode, "KA");
+  model::JsimPcvRecord earlier = WorkedEntry();
+  model::SetFieldText(earlier.jsimName, "OLD-1");
+  earlier.serial = 2;
+  earlier.exported = 1;
+  w.Open({imported, vendor, MakeAntenna(20001, "XYZ-9", "XYZ-9")}, {LinkOf(imported, "ABC-100")},
+         {WorkedEntry(), earlier});
+}
+
+std::string Describe(const ExportWorkspace& w, const std::string& detail) {
+  std::string text = "detail: " + detail + "\nboxes:";
+  for (const auto& b : w.mb.Boxes()) text += "\n  " + b.text;
+  return text;
+}
+
+}  // namespace
+
+TEST(ExportPcv, NothingToExportSaysSoWithoutAsking) {
+  for (int silent : {0, 1}) {
+    ExportWorkspace w;
+    w.Open({MakeAntenna(7, "KVNGA10", "GA10"), MakeAntenna(20001, "XYZ-9", "XYZ-9")}, {}, {});
+    EXPECT_EQ(ExportPcv(w.state, silent, w.mb, w.progress), kExportNoData);
+    if (silent) {
+      EXPECT_TRUE(w.mb.Boxes().empty());
+    } else {
+      ASSERT_EQ(w.mb.Boxes().size(), 1u);
+      EXPECT_EQ(w.mb.Boxes()[0].text, kNoData);
+      EXPECT_EQ(w.mb.Boxes()[0].flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+    }
+    EXPECT_FALSE(fs::exists(w.Stage()));
+    EXPECT_FALSE(fs::exists(w.Custom()));
+  }
+}
+
+TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
+  ExportWorkspace w;
+  w.OpenUsual();
+  const auto before = modeltest::StoreRecords(w.Working());
+  w.mb.Answer(host::IDCANCEL);
+  EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress), kExportFinished);
+  ASSERT_EQ(w.mb.Boxes().size(), 1u);
+  EXPECT_EQ(w.mb.Boxes()[0].text, kConfirm);
+  EXPECT_EQ(w.mb.Boxes()[0].flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
+  EXPECT_FALSE(fs::exists(w.Stage()));
+  EXPECT_FALSE(fs::exists(w.Custom()));
+  EXPECT_TRUE(w.progress.Events().empty());
+  EXPECT_TRUE(modeltest::SameRecords(modeltest::StoreRecords(w.Working()), before));
+}
+
+TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
+  ExportWorkspace w;
+  w.OpenUsual();
+  std::string detail;
+  ASSERT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFinished)
+      << Describe(w, detail);
+  EXPECT_EQ(detail, "");
+
+  // Only type 7 brings the vendor's table files along.
+  EXPECT_EQ(ExportWorkspace::Names(w.Custom()),
+            (std::vector<std::string>{"ABC-100.pcv", "DEF0007.tbl", "NGS0007.tbl", "antenna.ini",
+                                      "ka.bmp"}));
+  EXPECT_EQ(ReadFile(w.Custom() + "/DEF0007.tbl"), "table DEF0007.tbl\r\n");
+  EXPECT_FALSE(fs::exists(w.Stage()));
+
+  const platform::IniFile ini(w.Custom() + "/antenna.ini");
+  EXPECT_EQ(ini.Document().SectionNames(),
+            (std::vector<std::string>{"AntDatabaseInfo", "PhaseCorrTables", "AntennaGroup",
+                                      "Custom", "FieldNav", "Korvane GA10", "ABC-100", "XYZ-9"}));
+  EXPECT_EQ(ini.GetString("AntDatabaseInfo", "Version", ""), "6.31J");
+  EXPECT_EQ(ini.GetString("Custom", "Ant1", ""), "Korvane GA10,default=0");
+  EXPECT_EQ(ini.GetString("ABC-100", "PCVCorrTable", ""), "ABC-100.pcv");
+  EXPECT_EQ(ini.GetString("ABC-100", "Freq", ""), "2");
+  EXPECT_EQ(ini.GetString("XYZ-9", "Freq", ""), "1");
+
+  ASSERT_EQ(w.mb.Boxes().size(), 2u);
+  EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+  EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
+
+  using E = CRecordingProgress::Event;
+  const auto& ev = w.progress.Events();
+  ASSERT_EQ(ev.size(), 6u);
+  EXPECT_EQ(ev[0].kind, E::kShow);
+  EXPECT_EQ(ev[1].kind, E::kBegin);
+  EXPECT_EQ(ev[1].value, 3);
+  EXPECT_EQ(ev[1].message, "位相補正データエクスポート中");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ev[static_cast<size_t>(2 + i)].kind, E::kPos);
+    EXPECT_EQ(ev[static_cast<size_t>(2 + i)].value, i + 1);
+  }
+  EXPECT_EQ(ev[5].kind, E::kHide);
+
+  EXPECT_EQ(w.state.m_dwDirty, 0u);
+  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[0].freq), 0) << "the tables keep their freq";
+  const model::AntCorrState stored = w.Reloaded();
+  EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1);
+  EXPECT_TRUE(HasExportMark(stored));
+  EXPECT_EQ(model::FieldText(stored.m_pAntennas[1].sectionName), "Korvane GA10")
+      << "the vendor antenna's new section is saved";
+  EXPECT_EQ(std::string(stored.Slot(1).version), "6.31");
+}
+
+TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
+  ExportWorkspace w(true);
+  w.OpenUsual();
+  std::string detail;
+  ASSERT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFinished)
+      << Describe(w, detail);
+  EXPECT_EQ(ExportWorkspace::Names(w.Custom()),
+            (std::vector<std::string>{"ABC-100.pcv", "DEF0007.tbl", "NGS0007.tbl", "antenna.ini",
+                                      "ka.bmp"}));
+  EXPECT_FALSE(fs::exists(w.root + "/BinderTemp"));
+  ASSERT_EQ(w.mb.Boxes().size(), 2u);
+  EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+  const model::AntCorrState stored = w.Reloaded();
+  EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1);
+  EXPECT_FALSE(HasExportMark(stored));
+}
+
+// How the start and the run of the helper end the export. A failure keeps every entry's mark
+// as it was before; before, the marks of a move that never happened were saved as exported.
+TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
+  struct Case {
+    const char* name;
+    const char* launcherBody;  // nullptr: no launcher
+    bool bHelperMissing;
+    bool bCustomIsFile;        // the helper cannot create the custom folder
+    int silent;
+    int result;
+    const char* box;           // the last box; nullptr: the failure text; "" none
+  } cases[] = {
+      {"launcher that runs the helper", "exec \"$@\"", false, false, 0, kExportFinished, kFinished},
+      {"launcher refusing", "exit 126", false, false, 0, kExportNotStarted, kInterrupted},
+      {"launcher not authorised", "exit 127", false, false, 0, kExportNotStarted, kInterrupted},
+      {"refused silently", "exit 126", false, false, 1, kExportNotStarted, ""},
+      {"helper missing", nullptr, true, false, 0, kExportNotStarted, kInterrupted},
+      {"helper moves but staging folder stays", "\"$@\"\nmkdir -p \"$2\"", false, false, 0,
+       kExportFailed, nullptr},
+      {"helper leaves the files", nullptr, false, true, 0, kExportFailed, nullptr},
+      {"helper leaves the files, silent", nullptr, false, true, 1, kExportFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    const std::string launcher = c.launcherBody ? w.Script("launcher.sh", c.launcherBody) : "";
+    fs::create_directories(w.root + "/no-programs");
+    w.HostSettings(false, launcher, c.bHelperMissing ? w.root + "/no-programs" : "");
+    OpenWithEarlierMark(w);
+    if (c.bCustomIsFile) testsupport::WriteFile(w.Custom(), "a file, not a folder");
+
+    std::string detail;
+    EXPECT_EQ(ExportPcv(w.state, c.silent, w.mb, w.progress, &detail), c.result)
+        << Describe(w, detail);
+    if (c.box != nullptr && c.box[0] == '\0') {
+      EXPECT_TRUE(w.mb.Boxes().empty());
+    } else {
+      ASSERT_FALSE(w.mb.Boxes().empty());
+      EXPECT_EQ(w.mb.Boxes().back().text, c.box ? c.box : FailedText(w));
+      EXPECT_EQ(w.mb.Boxes().back().flags,
+                c.result == kExportFinished  ? host::MB_OK
+                : c.result == kExportFailed ? host::MB_OK | host::MB_ICONSTOP
+                                            : host::MB_OK | host::MB_ICONEXCLAMATION);
+    }
+    EXPECT_FALSE(fs::exists(w.Stage())) << "emptied and removed";
+    if (c.result != kExportFinished) {
+      EXPECT_FALSE(detail.empty());
+    }
+
+    const model::AntCorrState stored = w.Reloaded();
+    const bool bDone = c.result == kExportFinished;
+    EXPECT_EQ(ExportedMark(stored, "ABC-100"), bDone ? 1 : 0);
+    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), bDone ? 1 : 0);
+    EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1) << "an earlier mark stays";
+    EXPECT_EQ(HasExportMark(stored), bDone);
+    if (c.result == kExportNotStarted) {
+      EXPECT_FALSE(fs::exists(w.Custom() + "/antenna.ini"));
+    }
+  }
+}
+
+// Before, a file that could not be written was passed over and its entry counted as exported.
+TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
+  struct Case {
+    const char* name;
+    bool bLegacy;
+    const char* blocked;  // made a folder in the target before the export; nullptr: none
+    bool bStageParentIsFile;
+  } cases[] = {
+      {"staged PCV table file", false, "ABC-100.pcv", false},
+      {"staged antenna.ini", false, "antenna.ini", false},
+      {"staging folder cannot be made", false, nullptr, true},
+      {"legacy PCV table file", true, "ABC-100.pcv", false},
+      {"legacy antenna.ini", true, "antenna.ini", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w(c.bLegacy);
+    OpenWithEarlierMark(w);
+    const std::string target = c.bLegacy ? w.Custom() : w.Stage();
+    if (c.blocked) fs::create_directories(target + "/" + c.blocked + "/inside");
+    if (c.bStageParentIsFile) testsupport::WriteFile(w.root + "/BinderTemp", "a file");
+
+    std::string detail;
+    EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFailed)
+        << Describe(w, detail);
+    ASSERT_EQ(w.mb.Boxes().size(), 2u);
+    EXPECT_EQ(w.mb.Boxes()[1].text, FailedText(w));
+    EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
+    EXPECT_FALSE(detail.empty());
+
+    if (!c.bLegacy) {
+      EXPECT_FALSE(fs::exists(w.Custom())) << "the helper was not started";
+      // Only the folder put in the way stays (sub-folders are left).
+      EXPECT_EQ(ExportWorkspace::Names(w.Stage()),
+                c.blocked ? std::vector<std::string>{c.blocked} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store was saved";
+    const model::AntCorrState stored = w.Reloaded();
+    EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0);
+    EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
+    EXPECT_FALSE(HasExportMark(stored));
+    if (!c.bStageParentIsFile) {
+      EXPECT_EQ(model::FieldText(stored.m_pAntennas[1].sectionName), "Korvane GA10")
+          << "what the export changed besides the marks is saved";
+    }
+  }
+}
+
+TEST(ExportPcv, PathsWithShellCharactersReachTheHelperUnchanged) {
+  ExportWorkspace w(false, "", "we ird \"q\" 'a' $(touch pwned); touch pwned2 `id`");
+  const std::string launcher = w.Script("launcher.sh", "exec \"$@\"");
+  w.HostSettings(false, launcher);
+  w.OpenUsual();
+  std::string detail;
+  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv"));
+  EXPECT_FALSE(fs::exists(w.Stage()));
+  for (const char* marker : {"pwned", "pwned2"}) {
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(w.dir.File(marker)));
+    EXPECT_FALSE(fs::exists(w.root + "/" + marker));
+  }
+}
+
+TEST(ExportPcv, RefusesWithoutTheOfficeSoftware) {
+  ExportWorkspace w;
+  w.OpenUsual();
+  w.state.m_bVendorPresent = 0;
+  std::string detail;
+  EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportNotInstalled);
+  EXPECT_TRUE(w.mb.Boxes().empty());
+  EXPECT_FALSE(fs::exists(w.Stage()));
+  EXPECT_FALSE(detail.empty());
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "ExportFixture.h"
+#include "export/PcvFile.h"
+
+using namespace exportpcv;
+using namespace exporttest;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+// Tables holding one antenna (standard height 0.0345 m), its link and the worked entry.
+struct PcvTables {
+  model::AntennaTables t;
+  model::AntennaRecord antenna = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+
+  PcvTables() {
+    antenna.positions[0] = Position(0.1, 0.0345, 0.2, kBottom);
+    t.m_pAntennas.push_back(antenna);
+    t.m_pLinks.push_back(LinkOf(antenna, "ABC-100"));
+    t.m_pJsimRecords.push_back(WorkedEntry());
+    t.Slot(model::kSlotJsim) = WorkedJsimSlot();
+  }
+  model::JsimPcvRecord& Entry() { return t.m_pJsimRecords[0]; }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(PcvFile, WorkedExampleByteForByte) {
+  TempDir stage;
+  PcvTables f;
+  std::string error;
+  ASSERT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvWritten) << error;
+  EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
+  EXPECT_EQ(static_cast<int>(f.antenna.freq), 2) << "L2 north offset 0.3";
+  EXPECT_EQ(static_cast<int>(f.Entry().exported), 1);
+  EXPECT_EQ(static_cast<int>(f.t.m_pAntennas[0].freq), 0) << "only the working copy changes";
+}
+
+TEST(PcvFile, FileNameFromThePcvTable) {
+  struct Case {
+    const char* pcvTable;
+    const char* name;
+    int result;
+  } cases[] = {
+      {"ABC,1", "ABC.pcv", 1},
+      {"ABC.pcv", "ABC.pcv", 0},
+      {"JSIM0001,L1/L2", "JSIM0001.pcv", 1},
+      {"A,B,C", "A.pcv", 1},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(PcvFileName(c.pcvTable, &name), c.result) << c.pcvTable;
+    EXPECT_EQ(name, c.name) << c.pcvTable;
+  }
+}
+
+TEST(PcvFile, OffsetsFrequencyAndColumns) {
+  struct Case {
+    const char* name;
+    double l1North, l1East, l1Up, l2North, firstVariation;
+    int line;  // 1-based line to check
+    const char* text;
+    int freq;
+  } cases[] = {
+      {"L2 north 0 makes one frequency", 0.6, -0.4, 64.3, 0.0, 0.0, 6,
+       "L2NominalOffset =         0.0   0.2  25.6", 1},
+      {"L2 north 0.1 makes two", 0.6, -0.4, 64.3, 0.1, 0.0, 6,
+       "L2NominalOffset =         0.1   0.2  25.6", 2},
+      {"L2 north -0.1 makes two", 0.6, -0.4, 64.3, -0.1, 0.0, 6,
+       "L2NominalOffset =        -0.1   0.2  25.6", 2},
+      {"zero L1 offsets stay zero whatever the height", 0.0, 0.0, 0.0, 0.3, 0.0, 5,
+       "L1NominalOffset =         0.0   0.0   0.0", 2},
+      {"a wide variation shifts its line by one column", 0.6, -0.4, 64.3, 0.3, -1234.5, 19,
+       "-1234.5   0.5   1.0   1.4   1.7   1.9   2.0   1.9   1.7   1.4", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir stage;
+    PcvTables f;
+    f.Entry().l1[0] = c.l1North;
+    f.Entry().l1[1] = c.l1East;
+    f.Entry().l1[2] = c.l1Up;
+    f.Entry().l2[0] = c.l2North;
+    f.Entry().l1[3] = c.firstVariation;
+    std::string error;
+    ASSERT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvWritten)
+        << c.name << ": " << error;
+    const std::vector<std::string> lines = Lines(ReadFile(stage.File("ABC-100.pcv")));
+    ASSERT_EQ(lines.size(), 23u) << c.name;
+    EXPECT_EQ(lines[static_cast<size_t>(c.line - 1)], c.text) << c.name;
+    EXPECT_EQ(static_cast<int>(f.antenna.freq), c.freq) << c.name;
+  }
+}
+
+TEST(PcvFile, EmptyJsimSlotLeavesTheHeaderValuesEmpty) {
+  PcvTables f;
+  const std::string text =
+      FormatPcvFile(f.antenna, f.Entry(), model::ZeroRecord<model::VersionSlot>());
+  EXPECT_EQ(Lines(text)[0], ";GSI converted from FILE= VERSION= LAST_UPDATE=");
+}
+
+TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*change)(PcvTables&);
+  } cases[] = {
+      {"link of another type", [](PcvTables& f) { f.t.m_pLinks[0].type = 10004; }},
+      {"link of another name", [](PcvTables& f) { f.t.m_pLinks[0].rinexName[0] = 'X'; }},
+      {"link naming no entry", [](PcvTables& f) { model::SetFieldText(f.Entry().jsimName, "OTHER"); }},
+  };
+  for (const Case& c : cases) {
+    TempDir stage;
+    PcvTables f;
+    f.antenna.freq = 0;
+    c.change(f);
+    std::string error;
+    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvNoEntry) << c.name;
+    EXPECT_TRUE(fs::is_empty(stage.Path())) << c.name;
+    EXPECT_EQ(static_cast<int>(f.antenna.freq), 0) << c.name;
+    EXPECT_EQ(static_cast<int>(f.Entry().exported), 0) << c.name;
+  }
+}
+
+// Before, a file that could not be written still counted as exported.
+TEST(PcvFile, FileThatCannotBeWrittenIsReportedAndNotMarked) {
+  struct Case {
+    const char* name;
+    const char* pcvTable;
+    bool bFolderIsFile;  // a regular file where the folder is expected
+  } cases[] = {
+      {"folder is a regular file", "ABC-100.pcv", true},
+      {"name leading out of the folder", "../outside,L1", false},
+      {"name with a folder in it", "sub/ABC.pcv", false},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    const std::string folder = d.File("stage");
+    if (c.bFolderIsFile) {
+      testsupport::WriteFile(folder, "not a folder");
+    } else {
+      fs::create_directories(folder + "/sub");
+    }
+    PcvTables f;
+    model::SetFieldText(f.antenna.pcvTable, c.pcvTable);
+    std::string error;
+    EXPECT_EQ(WritePcvFile(f.t, f.antenna, folder, &error), kPcvWriteFailed) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(static_cast<int>(f.Entry().exported), 0) << c.name;
+    EXPECT_EQ(static_cast<int>(f.antenna.freq), 0) << c.name;
+    EXPECT_FALSE(fs::exists(d.File("outside.pcv"))) << c.name;
+    EXPECT_FALSE(fs::exists(folder + "/sub/ABC.pcv")) << c.name;
+  }
+}
