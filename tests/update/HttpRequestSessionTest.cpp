@@ -1,0 +1,346 @@
+#include "update/HttpRequestSession.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "host/MessageBox.h"
+#include "support/TestSupport.h"
+#include "update/LocalServer.h"
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using update::CHttpRequestSession;
+using update::TransferProgress;
+using update::TransferResult;
+using update::TransferSettings;
+using updatetest::LocalServer;
+
+namespace {
+
+// The bytes the local server sends for a body of n bytes.
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 256);
+  return s;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// One HTTP server for the whole suite; each test uses paths of its own.
+class HttpRequest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_root = std::make_unique<TempDir>();
+    s_server = std::make_unique<LocalServer>(
+        LocalServer::Options{s_root->Path().string(), "", "", "upduser:Secret-Pass-1"});
+  }
+  static void TearDownTestSuite() {
+    s_server.reset();
+    s_root.reset();
+  }
+
+  struct Run {
+    TransferResult result;
+    uint32_t contentLength;
+    uint32_t received;
+  };
+  // A GET to target on the local server into out (may be null); the counters start non-zero
+  // so that the zeroing shows.
+  Run Get(const std::string& url, const char* out, const char* user = nullptr,
+          const char* password = nullptr, const char* data = nullptr) {
+    TransferProgress p;
+    p.m_nContentLength = 77;
+    p.m_nReceived = 77;
+    CHttpRequestSession session(TransferSettings{"", &m_box});
+    const TransferResult r = session.Request(url.c_str(), 1, data, user, password, out, &p);
+    m_strLastError = session.LastError();
+    return {r, p.m_nContentLength.load(), p.m_nReceived.load()};
+  }
+
+  static inline std::unique_ptr<TempDir> s_root;
+  static inline std::unique_ptr<LocalServer> s_server;
+  TempDir m_dir;
+  host::ScriptedMessageBox m_box;
+  std::string m_strLastError;
+};
+
+// A port on 127.0.0.1 on which nothing listens.
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST_F(HttpRequest, RefusesBadArgumentsBeforeAnyTraffic) {
+  const std::string folder = m_dir.File("folder");
+  std::filesystem::create_directory(folder);
+  const std::string earlier = m_dir.File("earlier.bin");
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<std::string> out;
+    const char* data;
+  } cases[] = {
+      {"empty output path", s_server->Url("/s/body?size=10&arg=1"), "", nullptr},
+      {"one-character output path", s_server->Url("/s/body?size=10&arg=2"), "x", nullptr},
+      {"output path is a folder", s_server->Url("/s/body?size=10&arg=3"), folder, nullptr},
+      {"ftp scheme", "ftp://127.0.0.1:" + std::to_string(s_server->Port()) + "/arg4", earlier,
+       nullptr},
+      {"not a URL", "no scheme at all", earlier, nullptr},
+      {"URL that cannot be parsed", "http://[127.0.0.1/arg5", earlier, nullptr},
+      {"GET data that would split the request line", s_server->Url("/s/body?arg=6"), earlier,
+       "a=1 HTTP/1.1\r\nX-Evil: 1"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(earlier, "kept");
+    const Run r = Get(c.url, c.out ? c.out->c_str() : nullptr, nullptr, nullptr, c.data);
+    EXPECT_EQ(r.result, update::kTransferBadArgument) << c.name;
+    EXPECT_EQ(r.contentLength, 0u) << c.name;
+    EXPECT_EQ(r.received, 0u) << c.name;
+    EXPECT_EQ(ReadFile(earlier), "kept") << c.name << ": an argument error deletes nothing";
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << c.name;
+    EXPECT_FALSE(m_strLastError.empty()) << c.name;
+  }
+  EXPECT_EQ(s_server->Hits("/s/body"), 0) << "an argument error sends nothing";
+  EXPECT_EQ(s_server->Hits("/arg"), 0);
+  EXPECT_TRUE(m_box.Boxes().empty());
+}
+
+TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
+  struct Case {
+    const char* name;
+    std::string target;
+    uint32_t contentLength;
+    std::string body;  // what the file holds and the received count counts
+  } cases[] = {
+      {"with Content-Length", "/s/body?size=5000", 5000, Pattern(5000)},
+      {"without Content-Length, ended by close", "/s/body?size=3000&length=none", 0,
+       Pattern(3000)},
+      {"chunked, no length", "/s/body?size=2500&chunked=1", 0, Pattern(2500)},
+      {"chunked body longer than its Content-Length header", "/s/body?size=2500&chunked=1&length=short",
+       1250, Pattern(2500)},
+      // The framing ends the body; the bytes past it are not part of the answer.
+      {"more bytes sent than announced", "/s/body?size=4000&length=short", 2000, Pattern(2000)},
+      {"empty body", "/s/body?size=0", 0, ""},
+      {"a file of the served folder", "/stream/data.bin", 2048, Pattern(2048)},
+  };
+  WriteFile(s_root->File("stream/data.bin"), Pattern(2048));
+  for (const Case& c : cases) {
+    const std::string out = m_dir.File("out.bin");
+    WriteFile(out, "an older download that is replaced");
+    const Run r = Get(s_server->Url(c.target), out.c_str());
+    EXPECT_EQ(r.result, update::kTransferOk) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.contentLength, c.contentLength) << c.name;
+    EXPECT_EQ(r.received, c.body.size()) << c.name;
+    EXPECT_TRUE(Exists(out)) << c.name;
+    EXPECT_TRUE(ReadFile(out) == c.body) << c.name << ": the file differs from the body";
+  }
+  EXPECT_TRUE(m_box.Boxes().empty());
+}
+
+TEST_F(HttpRequest, CountsTheBodyWithoutAnOutputFile) {
+  const Run r = Get(s_server->Url("/s/body?size=4321"), nullptr);
+  EXPECT_EQ(r.result, update::kTransferOk);
+  EXPECT_EQ(r.contentLength, 4321u);
+  EXPECT_EQ(r.received, 4321u);
+}
+
+TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
+  const int closed = ClosedPort();
+  struct Case {
+    const char* name;
+    std::string url;
+    TransferResult result;
+  } cases[] = {
+      {"404", s_server->Url("/s/status?code=404"), update::kTransferStatus},
+      {"500", s_server->Url("/s/status?code=500"), update::kTransferStatus},
+      {"204 without body", s_server->Url("/s/status?code=204"), update::kTransferStatus},
+      {"connection broken mid-body", s_server->Url("/s/broken?size=3000&announce=10000"),
+       update::kTransferNetwork},
+      // Only the one-second time-outs can end these: the server would wait a minute.
+      {"server stalls in the body", s_server->Url("/s/stall?after=2000"),
+       update::kTransferNetwork},
+      {"server never answers", s_server->Url("/s/stall?head=0"), update::kTransferNetwork},
+      {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/x",
+       update::kTransferNetwork},
+  };
+  for (const Case& c : cases) {
+    const std::string out = m_dir.File("out.bin");
+    WriteFile(out, "from an earlier download");
+    const Run r = Get(c.url, out.c_str());
+    EXPECT_EQ(r.result, c.result) << c.name;
+    EXPECT_FALSE(Exists(out)) << c.name << ": the file at the output path must be gone";
+    if (c.result == update::kTransferStatus) {
+      EXPECT_EQ(r.contentLength, 0u) << c.name << ": no body is read";
+      EXPECT_EQ(r.received, 0u) << c.name;
+    }
+    EXPECT_FALSE(m_strLastError.empty()) << c.name;
+  }
+  EXPECT_TRUE(m_box.Boxes().empty()) << "network and status failures show nothing";
+}
+
+TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
+  // Root may write anywhere: a regular file where the folder should be stands in for a
+  // write-protected folder.
+  const std::string notAFolder = m_dir.File("plain-file");
+  WriteFile(notAFolder, "x");
+  const std::string unCreatable = notAFolder + "/out.bin";
+  Run r = Get(s_server->Url("/s/body?size=5000&case=create"), unCreatable.c_str());
+  EXPECT_EQ(r.result, update::kTransferCreate);
+  EXPECT_EQ(r.received, 0u) << "nothing is read from the body";
+  ASSERT_EQ(m_box.Boxes().size(), 1u);
+  EXPECT_NE(m_box.Boxes()[0].text.find(unCreatable), std::string::npos) << m_box.Boxes()[0].text;
+  EXPECT_EQ(m_box.Boxes()[0].flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+  EXPECT_EQ(ReadFile(notAFolder), "x");
+
+  r = Get(s_server->Url("/s/body?size=5000&case=write"), "/dev/full");
+  EXPECT_EQ(r.result, update::kTransferWrite);
+  EXPECT_GT(r.received, 0u) << "the piece whose write failed is counted";
+  EXPECT_LE(r.received, 1023u) << "and nothing after it is read";
+  ASSERT_EQ(m_box.Boxes().size(), 2u);
+  EXPECT_NE(m_box.Boxes()[1].text.find("/dev/full"), std::string::npos) << m_box.Boxes()[1].text;
+  // Regression: the cleanup once unlinked whatever was at the path, a device node included.
+  EXPECT_TRUE(Exists("/dev/full"));
+}
+
+TEST_F(HttpRequest, FormsGetAndPostRequests) {
+  const std::string out = m_dir.File("echo.json");
+  const auto echo = [&](const std::string& url, int useGet, const char* data) {
+    TransferProgress p;
+    CHttpRequestSession session(TransferSettings{});
+    EXPECT_EQ(session.Request(url.c_str(), useGet, data, nullptr, nullptr, out.c_str(), &p),
+              update::kTransferOk)
+        << session.LastError();
+    return nlohmann::json::parse(ReadFile(out));
+  };
+  nlohmann::json e = echo(s_server->Url("/s/echo"), 1, "a=1");
+  EXPECT_EQ(e["method"], "GET");
+  EXPECT_EQ(e["target"], "/s/echo?a=1");
+  EXPECT_EQ(e["headers"]["user-agent"], "KV HTTP RequestSession");
+  EXPECT_EQ(e["headers"]["cache-control"], "no-cache");
+  EXPECT_EQ(e["headers"]["pragma"], "no-cache");
+  EXPECT_FALSE(e["headers"].contains("authorization"));
+  EXPECT_EQ(e["body"], "");
+
+  e = echo(s_server->Url("/s/echo?b=2"), 1, "a=1");
+  EXPECT_EQ(e["target"], "/s/echo?b=2?a=1") << "the data are appended to the object as given";
+
+  e = echo(s_server->Url("/s/echo"), 1, "");
+  EXPECT_EQ(e["target"], "/s/echo");
+
+  e = echo(s_server->Url("/s/echo"), 0, "x=1&y=%E6%97%A5");
+  EXPECT_EQ(e["method"], "POST");
+  EXPECT_EQ(e["target"], "/s/echo");
+  EXPECT_EQ(e["headers"]["content-type"], "application/x-www-form-urlencoded");
+  EXPECT_EQ(e["body"], "x=1&y=%E6%97%A5");
+}
+
+TEST_F(HttpRequest, CredentialsAnswerTheServersChallenge) {
+  WriteFile(s_root->File("private/GnssInfo.xml"), "<catalogue/>");
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* password;
+    TransferResult result;
+    int requests;  // the first goes without credentials, the challenge brings the second
+  } cases[] = {
+      {"right credentials", "upduser", "Secret-Pass-1", update::kTransferOk, 2},
+      {"wrong password", "upduser", "wrong", update::kTransferStatus, 2},
+      {"no credentials", nullptr, nullptr, update::kTransferStatus, 1},
+  };
+  int before = s_server->Hits("/auth/private/");
+  for (const Case& c : cases) {
+    const std::string out = m_dir.File("auth.xml");
+    const Run r = Get(s_server->Url("/auth/private/GnssInfo.xml"), out.c_str(), c.user, c.password);
+    EXPECT_EQ(r.result, c.result) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(Exists(out), c.result == update::kTransferOk) << c.name;
+    const int hits = s_server->Hits("/auth/private/");
+    EXPECT_EQ(hits - before, c.requests) << c.name;
+    before = hits;
+    EXPECT_EQ(m_strLastError.find("Secret-Pass-1"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(HttpRequest, DownloadsOnManyWorkerThreadsAtOnce) {
+  constexpr int kThreads = 6;
+  std::vector<std::thread> threads;
+  TransferResult results[kThreads] = {};
+  TransferProgress progress[kThreads];
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      const std::string url = s_server->Url("/s/body?size=" + std::to_string(10000 + i));
+      const std::string out = m_dir.File("parallel" + std::to_string(i));
+      results[i] = update::DownloadFile(TransferSettings{}, url.c_str(), nullptr, nullptr,
+                                        out.c_str(), &progress[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(results[i], update::kTransferOk) << "thread " << i;
+    EXPECT_EQ(progress[i].m_nReceived.load(), 10000u + i) << "thread " << i;
+    EXPECT_TRUE(ReadFile(m_dir.File("parallel" + std::to_string(i))) == Pattern(10000 + i))
+        << "thread " << i;
+  }
+}
+
+// HTTPS: the server certificate and its name are verified.
+TEST(HttpsRequest, VerifiesTheServerCertificate) {
+  TempDir dir;
+  const updatetest::Certificate good =
+      updatetest::MakeCertificate(dir.File(""), "updates-local", "IP:127.0.0.1");
+  const updatetest::Certificate other =
+      updatetest::MakeCertificate(dir.File(""), "someone-else", "IP:127.0.0.1");
+  const updatetest::Certificate misnamed =
+      updatetest::MakeCertificate(dir.File(""), "misnamed", "DNS:updates.invalid");
+  LocalServer server({"", good.m_strCert, good.m_strKey, ""});
+  LocalServer misnamedServer({"", misnamed.m_strCert, misnamed.m_strKey, ""});
+  struct Case {
+    const char* name;
+    const LocalServer* server;
+    std::string caBundle;
+    TransferResult result;
+  } cases[] = {
+      {"signed by the given CA file", &server, good.m_strCert, update::kTransferOk},
+      {"self-signed, not in the system's CAs", &server, "", update::kTransferNetwork},
+      {"signed by another CA than the given one", &server, other.m_strCert,
+       update::kTransferNetwork},
+      {"certificate for another name", &misnamedServer, misnamed.m_strCert,
+       update::kTransferNetwork},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.File("tls.bin");
+    WriteFile(out, "earlier");
+    TransferProgress p;
+    std::string why;
+    const TransferResult r =
+        update::DownloadFile(TransferSettings{c.caBundle, nullptr},
+                             c.server->Url("/s/body?size=3000").c_str(), nullptr, nullptr,
+                             out.c_str(), &p, &why);
+    EXPECT_EQ(r, c.result) << c.name << ": " << why;
+    if (c.result == update::kTransferOk) {
+      EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;
+    } else {
+      EXPECT_FALSE(Exists(out)) << c.name;
+      EXPECT_EQ(p.m_nReceived.load(), 0u) << c.name;
+    }
+  }
+}

@@ -1,0 +1,139 @@
+// A real HTTP or HTTPS server on 127.0.0.1 for the tests (tests/update/local_server.py as a
+// child process), and self-signed certificates made with openssl at test time.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace updatetest {
+
+// Every test here talks to 127.0.0.1 only, never through a proxy.
+inline void KeepOffProxies() {
+  setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
+}
+
+struct Certificate {
+  std::string m_strCert;
+  std::string m_strKey;
+};
+
+// A self-signed certificate for the given subject alternative name ("IP:127.0.0.1").
+inline Certificate MakeCertificate(const std::string& dir, const std::string& name,
+                                   const std::string& altName) {
+  Certificate c{dir + "/" + name + ".crt", dir + "/" + name + ".key"};
+  const platform::SpawnResult r = platform::SpawnAndWait(
+      {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+       "-nodes", "-batch", "-days", "2", "-subj", "/CN=" + name, "-addext",
+       "subjectAltName=" + altName, "-keyout", c.m_strKey, "-out", c.m_strCert});
+  if (!r.started || r.exitCode != 0) throw std::runtime_error("openssl could not make " + name);
+  return c;
+}
+
+class LocalServer {
+ public:
+  struct Options {
+    std::string m_strRoot;     // folder whose files are served; empty: none
+    std::string m_strCert;     // with m_strKey: serve HTTPS
+    std::string m_strKey;
+    std::string m_strAuth;     // user:password that /auth/ paths want
+  };
+
+  explicit LocalServer(const Options& opt) : m_bTls(!opt.m_strCert.empty()) {
+    KeepOffProxies();
+    m_strLog = m_dir.File("requests.log");
+    std::vector<std::string> args = {"python3", std::string(ANTCORR_SOURCE_DIR) +
+                                                    "/tests/update/local_server.py",
+                                     "--log", m_strLog};
+    if (!opt.m_strRoot.empty()) args.insert(args.end(), {"--root", opt.m_strRoot});
+    if (m_bTls) args.insert(args.end(), {"--cert", opt.m_strCert, "--key", opt.m_strKey});
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    // The expected credentials go through the environment, never the command line.
+    env.push_back("LOCAL_SERVER_AUTH=" + opt.m_strAuth);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int rc = posix_spawnp(&m_pid, "python3", &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    m_nStdin = in[1];
+    if (rc != 0) {
+      close(out[0]);
+      throw std::runtime_error("python3 could not be started");
+    }
+    FILE* f = fdopen(out[0], "r");
+    char line[64] = {};
+    const bool got = f && std::fgets(line, sizeof line, f) != nullptr;
+    if (f) std::fclose(f);
+    if (!got || std::sscanf(line, "PORT %d", &m_nPort) != 1) {
+      throw std::runtime_error("the local server did not start");
+    }
+  }
+
+  ~LocalServer() {
+    close(m_nStdin);  // the server ends when its input closes
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  int Port() const { return m_nPort; }
+  std::string Base() const {
+    return std::string(m_bTls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_nPort);
+  }
+  std::string Url(const std::string& target) const { return Base() + target; }
+
+  // How many requests the server received whose target begins with prefix.
+  int Hits(const std::string& prefix) const {
+    std::ifstream in(m_strLog);
+    std::string method;
+    std::string target;
+    int n = 0;
+    while (in >> method >> target) {
+      if (target.compare(0, prefix.size(), prefix) == 0) ++n;
+    }
+    return n;
+  }
+
+ private:
+  testsupport::TempDir m_dir;
+  std::string m_strLog;
+  bool m_bTls;
+  pid_t m_pid = -1;
+  int m_nStdin = -1;
+  int m_nPort = 0;
+};
+
+}  // namespace updatetest
