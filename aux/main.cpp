@@ -66,12 +66,12 @@ int WriteAll(int fd, const char* bytes, size_t size) {
 int CopyAcross(int srcDir, int dstDir, const char* name, mode_t mode) {
   const int in = openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
-  std::string tmp;
+  char tmp[300];
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    tmp = "." + std::string(name).substr(0, 200) + ".move" + std::to_string(getpid()) + "_" +
-          std::to_string(attempt);
-    out = openat(dstDir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // A hidden name beside the target, cut so that it stays within the name limit.
+    std::snprintf(tmp, sizeof tmp, ".%.200s.move%d_%d", name, static_cast<int>(getpid()), attempt);
+    out = openat(dstDir, tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0 && errno != EEXIST) break;
   }
   if (out < 0) {
@@ -96,9 +96,9 @@ int CopyAcross(int srcDir, int dstDir, const char* name, mode_t mode) {
   if (err == 0 && fchmod(out, mode & 0777) != 0) err = errno;
   if (err == 0 && fsync(out) != 0) err = errno;
   if (close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && renameat(dstDir, tmp.c_str(), dstDir, name) != 0) err = errno;
+  if (err == 0 && renameat(dstDir, tmp, dstDir, name) != 0) err = errno;
   if (err != 0) {
-    unlinkat(dstDir, tmp.c_str(), 0);
+    unlinkat(dstDir, tmp, 0);
     return err;
   }
   if (unlinkat(srcDir, name, 0) != 0) return errno;

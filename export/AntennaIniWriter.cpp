@@ -178,8 +178,9 @@ void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
       const model::AntennaRecord& a = antennas[i];
       const int standard = a.standardPosition;
       std::string entry = Text(model::FieldText(a.sectionName));
-      if (bNumbered) entry += "," + std::to_string(standard);
-      entry += ",default=" + std::to_string(standard);
+      // Appends rather than "literal" + string, which GCC 12 at -O3 warns on falsely.
+      if (bNumbered) entry.append(",").append(std::to_string(standard));
+      entry.append(",default=").append(std::to_string(standard));
       Put(name, kAntennaKeyPrefix + std::to_string(i + 1), entry);
     }
   }

@@ -92,7 +92,7 @@ std::string NameOf(const model::AntennaRecord& a) {
 
 model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
                               const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna) {
+                              model::AntennaRecord& antenna, const CPcvIndex* index) {
   model::OpResult result;
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
@@ -110,7 +110,7 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
   }
   if (antenna.pcvRegistered == 1) {
     std::string error;
-    if (WritePcvFile(s, antenna, folder, &error) == kPcvWriteFailed && result.ok) {
+    if (WritePcvFile(s, antenna, folder, &error, index) == kPcvWriteFailed && result.ok) {
       result = model::OpResult::Fail(error.empty() ? "cannot write the PCV table of " + NameOf(antenna)
                                                    : error);
     }
@@ -135,12 +135,14 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
   CAntennaIniWriter ini(iniPath);
   ini.WriteIniHeader(s, sorted);
 
+  const CPcvIndex index(s);
   model::OpResult result;
   const int total = static_cast<int>(sorted.size());
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
     progress.SetPos(i + 1);
-    model::OpResult step = ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)]);
+    model::OpResult step =
+        ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
     if (!step.ok && result.ok) result = step;
   }
   std::string error;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export/AntennaIniWriter.h"
+#include "export/PcvFile.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
@@ -45,9 +46,9 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
 // its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
-// written.
+// written. index (optional) speeds up the lookups of the PCV table file.
 model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
                               const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna);
+                              model::AntennaRecord& antenna, const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

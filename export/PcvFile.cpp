@@ -122,24 +122,65 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
   return out;
 }
 
+namespace {
+
+std::string LinkKey(int16_t type, const char* name20) {
+  std::string key(22, '\0');
+  std::memcpy(key.data(), &type, 2);
+  std::memcpy(key.data() + 2, name20, 20);
+  return key;
+}
+
+int FindLinkIn(const model::AntennaTables& t, int16_t type, const char* rinexName20) {
+  for (size_t i = 0; i < t.m_pLinks.size(); ++i) {
+    const model::JsimLinkRecord& l = t.m_pLinks[i];
+    if (l.type == type && model::SameName20(l.rinexName, rinexName20)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindEntryIn(const model::AntennaTables& t, const char* jsimName20) {
+  for (size_t i = 0; i < t.m_pJsimRecords.size(); ++i) {
+    if (model::SameName20(t.m_pJsimRecords[i].jsimName, jsimName20)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+CPcvIndex::CPcvIndex(const model::AntennaTables& t) {
+  m_links.reserve(t.m_pLinks.size());
+  for (size_t i = 0; i < t.m_pLinks.size(); ++i) {
+    const model::JsimLinkRecord& l = t.m_pLinks[i];
+    // emplace keeps the first of equal keys, as the walk through the table finds it.
+    m_links.emplace(LinkKey(l.type, l.rinexName), static_cast<int>(i));
+  }
+  m_entries.reserve(t.m_pJsimRecords.size());
+  for (size_t i = 0; i < t.m_pJsimRecords.size(); ++i) {
+    m_entries.emplace(std::string(t.m_pJsimRecords[i].jsimName, 20), static_cast<int>(i));
+  }
+}
+
+int CPcvIndex::FindLink(int16_t type, const char* rinexName20) const {
+  const auto it = m_links.find(LinkKey(type, rinexName20));
+  return it == m_links.end() ? -1 : it->second;
+}
+
+int CPcvIndex::FindEntry(const char* jsimName20) const {
+  const auto it = m_entries.find(std::string(jsimName20, 20));
+  return it == m_entries.end() ? -1 : it->second;
+}
+
 int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
-                 std::string* error) {
-  const model::JsimLinkRecord* link = nullptr;
-  for (const model::JsimLinkRecord& l : t.m_pLinks) {
-    if (l.type == antenna.type && model::SameName20(l.rinexName, antenna.rinexName)) {
-      link = &l;
-      break;
-    }
-  }
-  if (link == nullptr) return kPcvNoEntry;
-  model::JsimPcvRecord* entry = nullptr;
-  for (model::JsimPcvRecord& e : t.m_pJsimRecords) {
-    if (model::SameName20(e.jsimName, link->jsimName)) {
-      entry = &e;
-      break;
-    }
-  }
-  if (entry == nullptr) return kPcvNoEntry;
+                 std::string* error, const CPcvIndex* index) {
+  const int16_t type = antenna.type;
+  const int linkIndex = index ? index->FindLink(type, antenna.rinexName)
+                              : FindLinkIn(t, type, antenna.rinexName);
+  if (linkIndex < 0) return kPcvNoEntry;
+  const model::JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(linkIndex)];
+  const int entryIndex = index ? index->FindEntry(link.jsimName) : FindEntryIn(t, link.jsimName);
+  if (entryIndex < 0) return kPcvNoEntry;
+  model::JsimPcvRecord* entry = &t.m_pJsimRecords[static_cast<size_t>(entryIndex)];
 
   std::string name;
   PcvFileName(model::FieldText(antenna.pcvTable), &name);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "model/AntennaTables.h"
 
@@ -22,6 +23,22 @@ int PcvFileName(std::string_view pcvTable, std::string* name);
 std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::JsimPcvRecord& entry,
                           const model::VersionSlot& jsimSlot);
 
+// The links and entries of tables by name, so that an export of many antennas finds each one
+// at once instead of walking the tables (which made it quadratic). Holds indexes into the
+// tables: valid while their link and entry arrays are not changed.
+class CPcvIndex {
+ public:
+  explicit CPcvIndex(const model::AntennaTables& t);
+  // Index of the first link of the type whose 20 bytes of rinexName equal rinexName20's, or -1.
+  int FindLink(int16_t type, const char* rinexName20) const;
+  // Index of the first entry whose 20 bytes of jsimName equal jsimName20's, or -1.
+  int FindEntry(const char* jsimName20) const;
+
+ private:
+  std::unordered_map<std::string, int> m_links;    // type (2 bytes) and name (20 bytes)
+  std::unordered_map<std::string, int> m_entries;  // name (20 bytes)
+};
+
 // Results of WritePcvFile.
 inline constexpr int kPcvWritten = 1;
 inline constexpr int kPcvNoEntry = 0;       // no link or no entry: no file, nothing changed
@@ -31,8 +48,9 @@ inline constexpr int kPcvWriteFailed = -1;  // the file could not be written; *e
 // of the antenna's type and name and the entry of the link's name in t. When the file is
 // written: antenna.freq becomes 1 (the entry's L2 north offset is zero) or 2, and the entry's
 // exported mark in t becomes 1. When it cannot be written (also when the name would leave the
-// folder) neither changes, so the entry still counts as not exported.
+// folder) neither changes, so the entry still counts as not exported. index (optional) is a
+// CPcvIndex of t for the lookups.
 int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
-                 std::string* error);
+                 std::string* error, const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

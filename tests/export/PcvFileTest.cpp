@@ -122,15 +122,51 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
       {"link naming no entry", [](PcvTables& f) { model::SetFieldText(f.Entry().jsimName, "OTHER"); }},
   };
   for (const Case& c : cases) {
-    TempDir stage;
+    for (bool bIndexed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bIndexed ? ", indexed" : ", walked"));
+      TempDir stage;
+      PcvTables f;
+      f.antenna.freq = 0;
+      c.change(f);
+      const CPcvIndex index(f.t);
+      std::string error;
+      EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
+                             bIndexed ? &index : nullptr),
+                kPcvNoEntry);
+      EXPECT_TRUE(fs::is_empty(stage.Path()));
+      EXPECT_EQ(static_cast<int>(f.antenna.freq), 0);
+      EXPECT_EQ(static_cast<int>(f.Entry().exported), 0);
+    }
+  }
+}
+
+TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
+  for (bool bIndexed : {false, true}) {
+    SCOPED_TRACE(bIndexed ? "indexed" : "walked");
     PcvTables f;
-    f.antenna.freq = 0;
-    c.change(f);
+    // A first link of the same antenna that names no entry hides the second one.
+    model::JsimLinkRecord first = f.t.m_pLinks[0];
+    model::SetFieldText(first.jsimName, "NO-ENTRY");
+    f.t.m_pLinks.insert(f.t.m_pLinks.begin(), first);
+    TempDir stage;
+    CPcvIndex index(f.t);
     std::string error;
-    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvNoEntry) << c.name;
-    EXPECT_TRUE(fs::is_empty(stage.Path())) << c.name;
-    EXPECT_EQ(static_cast<int>(f.antenna.freq), 0) << c.name;
-    EXPECT_EQ(static_cast<int>(f.Entry().exported), 0) << c.name;
+    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
+                           bIndexed ? &index : nullptr),
+              kPcvNoEntry);
+
+    // Of two entries of one name the first is written and marked.
+    f.t.m_pLinks.erase(f.t.m_pLinks.begin());
+    model::JsimPcvRecord second = WorkedEntry();
+    second.l2[0] = 0.0;
+    f.t.m_pJsimRecords.push_back(second);
+    index = CPcvIndex(f.t);
+    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
+                           bIndexed ? &index : nullptr),
+              kPcvWritten);
+    EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[0].exported), 1);
+    EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[1].exported), 0);
+    EXPECT_EQ(static_cast<int>(f.antenna.freq), 2);
   }
 }
 
