@@ -78,7 +78,7 @@ bool SetFieldCp932(char* field, size_t width, std::string_view text) {
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   const std::string_view kept = CutCp932(text, width - 1);
   std::memset(field, 0, width);
-  std::memcpy(field, kept.data(), kept.size());
+  if (!kept.empty()) std::memcpy(field, kept.data(), kept.size());
   return kept.size() == text.size();
 }
 

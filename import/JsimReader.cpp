@@ -1,5 +1,6 @@
 #include "import/JsimReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -25,14 +26,15 @@ std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber
 
 // The text of one line of a block: up to its first zero byte.
 std::string_view BlockLine(const JsimBlock& block, int i) {
-  if (i < 0 || i >= kBlockLines) return {};
+  // A line past the block reads as empty (a view into the block, never a null one).
+  if (i < 0 || i >= kBlockLines) return std::string_view(block.m_szLines[0], 0);
   return model::FieldText(block.m_szLines[i], kMaxLineLength + 1);
 }
 
 // Columns [begin, begin + width) of a line (counted from 0), as far as the line reaches.
 std::string_view Columns(std::string_view line, size_t begin, size_t width) {
-  if (begin >= line.size()) return {};
-  return line.substr(begin, width);
+  // An empty view into the line rather than a default one, whose data is no pointer at all.
+  return line.substr(std::min(begin, line.size()), width);
 }
 
 // A start line begins with a byte above 32 taken as a signed 8-bit number: a printable ASCII

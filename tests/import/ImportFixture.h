@@ -1,0 +1,92 @@
+// What the import tests share: the fixture files, a workspace with a store to import into,
+// and phase-characteristic files in the standard layout built from a few fields.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "import/ImportState.h"
+#include "model/FixedText.h"
+#include "model/StoreFixture.h"
+
+namespace importtest {
+
+inline std::string Fixture(const std::string& name) {
+  return std::string(ANTCORR_TEST_DATA) + "/" + name;
+}
+
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(model::FieldText(field));
+}
+
+// One entry of a generated file.
+struct JsimEntry {
+  std::string name;
+  std::string maker = "SOK";
+  std::string description = "GENERATED ANTENNA";
+  double base = 0.0;  // offsets base, base + 1, base + 2; variations base / 10 + k
+};
+
+// A file in the standard layout: header, column-definition block, seven lines per entry.
+inline std::string JsimFile(const std::vector<JsimEntry>& entries,
+                            const std::string& version = "1.02",
+                            const std::string& date = "20200401") {
+  std::string f = "FILE=JSIM_ANT.001 VERSION=" + version + " LAST_UPDATE=" + date + "\n\n";
+  f += "ANTENNA ID\n";
+  const char* titles[] = {"L1 Offset (mm)", "L1 Phase at", "Elevation (mm)",
+                          "L2 Offset (mm)", "L2 Phase at", "Elevation (mm)"};
+  const char* names[] = {"   [north]    [east]      [up]",
+                         "   [0]   [5]  [10]  [15]  [20]  [25]  [30]  [35]  [40]  [45]",
+                         "  [50]  [55]  [60]  [65]  [70]  [75]  [80]  [85]  [90]"};
+  for (int i = 0; i < 6; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-63s%s\n", names[i % 3], titles[i]);
+    f += line;
+  }
+  f += "\n";
+  for (const JsimEntry& e : entries) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-20s%3s %-38s%3s (%3d) %8s\n", e.name.c_str(),
+                  e.maker.c_str(), e.description.c_str(), "XYZ", 1, date.c_str());
+    f += line;
+    for (int freq = 0; freq < 2; ++freq) {
+      std::snprintf(line, sizeof line, "%10.1f%10.1f%10.1f\n", e.base, e.base + 1, e.base + 2);
+      f += line;
+      std::string pcv;
+      for (int k = 0; k < 19; ++k) {
+        std::snprintf(line, sizeof line, "%6.1f", e.base / 10 + k);
+        pcv += line;
+        if (k == 9 || k == 18) pcv += "\n";
+      }
+      f += pcv;
+    }
+  }
+  return f;
+}
+
+// A workspace with a working store holding the given antennas and catalogue.
+struct ImportWorkspace : modeltest::Workspace {
+  importpcv::ImportState st;
+  explicit ImportWorkspace(const modeltest::StoreContent& content = {}) {
+    modeltest::MakeStore(Working(), content);
+    EXPECT_TRUE(model::LoadStore(state, 0).ok);
+  }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    const std::string path = dir.File(name);
+    testsupport::WriteFile(path, bytes);
+    return path;
+  }
+  // The tables as a fresh load of the working store gives them.
+  model::AntCorrState Reloaded() const {
+    model::AntCorrState again;
+    again.m_ws = state.m_ws;
+    EXPECT_TRUE(model::LoadStore(again, 0).ok);
+    return again;
+  }
+};
+
+}  // namespace importtest

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+#include "ImportFixture.h"
+#include "import/JsimImport.h"
+#include "import/JsimReader.h"
+
+using namespace importpcv;
+using importtest::Fixture;
+using importtest::ImportWorkspace;
+using importtest::JsimEntry;
+using importtest::JsimFile;
+using importtest::Text;
+using modeltest::StoreContent;
+
+namespace {
+
+const char kBottomFace[] = "\xB1\xDD\xC3\xC5\x92\xEA\x96\xCA";  // ｱﾝﾃﾅ底面
+
+model::VendorAntennaRecord Vendor(int type, const std::string& rinexName,
+                                  const std::string& section, const std::string& name) {
+  auto v = model::ZeroRecord<model::VendorAntennaRecord>();
+  v.type = static_cast<int16_t>(type);
+  model::SetFieldText(v.rinexName, rinexName);
+  model::SetFieldText(v.charCode, "KN");
+  model::SetFieldText(v.sectionName, section);
+  model::SetFieldText(v.name, name);
+  return v;
+}
+
+struct RecordingList : model::IAntennaList {
+  std::vector<int> fills;
+  void FillAntennaList(int sortByName) override { fills.push_back(sortByName); }
+};
+
+const model::AntennaRecord* Named(const model::AntCorrState& s, const std::string& name) {
+  for (const model::AntennaRecord& a : s.m_pAntennas) {
+    if (Text(a.rinexName) == name) return &a;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
+  ImportWorkspace w(StoreContent()
+                        .Add(model::kTypeVendor, Vendor(55, "KNOWN-1", "Known section", "Known name"))
+                        .Add(model::kTypeVendor, Vendor(0, "KNOWN-0", "Zero section", "Zero name")));
+  const std::string path = w.File(
+      "new.001", JsimFile({{"AAA", "SOK"}, {"KV-1", "K-V"}, {"KNOWN-1", "LEI"}, {"BBB", "XYZ"},
+                           {"KV-2", "K-V"}, {"KNOWN-0", "KOI"}, {"A B.1/C", "SEP"}}));
+  const ImportResult r = ImportJsimSilent(w.state, w.st, path);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.antennasAdded, 7);
+  EXPECT_EQ(r.antennasUpdated, 0);
+  EXPECT_EQ(r.Summary(false), "7 entries read, 7 antennas added, 0 antennas updated, 7 links added");
+
+  struct Row {
+    const char* name;
+    int type;
+    const char* manufacturer;
+    const char* section;
+    const char* product;
+    const char* charCode;
+    const char* pcvTable;
+  } rows[] = {
+      {"AAA", 10001, "Sokkia", "AAA", "AAA", "", "AAA.pcv"},
+      {"KV-1", 20001, "Korvane", "KV-1", "KV-1", "", "KV-1.pcv"},
+      {"KNOWN-1", 55, "Leica", "Known section", "Known name", "KN", "KNOWN-1.pcv"},
+      {"BBB", 10002, "XYZ", "BBB", "BBB", "", "BBB.pcv"},
+      {"KV-2", 20002, "Korvane", "KV-2", "KV-2", "", "KV-2.pcv"},
+      // Known to the catalogue without a type: its names, but numbered by the counter.
+      {"KNOWN-0", 10003, "Koizumi", "Zero section", "Zero name", "", "KNOWN-0.pcv"},
+      {"A B.1/C", 10004, "Septentrio", "A B.1/C", "A B.1/C", "", "A_B1C.pcv"},
+  };
+  // What was saved is what a new load gives.
+  const model::AntCorrState saved = w.Reloaded();
+  ASSERT_EQ(saved.m_pAntennas.size(), std::size(rows));
+  ASSERT_EQ(saved.m_pLinks.size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const model::AntennaRecord* a = Named(saved, row.name);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<int>(a->type), row.type);
+    EXPECT_EQ(Text(a->manufacturer), row.manufacturer);
+    EXPECT_EQ(Text(a->sectionName), row.section);
+    EXPECT_EQ(Text(a->name), row.product);
+    EXPECT_EQ(Text(a->charCode), row.charCode);
+    EXPECT_EQ(Text(a->pcvTable), row.pcvTable);
+    EXPECT_EQ(Text(a->pcvVersion), "20200401");
+    EXPECT_EQ(Text(a->detailName), "GENERATED ANTENNA");
+    EXPECT_EQ(static_cast<int>(a->pcvRegistered), 1);
+    EXPECT_EQ(static_cast<int>(a->positionCount), 1);
+    EXPECT_EQ(Text(a->positions[0].name), kBottomFace);
+    char name20[20] = {};
+    std::memcpy(name20, a->rinexName, 20);
+    bool linked = false;
+    for (const model::JsimLinkRecord& l : saved.m_pLinks) {
+      if (std::memcmp(l.rinexName, name20, 20) == 0) linked = l.type == a->type;
+    }
+    EXPECT_TRUE(linked) << "the link carries the antenna's type and name";
+  }
+  EXPECT_EQ(Text(saved.Slot(8).name), "PCVimport");
+  EXPECT_EQ(Text(saved.Slot(8).version), "2");
+  EXPECT_EQ(Text(saved.Slot(3).version), "1.02");
+}
+
+TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
+  model::AntennaRecord existing = modeltest::Antenna(3, "ABC-100");
+  model::SetFieldText(existing.detailName, "old description");
+  model::SetFieldText(existing.manufacturer, "Mine");
+  ImportWorkspace w(StoreContent().Add(model::kTypeAntenna, existing));
+  const std::string path = Fixture("worked_example.001");
+
+  ImportResult r = ImportJsimSilent(w.state, w.st, path);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.antennasAdded, 0);
+  EXPECT_EQ(r.antennasUpdated, 1);
+  ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
+  const model::AntennaRecord& a = w.state.m_pAntennas[0];
+  EXPECT_EQ(static_cast<int>(a.type), 3);
+  EXPECT_EQ(Text(a.pcvTable), "ABC-100.pcv");
+  EXPECT_EQ(Text(a.pcvVersion), "20200401");
+  EXPECT_EQ(Text(a.detailName), "EXAMPLE GEODETIC ANTENNA");
+  EXPECT_EQ(Text(a.manufacturer), "Mine") << "an existing antenna keeps its other fields";
+
+  // Export marks, once saved, survive a second import of the same file.
+  w.state.m_pJsimRecords[0].exported = 1;
+  w.state.m_dwDirty |= model::kDirtyJsim;
+  ASSERT_TRUE(model::SaveStore(w.state, "test").ok);
+  model::AntCorrState again = w.Reloaded();
+  ImportState st;
+  r = ImportJsimSilent(again, st, path);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.antennasAdded, 0);
+  EXPECT_EQ(r.linksAdded, 0);
+  const model::AntCorrState saved = w.Reloaded();
+  EXPECT_EQ(saved.m_pAntennas.size(), 1u);
+  EXPECT_EQ(saved.m_pLinks.size(), 1u);
+  ASSERT_EQ(saved.m_pJsimRecords.size(), 1u);
+  EXPECT_EQ(static_cast<int>(saved.m_pJsimRecords[0].exported), 1);
+}
+
+TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
+  model::JsimLinkRecord link = modeltest::Link(9, "ABC-100");
+  model::SetRawField(link.rinexName, 20, "GONE");
+  ImportWorkspace w(StoreContent()
+                        .Add(model::kTypeAntenna, modeltest::Antenna(4, "OTHER"))
+                        .Add(model::kTypeLink, link));
+  ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok);
+  ASSERT_EQ(w.state.m_pAntennas.size(), 2u);
+  EXPECT_EQ(Text(w.state.m_pAntennas[1].rinexName), "ABC-100");
+  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[1].type), 10001);
+  ASSERT_EQ(w.state.m_pLinks.size(), 1u);
+  EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 10001);
+  EXPECT_EQ(std::string(w.state.m_pLinks[0].rinexName, 7), "ABC-100");
+}
+
+TEST(JsimImport, NewNumbersNeverRepeatAType) {
+  struct Case {
+    const char* name;
+    std::vector<int> types;  // of the antennas already in the table
+    std::vector<JsimEntry> entries;
+    std::vector<int> expected;  // types of the new antennas in entry order; 0: none made
+  } cases[] = {
+      {"ordinary counter starts at the largest type", {12, 10500}, {{"N1", "SOK"}}, {10501}},
+      {"below 10000 the counter starts at 10000", {9999}, {{"N1", "SOK"}}, {10001}},
+      // Before, the K-V counter gave 20001 again although an antenna had that type.
+      {"K-V counter skips types in use", {20001, 20003}, {{"N1", "K-V"}, {"N2", "K-V"}},
+       {20002, 20004}},
+      {"the two counters never meet", {20001}, {{"N1", "SOK"}, {"N2", "K-V"}}, {20002, 20003}},
+      {"no number left below 32768", {32767}, {{"N1", "SOK"}, {"N2", "K-V"}}, {0, 20001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreContent content;
+    for (int t : c.types) content.Add(model::kTypeAntenna, modeltest::Antenna(t, "OLD" + std::to_string(t)));
+    ImportWorkspace w(content);
+    const ImportResult r =
+        ImportJsimSilent(w.state, w.st, w.File("n.001", JsimFile(c.entries)));
+    ASSERT_TRUE(r.ok) << r.message;
+    for (size_t k = 0; k < c.entries.size(); ++k) {
+      const model::AntennaRecord* a = Named(w.state, c.entries[k].name);
+      EXPECT_EQ(a ? a->type : 0, c.expected[k]) << c.entries[k].name;
+    }
+    const bool anyMissing = std::count(c.expected.begin(), c.expected.end(), 0) > 0;
+    EXPECT_EQ(r.warnings.size(), anyMissing ? 1u : 0u);
+  }
+}
+
+TEST(JsimImport, MakerAndPcvFileNames) {
+  struct Case {
+    const char* code;
+    const char* manufacturer;
+  } makers[] = {{"LEI", "Leica"},   {"K-V", "Korvane"}, {"NGP", "Nippon GPS Sol."},
+                {"KOI", "Koizumi"}, {"SEP", "Septentrio"}, {"XYZ", "XYZ"},
+                {"KV", "KV"},       {"", ""}};
+  for (const Case& c : makers) {
+    char code[4] = {};
+    model::SetFieldText(code, c.code);
+    char manufacturer[33];
+    std::memset(manufacturer, 'x', sizeof manufacturer);
+    MakerName(code, manufacturer);
+    EXPECT_EQ(Text(manufacturer), c.manufacturer) << c.code;
+  }
+  struct Name {
+    const char* jsimName;
+    const char* file;
+  } names[] = {{"ABC 1.0/X", "ABC_10X.pcv"},
+               {"../../etc/passwd", "etcpasswd.pcv"},
+               {"TRM41249.00     NONE", "TRM4124900_____NONE.pcv"},
+               {"12345678901234567890", "12345678901234567890.pcv"}};
+  for (const Name& n : names) {
+    char jsimName[21] = {};
+    model::SetFieldText(jsimName, n.jsimName);
+    char pcvTable[33];
+    MakePcvFileName(jsimName, pcvTable);
+    EXPECT_EQ(Text(pcvTable), n.file) << n.jsimName;
+  }
+}
+
+TEST(JsimImport, InteractiveCommandAsksThenReports) {
+  const unsigned kQuestion = host::MB_OKCANCEL | host::MB_ICONQUESTION;
+  const unsigned kStop = host::MB_OK | host::MB_ICONSTOP;
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: the dialog is cancelled
+    int answer;
+    bool breakStore;
+    std::vector<std::pair<std::string, unsigned>> boxes;  // text start and flags
+    bool imported;
+  } cases[] = {
+      {"dialog cancelled", nullptr, host::IDOK, false, {}, false},
+      {"question cancelled", "worked_example.001", host::IDCANCEL, false,
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}}, false},
+      {"imported", "worked_example.001", host::IDOK, false,
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
+        {"データ取り込みが終了しました！", host::MB_OK}},
+       true},
+      {"file not a JSIM_ANT file", "header_missing_version.001", host::IDOK, false,
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
+        {"位相特性ファイルを読み込めませんでした。", kStop}},
+       false},
+      {"store cannot be saved", "worked_example.001", host::IDOK, true,
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
+        {"アンテナデータを保存できませんでした。", kStop}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    RecordingList list;
+    w.state.m_pList = &list;
+    if (c.breakStore) {
+      std::filesystem::remove(w.Working());
+      std::filesystem::create_directory(w.Working());
+    }
+    host::ScriptedFileDialog dialog;
+    if (c.file) {
+      dialog.Choose(Fixture(c.file));
+    } else {
+      dialog.Cancel();
+    }
+    host::ScriptedMessageBox box;
+    box.Answer(c.answer);
+
+    const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
+
+    ASSERT_EQ(dialog.Dialogs().size(), 1u);
+    const host::FileDialogSettings& d = dialog.Dialogs()[0];
+    EXPECT_EQ(d.m_strDefaultExt, "001");
+    EXPECT_EQ(d.m_strInitialFile, "JSIM_ANT.001");
+    EXPECT_EQ(host::SplitFileFilter(d.m_strFilter),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"位相特性ﾌｧｲﾙ(*.001)", "*.001"}, {"すべてのﾌｧｲﾙ(*.*)", "*.*"}}));
+    EXPECT_EQ(d.m_dwFlags, host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST);
+
+    ASSERT_EQ(box.Boxes().size(), c.boxes.size());
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_EQ(box.Boxes()[i].text.rfind(c.boxes[i].first, 0), 0u) << box.Boxes()[i].text;
+      EXPECT_EQ(box.Boxes()[i].flags, c.boxes[i].second);
+    }
+    EXPECT_EQ(r.cancelled, c.boxes.size() < 2);
+    EXPECT_EQ(w.st.m_strPcvFilePath, c.file ? Fixture(c.file) : "");
+    if (c.breakStore) {
+      EXPECT_TRUE(r.fileRead);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(list.fills, std::vector<int>{1}) << "records were added: the list is refilled";
+      continue;
+    }
+    EXPECT_EQ(list.fills, c.imported ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.imported ? 1u : 0u);
+  }
+}
