@@ -36,5 +36,7 @@ struct CliContext {
 void AddWorkspaceCommands(CLI::App& app, CliContext& ctx);
 void AddTableCommands(CLI::App& app, CliContext& ctx);
 void AddDumpCommand(CLI::App& app, CliContext& ctx);
+void AddImportCommands(CLI::App& app, CliContext& ctx);
+void AddExportCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   cli::AddWorkspaceCommands(app, ctx);
   cli::AddTableCommands(app, ctx);
   cli::AddDumpCommand(app, ctx);
+  cli::AddImportCommands(app, ctx);
+  cli::AddExportCommand(app, ctx);
 
   try {
     app.parse(argc, argv);

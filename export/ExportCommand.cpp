@@ -191,14 +191,16 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   progress.Hide();
 
   // A failed write keeps every entry as unexported: the office software did not get them all.
-  if (!written.ok) RestoreMarks(s, marksBefore);
+  if (!written.ok) {
+    RestoreMarks(s, marksBefore);
+    AddDetail(detail, written.message);
+  }
   const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
   if (!saved.ok) AddDetail(detail, "the antenna data could not be saved: " + saved.message);
 
   if (!written.ok) {
     if (!bLegacy) ClearStage(folder);
     if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
-    AddDetail(detail, written.message);
     return kExportFailed;
   }
 

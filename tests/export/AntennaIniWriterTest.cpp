@@ -84,9 +84,10 @@ TEST(AntennaIniWriter, LayoutWithSharedSectionMatchesFixtureAndPerKeyWrites) {
 // form must give the bytes of the per-key writes.
 TEST(AntennaIniWriter, BatchEqualsPerKeyWritesForMixedTables) {
   std::mt19937 rng(20200401);
-  for (int round = 0; round < 4; ++round) {
+  // Each per-key write rewrites the file with a flush to disk: keep the tables small.
+  for (int round = 0; round < 3; ++round) {
     std::vector<model::AntennaRecord> antennas;
-    const int count = 5 + round * 7;
+    const int count = 4 + round * 5;
     for (int i = 0; i < count; ++i) {
       const std::string section = "SEC" + std::to_string(rng() % 4);
       model::AntennaRecord a = MakeAntenna(static_cast<int>(rng() % 30000), "ANT" + std::to_string(i),

@@ -1,0 +1,60 @@
+// export: the silent PCV export of the workspace into the office software's custom folder.
+#include <cstdio>
+
+#include "cli/CliContext.h"
+#include "export/ExportCommand.h"
+#include "host/Progress.h"
+
+namespace cli {
+
+namespace {
+
+int CountRegistered(const model::AntCorrState& s) {
+  int n = 0;
+  for (const model::AntennaRecord& a : s.m_pAntennas) n += a.pcvRegistered == 1 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, CliContext& ctx) {
+  app.add_subcommand("export",
+                     "write antenna.ini, the PCV table files and the vendor's table files into the "
+                     "office software's custom folder (exit 0 only when the export finished)")
+      ->callback([&ctx] {
+        if (!ctx.OpenWorkspace()) return;
+        model::AntCorrState& s = ctx.m_state;
+        // The bar goes to standard error and only to a terminal, so stdout stays the result.
+        host::CTerminalProgress progress(stderr);
+        std::string detail;
+        const int result = exportpcv::ExportPcv(s, 1, ctx.m_messageBox, progress, &detail);
+        const std::string why = detail.empty() ? std::string() : ": " + detail;
+        switch (result) {
+          case exportpcv::kExportFinished:
+            std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
+                        s.m_pAntennas.size(), CountRegistered(s), s.m_szCustomDir);
+            if (!detail.empty()) std::fprintf(stderr, "antcorrcfg: warning: %s\n", detail.c_str());
+            break;
+          case exportpcv::kExportNoData:
+            ctx.Fail("export: nothing to export, no antenna carries a PCV table of the imported "
+                     "phase-characteristic data");
+            break;
+          case exportpcv::kExportNotStarted:
+            ctx.Fail("export interrupted: the file-mover helper could not be started, nothing "
+                     "reached " + std::string(s.m_szCustomDir) + why);
+            break;
+          case exportpcv::kExportFailed:
+            ctx.Fail("export failed: the files did not all reach " + std::string(s.m_szCustomDir) +
+                     why);
+            break;
+          case exportpcv::kExportNotInstalled:
+            ctx.Fail("export: the office software is not installed (" + detail + ")");
+            break;
+          default:
+            ctx.Fail("export ended with the unknown result " + std::to_string(result) + why);
+            break;
+        }
+      });
+}
+
+}  // namespace cli
