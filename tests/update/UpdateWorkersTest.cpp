@@ -1,0 +1,230 @@
+#include "update/UpdateWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/Cp932.h"
+#include "support/TestSupport.h"
+#include "update/LocalServer.h"
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using updatetest::LocalServer;
+
+namespace {
+
+constexpr const char* kUser = "upduser";
+constexpr const char* kPassword = "Secret-Pass-1";
+
+// A catalogue whose three files lie on the local server (behind its authentication).
+std::string Catalogue(const std::string& tag, const std::string& base, const std::string& jsim) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
+         "<GNSSDATA><Version>" + tag + "</Version></GNSSDATA>\n"
+         "<JSIM_ANT><Version>2024.06</Version><Url>" + base + jsim + "</Url>"
+         "<FileName>..\\JSIM_ANT.001</FileName></JSIM_ANT>\n"
+         "<UPDATE><Version>1.5</Version><Url>" + base + "/files/Update.ini</Url>"
+         "<FileName>Update.ini</FileName></UPDATE>\n"
+         "<KorvaneCFGUpdate><Version>3.13</Version><Url>" + base + "/files/Setup.exe</Url>"
+         "<FileName>Setup.exe</FileName></KorvaneCFGUpdate>\n"
+         "</AntennaPhaseCharacteristic>\n";
+}
+
+class UpdateWorkers : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_root = std::make_unique<TempDir>();
+    s_server = std::make_unique<LocalServer>(LocalServer::Options{
+        s_root->Path().string(), "", "", std::string(kUser) + ":" + kPassword});
+    const std::string base = s_server->Url("/auth");
+    WriteFile(s_root->File("UpdateData/GNSSData/GnssInfo.xml"),
+              Catalogue("PROD", base, "/files/JSIM_ANT.001"));
+    WriteFile(s_root->File("UpdateData/GNSSDataTEST/GnssInfo.xml"),
+              Catalogue("TEST", base, "/files/missing/JSIM_ANT.001"));
+    WriteFile(s_root->File("files/JSIM_ANT.001"), "phase data");
+    WriteFile(s_root->File("files/Update.ini"), "[UPDATE]\r\n");
+    WriteFile(s_root->File("files/Setup.exe"), "installer");
+    WriteFile(s_root->File("broken/UpdateData/GNSSData/GnssInfo.xml"), "<NotACatalogue/>");
+  }
+  static void TearDownTestSuite() {
+    s_server.reset();
+    s_root.reset();
+  }
+
+  UpdateWorkers() {
+    m_server.m_ws.m_strRoot = m_ws.Path().string();
+    m_server.m_settings.m_strBaseUrl = s_server->Url("/auth");
+    m_server.m_settings.m_strUser = kUser;
+    m_server.m_settings.m_strPassword = kPassword;
+    m_server.m_pMessageBox = &m_box;
+    m_dlg.m_pServer = &m_server;
+    m_dlg.m_strGnssInfoPath = m_ws.File("Temp/GnssInfo.Xml");
+    m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
+    std::filesystem::create_directories(m_ws.Path() / "Temp");
+  }
+
+  void TestServer(std::optional<std::string> ini) {
+    if (ini) WriteFile(m_ws.File("Config/AutoUpdate.ini"), *ini);
+  }
+
+  // Fetches the catalogue on a worker thread and waits for it.
+  void Fetch() {
+    update::CWorkerThread thread;
+    ASSERT_TRUE(thread.Start([this] { return update::GnssInfoThreadProc(m_dlg); }));
+    thread.Wait();
+    EXPECT_EQ(thread.ExitCode(), 0);
+  }
+
+  static inline std::unique_ptr<TempDir> s_root;
+  static inline std::unique_ptr<LocalServer> s_server;
+  TempDir m_ws;
+  host::ScriptedMessageBox m_box;
+  update::UpdateServerAccess m_server;
+  update::OnlineMembers m_dlg;
+  std::atomic<int> m_nRefreshes{0};
+};
+
+}  // namespace
+
+TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> ini;
+    const char* tag;
+  } cases[] = {
+      {"no AutoUpdate.ini", std::nullopt, "PROD"},
+      {"TEST_SERVER=0", "[DEBUG]\r\nTEST_SERVER=0\r\n", "PROD"},
+      {"TEST_SERVER=1", "[DEBUG]\r\nTEST_SERVER=1\r\n", "TEST"},
+      {"TEST_SERVER=2", "[DEBUG]\r\nTEST_SERVER=2\r\n", "PROD"},
+      {"key in another section", "[RELEASE]\r\nTEST_SERVER=1\r\n", "PROD"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(m_ws.File("Config/AutoUpdate.ini"));
+    TestServer(c.ini);
+    m_nRefreshes = 0;
+    m_dlg.m_bGnssInfoRead = 0;
+    Fetch();
+    EXPECT_EQ(m_dlg.m_nFetchResult, 0) << c.name << ": " << m_dlg.m_strFetchError;
+    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << c.name << ": " << m_dlg.m_strFetchError;
+    EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.tag) << c.name;
+    EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the status refresh runs once";
+  }
+  EXPECT_TRUE(m_box.Boxes().empty());
+}
+
+TEST_F(UpdateWorkers, WithoutACatalogueNoDownloadRuns) {
+  struct Case {
+    const char* name;
+    std::string baseUrl;
+    int32_t fetchResult;
+    bool infoKept;  // a failed download leaves the catalogue as the dialog set it
+  } cases[] = {
+      {"catalogue missing on the server", s_server->Url("/auth/nothing"), update::kTransferStatus,
+       true},
+      {"credentials refused", s_server->Url("/auth"), update::kTransferStatus, true},
+      {"catalogue that is no catalogue", s_server->Url("/auth/broken"), update::kTransferOk, false},
+  };
+  for (const Case& c : cases) {
+    m_server.m_settings.m_strBaseUrl = c.baseUrl;
+    m_server.m_settings.m_strPassword =
+        std::string(c.name) == "credentials refused" ? "wrong" : kPassword;
+    m_dlg.m_gnssInfo = {};
+    m_dlg.m_gnssInfo.gnssDataVersion = "set by the dialog";
+    m_dlg.m_bGnssInfoRead = 0;
+    m_nRefreshes = 0;
+    Fetch();
+    EXPECT_EQ(m_dlg.m_nFetchResult, c.fetchResult) << c.name;
+    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 0) << c.name;
+    EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.infoKept ? "set by the dialog" : "") << c.name;
+    EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the refresh runs whatever happened";
+    if (c.infoKept) {
+      EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": no file left";
+    }
+
+    m_dlg.m_nCfgUpdateResult = m_dlg.m_nJsimResult = m_dlg.m_nAntUpdateResult = 55;
+    m_dlg.m_strCfgUpdatePath = m_ws.File("Setup.exe");
+    m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
+    m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
+    EXPECT_EQ(update::CfgUpdateDownloadThreadProc(m_dlg), 0);
+    EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
+    EXPECT_EQ(update::AntUpdateDownloadThreadProc(m_dlg), 0);
+    EXPECT_EQ(m_dlg.m_nCfgUpdateResult, 55) << c.name;
+    EXPECT_EQ(m_dlg.m_nJsimResult, 55) << c.name;
+    EXPECT_EQ(m_dlg.m_nAntUpdateResult, 55) << c.name;
+  }
+  EXPECT_EQ(s_server->Hits("/auth/files/"), 0) << "no file was requested";
+}
+
+TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
+  Fetch();
+  ASSERT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  const std::string temp = m_ws.File("Temp");
+  m_dlg.m_strJsimPath = update::DownloadPath(temp, m_dlg.m_gnssInfo.jsimAnt.fileName);
+  m_dlg.m_strAntUpdatePath = update::DownloadPath(temp, m_dlg.m_gnssInfo.antUpdate.fileName);
+  m_dlg.m_strCfgUpdatePath = m_ws.File("chosen/Setup.exe");
+  std::filesystem::create_directories(m_ws.Path() / "chosen");
+  EXPECT_EQ(m_dlg.m_strJsimPath, temp + "/JSIM_ANT.001") << "the parent reference is dropped";
+
+  // The two data downloads start together; the second waits for the first.
+  m_dlg.m_nJsimResult = m_dlg.m_nAntUpdateResult = m_dlg.m_nCfgUpdateResult = 55;
+  ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
+  ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
+      [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
+  m_dlg.m_hAntUpdateThread.Wait();
+  m_dlg.m_hJsimThread.Wait();
+  update::CWorkerThread cfg;
+  ASSERT_TRUE(cfg.Start([this] { return update::CfgUpdateDownloadThreadProc(m_dlg); }));
+  cfg.Wait();
+  EXPECT_EQ(m_dlg.m_nJsimResult, 0);
+  EXPECT_EQ(m_dlg.m_nAntUpdateResult, 0);
+  EXPECT_EQ(m_dlg.m_nCfgUpdateResult, 0);
+  EXPECT_EQ(ReadFile(m_dlg.m_strJsimPath), "phase data");
+  EXPECT_EQ(ReadFile(m_dlg.m_strAntUpdatePath), "[UPDATE]\r\n");
+  EXPECT_EQ(ReadFile(m_dlg.m_strCfgUpdatePath), "installer");
+  EXPECT_EQ(m_dlg.m_nReceived.load(), 9u) << "the counters show the last transfer";
+}
+
+TEST_F(UpdateWorkers, AFailedJsimDownloadSkipsTheAntennaUpdate) {
+  TestServer("[DEBUG]\r\nTEST_SERVER=1\r\n");  // the test catalogue names a missing JSIM file
+  Fetch();
+  ASSERT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
+  m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
+  m_dlg.m_nJsimResult = 0;
+  m_dlg.m_nAntUpdateResult = 55;
+  const int before = s_server->Hits("/auth/files/Update.ini");
+  ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
+  ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
+      [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
+  m_dlg.m_hAntUpdateThread.Wait();
+  EXPECT_EQ(m_dlg.m_nJsimResult, update::kTransferStatus);
+  EXPECT_EQ(m_dlg.m_nAntUpdateResult, 55);
+  EXPECT_EQ(s_server->Hits("/auth/files/Update.ini"), before) << "the update file is not requested";
+  EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath));
+}
+
+TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
+  std::string so;
+  ASSERT_TRUE(platform::Utf8ToCp932("ソフト.001", &so));  // second bytes 0x5C
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string fileName;
+    std::string want;
+  } cases[] = {
+      {"plain", "/w/Temp", "JSIM_ANT.001", "/w/Temp/JSIM_ANT.001"},
+      {"folder ends in a separator", "/w/Temp/", "Update.ini", "/w/Temp/Update.ini"},
+      {"parent references", "/w/Temp", "..\\..\\evil.ini", "/w/Temp/evil.ini"},
+      {"absolute path", "/w/Temp", "/etc/passwd", "/w/Temp/passwd"},
+      {"nothing left", "/w/Temp", "..", ""},
+      {"empty", "/w/Temp", "", ""},
+      {"two-byte characters with a 0x5C byte", "/w/Temp", so, "/w/Temp/" + so},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(update::DownloadPath(c.folder, c.fileName), c.want) << c.name;
+  }
+}
