@@ -4,9 +4,6 @@
 #include <filesystem>
 
 #include "cli/CliRunner.h"
-#include "export/ConfigFolders.h"
-#include "import/JsimImport.h"
-#include "model/AntennaStore.h"
 
 using clitest::CliRun;
 using clitest::RunCli;
@@ -30,15 +27,9 @@ struct ExportDemo {
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
   }
   void Import() {
-    model::AntCorrState s;
-    s.m_ws.m_strRoot = root;
-    host::ScriptedMessageBox mb;
-    exportpcv::InitConfigPaths(s, mb);
-    ASSERT_TRUE(model::LoadStore(s, 0).ok);
-    importpcv::ImportState st;
-    const importpcv::ImportResult r = importpcv::ImportJsimSilent(
-        s, st, std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001");
-    ASSERT_TRUE(r.ok) << r.message;
+    const CliRun r = RunCli({"import-jsim", "--root", root,
+                             std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001"});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
   }
   void Launcher(const std::string& body) {
     const std::string path = root + "/launcher.sh";
