@@ -38,5 +38,6 @@ void AddTableCommands(CLI::App& app, CliContext& ctx);
 void AddDumpCommand(CLI::App& app, CliContext& ctx);
 void AddImportCommands(CLI::App& app, CliContext& ctx);
 void AddExportCommand(CLI::App& app, CliContext& ctx);
+void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

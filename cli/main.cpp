@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   cli::AddDumpCommand(app, ctx);
   cli::AddImportCommands(app, ctx);
   cli::AddExportCommand(app, ctx);
+  cli::AddCheckUpdatesCommand(app, ctx);
 
   try {
     app.parse(argc, argv);
