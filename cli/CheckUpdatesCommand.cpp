@@ -118,7 +118,7 @@ void CheckUpdates(CliContext& ctx, bool json) {
       update::CompareItems(cfgInstalled, ctx.m_state, fetch.m_gnssInfo, fetch.m_bGnssInfoRead);
 
   if (json) {
-    nlohmann::json list = nlohmann::json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const update::ComparedItem& item : items) {
       list.push_back({{"item", item.m_nItem},
                       {"installed", platform::Cp932ToUtf8(item.m_strInstalled)},
@@ -127,7 +127,7 @@ void CheckUpdates(CliContext& ctx, bool json) {
                       {"newer", item.m_bNewer}});
     }
     // Cp932ToUtf8 never gives invalid UTF-8, so dump() cannot throw.
-    const std::string text = nlohmann::json{{"items", list}}.dump(1);
+    const std::string text = nlohmann::ordered_json{{"items", list}}.dump(1);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     return;
