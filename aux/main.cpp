@@ -168,8 +168,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!S_ISREG(st.st_mode)) {
-      std::fprintf(stderr, "%s: %s is not a regular file; left in place\n", kProgram,
-                   from.c_str());
+      std::fprintf(stderr, "%s: %s is not a regular file; left in place\n", kProgram, from.c_str());
       bFailed = true;
       continue;
     }

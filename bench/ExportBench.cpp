@@ -123,7 +123,11 @@ void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode
 
 BENCHMARK(BM_ExportPcv)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AntennaIni, batch, exportpcv::CAntennaIniWriter::Mode::kBatch)
-    ->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::CAntennaIniWriter::Mode::kPerKey)
-    ->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->Arg(30)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // export: the silent PCV export of the workspace into the office software's custom folder.
+#include "export/ExportCommand.h"
+
 #include <cstdio>
 
 #include "cli/CliContext.h"
-#include "export/ExportCommand.h"
 #include "host/Progress.h"
 
 namespace cli {
@@ -36,12 +37,15 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             if (!detail.empty()) std::fprintf(stderr, "antcorrcfg: warning: %s\n", detail.c_str());
             break;
           case exportpcv::kExportNoData:
-            ctx.Fail("export: nothing to export, no antenna carries a PCV table of the imported "
-                     "phase-characteristic data");
+            ctx.Fail(
+                "export: nothing to export, no antenna carries a PCV table of the imported "
+                "phase-characteristic data");
             break;
           case exportpcv::kExportNotStarted:
-            ctx.Fail("export interrupted: the file-mover helper could not be started, nothing "
-                     "reached " + std::string(s.m_szCustomDir) + why);
+            ctx.Fail(
+                "export interrupted: the file-mover helper could not be started, nothing "
+                "reached " +
+                std::string(s.m_szCustomDir) + why);
             break;
           case exportpcv::kExportFailed:
             ctx.Fail("export failed: the files did not all reach " + std::string(s.m_szCustomDir) +

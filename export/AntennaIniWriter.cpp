@@ -82,7 +82,8 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
   // Every section name, however many: a long vendor file is no reason to skip the update.
   for (const std::string& section : vendorIni.Document().SectionNames()) {
     char charCode[kVersionBuffer];
-    if (!importpcv::ReadVendorKey(kKeyCharCode, section.c_str(), charCode, sizeof charCode, vendorIni)) {
+    if (!importpcv::ReadVendorKey(kKeyCharCode, section.c_str(), charCode, sizeof charCode,
+                                  vendorIni)) {
       continue;
     }
     model::AntennaRecord* copy = nullptr;
@@ -153,7 +154,8 @@ void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
   std::memcpy(t.Slot(model::kSlotCustomAntennaIni).version, t.Slot(model::kSlotAntennaData).version,
               sizeof(model::VersionSlot::version));
 
-  Put(kVersionSection, "Version", Text(model::FieldText(t.Slot(model::kSlotAntennaData).version)) + "J");
+  Put(kVersionSection, "Version",
+      Text(model::FieldText(t.Slot(model::kSlotAntennaData).version)) + "J");
   Put(kVersionSection, "Language", "JAP");
   AppendLineEnd();
 
@@ -194,24 +196,52 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
   for (int index : kKeyOrder) {
     const char* key = importpcv::AntennaKeyName(index);
     switch (index) {
-      case 0: Put(section, key, std::to_string(a.type)); break;
-      case 1: Put(section, key, Text(model::FieldText(a.name))); break;
-      case 2: Put(section, key, Text(model::FieldText(a.dcName))); break;
-      case 3: Put(section, key, Text(model::FieldText(a.manufacturer))); break;
-      case 4: Put(section, key, Text(model::FieldText(a.className))); break;
-      case 5: Put(section, key, Text(model::FieldText(a.partNumber))); break;
-      case 6: Put(section, key, Text(model::FieldText(a.charCode))); break;
+      case 0:
+        Put(section, key, std::to_string(a.type));
+        break;
+      case 1:
+        Put(section, key, Text(model::FieldText(a.name)));
+        break;
+      case 2:
+        Put(section, key, Text(model::FieldText(a.dcName)));
+        break;
+      case 3:
+        Put(section, key, Text(model::FieldText(a.manufacturer)));
+        break;
+      case 4:
+        Put(section, key, Text(model::FieldText(a.className)));
+        break;
+      case 5:
+        Put(section, key, Text(model::FieldText(a.partNumber)));
+        break;
+      case 6:
+        Put(section, key, Text(model::FieldText(a.charCode)));
+        break;
       case 7: {
         const int dcId = a.dcId;
         Put(section, key, dcId >= 1 ? std::to_string(dcId) : std::string());
         break;
       }
-      case 8: Put(section, key, Text(model::FieldText(a.rinexName))); break;
-      case 9: Put(section, key, Text(model::FieldText(a.defaultTable))); break;
-      case 10: Put(section, key, Text(model::FieldText(a.ngsTable))); break;
-      case 11: Put(section, key, Text(model::FieldText(a.ifeTable))); break;
-      case 12: Put(section, key, std::to_string(standard)); break;
-      case 13: case 14: case 15: case 16: case 17: {
+      case 8:
+        Put(section, key, Text(model::FieldText(a.rinexName)));
+        break;
+      case 9:
+        Put(section, key, Text(model::FieldText(a.defaultTable)));
+        break;
+      case 10:
+        Put(section, key, Text(model::FieldText(a.ngsTable)));
+        break;
+      case 11:
+        Put(section, key, Text(model::FieldText(a.ifeTable)));
+        break;
+      case 12:
+        Put(section, key, std::to_string(standard));
+        break;
+      case 13:
+      case 14:
+      case 15:
+      case 16:
+      case 17: {
         const int i = index - 13;
         if (i >= count) break;  // no key at all beyond the positions in use
         const model::MeasurePosition p = a.positions[i];
@@ -219,7 +249,9 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         Put(section, key, MeasMethodValue(p, height));
         break;
       }
-      case 18: Put(section, key, Text(model::FieldText(a.graphicsFile))); break;
+      case 18:
+        Put(section, key, Text(model::FieldText(a.graphicsFile)));
+        break;
       case -1: {
         std::string file;
         if (a.pcvRegistered == 1) PcvFileName(model::FieldText(a.pcvTable), &file);
@@ -228,7 +260,8 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         Put(section, "Freq", std::to_string(freq == 0 ? 1 : freq));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -103,16 +103,16 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
       // A name that would lead out of either folder cannot be a table file of the vendor's.
       if (!IsPlainFileName(file)) continue;
       std::string error;
-      const int copied = CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file,
-                                         folder + "/" + file, &error);
+      const int copied =
+          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file, &error);
       if (copied == kCopyFailed && result.ok) result = model::OpResult::Fail(error);
     }
   }
   if (antenna.pcvRegistered == 1) {
     std::string error;
     if (WritePcvFile(s, antenna, folder, &error, index) == kPcvWriteFailed && result.ok) {
-      result = model::OpResult::Fail(error.empty() ? "cannot write the PCV table of " + NameOf(antenna)
-                                                   : error);
+      result = model::OpResult::Fail(
+          error.empty() ? "cannot write the PCV table of " + NameOf(antenna) : error);
     }
   }
   ini.WriteAntennaSection(antenna);

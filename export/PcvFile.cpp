@@ -67,7 +67,8 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
   // The slot's version holds the file's version from byte 0 and its date of issue from byte 6;
   // each is read as far as its first zero within the field.
   const std::string version = Text(model::FieldText(jsimSlot.version, sizeof jsimSlot.version));
-  const std::string issued = Text(model::FieldText(jsimSlot.version + 6, sizeof jsimSlot.version - 6));
+  const std::string issued =
+      Text(model::FieldText(jsimSlot.version + 6, sizeof jsimSlot.version - 6));
   out.append(";GSI converted from FILE=");
   out.append(model::FieldText(jsimSlot.name));
   out.append(" VERSION=");
@@ -83,9 +84,9 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
   const std::string source = Text(model::FieldText(entry.sourceCode));
   const std::string entryVersion = Text(model::FieldText(entry.version));
   char line[160];
-  std::snprintf(line, sizeof line, ";%-20s%3s %-38s%3s (%3d) %8s", jsimName.c_str(),
-                maker.c_str(), description.c_str(), source.c_str(),
-                static_cast<int>(entry.number), entryVersion.c_str());
+  std::snprintf(line, sizeof line, ";%-20s%3s %-38s%3s (%3d) %8s", jsimName.c_str(), maker.c_str(),
+                description.c_str(), source.c_str(), static_cast<int>(entry.number),
+                entryVersion.c_str());
   AppendLine(&out, line);
   AppendLine(&out, ";");
   AppendLine(&out, ";Mean phase center (mm) North  East    Up");
@@ -174,8 +175,8 @@ int CPcvIndex::FindEntry(const char* jsimName20) const {
 int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
                  std::string* error, const CPcvIndex* index) {
   const int16_t type = antenna.type;
-  const int linkIndex = index ? index->FindLink(type, antenna.rinexName)
-                              : FindLinkIn(t, type, antenna.rinexName);
+  const int linkIndex =
+      index ? index->FindLink(type, antenna.rinexName) : FindLinkIn(t, type, antenna.rinexName);
   if (linkIndex < 0) return kPcvNoEntry;
   const model::JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(linkIndex)];
   const int entryIndex = index ? index->FindEntry(link.jsimName) : FindEntryIn(t, link.jsimName);

@@ -27,16 +27,17 @@ struct ExportDemo {
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
   }
   void Import() {
-    const CliRun r = RunCli({"import-jsim", "--root", root,
-                             std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001"});
+    const CliRun r =
+        RunCli({"import-jsim", "--root", root,
+                std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001"});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
   }
   void Launcher(const std::string& body) {
     const std::string path = root + "/launcher.sh";
     testsupport::WriteFile(path, "#!/bin/sh\n" + body + "\n");
     chmod(path.c_str(), 0755);
-    testsupport::WriteFile(root + "/Zelto.ini",
-                           "[Host]\r\nLegacyOs=0\r\nElevationLauncher=" + path + "\r\nProgramsDir=\r\n");
+    testsupport::WriteFile(root + "/Zelto.ini", "[Host]\r\nLegacyOs=0\r\nElevationLauncher=" +
+                                                    path + "\r\nProgramsDir=\r\n");
   }
   std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
 };

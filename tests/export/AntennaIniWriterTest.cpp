@@ -72,7 +72,8 @@ TEST(AntennaIniWriter, LayoutWithSharedSectionMatchesFixtureAndPerKeyWrites) {
   TempDir d;
   model::AntennaTables t = HeaderTables();
   const auto antennas = SharedSectionAntennas();
-  const std::string batch = WriteIni(d.File("batch.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
+  const std::string batch =
+      WriteIni(d.File("batch.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
   const std::string perKey =
       WriteIni(d.File("perkey.ini"), t, antennas, CAntennaIniWriter::Mode::kPerKey);
   EXPECT_EQ(batch, ReadFile(Data("shared_section_antenna.ini")));
@@ -90,11 +91,13 @@ TEST(AntennaIniWriter, BatchEqualsPerKeyWritesForMixedTables) {
     const int count = 4 + round * 5;
     for (int i = 0; i < count; ++i) {
       const std::string section = "SEC" + std::to_string(rng() % 4);
-      model::AntennaRecord a = MakeAntenna(static_cast<int>(rng() % 30000), "ANT" + std::to_string(i),
-                                           rng() % 5 == 0 ? std::string() : section);
+      model::AntennaRecord a =
+          MakeAntenna(static_cast<int>(rng() % 30000), "ANT" + std::to_string(i),
+                      rng() % 5 == 0 ? std::string() : section);
       a.positionCount = static_cast<uint8_t>(rng() % 6);
       a.standardPosition = static_cast<uint8_t>(rng() % 5);
-      for (int p = 0; p < 5; ++p) a.positions[p] = Position(p * 0.01, static_cast<double>(rng() % 100000) / 1e5, 0.1, "x");
+      for (int p = 0; p < 5; ++p)
+        a.positions[p] = Position(p * 0.01, static_cast<double>(rng() % 100000) / 1e5, 0.1, "x");
       a.pcvRegistered = static_cast<uint8_t>(rng() % 2);
       model::SetFieldText(a.pcvTable, "T" + std::to_string(i) + ",L1");
       a.dcId = static_cast<int16_t>(static_cast<int>(rng() % 3) - 1);
@@ -103,8 +106,10 @@ TEST(AntennaIniWriter, BatchEqualsPerKeyWritesForMixedTables) {
     }
     TempDir d;
     model::AntennaTables t = HeaderTables();
-    const std::string batch = WriteIni(d.File("b.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
-    const std::string perKey = WriteIni(d.File("p.ini"), t, antennas, CAntennaIniWriter::Mode::kPerKey);
+    const std::string batch =
+        WriteIni(d.File("b.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
+    const std::string perKey =
+        WriteIni(d.File("p.ini"), t, antennas, CAntennaIniWriter::Mode::kPerKey);
     EXPECT_EQ(batch, perKey) << "round " << round;
   }
 }
@@ -160,7 +165,8 @@ TEST(AntennaIniWriter, ReplacesAReadOnlyFileAndReportsAFileThatCannotBeWritten) 
   const std::string path = d.File("antenna.ini");
   testsupport::WriteFile(path, "[Old]\r\nKey=1\r\n");
   chmod(path.c_str(), 0444);
-  const std::string text = WriteIni(path, t, {MakeAntenna(1, "N", "N")}, CAntennaIniWriter::Mode::kBatch);
+  const std::string text =
+      WriteIni(path, t, {MakeAntenna(1, "N", "N")}, CAntennaIniWriter::Mode::kBatch);
   EXPECT_EQ(text.find("[Old]"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -198,7 +204,7 @@ TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {
   } cases[] = {
       {0, "Korvane GA10", "GA10", "GA10 DC"},
       {1, "Korvane RX40 Japan", "RX40", "kept DC"},  // Name under its misspelt key, no DCName
-      {2, "old Leica", "LEIAX1202", ""},            // never touched
+      {2, "old Leica", "LEIAX1202", ""},             // never touched
   };
   for (const Case& c : cases) {
     for (const auto* a : {&copy[c.index], &t.m_pAntennas[c.index]}) {

@@ -52,7 +52,8 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   ASSERT_TRUE(imported.ok) << imported.message;
   host::CRecordingProgress progress;
   std::string detail;
-  ASSERT_EQ(exportpcv::ExportPcv(s, 1, mb, progress, &detail), exportpcv::kExportFinished) << detail;
+  ASSERT_EQ(exportpcv::ExportPcv(s, 1, mb, progress, &detail), exportpcv::kExportFinished)
+      << detail;
 
   const std::string custom = s.m_szCustomDir;
   testsupport::WriteFile(d.File("read.py"), kReader);
@@ -93,8 +94,8 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
     Keys expected{{"Name", group}, {"ReadOnly", std::string(group) == "Custom" ? "0" : "1"}};
     for (size_t i = 0; i < sorted.size(); ++i) {
       expected.push_back({"Ant" + std::to_string(i + 1),
-                          Utf8(model::FieldText(sorted[i].sectionName)) + ",default=" +
-                              std::to_string(sorted[i].standardPosition)});
+                          Utf8(model::FieldText(sorted[i].sectionName)) +
+                              ",default=" + std::to_string(sorted[i].standardPosition)});
     }
     EXPECT_EQ(keys(group), expected) << group;
   }
@@ -111,8 +112,8 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
     }
     if (owners[section] == 1) {
       // The documented key order, MeasMethod only for the positions in use.
-      std::vector<std::string> order = {"Name", "DCName", "Manufacturer", "Class", "PartNumber",
-                                        "CharCode", "DCID", "Type"};
+      std::vector<std::string> order = {"Name",       "DCName",   "Manufacturer", "Class",
+                                        "PartNumber", "CharCode", "DCID",         "Type"};
       for (int i = 0; i < std::min<int>(a.positionCount, 5); ++i) {
         order.push_back("MeasMethod" + std::to_string(i));
       }

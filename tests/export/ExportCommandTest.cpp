@@ -89,6 +89,8 @@ TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
 TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   ExportWorkspace w;
   w.OpenUsual();
+  // What an interrupted export left in the staging folder is not carried along.
+  testsupport::WriteFile(w.Stage() + "/stale.pcv", "from an earlier export");
   std::string detail;
   ASSERT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFinished)
       << Describe(w, detail);
@@ -162,10 +164,10 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
     const char* name;
     const char* launcherBody;  // nullptr: no launcher
     bool bHelperMissing;
-    bool bCustomIsFile;        // the helper cannot create the custom folder
+    bool bCustomIsFile;  // the helper cannot create the custom folder
     int silent;
     int result;
-    const char* box;           // the last box; nullptr: the failure text; "" none
+    const char* box;  // the last box; nullptr: the failure text; "" none
   } cases[] = {
       {"launcher that runs the helper", "exec \"$@\"", false, false, 0, kExportFinished, kFinished},
       {"launcher refusing", "exit 126", false, false, 0, kExportNotStarted, kInterrupted},
@@ -194,10 +196,10 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
     } else {
       ASSERT_FALSE(w.mb.Boxes().empty());
       EXPECT_EQ(w.mb.Boxes().back().text, c.box ? c.box : FailedText(w));
-      EXPECT_EQ(w.mb.Boxes().back().flags,
-                c.result == kExportFinished  ? host::MB_OK
-                : c.result == kExportFailed ? host::MB_OK | host::MB_ICONSTOP
-                                            : host::MB_OK | host::MB_ICONEXCLAMATION);
+      EXPECT_EQ(w.mb.Boxes().back().flags, c.result == kExportFinished ? host::MB_OK
+                                           : c.result == kExportFailed
+                                               ? host::MB_OK | host::MB_ICONSTOP
+                                               : host::MB_OK | host::MB_ICONEXCLAMATION);
     }
     EXPECT_FALSE(fs::exists(w.Stage())) << "emptied and removed";
     if (c.result != kExportFinished) {

@@ -23,11 +23,13 @@ namespace exporttest {
 
 namespace fs = std::filesystem;
 
-inline std::string Data(const std::string& name) { return std::string(ANTCORR_TEST_DATA) + "/" + name; }
+inline std::string Data(const std::string& name) {
+  return std::string(ANTCORR_TEST_DATA) + "/" + name;
+}
 
 // CP932 bytes of the position names the vendor uses.
 inline const char* const kBottom = "\xB1\xDD\xC3\xC5\x92\xEA\x96\xCA";  // ｱﾝﾃﾅ底面
-inline const char* const kNotch = "\xC9\xAF\xC1";                      // ﾉｯﾁ
+inline const char* const kNotch = "\xC9\xAF\xC1";                       // ﾉｯﾁ
 
 // The entry ABC-100 of the worked example of the phase-characteristic file.
 inline model::JsimPcvRecord WorkedEntry() {
@@ -39,9 +41,9 @@ inline model::JsimPcvRecord WorkedEntry() {
   model::SetFieldText(e.sourceCode, "XYZ");
   e.number = 1;
   model::SetFieldText(e.version, "20200401");
-  const double l1[22] = {0.6, -0.4, 64.3, 0.0, 0.5, 1.0, 1.4, 1.7, 1.9, 2.0, 1.9,
-                         1.7, 1.4, 1.0,  0.6, 0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2};
-  const double l2[22] = {0.3, 0.2, 60.1, 0.0, 0.4, 0.8, 1.1, 1.3, 1.4, 1.4, 1.3,
+  const double l1[22] = {0.6, -0.4, 64.3, 0.0, 0.5, 1.0,  1.4,  1.7,  1.9,  2.0,  1.9,
+                         1.7, 1.4,  1.0,  0.6, 0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2};
+  const double l2[22] = {0.3, 0.2, 60.1, 0.0, 0.4,  0.8,  1.1,  1.3,  1.4,  1.4,  1.3,
                          1.1, 0.8, 0.5,  0.2, -0.1, -0.4, -0.6, -0.8, -0.9, -1.0, -1.0};
   for (int i = 0; i < 22; ++i) {
     e.l1[i] = l1[i];
@@ -122,7 +124,8 @@ class ExportWorkspace {
                            "Windows Registry Editor Version 5.00\r\n\r\n"
                            "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
                            "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
-                           "\"SharedFilesLocation\"=\"" + RegText(root) + "/Vendor/Shared/\"\r\n");
+                           "\"SharedFilesLocation\"=\"" +
+                               RegText(root) + "/Vendor/Shared/\"\r\n");
     HostSettings(bLegacy, launcher);
   }
 

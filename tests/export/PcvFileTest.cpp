@@ -119,7 +119,8 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
   } cases[] = {
       {"link of another type", [](PcvTables& f) { f.t.m_pLinks[0].type = 10004; }},
       {"link of another name", [](PcvTables& f) { f.t.m_pLinks[0].rinexName[0] = 'X'; }},
-      {"link naming no entry", [](PcvTables& f) { model::SetFieldText(f.Entry().jsimName, "OTHER"); }},
+      {"link naming no entry",
+       [](PcvTables& f) { model::SetFieldText(f.Entry().jsimName, "OTHER"); }},
   };
   for (const Case& c : cases) {
     for (bool bIndexed : {false, true}) {
@@ -130,9 +131,9 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
       c.change(f);
       const CPcvIndex index(f.t);
       std::string error;
-      EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
-                             bIndexed ? &index : nullptr),
-                kPcvNoEntry);
+      EXPECT_EQ(
+          WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
+          kPcvNoEntry);
       EXPECT_TRUE(fs::is_empty(stage.Path()));
       EXPECT_EQ(static_cast<int>(f.antenna.freq), 0);
       EXPECT_EQ(static_cast<int>(f.Entry().exported), 0);
@@ -151,9 +152,9 @@ TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
     TempDir stage;
     CPcvIndex index(f.t);
     std::string error;
-    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
-                           bIndexed ? &index : nullptr),
-              kPcvNoEntry);
+    EXPECT_EQ(
+        WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
+        kPcvNoEntry);
 
     // Of two entries of one name the first is written and marked.
     f.t.m_pLinks.erase(f.t.m_pLinks.begin());
@@ -161,9 +162,9 @@ TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
     second.l2[0] = 0.0;
     f.t.m_pJsimRecords.push_back(second);
     index = CPcvIndex(f.t);
-    EXPECT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error,
-                           bIndexed ? &index : nullptr),
-              kPcvWritten);
+    EXPECT_EQ(
+        WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
+        kPcvWritten);
     EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[0].exported), 1);
     EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[1].exported), 0);
     EXPECT_EQ(static_cast<int>(f.antenna.freq), 2);
