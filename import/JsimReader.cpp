@@ -289,15 +289,20 @@ int AddMissingLinks(AntennaTables& t) {
 }
 
 ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st) {
-  ImportResult r;
-  const std::string& path = st.m_strPcvFilePath;
   std::string bytes;
   std::string error;
-  if (!platform::ReadWholeFile(path, &bytes, &error)) {
+  if (!platform::ReadWholeFile(st.m_strPcvFilePath, &bytes, &error)) {
+    ImportResult r;
     r.ok = false;
     r.message = error;
     return r;
   }
+  return ReadJsimBytes(s, st, bytes);
+}
+
+ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes) {
+  ImportResult r;
+  const std::string& path = st.m_strPcvFilePath;
   model::VersionSlot& slot = s.Slot(model::kSlotJsim);
   const model::VersionSlot slotBefore = slot;
   const std::string oldVersion(model::FieldText(slot.version));

@@ -83,4 +83,8 @@ int AddMissingLinks(model::AntennaTables& t);
 // and the maps as they were.
 ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st);
 
+// ReadJsimFile on the file's content already in memory; st.m_strPcvFilePath only names the
+// file in the messages.
+ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes);
+
 }  // namespace importpcv

@@ -1,0 +1,78 @@
+// libFuzzer target: any bytes as a JSIM_ANT.001 file, read into tables that already hold
+// antennas, links and entries, then linked and merged. Aborts when a record field loses its
+// terminating zero, a column map entry leaves its range or a stored number is not finite.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "import/ImportState.h"
+#include "import/JsimImport.h"
+#include "import/JsimReader.h"
+#include "model/FixedText.h"
+
+namespace {
+
+model::AntCorrState StartingTables() {
+  model::AntCorrState s;
+  auto a = model::ZeroRecord<model::AntennaRecord>();
+  a.type = 20001;
+  model::SetFieldText(a.rinexName, "ABC-100");
+  s.m_pAntennas.push_back(a);
+  a.type = 32767;
+  model::SetFieldText(a.rinexName, "LAST");
+  s.m_pAntennas.push_back(a);
+  auto l = model::ZeroRecord<model::JsimLinkRecord>();
+  l.type = -3;
+  model::SetFieldText(l.jsimName, "NEG");
+  s.m_pLinks.push_back(l);
+  auto e = model::ZeroRecord<model::JsimPcvRecord>();
+  model::SetFieldText(e.jsimName, "ABC-100");
+  e.exported = 1;
+  s.m_pJsimRecords.push_back(e);
+  auto v = model::ZeroRecord<model::VendorAntennaRecord>();
+  v.type = 7;
+  model::SetFieldText(v.rinexName, "KNOWN");
+  s.m_pVendorAntennas.push_back(v);
+  model::SetSlot(s.Slot(3), 3, "JSIM_ANT.001", "1.02");
+  return s;
+}
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  model::AntCorrState s = StartingTables();
+  importpcv::ImportState st;
+  st.m_strPcvFilePath = "fuzz.001";
+  importpcv::ImportResult r =
+      importpcv::ReadJsimBytes(s, st, std::string_view(reinterpret_cast<const char*>(data), size));
+  if (r.ok) {
+    s.LinkAntennas();
+    importpcv::MergeJsimEntries(s, r);
+  }
+  for (int c = 0; c < importpcv::kColumnCount; ++c) {
+    Check(st.m_l1Columns[c] >= importpcv::kIgnoredColumn && st.m_l1Columns[c] < 22);
+    Check(st.m_l2Columns[c] >= importpcv::kIgnoredColumn && st.m_l2Columns[c] < 22);
+  }
+  for (const model::JsimPcvRecord& e : s.m_pJsimRecords) {
+    Check(e.jsimName[20] == 0 && e.makerCode[3] == 0 && e.description[38] == 0 &&
+          e.sourceCode[3] == 0 && e.version[8] == 0);
+    double l1[22];
+    double l2[22];
+    std::memcpy(l1, e.l1, sizeof l1);
+    std::memcpy(l2, e.l2, sizeof l2);
+    for (int i = 0; i < 22; ++i) Check(std::isfinite(l1[i]) && std::isfinite(l2[i]));
+  }
+  for (const model::AntennaRecord& a : s.m_pAntennas) {
+    Check(a.rinexName[24] == 0 && a.pcvTable[32] == 0 && a.name[48] == 0 &&
+          a.sectionName[40] == 0 && a.manufacturer[32] == 0 && a.detailName[142] == 0);
+  }
+  const model::VersionSlot& slot = s.Slot(3);
+  Check(slot.name[64] == 0 && slot.version[5] == 0 && slot.version[14] == 0);
+  return 0;
+}

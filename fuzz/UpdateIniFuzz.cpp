@@ -1,0 +1,64 @@
+// libFuzzer target: any bytes as an antenna update file (written to a temporary file, since
+// the reader goes through the ini layer), read into tables that already hold antennas and a
+// catalogue. Aborts when a record field loses its terminating zero or a count leaves its range.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "import/UpdateIniImport.h"
+#include "model/FixedText.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+model::AntCorrState StartingTables() {
+  model::AntCorrState s;
+  auto a = model::ZeroRecord<model::AntennaRecord>();
+  a.type = 5;
+  model::SetFieldText(a.rinexName, "A");
+  s.m_pAntennas.push_back(a);
+  a.type = 20001;
+  model::SetFieldText(a.rinexName, "H");
+  s.m_pAntennas.push_back(a);
+  auto v = model::ZeroRecord<model::VendorAntennaRecord>();
+  v.type = 5;
+  model::SetFieldText(v.name, "Catalogue five");
+  s.m_pVendorAntennas.push_back(v);
+  return s;
+}
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The one file each input is written to, removed when the fuzzer ends.
+struct FuzzFile {
+  std::string path = "/tmp/antcorr-updateini-fuzz-" + std::to_string(getpid()) + ".ini";
+  ~FuzzFile() { unlink(path.c_str()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const FuzzFile file;
+  const std::string& path = file.path;
+  std::string error;
+  if (!platform::WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size),
+                                 &error)) {
+    return 0;
+  }
+  model::AntCorrState s = StartingTables();
+  const importpcv::ImportResult r = importpcv::ReadUpdateIni(s, path);
+  Check(r.ok);
+  for (const model::AntennaRecord& a : s.m_pAntennas) {
+    Check(a.rinexName[24] == 0 && a.name[48] == 0 && a.detailName[142] == 0 &&
+          a.sectionName[40] == 0 && a.dcName[32] == 0 && a.charCode[2] == 0 &&
+          a.graphicsFile[24] == 0 && a.ngsTable[20] == 0);
+    Check(a.positionCount <= 5 && a.standardPosition <= 4);
+    for (const model::MeasurePosition& p : a.positions) Check(p.name[32] == 0);
+  }
+  Check(s.Slot(4).version[14] == 0);
+  return 0;
+}
