@@ -74,8 +74,9 @@ std::string JsimPath(int n) {
 std::string UpdatePath(int n) {
   const std::string path = Folder().path + "/update" + std::to_string(n) + ".ini";
   if (std::filesystem::exists(path)) return path;
-  std::string f = "[AntDatabaseInfo]\r\nVersion=3.02J\r\n[AntennaGroup]\r\nGroup1=Update1\r\n"
-                  "Group2=Update2\r\n";
+  std::string f =
+      "[AntDatabaseInfo]\r\nVersion=3.02J\r\n[AntennaGroup]\r\nGroup1=Update1\r\n"
+      "Group2=Update2\r\n";
   for (int g = 1; g <= 2; ++g) {
     f += "[Update" + std::to_string(g) + "]\r\n";
     for (int a = g - 1; a < n; a += 2) {

@@ -17,7 +17,8 @@ namespace {
 // it failed (exit 1).
 void Report(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
             bool updateFile) {
-  for (const std::string& w : r.warnings) std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
+  for (const std::string& w : r.warnings)
+    std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
   if (!r.fileRead) {
     ctx.Fail("nothing imported: " + r.message);
     return;

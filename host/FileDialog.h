@@ -18,7 +18,7 @@ enum : unsigned {
 
 // What one open-file dialog shows. Texts are UTF-8.
 struct FileDialogSettings {
-  std::string m_strTitle;        // empty: the dialog's own title
+  std::string m_strTitle;  // empty: the dialog's own title
   // Pairs of description and pattern separated by '|', ended by "||", as in
   // "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||".
   std::string m_strFilter;

@@ -11,8 +11,9 @@ std::string Count(int n, const char* one, const char* many) {
 }  // namespace
 
 std::string ImportResult::Summary(bool updateFile) const {
-  std::string line = updateFile ? Count(entriesRead, "antenna section read", "antenna sections read")
-                                : Count(entriesRead, "entry read", "entries read");
+  std::string line = updateFile
+                         ? Count(entriesRead, "antenna section read", "antenna sections read")
+                         : Count(entriesRead, "entry read", "entries read");
   line += ", " + Count(antennasAdded, "antenna added", "antennas added");
   line += ", " + Count(antennasUpdated, "antenna updated", "antennas updated");
   if (!updateFile) line += ", " + Count(linksAdded, "link added", "links added");

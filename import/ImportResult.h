@@ -9,13 +9,13 @@
 namespace importpcv {
 
 struct ImportResult {
-  bool ok = true;           // false: the file could not be read, or the store not saved
-  bool fileRead = false;    // true once the file's content went into the tables
-  bool cancelled = false;   // the user cancelled the file dialog or the question
-  std::string message;      // when !ok: which file (or store) and why, UTF-8
+  bool ok = true;                     // false: the file could not be read, or the store not saved
+  bool fileRead = false;              // true once the file's content went into the tables
+  bool cancelled = false;             // the user cancelled the file dialog or the question
+  std::string message;                // when !ok: which file (or store) and why, UTF-8
   std::vector<std::string> warnings;  // UTF-8, each naming the file and the line or section
-  int stoppedAtLine = 0;    // a line too long to read ended the reading here; 0 when none did
-  int entriesRead = 0;      // phase-characteristic entries, or antenna sections applied
+  int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
+  int entriesRead = 0;    // phase-characteristic entries, or antenna sections applied
   int antennasAdded = 0;
   int antennasUpdated = 0;
   int linksAdded = 0;

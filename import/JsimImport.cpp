@@ -34,9 +34,10 @@ struct Maker {
   const char* name;
 };
 constexpr Maker kMakers[] = {
-    {"LEI", "Leica"},   {"K-V", "Korvane"}, {"NGP", "Nippon GPS Sol."}, {"PTX", "Pentax"},
-    {"SOK", "Sokkia"},  {"TOP", "Topcon"},  {"GSI", "GSI"},             {"KOI", "Koizumi"},
-    {"AER", "Aerosense"}, {"SEP", "Septentrio"},
+    {"LEI", "Leica"},      {"K-V", "Korvane"}, {"NGP", "Nippon GPS Sol."},
+    {"PTX", "Pentax"},     {"SOK", "Sokkia"},  {"TOP", "Topcon"},
+    {"GSI", "GSI"},        {"KOI", "Koizumi"}, {"AER", "Aerosense"},
+    {"SEP", "Septentrio"},
 };
 
 std::string Key20(const char* field) { return std::string(field, 20); }

@@ -54,7 +54,7 @@ Title TitleOf(std::string_view line) {
   if (line.size() < 63) return Title::kNone;
   const std::string_view rest = line.substr(63);
   static constexpr std::pair<std::string_view, Title> kTitles[] = {
-      {"L1 Offset (mm)", Title::kL1Offset}, {"L1 Phase at", Title::kL1Phase},
+      {"L1 Offset (mm)", Title::kL1Offset},  {"L1 Phase at", Title::kL1Phase},
       {"Elevation (mm)", Title::kElevation}, {"L2 Offset (mm)", Title::kL2Offset},
       {"L2 Phase at", Title::kL2Phase},
   };
@@ -330,9 +330,10 @@ ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_
   int droppedCount = 0;
   const auto flushDropped = [&] {
     if (droppedCount == 0) return;
-    warnings.push_back(LineRef(droppedFrom) + (droppedCount > 1 ? " and the " +
-                                                    std::to_string(droppedCount - 1) +
-                                                    " line(s) after it" : std::string()) +
+    warnings.push_back(LineRef(droppedFrom) +
+                       (droppedCount > 1
+                            ? " and the " + std::to_string(droppedCount - 1) + " line(s) after it"
+                            : std::string()) +
                        ": continuation line(s) beyond the 7 of a block, or before the first "
                        "block; dropped");
     droppedCount = 0;

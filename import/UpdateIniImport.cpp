@@ -94,8 +94,7 @@ struct UpdateReader {
   template <size_t N>
   void Text(const std::string& section, const char* key, const char* value, char (&field)[N]) {
     if (!SetFieldCp932(field, value)) {
-      r.Warn(Where(section) + key + " is longer than " + std::to_string(N - 1) +
-             " bytes; cut");
+      r.Warn(Where(section) + key + " is longer than " + std::to_string(N - 1) + " bytes; cut");
     }
   }
 
@@ -152,26 +151,46 @@ void UpdateReader::ReadAntenna(const std::string& section) {
         // An existing antenna keeps its detailed name; a new one starts from the product name.
         if (isNew) SetFieldCp932(a.detailName, value);
         break;
-      case 2: Text(section, keyName, value, a.dcName); break;
-      case 3: Text(section, keyName, value, a.manufacturer); break;
-      case 4: Text(section, keyName, value, a.className); break;
-      case 5: Text(section, keyName, value, a.partNumber); break;
-      case 6: Text(section, keyName, value, a.charCode); break;
+      case 2:
+        Text(section, keyName, value, a.dcName);
+        break;
+      case 3:
+        Text(section, keyName, value, a.manufacturer);
+        break;
+      case 4:
+        Text(section, keyName, value, a.className);
+        break;
+      case 5:
+        Text(section, keyName, value, a.partNumber);
+        break;
+      case 6:
+        Text(section, keyName, value, a.charCode);
+        break;
       case 7:
         if (Number(section, keyName, value, std::numeric_limits<int16_t>::min(),
                    std::numeric_limits<int16_t>::max(), &n)) {
           a.dcId = static_cast<int16_t>(n);
         }
         break;
-      case 8: Text(section, keyName, value, a.rinexName); break;
-      case 9: Text(section, keyName, value, a.defaultTable); break;
-      case 10: Text(section, keyName, value, a.ngsTable); break;
-      case 11: Text(section, keyName, value, a.ifeTable); break;
+      case 8:
+        Text(section, keyName, value, a.rinexName);
+        break;
+      case 9:
+        Text(section, keyName, value, a.defaultTable);
+        break;
+      case 10:
+        Text(section, keyName, value, a.ngsTable);
+        break;
+      case 11:
+        Text(section, keyName, value, a.ifeTable);
+        break;
       case 12:
         // The index of the standard position among the five.
         if (Number(section, keyName, value, 0, 4, &n)) a.standardPosition = static_cast<uint8_t>(n);
         break;
-      case 18: Text(section, keyName, value, a.graphicsFile); break;
+      case 18:
+        Text(section, keyName, value, a.graphicsFile);
+        break;
       default:
         if (!ReadMeasurePosition(value, a.positions[key - kKeyMeasMethod0])) {
           r.Warn(Where(section) + keyName + ": the position name is longer than 32 bytes; cut");
@@ -218,8 +237,7 @@ bool ValueOf(std::string_view line, std::string_view* value) {
 
 bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& position) {
   int piece = 0;
-  for (size_t comma = value.find(','); comma != std::string_view::npos;
-       comma = value.find(',')) {
+  for (size_t comma = value.find(','); comma != std::string_view::npos; comma = value.find(',')) {
     const double number = ReadDecimalNumber(value.substr(0, comma));
     if (piece == 0) position.radius = number;
     if (piece == 1) position.height = number;

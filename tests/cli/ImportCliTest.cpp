@@ -44,8 +44,9 @@ TEST(ImportCli, SampleFilesImportAndSecondImportAddsNothing) {
   ImportWorkspace w;
   CliRun r = w.Run({"import-jsim", Sample("JSIM_ANT.001")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(r.out, Sample("JSIM_ANT.001") +
-                       ": 19 entries read, 11 antennas added, 8 antennas updated, 19 links added\n");
+  EXPECT_EQ(r.out,
+            Sample("JSIM_ANT.001") +
+                ": 19 entries read, 11 antennas added, 8 antennas updated, 19 links added\n");
   EXPECT_EQ(r.err, "");
 
   r = w.Run({"import-jsim", Sample("JSIM_ANT.001")});
@@ -90,9 +91,11 @@ TEST(ImportCli, UnreadableFilesExitOneWithoutTouchingTheStore) {
     const char* cause;
   } cases[] = {
       {"missing JSIM file", {"import-jsim", w.root + "/none.001"}, "No such file or directory"},
-      {"not a JSIM_ANT file", {"import-jsim", ImportFixture("header_missing_version.001")},
+      {"not a JSIM_ANT file",
+       {"import-jsim", ImportFixture("header_missing_version.001")},
        "not a JSIM_ANT file: line 1 lacks VERSION="},
-      {"first line too long", {"import-jsim", ImportFixture("header_too_long.001")},
+      {"first line too long",
+       {"import-jsim", ImportFixture("header_too_long.001")},
        "line 1 is longer than 127 characters"},
       {"empty JSIM file", {"import-jsim", ImportFixture("empty.001")}, "the file is empty"},
       {"missing update file", {"import-update", w.root + "/none.ini"}, "No such file or directory"},

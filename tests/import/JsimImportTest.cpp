@@ -47,17 +47,23 @@ const model::AntennaRecord* Named(const model::AntCorrState& s, const std::strin
 }  // namespace
 
 TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
-  ImportWorkspace w(StoreContent()
-                        .Add(model::kTypeVendor, Vendor(55, "KNOWN-1", "Known section", "Known name"))
-                        .Add(model::kTypeVendor, Vendor(0, "KNOWN-0", "Zero section", "Zero name")));
-  const std::string path = w.File(
-      "new.001", JsimFile({{"AAA", "SOK"}, {"KV-1", "K-V"}, {"KNOWN-1", "LEI"}, {"BBB", "XYZ"},
-                           {"KV-2", "K-V"}, {"KNOWN-0", "KOI"}, {"A B.1/C", "SEP"}}));
+  ImportWorkspace w(
+      StoreContent()
+          .Add(model::kTypeVendor, Vendor(55, "KNOWN-1", "Known section", "Known name"))
+          .Add(model::kTypeVendor, Vendor(0, "KNOWN-0", "Zero section", "Zero name")));
+  const std::string path = w.File("new.001", JsimFile({{"AAA", "SOK"},
+                                                       {"KV-1", "K-V"},
+                                                       {"KNOWN-1", "LEI"},
+                                                       {"BBB", "XYZ"},
+                                                       {"KV-2", "K-V"},
+                                                       {"KNOWN-0", "KOI"},
+                                                       {"A B.1/C", "SEP"}}));
   const ImportResult r = ImportJsimSilent(w.state, w.st, path);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.antennasAdded, 7);
   EXPECT_EQ(r.antennasUpdated, 0);
-  EXPECT_EQ(r.Summary(false), "7 entries read, 7 antennas added, 0 antennas updated, 7 links added");
+  EXPECT_EQ(r.Summary(false),
+            "7 entries read, 7 antennas added, 0 antennas updated, 7 links added");
 
   struct Row {
     const char* name;
@@ -170,7 +176,9 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
       {"ordinary counter starts at the largest type", {12, 10500}, {{"N1", "SOK"}}, {10501}},
       {"below 10000 the counter starts at 10000", {9999}, {{"N1", "SOK"}}, {10001}},
       // Before, the K-V counter gave 20001 again although an antenna had that type.
-      {"K-V counter skips types in use", {20001, 20003}, {{"N1", "K-V"}, {"N2", "K-V"}},
+      {"K-V counter skips types in use",
+       {20001, 20003},
+       {{"N1", "K-V"}, {"N2", "K-V"}},
        {20002, 20004}},
       {"the two counters never meet", {20001}, {{"N1", "SOK"}, {"N2", "K-V"}}, {20002, 20003}},
       {"no number left below 32768", {32767}, {{"N1", "SOK"}, {"N2", "K-V"}}, {0, 20001}},
@@ -178,10 +186,10 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StoreContent content;
-    for (int t : c.types) content.Add(model::kTypeAntenna, modeltest::Antenna(t, "OLD" + std::to_string(t)));
+    for (int t : c.types)
+      content.Add(model::kTypeAntenna, modeltest::Antenna(t, "OLD" + std::to_string(t)));
     ImportWorkspace w(content);
-    const ImportResult r =
-        ImportJsimSilent(w.state, w.st, w.File("n.001", JsimFile(c.entries)));
+    const ImportResult r = ImportJsimSilent(w.state, w.st, w.File("n.001", JsimFile(c.entries)));
     ASSERT_TRUE(r.ok) << r.message;
     for (size_t k = 0; k < c.entries.size(); ++k) {
       const model::AntennaRecord* a = Named(w.state, c.entries[k].name);
@@ -196,9 +204,14 @@ TEST(JsimImport, MakerAndPcvFileNames) {
   struct Case {
     const char* code;
     const char* manufacturer;
-  } makers[] = {{"LEI", "Leica"},   {"K-V", "Korvane"}, {"NGP", "Nippon GPS Sol."},
-                {"KOI", "Koizumi"}, {"SEP", "Septentrio"}, {"XYZ", "XYZ"},
-                {"KV", "KV"},       {"", ""}};
+  } makers[] = {{"LEI", "Leica"},
+                {"K-V", "Korvane"},
+                {"NGP", "Nippon GPS Sol."},
+                {"KOI", "Koizumi"},
+                {"SEP", "Septentrio"},
+                {"XYZ", "XYZ"},
+                {"KV", "KV"},
+                {"", ""}};
   for (const Case& c : makers) {
     char code[4] = {};
     model::SetFieldText(code, c.code);
@@ -235,17 +248,30 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
     bool imported;
   } cases[] = {
       {"dialog cancelled", nullptr, host::IDOK, false, {}, false},
-      {"question cancelled", "worked_example.001", host::IDCANCEL, false,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}}, false},
-      {"imported", "worked_example.001", host::IDOK, false,
+      {"question cancelled",
+       "worked_example.001",
+       host::IDCANCEL,
+       false,
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}},
+       false},
+      {"imported",
+       "worked_example.001",
+       host::IDOK,
+       false,
        {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
         {"データ取り込みが終了しました！", host::MB_OK}},
        true},
-      {"file not a JSIM_ANT file", "header_missing_version.001", host::IDOK, false,
+      {"file not a JSIM_ANT file",
+       "header_missing_version.001",
+       host::IDOK,
+       false,
        {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
         {"位相特性ファイルを読み込めませんでした。", kStop}},
        false},
-      {"store cannot be saved", "worked_example.001", host::IDOK, true,
+      {"store cannot be saved",
+       "worked_example.001",
+       host::IDOK,
+       true,
        {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
         {"アンテナデータを保存できませんでした。", kStop}},
        false},
@@ -275,8 +301,8 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
     EXPECT_EQ(d.m_strDefaultExt, "001");
     EXPECT_EQ(d.m_strInitialFile, "JSIM_ANT.001");
     EXPECT_EQ(host::SplitFileFilter(d.m_strFilter),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"位相特性ﾌｧｲﾙ(*.001)", "*.001"}, {"すべてのﾌｧｲﾙ(*.*)", "*.*"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"位相特性ﾌｧｲﾙ(*.001)", "*.001"},
+                                                                {"すべてのﾌｧｲﾙ(*.*)", "*.*"}}));
     EXPECT_EQ(d.m_dwFlags, host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST);
 
     ASSERT_EQ(box.Boxes().size(), c.boxes.size());

@@ -16,7 +16,7 @@ namespace {
 
 const double kL1[22] = {0.6, -0.4, 64.3, 0.0, 0.5, 1.0,  1.4,  1.7,  1.9,  2.0,  1.9,
                         1.7, 1.4,  1.0,  0.6, 0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2};
-const double kL2[22] = {0.3, 0.2, 60.1, 0.0,  0.4,  0.8,  1.1,  1.3,  1.4,  1.4,  1.3,
+const double kL2[22] = {0.3, 0.2, 60.1, 0.0, 0.4,  0.8,  1.1,  1.3,  1.4,  1.4,  1.3,
                         1.1, 0.8, 0.5,  0.2, -0.1, -0.4, -0.6, -0.8, -0.9, -1.0, -1.0};
 
 std::vector<double> Values(const double* v) { return std::vector<double>(v, v + 22); }
@@ -138,10 +138,10 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
     const char* version;
     const char* date;
   } cases[] = {
-      {"standard", "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401", 1, "JSIM_ANT.001",
-       "1.02", "20200401"},
-      {"any order, text around", "x LAST_UPDATE=20210101 y VERSION=2 FILE=A.001 z", 1, "A.001",
-       "2", "20210101"},
+      {"standard", "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401", 1, "JSIM_ANT.001", "1.02",
+       "20200401"},
+      {"any order, text around", "x LAST_UPDATE=20210101 y VERSION=2 FILE=A.001 z", 1, "A.001", "2",
+       "20210101"},
       {"values cut at their maximum", "FILE=F VERSION=1234567 LAST_UPDATE=123456789", 1, "F",
        "12345", "12345678"},
       {"a key found again overwrites", "FILE=F VERSION=1.10 LAST_UPDATE=1 VERSION=2", 1, "F", "2",
@@ -178,7 +178,8 @@ TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
   const model::JsimPcvRecord& second = w.state.m_pJsimRecords[1];
   EXPECT_EQ(Text(second.jsimName), "DEF-200");
   const std::vector<double> l1 = L1(second);
-  EXPECT_EQ(std::vector<double>(l1.begin(), l1.begin() + 3), (std::vector<double>{0.6, -0.4, 64.3}));
+  EXPECT_EQ(std::vector<double>(l1.begin(), l1.begin() + 3),
+            (std::vector<double>{0.6, -0.4, 64.3}));
 }
 
 TEST(JsimReader, BlockShapesAndFields) {
@@ -194,18 +195,31 @@ TEST(JsimReader, BlockShapesAndFields) {
       // Fields beyond the end of a short start line are empty; the number is 0.
       {"short_start_line.001", "SHORT-1", "SOK", "SHORT", 0, Values(kL1), Values(kL2)},
       // Six lines: 2-4 are L1, 5-6 L2; what line 7 would give stays 0.
-      {"six_line_entry.001", "ABC-100", "SOK", "EXAMPLE GEODETIC ANTENNA", 1, Values(kL1),
-       {0.3, 0.2, 60.1, 0.0, 0.4, 0.8, 1.1, 1.3, 1.4, 1.4, 1.3, 1.1, 0.8, 0, 0, 0, 0, 0, 0, 0, 0,
-        0}},
+      {"six_line_entry.001",
+       "ABC-100",
+       "SOK",
+       "EXAMPLE GEODETIC ANTENNA",
+       1,
+       Values(kL1),
+       {0.3, 0.2, 60.1, 0.0, 0.4, 0.8, 1.1, 1.3, 1.4, 1.4, 1.3,
+        1.1, 0.8, 0,    0,   0,   0,   0,   0,   0,   0,   0}},
       // A continuation line starting with a Japanese character joins the block: its numbers
       // ("アンテナ" reads as 0, then 9.9) come first and every later one moves along.
-      {"japanese_continuation.001", "ABC-100", "SOK", "EXAMPLE GEODETIC ANTENNA", 1,
-       {0, 9.9, 0.6, -0.4, 64.3, 0.0, 0.5, 1.0, 1.4, 1.7, 1.9, 2.0, 1.9, 1.7, 1.4, 0, 0, 0, 0, 0,
-        0, 0},
-       {1.0, 0.6, 0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2, 0.3, 0.2, 60.1, 0.0, 0.4, 0.8, 1.1, 1.3,
-        1.4, 1.4, 1.3, 1.1, 0.8}},
+      {"japanese_continuation.001",
+       "ABC-100",
+       "SOK",
+       "EXAMPLE GEODETIC ANTENNA",
+       1,
+       {0,   9.9, 0.6, -0.4, 64.3, 0.0, 0.5, 1.0, 1.4, 1.7, 1.9,
+        2.0, 1.9, 1.7, 1.4,  0,    0,   0,   0,   0,   0,   0},
+       {1.0,  0.6, 0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2, 0.3, 0.2,
+        60.1, 0.0, 0.4, 0.8,  1.1,  1.3,  1.4,  1.4,  1.3,  1.1, 0.8}},
       // Before any column definition the maps are zeros: every number lands in north.
-      {"entry_before_columns.001", "ABC-100", "SOK", "EXAMPLE GEODETIC ANTENNA", 1,
+      {"entry_before_columns.001",
+       "ABC-100",
+       "SOK",
+       "EXAMPLE GEODETIC ANTENNA",
+       1,
        {-1.2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {-1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
@@ -246,9 +260,31 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   ASSERT_TRUE(r.ok) << r.message;
 
   const int32_t expected[kColumnCount] = {
-      4,  5, kIgnoredColumn, kIgnoredColumn, 3, 2, 1, 0,
+      4,
+      5,
+      kIgnoredColumn,
+      kIgnoredColumn,
+      3,
+      2,
+      1,
+      0,
       kIgnoredColumn /* 0123... reads as a number far beyond 94 */,
-      21, 21, 3 /* abc reads as 0 */, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+      21,
+      21,
+      3 /* abc reads as 0 */,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3,
+      3};
   for (int c = 0; c < kColumnCount; ++c) {
     EXPECT_EQ(w.st.m_l1Columns[c], expected[c]) << "column " << c + 1;
   }
@@ -265,13 +301,13 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   // One value line of 30 numbers and a block of 2 lines: h = 1, so all are L1.
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
   const std::vector<double> l1 = L1(w.state.m_pJsimRecords[0]);
-  EXPECT_EQ(l1[4], 1.0);   // [ 5 ] is the same as [5]
-  EXPECT_EQ(l1[5], 2.0);   // [12] is the 10-degree variation
-  EXPECT_EQ(l1[2], 6.0);   // [up]
-  EXPECT_EQ(l1[1], 7.0);   // a name that begins with east
-  EXPECT_EQ(l1[0], 8.0);   // north
-  EXPECT_EQ(l1[21], 11.0); // [90], then [94] overwrote it
-  EXPECT_EQ(l1[3], 25.0);  // the elevation-0 columns, the last one winning
+  EXPECT_EQ(l1[4], 1.0);    // [ 5 ] is the same as [5]
+  EXPECT_EQ(l1[5], 2.0);    // [12] is the 10-degree variation
+  EXPECT_EQ(l1[2], 6.0);    // [up]
+  EXPECT_EQ(l1[1], 7.0);    // a name that begins with east
+  EXPECT_EQ(l1[0], 8.0);    // north
+  EXPECT_EQ(l1[21], 11.0);  // [90], then [94] overwrote it
+  EXPECT_EQ(l1[3], 25.0);   // the elevation-0 columns, the last one winning
 }
 
 TEST(JsimReader, ExportMarksFollowTheVersion) {

@@ -33,7 +33,8 @@ model::AntennaRecord Antenna(int type, const std::string& name) {
 
 // An update file listing its sections in one group, in the given order.
 std::string UpdateFile(const std::vector<std::pair<std::string, std::string>>& sections) {
-  std::string f = "[AntDatabaseInfo]\r\nVersion=1.0\r\n[AntennaGroup]\r\nGroup1=Update1\r\n[Update1]\r\n";
+  std::string f =
+      "[AntDatabaseInfo]\r\nVersion=1.0\r\n[AntennaGroup]\r\nGroup1=Update1\r\n[Update1]\r\n";
   for (size_t i = 0; i < sections.size(); ++i) {
     f += "Ant" + std::to_string(i + 1) + "=" + sections[i].first + "\r\n";
   }
@@ -127,21 +128,32 @@ TEST(UpdateIni, WhichAntennaASectionUpdates) {
     std::vector<std::pair<std::string, std::string>> sections;
     std::vector<std::pair<int, std::string>> expected;
   } cases[] = {
-      {"the same type, whatever the names", {{5, "A"}}, {{"S", "Type=5\r\nRINEXName=B\r\n"}},
+      {"the same type, whatever the names",
+       {{5, "A"}},
+       {{"S", "Type=5\r\nRINEXName=B\r\n"}},
        {{5, "B"}}},
-      {"a new type and the name of an antenna of type 20000 or more", {{20001, "H"}},
-       {{"S", "Type=6\r\nRINEXName=H\r\n"}}, {{6, "H"}}},
-      {"a new type and the name of an antenna below 20000", {{5, "L"}},
-       {{"S", "Type=6\r\nRINEXName=L\r\n"}}, {{5, "L"}, {6, "L"}}},
-      {"the first record in table order", {{20003, "Y"}, {9, "Z"}},
-       {{"S", "Type=9\r\nRINEXName=Y\r\n"}}, {{9, "Y"}, {9, "Z"}}},
-      {"sections see what earlier sections changed", {{5, "P"}},
+      {"a new type and the name of an antenna of type 20000 or more",
+       {{20001, "H"}},
+       {{"S", "Type=6\r\nRINEXName=H\r\n"}},
+       {{6, "H"}}},
+      {"a new type and the name of an antenna below 20000",
+       {{5, "L"}},
+       {{"S", "Type=6\r\nRINEXName=L\r\n"}},
+       {{5, "L"}, {6, "L"}}},
+      {"the first record in table order",
+       {{20003, "Y"}, {9, "Z"}},
+       {{"S", "Type=9\r\nRINEXName=Y\r\n"}},
+       {{9, "Y"}, {9, "Z"}}},
+      {"sections see what earlier sections changed",
+       {{5, "P"}},
        {{"S1", "Type=5\r\nRINEXName=Q\r\n"},
         {"S2", "Type=20010\r\nRINEXName=NEW\r\n"},
         {"S3", "Type=11\r\nRINEXName=NEW\r\n"},
         {"S4", "Type=20010\r\nRINEXName=P\r\n"}},
        {{5, "Q"}, {11, "NEW"}, {20010, "P"}}},
-      {"a Type beyond 16 bits is skipped", {{5, "A"}}, {{"S", "Type=70000\r\nRINEXName=A\r\n"}},
+      {"a Type beyond 16 bits is skipped",
+       {{5, "A"}},
+       {{"S", "Type=70000\r\nRINEXName=A\r\n"}},
        {{5, "A"}}},
   };
   for (const Case& c : cases) {
@@ -165,8 +177,9 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
   testsupport::TempDir folder;
   for (const std::string& path : {Fixture("no_such_update.ini"), folder.Path().string()}) {
     SCOPED_TRACE(path);
-    ImportWorkspace w(StoreContent().Add(model::kTypeAntenna, Antenna(5, "A")).Add(
-        model::kTypeVersion, modeltest::Version(4, "Update.ini", "1.5")));
+    ImportWorkspace w(StoreContent()
+                          .Add(model::kTypeAntenna, Antenna(5, "A"))
+                          .Add(model::kTypeVersion, modeltest::Version(4, "Update.ini", "1.5")));
     const std::string storeBefore = testsupport::ReadFile(w.Working());
     const ImportResult r = ImportUpdateIniSilent(w.state, w.st, path);
     EXPECT_FALSE(r.ok);
@@ -179,7 +192,8 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
 }
 
 TEST(UpdateIni, InteractiveCommandAsksThenReports) {
-  const std::string question = "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？";
+  const std::string question =
+      "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？";
   struct Case {
     const char* name;
     bool choose;
@@ -229,8 +243,8 @@ TEST(UpdateIni, MeasurePositionPieces) {
       {"no comma: all of it is the name", "onlyname", 9, 9, 9, "onlyname", true},
       {"empty last piece keeps the name", "1,2,3,", 1, 2, 3, "old", true},
       {"unreadable numbers read as 0", "x,,-1e3,n", 0, 0, -1000, "n", true},
-      {"a piece of any length is read whole", "0." + std::string(98, '0') + "1,2,3,n", 1e-99, 2,
-       3, "n", true},
+      {"a piece of any length is read whole", "0." + std::string(98, '0') + "1,2,3,n", 1e-99, 2, 3,
+       "n", true},
       {"a long name is cut at 32 bytes", "1,2,3,\"" + std::string(40, 'N') + "\"", 1, 2, 3,
        std::string(32, 'N'), false},
       {"not cut inside a two-byte character", "1,2,3," + std::string(31, 'N') + "底", 1, 2, 3,
@@ -297,11 +311,12 @@ TEST(UpdateIni, LongNamesAndGarbage) {
       {"NUL bytes", "[AntennaGroup]\r\nGroup1=Update\0X\r\n[Update]\r\nAnt1=\0\r\nAnt2=A\0B\r\n"s,
        0},
       {"10,000-character lines",
-       UpdateFile({{std::string(10000, 'S'), "Type=4\r\nRINEXName=" + std::string(10000, 'r') +
-                                                 "\r\nMeasMethod0=" + std::string(10000, ',') +
-                                                 "\r\n"}}),
+       UpdateFile(
+           {{std::string(10000, 'S'), "Type=4\r\nRINEXName=" + std::string(10000, 'r') +
+                                          "\r\nMeasMethod0=" + std::string(10000, ',') + "\r\n"}}),
        1},
-      {"invalid CP932", UpdateFile({{"BAD", "Type=1\r\nRINEXName=\x82\r\nName=\xFD\xFE\x81\r\n"}}), 1},
+      {"invalid CP932", UpdateFile({{"BAD", "Type=1\r\nRINEXName=\x82\r\nName=\xFD\xFE\x81\r\n"}}),
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
