@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -219,6 +220,24 @@ struct CtxtDeleter {
   }
 };
 
+void IgnoreXmlMessage(void*, const char*, ...) {}
+
+// libxml2 reports encoding and I/O trouble through this thread's generic error handler,
+// which prints on stderr whatever the parser options say; the reader shows nothing.
+class QuietXmlErrors {
+ public:
+  QuietXmlErrors() : m_fnOld(xmlGenericError), m_pOldContext(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, IgnoreXmlMessage);
+  }
+  ~QuietXmlErrors() { xmlSetGenericErrorFunc(m_pOldContext, m_fnOld); }
+  QuietXmlErrors(const QuietXmlErrors&) = delete;
+  QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc m_fnOld;
+  void* m_pOldContext;
+};
+
 void SetWhy(std::string* why, std::string text) {
   if (why) *why = std::move(text);
 }
@@ -257,6 +276,7 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
     bytes = converted;
     options |= XML_PARSE_IGNORE_ENC;
   }
+  const QuietXmlErrors quiet;
   std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
   if (!ctxt) {

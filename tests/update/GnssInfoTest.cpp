@@ -98,7 +98,10 @@ TEST(GnssInfoReader, RefusesWhatIsNoCatalogue) {
       "no_such_file.xml",          "bad_empty_file.xml",       "bad_wrong_root.xml",
       "bad_not_well_formed.xml",   "bad_html_error_page.xml",  "bad_invalid_shift_jis.xml",
       "bad_entity_bomb.xml",       "bad_external_entity.xml",  "bad_parameter_entity.xml",
+      "bad_invalid_euc_jp.xml",
   };
+  // The reader shows nothing: the parser's own messages must not reach stderr.
+  testing::internal::CaptureStderr();
   for (const char* f : files) {
     GnssInfo got = Filled();
     std::string why;
@@ -106,6 +109,7 @@ TEST(GnssInfoReader, RefusesWhatIsNoCatalogue) {
     EXPECT_TRUE(SameInfo(got, GnssInfo{})) << f << ": all twelve fields are emptied";
     EXPECT_NE(why.find(Data(f)), std::string::npos) << f << ": the reason names the file: " << why;
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(GnssInfoReader, NeverLoadsAnExternalDocumentTypeDefinition) {
