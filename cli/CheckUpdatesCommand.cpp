@@ -25,14 +25,22 @@ namespace {
 
 const char* ItemLabel(int item) {
   switch (item) {
-    case 0: return "Korvane GPS Configuration Update";
-    case 1: return "antenna data";
-    case 2: return "phase-characteristic data (JSIM_ANT.001)";
-    case 3: return "antenna update data (UPDATE.INI)";
-    case 4: return "vendor receiver.ini";
-    case 5: return "vendor antenna.ini";
-    case 6: return "custom antenna.ini";
-    default: return "";
+    case 0:
+      return "Korvane GPS Configuration Update";
+    case 1:
+      return "antenna data";
+    case 2:
+      return "phase-characteristic data (JSIM_ANT.001)";
+    case 3:
+      return "antenna update data (UPDATE.INI)";
+    case 4:
+      return "vendor receiver.ini";
+    case 5:
+      return "vendor antenna.ini";
+    case 6:
+      return "custom antenna.ini";
+    default:
+      return "";
   }
 }
 
@@ -107,8 +115,8 @@ void CheckUpdates(CliContext& ctx, bool json) {
     return;
   }
   if (fetch.m_bGnssInfoRead == 0) {
-    ctx.Fail("check-updates: the update catalogue " + url + " cannot be read: " +
-             WithoutPath(fetch.m_strFetchError, fetch.m_strGnssInfoPath));
+    ctx.Fail("check-updates: the update catalogue " + url +
+             " cannot be read: " + WithoutPath(fetch.m_strFetchError, fetch.m_strGnssInfoPath));
     return;
   }
 

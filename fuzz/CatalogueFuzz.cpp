@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r == 1) {
     // Whatever was read must stay comparable and a safe file name.
     update::CompareVersion(info.jsimAnt.version.c_str(), info.antennaVersion.c_str());
-    for (const std::string* name : {&info.jsimAnt.fileName, &info.antUpdate.fileName,
-                                    &info.cfgUpdate.fileName}) {
+    for (const std::string* name :
+         {&info.jsimAnt.fileName, &info.antUpdate.fileName, &info.cfgUpdate.fileName}) {
       if (name->find('/') != std::string::npos || *name == ".." || *name == ".") __builtin_trap();
     }
   }

@@ -164,8 +164,10 @@ std::string FieldValue(const xmlNode* element) {
 
 std::string FileNameValue(const xmlNode* element) {
   const xmlNode* c = FirstNode(element);
-  if (!c || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE &&
-             c->type != XML_COMMENT_NODE) || !c->content) {
+  if (!c ||
+      (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE &&
+       c->type != XML_COMMENT_NODE) ||
+      !c->content) {
     return {};
   }
   // Cut in UTF-8, where a '\' is always a separator (in CP932 it may be a second byte).

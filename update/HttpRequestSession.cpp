@@ -19,9 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kTimeoutMs = 1000;     // connect, receive, send, data-send, data-receive
-constexpr size_t kPieceSize = 1023;   // bytes written to the file at a time
-constexpr int kPollMs = 50;           // how often an idle transfer looks at its clock
+constexpr long kTimeoutMs = 1000;    // connect, receive, send, data-send, data-receive
+constexpr size_t kPieceSize = 1023;  // bytes written to the file at a time
+constexpr int kPollMs = 50;          // how often an idle transfer looks at its clock
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -48,16 +48,25 @@ using CurlText = std::unique_ptr<char, CurlFreeDeleter>;
 // The cause of a file error in the user's words.
 std::string FileErrorCause(int err) {
   switch (err) {
-    case ENOENT: return "フォルダが見つかりません。";
-    case ENOTDIR: return "パスの途中にフォルダでないものがあります。";
-    case EISDIR: return "同じ名前のフォルダがあります。";
+    case ENOENT:
+      return "フォルダが見つかりません。";
+    case ENOTDIR:
+      return "パスの途中にフォルダでないものがあります。";
+    case EISDIR:
+      return "同じ名前のフォルダがあります。";
     case EACCES:
-    case EPERM: return "アクセスが拒否されました。";
-    case EROFS: return "書き込み禁止の場所です。";
-    case ENOSPC: return "ディスクの空き容量が不足しています。";
-    case EFBIG: return "ファイルが大きすぎます。";
-    case ENAMETOOLONG: return "パスが長すぎます。";
-    default: return std::string(std::strerror(err)) + "。";
+    case EPERM:
+      return "アクセスが拒否されました。";
+    case EROFS:
+      return "書き込み禁止の場所です。";
+    case ENOSPC:
+      return "ディスクの空き容量が不足しています。";
+    case EFBIG:
+      return "ファイルが大きすぎます。";
+    case ENAMETOOLONG:
+      return "パスが長すぎます。";
+    default:
+      return std::string(std::strerror(err)) + "。";
   }
 }
 
@@ -77,9 +86,9 @@ struct Transfer {
 
   void ShowFileError(const char* what, int err) {
     if (!messageBox) return;
-    messageBox->Show(std::string("ファイル「") + outputPath + "」" + what + "\n" +
-                         FileErrorCause(err),
-                     host::MB_OK | host::MB_ICONEXCLAMATION);
+    messageBox->Show(
+        std::string("ファイル「") + outputPath + "」" + what + "\n" + FileErrorCause(err),
+        host::MB_OK | host::MB_ICONEXCLAMATION);
   }
 
   // The head of a 200 answer is complete: create the file and reset the counters. False (with
@@ -163,8 +172,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Parses the digits of a Content-Length value; -1 when it is not a plain number.
 int64_t ParseLength(std::string_view v) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' ||
-                        v.back() == '\n')) {
+  while (!v.empty() &&
+         (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n')) {
     v.remove_suffix(1);
   }
   if (v.empty() || v.size() > 18) return -1;
@@ -224,8 +233,7 @@ bool IsSafeQuery(std::string_view data) {
 
 // Parses url and forms the URL actually requested. False when it cannot be parsed, its scheme
 // is neither http nor https or the data cannot go into a query.
-bool FormUrl(const char* url, bool get, std::string_view data, std::string* out,
-             std::string* why) {
+bool FormUrl(const char* url, bool get, std::string_view data, std::string* out, std::string* why) {
   std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
     *why = "the address cannot be parsed as a URL";

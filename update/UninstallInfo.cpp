@@ -12,8 +12,8 @@ namespace {
 // byte; nothing when the name or the data does not fit the room given or a text value holds
 // a character CP932 lacks. Values of other kinds read as empty text.
 std::optional<std::pair<std::string, std::string>> ReadValue(const platform::RegistryFile& reg,
-                                                             const std::string& key,
-                                                             size_t index, bool* end) {
+                                                             const std::string& key, size_t index,
+                                                             bool* end) {
   const auto v = reg.EnumValue(key, index);
   if (!v) {
     *end = true;

@@ -23,8 +23,8 @@ void DownloadItem(OnlineMembers& dlg, const GnssInfoItem& item, const std::strin
   const std::string url = item.url;
   const std::string out = path;
   const host::ModuleSettings& s = dlg.m_pServer->m_settings;
-  *result = dlg.DownloadFile(url.c_str(), s.m_strUser.c_str(), s.m_strPassword.c_str(),
-                             out.c_str());
+  *result =
+      dlg.DownloadFile(url.c_str(), s.m_strUser.c_str(), s.m_strPassword.c_str(), out.c_str());
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ int GnssInfoThreadProc(CatalogueMembers& dlg) {
     dlg.m_strFetchError = "no update server given";
   } else {
     const UpdateServerAccess& server = *dlg.m_pServer;
-    dlg.m_strCatalogueUrl = CatalogueUrl(server.m_settings.m_strBaseUrl, UseTestServer(server.m_ws));
-    dlg.m_nFetchResult = dlg.DownloadFile(dlg.m_strCatalogueUrl.c_str(),
-                                          server.m_settings.m_strUser.c_str(),
-                                          server.m_settings.m_strPassword.c_str(), path.c_str(),
-                                          &dlg.m_strFetchError);
+    dlg.m_strCatalogueUrl =
+        CatalogueUrl(server.m_settings.m_strBaseUrl, UseTestServer(server.m_ws));
+    dlg.m_nFetchResult = dlg.DownloadFile(
+        dlg.m_strCatalogueUrl.c_str(), server.m_settings.m_strUser.c_str(),
+        server.m_settings.m_strPassword.c_str(), path.c_str(), &dlg.m_strFetchError);
     if (dlg.m_nFetchResult == kTransferOk) {
       dlg.m_bGnssInfoRead = ReadGnssInfo(dlg.m_gnssInfo, path, &dlg.m_strFetchError);
     }

@@ -23,8 +23,8 @@ namespace update {
 
 // How to reach the update server; read-only while workers run.
 struct UpdateServerAccess {
-  host::Workspace m_ws;              // AutoUpdate.ini lies in its configuration folder
-  host::ModuleSettings m_settings;   // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
+  host::Workspace m_ws;                        // AutoUpdate.ini lies in its configuration folder
+  host::ModuleSettings m_settings;             // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
   host::IMessageBox* m_pMessageBox = nullptr;  // file-error messages of transfers; not owned
 };
 
@@ -33,12 +33,12 @@ struct UpdateServerAccess {
 struct CatalogueMembers : TransferProgress {
   const UpdateServerAccess* m_pServer = nullptr;  // not owned; set before any thread starts
   GnssInfo m_gnssInfo;
-  int32_t m_bGnssInfoRead = 0;           // non-zero when the catalogue was read
-  TransferResult m_nFetchResult = 0;     // result of downloading the catalogue
-  std::string m_strGnssInfoPath;         // where the catalogue is stored; formed by the dialog
+  int32_t m_bGnssInfoRead = 0;              // non-zero when the catalogue was read
+  TransferResult m_nFetchResult = 0;        // result of downloading the catalogue
+  std::string m_strGnssInfoPath;            // where the catalogue is stored; formed by the dialog
   std::function<void()> m_fnRefreshStatus;  // the dialog's status refresh, run on the worker
-  std::string m_strCatalogueUrl;         // the URL last fetched
-  std::string m_strFetchError;           // why the last fetch or read failed; for the command line
+  std::string m_strCatalogueUrl;            // the URL last fetched
+  std::string m_strFetchError;  // why the last fetch or read failed; for the command line
 
   // Downloads url to outputPath with GET on this object's progress counters (see
   // CHttpRequestSession::Request for the results). *why (optional) says why it failed.
@@ -53,9 +53,9 @@ struct OnlineMembers : CatalogueMembers {
   TransferResult m_nCfgUpdateResult = 0;
   TransferResult m_nJsimResult = 0;
   TransferResult m_nAntUpdateResult = 0;
-  std::string m_strCfgUpdatePath;    // where the installer is saved (chosen by the user)
-  std::string m_strJsimPath;         // temporary root + jsimAnt.fileName
-  std::string m_strAntUpdatePath;    // temporary root + antUpdate.fileName
+  std::string m_strCfgUpdatePath;  // where the installer is saved (chosen by the user)
+  std::string m_strJsimPath;       // temporary root + jsimAnt.fileName
+  std::string m_strAntUpdatePath;  // temporary root + antUpdate.fileName
 };
 
 // Fetches the catalogue: the test or production URL (AutoUpdate.ini, read now) to a copy of

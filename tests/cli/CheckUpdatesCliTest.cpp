@@ -48,8 +48,8 @@ struct UpdateSetup {
   void Settings(const std::string& baseUrl, const char* password = kPassword,
                 unsigned mode = 0600) {
     const std::string path = root + "/AntCorrCfg.ini";
-    WriteFile(path, "[UpdateServer]\r\nBaseUrl=" + baseUrl + "\r\nUser=upduser\r\nPassword=" +
-                        password + "\r\nCaBundle=\r\n");
+    WriteFile(path, "[UpdateServer]\r\nBaseUrl=" + baseUrl +
+                        "\r\nUser=upduser\r\nPassword=" + password + "\r\nCaBundle=\r\n");
     chmod(path.c_str(), mode);
   }
 
@@ -77,9 +77,8 @@ TEST(CheckUpdatesCli, ComparesTheSevenItemsWithTheCatalogue) {
     bool differs;
     bool newer;
   } want[] = {
-      {"3.12", "3.12", false, false}, {"6.28", "6.29", true, false},
-      {"", "2024.06", true, false},   {"", "1.5", true, false},
-      {"3.12", "3.11", true, true},   {"6.29", "6.29", false, false},
+      {"3.12", "3.12", false, false}, {"6.28", "6.29", true, false}, {"", "2024.06", true, false},
+      {"", "1.5", true, false},       {"3.12", "3.11", true, true},  {"6.29", "6.29", false, false},
       {"", "6.29", true, false},
   };
   for (int i = 0; i < 7; ++i) {

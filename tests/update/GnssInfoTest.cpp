@@ -1,11 +1,10 @@
-#include "update/GnssInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/Cp932.h"
 #include "support/TestSupport.h"
+#include "update/GnssInfo.h"
 
 using update::GnssInfo;
 using update::GnssInfoItem;
@@ -95,9 +94,9 @@ TEST(GnssInfoReader, ReadsCataloguesInEveryEncodingTheServerUses) {
 
 TEST(GnssInfoReader, RefusesWhatIsNoCatalogue) {
   const char* files[] = {
-      "no_such_file.xml",          "bad_empty_file.xml",       "bad_wrong_root.xml",
-      "bad_not_well_formed.xml",   "bad_html_error_page.xml",  "bad_invalid_shift_jis.xml",
-      "bad_entity_bomb.xml",       "bad_external_entity.xml",  "bad_parameter_entity.xml",
+      "no_such_file.xml",        "bad_empty_file.xml",      "bad_wrong_root.xml",
+      "bad_not_well_formed.xml", "bad_html_error_page.xml", "bad_invalid_shift_jis.xml",
+      "bad_entity_bomb.xml",     "bad_external_entity.xml", "bad_parameter_entity.xml",
       "bad_invalid_euc_jp.xml",
   };
   // The reader shows nothing: the parser's own messages must not reach stderr.
@@ -134,21 +133,25 @@ TEST(GnssInfoReader, FollowsTheFormatRules) {
       {"only GNSSDATA", Doc("<GNSSDATA><Version>6.29</Version></GNSSDATA>"), 1,
        only([](GnssInfo& g) { g.gnssDataVersion = "6.29"; })},
       {"no item at all", Doc(""), 1, {}},
-      {"root named otherwise", "<Antennas><GNSSDATA><Version>6.29</Version></GNSSDATA></Antennas>",
-       0, {}},
+      {"root named otherwise",
+       "<Antennas><GNSSDATA><Version>6.29</Version></GNSSDATA></Antennas>",
+       0,
+       {}},
       {"root with a namespace prefix",
        "<x:AntennaPhaseCharacteristic xmlns:x=\"urn:x\"><GNSSDATA><Version>1</Version></GNSSDATA>"
        "</x:AntennaPhaseCharacteristic>",
-       0, {}},
+       0,
+       {}},
       {"root in a default namespace",
        "<AntennaPhaseCharacteristic xmlns=\"urn:x\"><GNSSDATA><Version>1</Version></GNSSDATA>"
        "</AntennaPhaseCharacteristic>",
        1, only([](GnssInfo& g) { g.gnssDataVersion = "1"; })},
       {"item whose first child is a comment",
-       Doc("<JSIM_ANT><!-- moved --><Version>1</Version><Url>u</Url></JSIM_ANT>"), 1, {}},
-      {"walk stops at stray text",
-       Doc("<UPDATE><Version>1.5</Version>stray<Url>u</Url></UPDATE>"), 1,
-       only([](GnssInfo& g) { g.antUpdate.version = "1.5"; })},
+       Doc("<JSIM_ANT><!-- moved --><Version>1</Version><Url>u</Url></JSIM_ANT>"),
+       1,
+       {}},
+      {"walk stops at stray text", Doc("<UPDATE><Version>1.5</Version>stray<Url>u</Url></UPDATE>"),
+       1, only([](GnssInfo& g) { g.antUpdate.version = "1.5"; })},
       {"two Version children: the second wins",
        Doc("<Antenna><Version>6.29</Version><Version>6.30</Version></Antenna>"), 1,
        only([](GnssInfo& g) { g.antennaVersion = "6.30"; })},
@@ -157,7 +160,9 @@ TEST(GnssInfoReader, FollowsTheFormatRules) {
            "<Url>u</Url></JSIM_ANT>"),
        1, only([](GnssInfo& g) { g.jsimAnt.version = "1"; })},
       {"items only as children of the root",
-       Doc("<Wrap><GNSSDATA><Version>1</Version></GNSSDATA></Wrap>"), 1, {}},
+       Doc("<Wrap><GNSSDATA><Version>1</Version></GNSSDATA></Wrap>"),
+       1,
+       {}},
       {"items after other nodes of the root",
        Doc("<!-- c --><?pi x?>text<GNSSDATA><Version>1</Version></GNSSDATA>"), 1,
        only([](GnssInfo& g) { g.gnssDataVersion = "1"; })},
@@ -168,8 +173,7 @@ TEST(GnssInfoReader, FollowsTheFormatRules) {
        only([](GnssInfo& g) { g.gnssDataVersion = "6.<31>"; })},
       {"value from a comment", Doc("<GNSSDATA><Version><!--6.32--></Version></GNSSDATA>"), 1,
        only([](GnssInfo& g) { g.gnssDataVersion = "6.32"; })},
-      {"first child an element", Doc("<GNSSDATA><Version><b>6</b>.33</Version></GNSSDATA>"), 1,
-       {}},
+      {"first child an element", Doc("<GNSSDATA><Version><b>6</b>.33</Version></GNSSDATA>"), 1, {}},
       {"value is the first child only", Doc("<GNSSDATA><Version>6.<b>3</b>4</Version></GNSSDATA>"),
        1, only([](GnssInfo& g) { g.gnssDataVersion = "6."; })},
       {"text not trimmed", Doc("<GNSSDATA><Version> 6.29 </Version></GNSSDATA>"), 1,
@@ -177,20 +181,29 @@ TEST(GnssInfoReader, FollowsTheFormatRules) {
       {"white space between elements is no node",
        Doc("\n  <KorvaneCFGUpdate>\n    <Version>\n      3.13</Version>\n    <Url>u</Url>\n"
            "  </KorvaneCFGUpdate>\n"),
-       1, only([](GnssInfo& g) { g.cfgUpdate = {"\n      3.13", "u", ""}; })},
-      {"names match with case", Doc("<gnssdata><Version>1</Version></gnssdata>"
-                                    "<Antenna><version>2</version></Antenna>"),
-       1, {}},
+       1, only([](GnssInfo& g) {
+         g.cfgUpdate = {"\n      3.13", "u", ""};
+       })},
+      {"names match with case",
+       Doc("<gnssdata><Version>1</Version></gnssdata>"
+           "<Antenna><version>2</version></Antenna>"),
+       1,
+       {}},
       {"version-only items ignore Url",
        Doc("<Antenna><Url>u</Url><FileName>f</FileName><Version>6.30</Version></Antenna>"), 1,
        only([](GnssInfo& g) { g.antennaVersion = "6.30"; })},
       {"other child names are skipped",
-       Doc("<JSIM_ANT><Note>n</Note><Url>u</Url><Size>1</Size><FileName>J.001</FileName></JSIM_ANT>"),
-       1, only([](GnssInfo& g) { g.jsimAnt = {"", "u", "J.001"}; })},
-      {"character references", Doc("<GNSSDATA><Version>6&#46;29 &amp; &#x2460;</Version></GNSSDATA>"),
-       1, only([](GnssInfo& g) { g.gnssDataVersion = Cp932("6.29 & ①"); })},
-      {"character code page 932 lacks", Doc("<GNSSDATA><Version>6.29 \xF0\x9F\x98\x80!</Version></GNSSDATA>"),
-       1, only([](GnssInfo& g) { g.gnssDataVersion = "6.29 ?!"; })},
+       Doc("<JSIM_ANT><Note>n</Note><Url>u</Url><Size>1</Size><FileName>J.001</FileName></"
+           "JSIM_ANT>"),
+       1, only([](GnssInfo& g) {
+         g.jsimAnt = {"", "u", "J.001"};
+       })},
+      {"character references",
+       Doc("<GNSSDATA><Version>6&#46;29 &amp; &#x2460;</Version></GNSSDATA>"), 1,
+       only([](GnssInfo& g) { g.gnssDataVersion = Cp932("6.29 & ①"); })},
+      {"character code page 932 lacks",
+       Doc("<GNSSDATA><Version>6.29 \xF0\x9F\x98\x80!</Version></GNSSDATA>"), 1,
+       only([](GnssInfo& g) { g.gnssDataVersion = "6.29 ?!"; })},
   };
   for (const Case& c : cases) {
     GnssInfo got = Filled();

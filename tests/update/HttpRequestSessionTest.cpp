@@ -1,5 +1,3 @@
-#include "update/HttpRequestSession.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,6 +13,7 @@
 
 #include "host/MessageBox.h"
 #include "support/TestSupport.h"
+#include "update/HttpRequestSession.h"
 #include "update/LocalServer.h"
 
 using testsupport::ReadFile;
@@ -133,11 +132,10 @@ TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
     std::string body;  // what the file holds and the received count counts
   } cases[] = {
       {"with Content-Length", "/s/body?size=5000", 5000, Pattern(5000)},
-      {"without Content-Length, ended by close", "/s/body?size=3000&length=none", 0,
-       Pattern(3000)},
+      {"without Content-Length, ended by close", "/s/body?size=3000&length=none", 0, Pattern(3000)},
       {"chunked, no length", "/s/body?size=2500&chunked=1", 0, Pattern(2500)},
-      {"chunked body longer than its Content-Length header", "/s/body?size=2500&chunked=1&length=short",
-       1250, Pattern(2500)},
+      {"chunked body longer than its Content-Length header",
+       "/s/body?size=2500&chunked=1&length=short", 1250, Pattern(2500)},
       // The framing ends the body; the bytes past it are not part of the answer.
       {"more bytes sent than announced", "/s/body?size=4000&length=short", 2000, Pattern(2000)},
       {"empty body", "/s/body?size=0", 0, ""},
@@ -177,8 +175,7 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
       {"connection broken mid-body", s_server->Url("/s/broken?size=3000&announce=10000"),
        update::kTransferNetwork},
       // Only the one-second time-outs can end these: the server would wait a minute.
-      {"server stalls in the body", s_server->Url("/s/stall?after=2000"),
-       update::kTransferNetwork},
+      {"server stalls in the body", s_server->Url("/s/stall?after=2000"), update::kTransferNetwork},
       {"server never answers", s_server->Url("/s/stall?head=0"), update::kTransferNetwork},
       {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/x",
        update::kTransferNetwork},
@@ -331,10 +328,9 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
     WriteFile(out, "earlier");
     TransferProgress p;
     std::string why;
-    const TransferResult r =
-        update::DownloadFile(TransferSettings{c.caBundle, nullptr},
-                             c.server->Url("/s/body?size=3000").c_str(), nullptr, nullptr,
-                             out.c_str(), &p, &why);
+    const TransferResult r = update::DownloadFile(TransferSettings{c.caBundle, nullptr},
+                                                  c.server->Url("/s/body?size=3000").c_str(),
+                                                  nullptr, nullptr, out.c_str(), &p, &why);
     EXPECT_EQ(r, c.result) << c.name << ": " << why;
     if (c.result == update::kTransferOk) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;

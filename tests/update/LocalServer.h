@@ -49,18 +49,18 @@ inline Certificate MakeCertificate(const std::string& dir, const std::string& na
 class LocalServer {
  public:
   struct Options {
-    std::string m_strRoot;     // folder whose files are served; empty: none
-    std::string m_strCert;     // with m_strKey: serve HTTPS
+    std::string m_strRoot;  // folder whose files are served; empty: none
+    std::string m_strCert;  // with m_strKey: serve HTTPS
     std::string m_strKey;
-    std::string m_strAuth;     // user:password that /auth/ paths want
+    std::string m_strAuth;  // user:password that /auth/ paths want
   };
 
   explicit LocalServer(const Options& opt) : m_bTls(!opt.m_strCert.empty()) {
     KeepOffProxies();
     m_strLog = m_dir.File("requests.log");
-    std::vector<std::string> args = {"python3", std::string(ANTCORR_SOURCE_DIR) +
-                                                    "/tests/update/local_server.py",
-                                     "--log", m_strLog};
+    std::vector<std::string> args = {
+        "python3", std::string(ANTCORR_SOURCE_DIR) + "/tests/update/local_server.py", "--log",
+        m_strLog};
     if (!opt.m_strRoot.empty()) args.insert(args.end(), {"--root", opt.m_strRoot});
     if (m_bTls) args.insert(args.end(), {"--cert", opt.m_strCert, "--key", opt.m_strKey});
     int in[2];

@@ -1,5 +1,3 @@
-#include "update/UpdateWorkers.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "support/TestSupport.h"
 #include "update/LocalServer.h"
+#include "update/UpdateWorkers.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -24,12 +23,20 @@ constexpr const char* kPassword = "Secret-Pass-1";
 // A catalogue whose three files lie on the local server (behind its authentication).
 std::string Catalogue(const std::string& tag, const std::string& base, const std::string& jsim) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
-         "<GNSSDATA><Version>" + tag + "</Version></GNSSDATA>\n"
-         "<JSIM_ANT><Version>2024.06</Version><Url>" + base + jsim + "</Url>"
+         "<GNSSDATA><Version>" +
+         tag +
+         "</Version></GNSSDATA>\n"
+         "<JSIM_ANT><Version>2024.06</Version><Url>" +
+         base + jsim +
+         "</Url>"
          "<FileName>..\\JSIM_ANT.001</FileName></JSIM_ANT>\n"
-         "<UPDATE><Version>1.5</Version><Url>" + base + "/files/Update.ini</Url>"
+         "<UPDATE><Version>1.5</Version><Url>" +
+         base +
+         "/files/Update.ini</Url>"
          "<FileName>Update.ini</FileName></UPDATE>\n"
-         "<KorvaneCFGUpdate><Version>3.13</Version><Url>" + base + "/files/Setup.exe</Url>"
+         "<KorvaneCFGUpdate><Version>3.13</Version><Url>" +
+         base +
+         "/files/Setup.exe</Url>"
          "<FileName>Setup.exe</FileName></KorvaneCFGUpdate>\n"
          "</AntennaPhaseCharacteristic>\n";
 }

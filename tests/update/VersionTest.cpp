@@ -13,8 +13,8 @@
 #include "platform/NaturalCompare.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
-#include "update/ComparedItems.h"
 #include "update/CompareVersion.h"
+#include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
 #include "update/UninstallInfo.h"
 
@@ -46,13 +46,24 @@ TEST(CompareVersion, OrdersVersionTextsNaturally) {
     const char* b;
     int sign;
   } cases[] = {
-      {"6.29", "6.3", 1},       {"6.29", "6.29", 0},     {"2.9", "2.10", -1},
-      {"", "1.0", -1},          {"A1", "a1", 0},         {"1.0", "", 1},
-      {"", "", 0},              {"6.29J", "6.29", 1},    {"v2", "V10", -1},
-      {"1.01", "1.1", 0},       {"2024.06", "2024.6", 0}, {"3.12", "3.13", -1},
+      {"6.29", "6.3", 1},
+      {"6.29", "6.29", 0},
+      {"2.9", "2.10", -1},
+      {"", "1.0", -1},
+      {"A1", "a1", 0},
+      {"1.0", "", 1},
+      {"", "", 0},
+      {"6.29J", "6.29", 1},
+      {"v2", "V10", -1},
+      {"1.01", "1.1", 0},
+      {"2024.06", "2024.6", 0},
+      {"3.12", "3.13", -1},
       {"99999999999999999999", "100000000000000000000", -1},
-      {"1.2.10", "1.2.9", 1},   {"1.2", "1.2.0", -1},    {"1a", "1b", -1},
-      {"1-2", "1.2", -1},       {"10", "9a", 1},
+      {"1.2.10", "1.2.9", 1},
+      {"1.2", "1.2.0", -1},
+      {"1a", "1b", -1},
+      {"1-2", "1.2", -1},
+      {"10", "9a", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(CompareVersion(c.a, c.b)), c.sign) << c.a << " against " << c.b;
@@ -74,9 +85,10 @@ TEST(CompareVersion, ComparesTwoByteCharactersWhole) {
 TEST(NaturalCompare, IsATotalOrderOverASortedList) {
   // Each text orders strictly before every later one, and the order is antisymmetric.
   const std::vector<std::string> sorted = {
-      "",    "-",    ".1",  "1",     "1-0",  "1.0",   "1.0.1", "1.1",  "01.2", "1.9",
-      "1.10", "1.10a", "1.10b", "2",  "10",   "100",  "a",     "B",    "b1",   "b2",
-      "b10", "c",    "\xE3\x81\x82",  "\xE4\xBD\x8D",  "\xFF",
+      "",     "-",   ".1",   "1",     "1-0",   "1.0", "1.0.1",        "1.1",
+      "01.2", "1.9", "1.10", "1.10a", "1.10b", "2",   "10",           "100",
+      "a",    "B",   "b1",   "b2",    "b10",   "c",   "\xE3\x81\x82", "\xE4\xBD\x8D",
+      "\xFF",
   };
   for (size_t i = 0; i < sorted.size(); ++i) {
     EXPECT_EQ(platform::NaturalCompare(sorted[i], sorted[i]), 0) << sorted[i];
@@ -98,50 +110,63 @@ TEST(UninstallInfo, FindsTheProductAsTheRegistryListsIt) {
     std::string version;
   } cases[] = {
       {"listed under the first key",
-       std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                                 "\"DisplayVersion\"=\"3.12\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.12\"\r\n",
        true, "3.12"},
       {"name in other letter case is no match",
-       std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=\"korvane gps configuration update\"\r\n"
-                                 "\"DisplayVersion\"=\"3.12\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"DisplayName\"=\"korvane gps configuration update\"\r\n"
+           "\"DisplayVersion\"=\"3.12\"\r\n",
        false, ""},
       {"value name in other letter case is not DisplayName",
-       std::string(kUninstall) + "\\{A}]\r\n\"displayname\"=\"Korvane GPS Configuration Update\"\r\n"
-                                 "\"DisplayVersion\"=\"3.12\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"displayname\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.12\"\r\n",
        false, ""},
       {"a match without DisplayVersion is passed over",
-       std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n" +
-           kUninstall + "\\{B}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                        "\"DisplayVersion\"=\"3.14\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n" + kUninstall +
+           "\\{B}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.14\"\r\n",
        true, "3.14"},
       {"DisplayName after other values",
-       std::string(kUninstall) + "\\{A}]\r\n\"Publisher\"=\"Korvane\"\r\n\"DisplayVersion\"=\"3.15\"\r\n"
-                                 "\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"Publisher\"=\"Korvane\"\r\n\"DisplayVersion\"=\"3.15\"\r\n"
+           "\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n",
        true, "3.15"},
       {"subkeys are searched before the key's own values",
-       std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                                 "\"DisplayVersion\"=\"1.0\"\r\n" +
-           kUninstall + "\\{A}\\Patch]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                        "\"DisplayVersion\"=\"2.0\"\r\n",
+       std::string(kUninstall) +
+           "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"1.0\"\r\n" +
+           kUninstall +
+           "\\{A}\\Patch]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"2.0\"\r\n",
        true, "2.0"},
       {"listed under both keys: the first key wins",
-       std::string(kWowUninstall) + "\\{W}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                                    "\"DisplayVersion\"=\"9.9\"\r\n" +
-           kUninstall + "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                        "\"DisplayVersion\"=\"3.12\"\r\n",
+       std::string(kWowUninstall) +
+           "\\{W}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"9.9\"\r\n" +
+           kUninstall +
+           "\\{A}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.12\"\r\n",
        true, "3.12"},
       {"listed under the 32-bit key only",
-       std::string(kWowUninstall) + "\\{W}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                                    "\"DisplayVersion\"=\"3.11\"\r\n",
+       std::string(kWowUninstall) +
+           "\\{W}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.11\"\r\n",
        true, "3.11"},
       {"a DisplayName longer than 1024 bytes is unreadable",
-       std::string(kUninstall) + "\\{L}]\r\n\"DisplayName\"=\"" + longName + "\"\r\n"
+       std::string(kUninstall) + "\\{L}]\r\n\"DisplayName\"=\"" + longName +
+           "\"\r\n"
            "\"DisplayVersion\"=\"9.9\"\r\n" +
-           kUninstall + "\\{M}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
-                        "\"DisplayVersion\"=\"3.16\"\r\n",
+           kUninstall +
+           "\\{M}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n"
+           "\"DisplayVersion\"=\"3.16\"\r\n",
        true, "3.16"},
-      {"a DisplayName that is no text", std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=dword:00000001\r\n"
-                                                                  "\"DisplayVersion\"=\"3.12\"\r\n",
+      {"a DisplayName that is no text",
+       std::string(kUninstall) + "\\{A}]\r\n\"DisplayName\"=dword:00000001\r\n"
+                                 "\"DisplayVersion\"=\"3.12\"\r\n",
        false, ""},
       {"no Uninstall key", "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n", false, ""},
   };
@@ -172,14 +197,17 @@ struct VendorWorkspace {
     std::filesystem::create_directories(dir.Path() / "Vendor/Shared/Config");
     std::filesystem::create_directories(dir.Path() / "Vendor/Shared/CustomConfig");
     WriteFile(state.m_ws.RegistryPath(),
-              std::string(kRegHeader) + "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
+              std::string(kRegHeader) +
+                  "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n\"SharedFilesLocation\"=\"" +
                   dir.File("Vendor/Shared/") + "\"\r\n\r\n" + uninstall);
     std::string why;
     exportpcv::InitConfigPaths(state, mb, &why);
     EXPECT_EQ(state.m_bVendorPresent, 1) << why;
   }
-  std::string Version(int kind) const { return std::string(model::FieldText(state.Slot(kind).version)); }
+  std::string Version(int kind) const {
+    return std::string(model::FieldText(state.Slot(kind).version));
+  }
 };
 
 }  // namespace
@@ -187,10 +215,10 @@ struct VendorWorkspace {
 TEST(InstalledVersions, ReadsTheVendorIniVersionsWithTheJCut) {
   struct Case {
     const char* name;
-    const char* antennaIni;   // file content, nullptr: no file
+    const char* antennaIni;  // file content, nullptr: no file
     const char* receiverIni;
-    std::string antenna;      // slot 6 afterwards (was "old")
-    std::string receiver;     // slot 5 afterwards (was "old")
+    std::string antenna;   // slot 6 afterwards (was "old")
+    std::string receiver;  // slot 5 afterwards (was "old")
   } cases[] = {
       {"J at the end", "[AntDatabaseInfo]\r\nVersion=6.29J\r\n",
        "[RxDatabaseInfo]\r\nVersion=3.12J\r\n", "6.29", "3.12"},
@@ -237,12 +265,12 @@ TEST(InstalledVersions, ReadsTheProductFromTheWorkspaceRegistry) {
 
 TEST(ComparedItems, FlagsWhatDiffersAndWhatIsNewer) {
   struct Slots {
-    const char* antennaData;   // kind 1
-    const char* jsim;          // kind 3
-    const char* update;        // kind 4
-    const char* receiverIni;   // kind 5
-    const char* vendorIni;     // kind 6
-    const char* customIni;     // kind 7
+    const char* antennaData;  // kind 1
+    const char* jsim;         // kind 3
+    const char* update;       // kind 4
+    const char* receiverIni;  // kind 5
+    const char* vendorIni;    // kind 6
+    const char* customIni;    // kind 7
   };
   update::GnssInfo catalogue;
   catalogue.cfgUpdate.version = "3.13";
@@ -261,26 +289,63 @@ TEST(ComparedItems, FlagsWhatDiffersAndWhatIsNewer) {
     const char* differs;  // one character per item: d differs, . equal
     const char* newer;    // n newer installed
   } cases[] = {
-      {"all equal", "3.13", {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.30"}, &catalogue, 1,
-       ".......", "......."},
-      {"catalogue not read", "1", {"1", "1", "1", "1", "1", "1"}, &catalogue, 0, ".......",
+      {"all equal",
+       "3.13",
+       {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.30"},
+       &catalogue,
+       1,
+       ".......",
        "......."},
-      {"product newer installed", "3.20", {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.30"},
-       &catalogue, 1, "d......", "n......"},
-      {"everything older", "3.12", {"6.29", "2024.05", "1.4", "3.12", "6.29", "6.3"}, &catalogue,
-       1, "ddddddd", "......."},
-      {"empty installed versions are older", "", {"", "", "", "", "", ""}, &catalogue, 1,
-       "ddddddd", "......."},
-      {"receiver not in the catalogue is not compared", "3.13",
-       {"6.30", "2024.06", "1.5", "3.12", "6.30", "6.30"}, &noReceiver, 1, ".......", "......."},
-      {"custom antenna.ini newer", "3.13", {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.31"},
-       &catalogue, 1, "......d", "......n"},
+      {"catalogue not read",
+       "1",
+       {"1", "1", "1", "1", "1", "1"},
+       &catalogue,
+       0,
+       ".......",
+       "......."},
+      {"product newer installed",
+       "3.20",
+       {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.30"},
+       &catalogue,
+       1,
+       "d......",
+       "n......"},
+      {"everything older",
+       "3.12",
+       {"6.29", "2024.05", "1.4", "3.12", "6.29", "6.3"},
+       &catalogue,
+       1,
+       "ddddddd",
+       "......."},
+      {"empty installed versions are older",
+       "",
+       {"", "", "", "", "", ""},
+       &catalogue,
+       1,
+       "ddddddd",
+       "......."},
+      {"receiver not in the catalogue is not compared",
+       "3.13",
+       {"6.30", "2024.06", "1.5", "3.12", "6.30", "6.30"},
+       &noReceiver,
+       1,
+       ".......",
+       "......."},
+      {"custom antenna.ini newer",
+       "3.13",
+       {"6.30", "2024.06", "1.5", "3.13", "6.30", "6.31"},
+       &catalogue,
+       1,
+       "......d",
+       "......n"},
   };
   for (const Case& c : cases) {
     model::AntennaTables t;
     const std::pair<int, const char*> slots[] = {
-        {model::kSlotAntennaData, c.slots.antennaData}, {model::kSlotJsim, c.slots.jsim},
-        {model::kSlotUpdate, c.slots.update},           {model::kSlotReceiverIni, c.slots.receiverIni},
+        {model::kSlotAntennaData, c.slots.antennaData},
+        {model::kSlotJsim, c.slots.jsim},
+        {model::kSlotUpdate, c.slots.update},
+        {model::kSlotReceiverIni, c.slots.receiverIni},
         {model::kSlotVendorAntennaIni, c.slots.vendorIni},
         {model::kSlotCustomAntennaIni, c.slots.customIni},
     };
