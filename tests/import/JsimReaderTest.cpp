@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -390,20 +391,28 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
     const char* name;
     std::string bytes;
     bool ok;
+    std::string warning;  // part of one of the warnings; empty: not checked
   } cases[] = {
-      {"binary garbage", binary, false},
-      {"binary after a header", header + binary, true},
-      {"NUL bytes", nuls, true},
-      {"invalid CP932", badCp932, true},
-      {"10,000-character lines", longLines, true},
-      {"10,000-character first line", std::string(10000, 'F') + "\n" + header, false},
-      {"a hundred continuation lines", continuations, true},
+      {"binary garbage", binary, false, ""},
+      {"binary after a header", header + binary, true, ""},
+      {"NUL bytes", nuls, true, ""},
+      {"invalid CP932", badCp932, true, "line 2 and the 1 line(s) after it: continuation line(s)"},
+      {"10,000-character lines", longLines, true, "reading stopped at line 2"},
+      {"10,000-character first line", std::string(10000, 'F') + "\n" + header, false, ""},
+      {"a hundred continuation lines", continuations, true,
+       "line 10 and the 92 line(s) after it: continuation line(s) beyond the 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     const ImportResult r = Read(w, w.File("garbage.001", c.bytes));
     EXPECT_EQ(r.ok, c.ok) << r.message;
+    if (!c.warning.empty()) {
+      const bool warned = std::any_of(
+          r.warnings.begin(), r.warnings.end(),
+          [&](const std::string& warning) { return warning.find(c.warning) != std::string::npos; });
+      EXPECT_TRUE(warned) << testing::PrintToString(r.warnings);
+    }
     for (const model::JsimPcvRecord& e : w.state.m_pJsimRecords) {
       EXPECT_EQ(e.jsimName[20], 0);
       EXPECT_EQ(e.description[38], 0);
