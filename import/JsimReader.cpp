@@ -330,12 +330,13 @@ ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_
   int droppedCount = 0;
   const auto flushDropped = [&] {
     if (droppedCount == 0) return;
-    warnings.push_back(LineRef(droppedFrom) +
-                       (droppedCount > 1
-                            ? " and the " + std::to_string(droppedCount - 1) + " line(s) after it"
-                            : std::string()) +
-                       ": continuation line(s) beyond the 7 of a block, or before the first "
-                       "block; dropped");
+    const std::string where = droppedCount == 1
+                                  ? LineRef(droppedFrom)
+                                  : "lines " + std::to_string(droppedFrom) + " to " +
+                                        std::to_string(droppedFrom + droppedCount - 1);
+    warnings.push_back(where +
+                       ": continuation lines beyond the 7 of a block, or before the first block; "
+                       "not read");
     droppedCount = 0;
   };
   const auto finishBlock = [&] {

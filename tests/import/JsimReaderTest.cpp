@@ -396,11 +396,11 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
       {"binary garbage", binary, false, ""},
       {"binary after a header", header + binary, true, ""},
       {"NUL bytes", nuls, true, ""},
-      {"invalid CP932", badCp932, true, "line 2 and the 1 line(s) after it: continuation line(s)"},
+      {"invalid CP932", badCp932, true, "lines 2 to 3: continuation lines"},
       {"10,000-character lines", longLines, true, "reading stopped at line 2"},
       {"10,000-character first line", std::string(10000, 'F') + "\n" + header, false, ""},
       {"a hundred continuation lines", continuations, true,
-       "line 10 and the 92 line(s) after it: continuation line(s) beyond the 7"},
+       "lines 10 to 102: continuation lines beyond the 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
