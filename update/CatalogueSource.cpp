@@ -1,5 +1,8 @@
 #include "update/CatalogueSource.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/PrivateProfile.h"
 
 namespace update {
@@ -17,6 +20,14 @@ std::string CatalogueUrl(const std::string& baseUrl, bool test) {
   std::string base = baseUrl;
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base + (test ? kTestCataloguePath : kCataloguePath);
+}
+
+std::string CatalogueFilePath(const host::Workspace& ws) {
+  const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return {};
+  return folder + "/" + kCatalogueFileName;
 }
 
 std::string UrlForDisplay(const std::string& url) {

@@ -48,14 +48,15 @@ struct CatalogueMembers : TransferProgress {
 
 // What the online update dialog owns besides its catalogue members.
 struct OnlineMembers : CatalogueMembers {
-  CWorkerThread m_hJsimThread;       // runs JsimDownloadThreadProc
-  CWorkerThread m_hAntUpdateThread;  // runs AntUpdateDownloadThreadProc
   TransferResult m_nCfgUpdateResult = 0;
   TransferResult m_nJsimResult = 0;
   TransferResult m_nAntUpdateResult = 0;
   std::string m_strCfgUpdatePath;  // where the installer is saved (chosen by the user)
   std::string m_strJsimPath;       // temporary root + jsimAnt.fileName
   std::string m_strAntUpdatePath;  // temporary root + antUpdate.fileName
+  // Last, so that they are joined before anything they write is destroyed.
+  CWorkerThread m_hJsimThread;       // runs JsimDownloadThreadProc
+  CWorkerThread m_hAntUpdateThread;  // runs AntUpdateDownloadThreadProc
 };
 
 // Fetches the catalogue: the test or production URL (AutoUpdate.ini, read now) to a copy of

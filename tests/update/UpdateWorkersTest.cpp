@@ -7,6 +7,7 @@
 
 #include "platform/Cp932.h"
 #include "support/TestSupport.h"
+#include "update/CatalogueSource.h"
 #include "update/LocalServer.h"
 #include "update/UpdateWorkers.h"
 
@@ -69,9 +70,8 @@ class UpdateWorkers : public testing::Test {
     m_server.m_settings.m_strPassword = kPassword;
     m_server.m_pMessageBox = &m_box;
     m_dlg.m_pServer = &m_server;
-    m_dlg.m_strGnssInfoPath = m_ws.File("Temp/GnssInfo.Xml");
+    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws);
     m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
-    std::filesystem::create_directories(m_ws.Path() / "Temp");
   }
 
   void TestServer(std::optional<std::string> ini) {
@@ -121,6 +121,7 @@ TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
     EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the status refresh runs once";
   }
   EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_EQ(m_dlg.m_strGnssInfoPath, m_ws.File("Temp/GnssInfo.Xml"));
 }
 
 TEST_F(UpdateWorkers, WithoutACatalogueNoDownloadRuns) {
