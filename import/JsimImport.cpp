@@ -226,12 +226,9 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
     return r;
   }
   r = ReadJsimFile(s, st);
-  if (!r.ok) {
-    // The user chose and confirmed a file: that it could not be read must not pass unseen.
-    box.Show("位相特性ファイルを読み込めませんでした。\n" + r.message,
-             host::MB_OK | host::MB_ICONSTOP);
-    return r;
-  }
+  // A file that cannot be read ends the command without a message; the result carries why,
+  // for a caller that reports it.
+  if (!r.ok) return r;
   LinkMergeSave(s, r, "InpPcvFile-1");
   if (r.ok) {
     box.Show("データ取り込みが終了しました！", host::MB_OK);

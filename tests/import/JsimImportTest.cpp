@@ -261,12 +261,11 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
        {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
         {"データ取り込みが終了しました！", host::MB_OK}},
        true},
-      {"file not a JSIM_ANT file",
+      {"file not a JSIM_ANT file ends without a message",
        "header_missing_version.001",
        host::IDOK,
        false,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
-        {"位相特性ファイルを読み込めませんでした。", kStop}},
+       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}},
        false},
       {"store cannot be saved",
        "worked_example.001",
@@ -310,7 +309,7 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
       EXPECT_EQ(box.Boxes()[i].text.rfind(c.boxes[i].first, 0), 0u) << box.Boxes()[i].text;
       EXPECT_EQ(box.Boxes()[i].flags, c.boxes[i].second);
     }
-    EXPECT_EQ(r.cancelled, c.boxes.size() < 2);
+    EXPECT_EQ(r.cancelled, c.answer != host::IDOK || c.file == nullptr);
     EXPECT_EQ(w.st.m_strPcvFilePath, c.file ? Fixture(c.file) : "");
     if (c.breakStore) {
       EXPECT_TRUE(r.fileRead);
