@@ -15,3 +15,30 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300
+
+# A short run of every fuzz target on a copy of its seed corpus, so that a reader that a known
+# input crashes fails here; long runs are made by hand (README).
+if [ "${ANTCORR_SKIP_FUZZ:-0}" != 1 ]; then
+  fuzzbuild="${ANTCORR_FUZZ_BUILD:-$here/build-fuzz}"
+  CXX=clang++ cmake -S "$here" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DANTCORR_FUZZ=ON -DANTCORR_WERROR=OFF -DANTCORR_TESTS=OFF
+  cmake --build "$fuzzbuild" -j "$(nproc)"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  for fuzzer in "$fuzzbuild"/bin/*Fuzz; do
+    name="$(basename "$fuzzer")"
+    case "$name" in
+      JsimReaderFuzz) corpus=jsim ;;
+      UpdateIniFuzz) corpus=updateini ;;
+      CatalogueFuzz) corpus=catalogue ;;
+      *) corpus="" ;;
+    esac
+    mkdir -p "$work/$name"
+    if [ -n "$corpus" ] && [ -d "$here/fuzz/corpus/$corpus" ]; then
+      cp -r "$here/fuzz/corpus/$corpus/." "$work/$name/"
+    fi
+    echo "fuzz: $name for 10 seconds"
+    "$fuzzer" -max_total_time=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-" \
+      "$work/$name" > "$work/$name.log" 2>&1 || { tail -40 "$work/$name.log"; exit 1; }
+  done
+fi
