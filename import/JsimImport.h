@@ -42,9 +42,9 @@ void MergeJsimEntries(model::AntCorrState& s, ImportResult& result);
 int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's import command: file dialog, confirmation, read, link, merge, import
-// mark, save, completion message, list refill sorted by name. A file that cannot be read and a
-// save that fails are shown in a message box with the stop icon. Returns what happened
-// (cancelled when the user stopped it).
+// mark, save, completion message, list refill sorted by name. A file that cannot be read ends
+// the command without a message (the result says why); a save that fails is shown in a message
+// box with the stop icon. Returns what happened (cancelled when the user stopped it).
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box);
 

@@ -131,6 +131,8 @@ TEST(JsimReader, RejectedFileChangesNothing) {
 }
 
 TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
+  const std::string name64(64, 'N');
+  const std::string longFile = "FILE=" + name64 + "XYZ VERSION=1 LAST_UPDATE=2";
   struct Case {
     const char* name;
     const char* line;
@@ -148,6 +150,9 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
       {"a key found again overwrites", "FILE=F VERSION=1.10 LAST_UPDATE=1 VERSION=2", 1, "F", "2",
        "1"},
       {"key inside a value", "FILE=VERSION=9 LAST_UPDATE=3", 1, "VERSION=9", "9", "3"},
+      {"FILE= value cut at 64 characters", longFile.c_str(), 1, name64.c_str(), "1", "2"},
+      {"values end at the end of the line", "VERSION=1.1 LAST_UPDATE=20990101 FILE=END", 1, "END",
+       "1.1", "20990101"},
       {"lacks LAST_UPDATE", "FILE=F VERSION=1", 0, "F", "1", ""},
       {"lacks all", "JSIM", 0, "", "", ""},
   };
@@ -309,6 +314,29 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   EXPECT_EQ(l1[0], 8.0);    // north
   EXPECT_EQ(l1[21], 11.0);  // [90], then [94] overwrote it
   EXPECT_EQ(l1[3], 25.0);   // the elevation-0 columns, the last one winning
+}
+
+TEST(JsimReader, ColumnBlocksOverwriteOnlyWhatTheyDefine) {
+  // After the standard block, a second block: its first title line redefines L1 column 1; a
+  // title one column too early is no title; "L2 Phase at" does not switch to L2, so [90]
+  // is L1 column 2.
+  std::string file = importtest::JsimFile({});
+  file += "ANTENNA ID\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "%-63s%s\n", " [up]", "L1 Offset (mm)");
+  file += line;
+  std::snprintf(line, sizeof line, "%-62s%s\n", " [east][east][east]", "L1 Phase at");
+  file += line;
+  std::snprintf(line, sizeof line, "%-63s%s\n", " [90]", "L2 Phase at");
+  file += line;
+  ImportWorkspace w;
+  const ImportResult r = Read(w, w.File("two_blocks.001", file));
+  ASSERT_TRUE(r.ok) << r.message;
+  for (int c = 0; c < kColumnCount; ++c) {
+    const int32_t standard = c < 22 ? c : 0;
+    EXPECT_EQ(w.st.m_l1Columns[c], c == 0 ? 2 : c == 1 ? 21 : standard) << "L1 column " << c + 1;
+    EXPECT_EQ(w.st.m_l2Columns[c], standard) << "L2 column " << c + 1;
+  }
 }
 
 TEST(JsimReader, ExportMarksFollowTheVersion) {

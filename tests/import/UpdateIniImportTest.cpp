@@ -171,6 +171,32 @@ TEST(UpdateIni, WhichAntennaASectionUpdates) {
   }
 }
 
+TEST(UpdateIni, UpdateVersionSlot) {
+  struct Case {
+    const char* name;
+    std::string info;  // the [AntDatabaseInfo] lines
+    const char* version;
+  } cases[] = {
+      {"cut at the first capital J", "Version=2.10J\r\n", "2.10"},
+      {"a small j stays", "Version=3.0j1\r\n", "3.0j1"},
+      {"missing Version", "Language=JAP\r\n", ""},
+      {"a Version that begins with ?", "Version=?2.0\r\n", ""},
+      {"cut to 14 characters", "Version=123456789012345678\r\n", "12345678901234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    w.state.m_dwDirty = 0;
+    const std::string path =
+        w.File("downloaded-update.ini", "[AntDatabaseInfo]\r\n" + c.info + "[AntennaGroup]\r\n");
+    ASSERT_TRUE(ReadUpdateIni(w.state, path).ok);
+    EXPECT_EQ(static_cast<int>(w.state.Slot(4).kind), 4);
+    EXPECT_EQ(Text(w.state.Slot(4).name), "Update.ini") << "whatever the file is called";
+    EXPECT_EQ(Text(w.state.Slot(4).version), c.version);
+    EXPECT_EQ(w.state.m_dwDirty, model::kDirtyJsim);
+  }
+}
+
 // Before, a missing file read as an empty one: an empty update version was stored and the
 // import reported as finished.
 TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
@@ -196,19 +222,33 @@ TEST(UpdateIni, InteractiveCommandAsksThenReports) {
       "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？";
   struct Case {
     const char* name;
-    bool choose;
+    const char* file;  // nullptr: the dialog is cancelled
     int answer;
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes;  // the last one may be the start of its text
+    unsigned lastFlags;
+    size_t antennas;  // in the store afterwards
   } cases[] = {
-      {"dialog cancelled", false, host::IDOK, {}},
-      {"question cancelled", true, host::IDCANCEL, {question}},
-      {"imported", true, host::IDOK, {question, "データ取り込みが終了しました！"}},
+      {"dialog cancelled", nullptr, host::IDOK, {}, 0, 0},
+      {"question cancelled", "update_groups.ini", host::IDCANCEL, {question}, 0, 0},
+      {"imported",
+       "update_groups.ini",
+       host::IDOK,
+       {question, "データ取り込みが終了しました！"},
+       host::MB_OK,
+       3},
+      // Before, a name typed for a file that does not exist reported a finished import.
+      {"file missing",
+       "no_such_update.ini",
+       host::IDOK,
+       {question, "更新データファイルを読み込めませんでした。\n"},
+       host::MB_OK | host::MB_ICONSTOP,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     host::ScriptedFileDialog dialog;
-    if (c.choose) dialog.Choose(Fixture("update_groups.ini"));
+    if (c.file) dialog.Choose(Fixture(c.file));
     host::ScriptedMessageBox box;
     box.Answer(c.answer);
     const ImportResult r = ImportUpdateIni(w.state, w.st, dialog, box);
@@ -219,12 +259,15 @@ TEST(UpdateIni, InteractiveCommandAsksThenReports) {
     EXPECT_EQ(dialog.Dialogs()[0].m_dwFlags,
               host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER);
     ASSERT_EQ(box.Boxes().size(), c.boxes.size());
-    for (size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(box.Boxes()[i].text, c.boxes[i]);
+    for (size_t i = 0; i + 1 < c.boxes.size(); ++i) EXPECT_EQ(box.Boxes()[i].text, c.boxes[i]);
     if (c.boxes.size() == 2) {
-      EXPECT_EQ(box.Boxes()[1].flags, host::MB_OK);
+      EXPECT_EQ(box.Boxes()[1].text.rfind(c.boxes[1], 0), 0u) << box.Boxes()[1].text;
+      EXPECT_EQ(box.Boxes()[1].flags, c.lastFlags);
+    } else if (c.boxes.size() == 1) {
+      EXPECT_EQ(box.Boxes()[0].text, c.boxes[0]);
     }
     EXPECT_EQ(r.cancelled, c.boxes.size() < 2);
-    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.boxes.size() == 2 ? 3u : 0u);
+    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.antennas);
   }
 }
 
