@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ExportFixture.h"
@@ -191,7 +192,14 @@ TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {
   model::SetFieldText(rx40.dcName, "kept DC");
   model::AntennaRecord leica = MakeAntenna(31, "LEIAX1202", "old Leica", "Leica");
   model::SetFieldText(leica.charCode, "LA");
-  t.m_pAntennas = {ga10, rx40, leica};
+  // Ahead of GA10: a CharCode that only begins like the vendor's is no match.
+  model::AntennaRecord prefix = MakeAntenna(8, "KVNK", "old K", "Korvane");
+  model::SetFieldText(prefix.charCode, "K");
+  // Korvane's CharCode on an antenna of another maker is no match either.
+  model::AntennaRecord other = MakeAntenna(9, "OTHERKA", "old other", "Other");
+  model::SetFieldText(other.charCode, "KA");
+  t.m_pAntennas = {ga10, rx40, leica, prefix, other};
+  std::rotate(t.m_pAntennas.begin(), t.m_pAntennas.begin() + 3, t.m_pAntennas.end());
   std::vector<model::AntennaRecord> copy = t.m_pAntennas;
 
   SyncVendorAntennas(t, vendor, copy, 0);
@@ -202,9 +210,11 @@ TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {
     const char* name;
     const char* dcName;
   } cases[] = {
-      {0, "Korvane GA10", "GA10", "GA10 DC"},
-      {1, "Korvane RX40 Japan", "RX40", "kept DC"},  // Name under its misspelt key, no DCName
-      {2, "old Leica", "LEIAX1202", ""},             // never touched
+      {2, "Korvane GA10", "GA10", "GA10 DC"},
+      {3, "Korvane RX40 Japan", "RX40", "kept DC"},  // Name under its misspelt key, no DCName
+      {4, "old Leica", "LEIAX1202", ""},             // never touched
+      {0, "old K", "KVNK", ""},
+      {1, "old other", "OTHERKA", ""},
   };
   for (const Case& c : cases) {
     for (const auto* a : {&copy[c.index], &t.m_pAntennas[c.index]}) {

@@ -157,6 +157,37 @@ TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
   EXPECT_FALSE(HasExportMark(stored));
 }
 
+// A vendor table file already in the custom folder is the user's: the copy never replaces it,
+// while the files the export writes itself are written anew.
+TEST(ExportPcv, VendorTableFileAlreadyThereIsKept) {
+  ExportWorkspace w(true);
+  w.OpenUsual();
+  testsupport::WriteFile(w.Custom() + "/DEF0007.tbl", "the user's own table\r\n");
+  testsupport::WriteFile(w.Custom() + "/ABC-100.pcv", "an old PCV table\r\n");
+  std::string detail;
+  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  EXPECT_EQ(ReadFile(w.Custom() + "/DEF0007.tbl"), "the user's own table\r\n");
+  EXPECT_EQ(ReadFile(w.Custom() + "/NGS0007.tbl"), "table NGS0007.tbl\r\n");
+  EXPECT_EQ(ReadFile(w.Custom() + "/ABC-100.pcv").rfind(";GSI converted from", 0), 0u)
+      << "the PCV table file is written anew";
+}
+
+// Types are ordered as signed 16-bit numbers: a type of 32768 or more (stored negative) first.
+TEST(ExportPcv, AntennasAreWrittenInSignedTypeOrder) {
+  ExportWorkspace w(true);
+  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  w.Open({imported, MakeAntenna(-2, "HIGH", "HIGH"), MakeAntenna(7, "SEVEN", "SEVEN")},
+         {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
+  std::string detail;
+  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  const platform::IniFile ini(w.Custom() + "/antenna.ini");
+  EXPECT_EQ(ini.GetString("Custom", "Ant1", ""), "HIGH,default=0");
+  EXPECT_EQ(ini.GetString("Custom", "Ant2", ""), "SEVEN,default=0");
+  EXPECT_EQ(ini.GetString("Custom", "Ant3", ""), "ABC-100,default=0");
+  EXPECT_EQ(model::FieldText(w.state.m_pAntennas[0].rinexName), "ABC-100")
+      << "the tables keep their order";
+}
+
 // How the start and the run of the helper end the export. A failure keeps every entry's mark
 // as it was before; before, the marks of a move that never happened were saved as exported.
 TEST(ExportPcv, HelperStartAndRunDecideTheResult) {

@@ -2,6 +2,7 @@
 
 #include "ExportFixture.h"
 #include "export/PcvFile.h"
+#include "import/JsimImport.h"
 
 using namespace exportpcv;
 using namespace exporttest;
@@ -48,6 +49,39 @@ TEST(PcvFile, WorkedExampleByteForByte) {
   EXPECT_EQ(static_cast<int>(f.antenna.freq), 2) << "L2 north offset 0.3";
   EXPECT_EQ(static_cast<int>(f.Entry().exported), 1);
   EXPECT_EQ(static_cast<int>(f.t.m_pAntennas[0].freq), 0) << "only the working copy changes";
+}
+
+// The same bytes from the entry and version slot that the real import of the example file
+// leaves, so that the writer and the reader agree on where each field lies.
+TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
+  ExportWorkspace w;
+  w.Open({}, {}, {});
+  importpcv::ImportState st;
+  const importpcv::ImportResult imported =
+      importpcv::ImportJsimSilent(w.state, st, Data("worked_example.001"));
+  ASSERT_TRUE(imported.ok) << imported.message;
+  ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
+  model::AntennaRecord antenna = w.state.m_pAntennas[0];
+
+  // As imported, the standard height is 0: the up values are written unchanged.
+  TempDir asImported;
+  std::string error;
+  ASSERT_EQ(WritePcvFile(w.state, antenna, asImported.Path().string(), &error), kPcvWritten)
+      << error;
+  const std::vector<std::string> lines = Lines(ReadFile(asImported.File("ABC-100.pcv")));
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[4], "L1NominalOffset =         0.6  -0.4  64.3");
+  EXPECT_EQ(lines[5], "L2NominalOffset =         0.3   0.2  60.1");
+
+  TempDir stage;
+  model::MeasurePosition standard = antenna.positions[antenna.standardPosition];
+  standard.height = 0.0345;
+  antenna.positions[antenna.standardPosition] = standard;
+  ASSERT_EQ(WritePcvFile(w.state, antenna, stage.Path().string(), &error), kPcvWritten) << error;
+  EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
+  EXPECT_EQ(static_cast<int>(antenna.freq), 2);
+  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
+  EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].exported), 1);
 }
 
 TEST(PcvFile, FileNameFromThePcvTable) {
