@@ -417,10 +417,10 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
         result = t.failure;
       }
     }
+    // The output file is closed first, then the request and the connection (the handles at
+    // the end of this block); a failed close makes the download incomplete.
+    if (!t.CloseFile() && result == kTransferOk) result = t.failure;
   }
-  // The file is closed after the request and connection are gone, as the cleanup order wants;
-  // a failed close makes the download incomplete.
-  if (!t.CloseFile() && result == kTransferOk) result = t.failure;
   if (result != kTransferOk) {
     m_strLastError = t.why;
     if (outputPath) RemoveOutput(outputPath);

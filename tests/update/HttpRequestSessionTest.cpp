@@ -206,6 +206,8 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
   EXPECT_EQ(r.received, 0u) << "nothing is read from the body";
   ASSERT_EQ(m_box.Boxes().size(), 1u);
   EXPECT_NE(m_box.Boxes()[0].text.find(unCreatable), std::string::npos) << m_box.Boxes()[0].text;
+  EXPECT_NE(m_box.Boxes()[0].text.find("フォルダでない"), std::string::npos)
+      << "the message names the cause: " << m_box.Boxes()[0].text;
   EXPECT_EQ(m_box.Boxes()[0].flags, host::MB_OK | host::MB_ICONEXCLAMATION);
   EXPECT_EQ(ReadFile(notAFolder), "x");
 
@@ -215,6 +217,8 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
   EXPECT_LE(r.received, 1023u) << "and nothing after it is read";
   ASSERT_EQ(m_box.Boxes().size(), 2u);
   EXPECT_NE(m_box.Boxes()[1].text.find("/dev/full"), std::string::npos) << m_box.Boxes()[1].text;
+  EXPECT_NE(m_box.Boxes()[1].text.find("空き容量"), std::string::npos)
+      << "the message names the cause: " << m_box.Boxes()[1].text;
   // Regression: the cleanup once unlinked whatever was at the path, a device node included.
   EXPECT_TRUE(Exists("/dev/full"));
 }
