@@ -72,9 +72,7 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
   char buf[kVersionBuffer];
   vendorIni.GetString(kVersionSection, "Version", "?", buf, sizeof buf);
   if (buf[0] != '?' && slotIndex >= 0 && slotIndex < model::kSlotCount) {
-    std::string_view version(buf);
-    const size_t j = version.find('J');
-    if (j != std::string_view::npos) version = version.substr(0, j);
+    const std::string_view version = platform::CutAtAsciiChar(buf, 'J');
     model::SetFieldText(t.m_versions[slotIndex].version, version);
     t.m_dwDirty |= model::kDirtyJsim;
   }

@@ -269,7 +269,7 @@ ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path) {
   ini.GetString("AntDatabaseInfo", "Version", "?", version, sizeof version);
   std::string_view text = version;
   if (StartsWith(text, "?")) text = text.substr(0, 0);
-  text = text.substr(0, text.find('J'));
+  text = platform::CutAtAsciiChar(text, 'J');
   model::SetSlot(s.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", text);
   s.m_dwDirty |= model::kDirtyJsim;
   r.fileRead = true;

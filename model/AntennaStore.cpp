@@ -6,6 +6,7 @@
 
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
+#include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
 
 namespace model {
@@ -101,10 +102,7 @@ void ReadIniVersionInto(const std::string& iniPath, const char* section, Version
   char buf[255];
   ini.GetString(section, kVersionKey, "?", buf, sizeof buf);
   if (buf[0] == '?') return;
-  std::string_view text(buf);
-  const size_t j = text.find('J');
-  if (j != std::string_view::npos) text = text.substr(0, j);
-  SetFieldText(slot.version, text);
+  SetFieldText(slot.version, platform::CutAtAsciiChar(buf, 'J'));
 }
 
 OpResult LoadStore(AntCorrState& s, int reset) {

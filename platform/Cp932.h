@@ -20,4 +20,18 @@ constexpr bool IsCp932LeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// The text before the first single-byte character c of CP932 text; a byte equal to c that is
+// the second byte of a two-byte character (the J in 0x83 0x4A) does not count. The whole text
+// when there is none. Version texts of the vendor's files are cut this way at their "J".
+constexpr std::string_view CutAtAsciiChar(std::string_view cp932, char c) {
+  for (size_t i = 0; i < cp932.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(cp932[i]))) {
+      ++i;
+      continue;
+    }
+    if (cp932[i] == c) return cp932.substr(0, i);
+  }
+  return cp932;
+}
+
 }  // namespace platform

@@ -183,6 +183,8 @@ TEST(AntennaStore, VendorIniVersionsFillSlotsFiveToSeven) {
       {"question mark leaves slot", "[AntDatabaseInfo]\r\nVersion=?1\r\n", "old"},
       {"missing key leaves slot", "[Other]\r\nVersion=1\r\n", "old"},
       {"cut to 14", "[AntDatabaseInfo]\r\nVersion=123456789012345678\r\n", "12345678901234"},
+      {"J as second byte of a character is no cut",
+       "[AntDatabaseInfo]\r\nVersion=7.0\x83\x4A" "1J\r\n", "7.0\x83\x4A" "1"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir d;
