@@ -343,8 +343,10 @@ bool TablesFromJson(const json& j, AntennaTables* t, std::string* error) {
       return false;
     }
     if (v.kind == kSlotJsim && jv[i].contains("issueDate")) {
+      const json& d = jv[i]["issueDate"];
       std::string date;
-      if (!platform::Utf8ToCp932(jv[i]["issueDate"].get<std::string>(), &date) || date.size() > 8) {
+      if (!d.is_string() || !platform::Utf8ToCp932(d.get<std::string>(), &date) ||
+          date.size() > 8) {
         *error = "versions[" + std::to_string(i) + "]: issueDate is not 8 characters";
         return false;
       }

@@ -35,10 +35,10 @@ model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    const fs::path rel = fs::relative(it->path(), from, ec);
+    const fs::path rel = it->path().lexically_relative(from);
     if (rel.filename() == "registry.reg.in") continue;
     const fs::path target = to / rel;
-    if (it->is_directory()) {
+    if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
     } else {
       fs::create_directories(target.parent_path(), ec);
