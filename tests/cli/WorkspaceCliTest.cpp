@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
 
 #include "cli/CliRunner.h"
 #include "model/RecordStore.h"
+#include "model/Records.h"
 
 using clitest::CliRun;
 using clitest::RunCli;
@@ -211,4 +214,30 @@ TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
     ASSERT_TRUE(after.out == old || after.out == restored) << "round " << round << ": a mix";
     RunCli({"restore", "--root", w.root});
   }
+}
+
+TEST(Cli, DumpShowsInvalidTextAsReplacementAndNonFiniteAsNull) {
+  DemoWorkspace w;
+  {
+    model::AntennaRecord a;
+    std::memset(&a, 0, sizeof a);
+    a.type = 500;
+    std::memcpy(a.rinexName, "BAD\xFF\x81", 5);  // 0xFF is no CP932 byte; 0x81 lacks its pair
+    std::memcpy(a.detailName, "after\0hidden", 12);
+    a.positions[0].height = std::numeric_limits<double>::quiet_NaN();
+    a.positions[0].radius = std::numeric_limits<double>::infinity();
+    model::RecordStore s;
+    ASSERT_TRUE(s.db_open(w.Working(), model::RecordStore::Mode::ReadWrite));
+    ASSERT_TRUE(s.db_fillnew(10000, &a, sizeof a));
+  }
+  const CliRun r = RunCli({"dump", "--root", w.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  const auto& a = j["antennas"].back();
+  EXPECT_EQ(a["type"], 500);
+  EXPECT_EQ(a["rinexName"], "BAD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(a["detailName"], "after") << "text ends at its first zero byte";
+  EXPECT_TRUE(a["positions"][0]["height"].is_null());
+  EXPECT_TRUE(a["positions"][0]["radius"].is_null());
+  EXPECT_EQ(a["positions"][0]["slope"], 0.0);
 }
