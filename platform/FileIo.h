@@ -1,4 +1,6 @@
-// Whole-file reads and atomic whole-file writes, used by every file format of the module.
+// Whole-file reads, atomic whole-file writes and folder creation, used by every file format of
+// the module. Writes never follow a symbolic link that stands where the file is to be: the link
+// is replaced by a regular file and what it points at is neither read, changed nor copied from.
 #pragma once
 
 #include <string>
@@ -10,11 +12,46 @@ namespace platform {
 // when it cannot be opened or read (a folder counts as unreadable).
 bool ReadWholeFile(const std::string& path, std::string* out, std::string* error);
 
-// Replaces the file with bytes: written to a temporary file in the same folder, flushed to
-// disk and renamed over the old one, so that a reader sees either the old or the new file.
-// An existing file keeps its permission bits; a new one gets newFileMode. Returns false with
-// *error naming the file and the cause; the old file is then untouched.
+// Reads the file that a write is about to replace into *out; *existed tells whether there was
+// one. A missing file and a symbolic link in the file's place both count as no file (*out
+// empty, *existed false, true returned): the write replaces the link and its target is never
+// read. False with *error when something else that is no regular file stands there (a folder,
+// a FIFO) or the file cannot be read.
+bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
+                       std::string* error);
+
+// How WriteFileAtomic gives the new file its permission bits and owner.
+enum class ModeRule {
+  kKeepOld,          // an existing regular file's bits (set-id bits dropped); else the new mode
+  kKeepOldWritable,  // the same, with the owner's write bit added to the kept bits
+  kExactly,          // always the new mode
+};
+
+struct AtomicWriteOptions {
+  unsigned m_nNewFileMode = 0644;  // bits of a file that was not there (umask not applied)
+  ModeRule m_rule = ModeRule::kKeepOld;
+  // Keeps an existing regular file's owner when we have the right to (root); a file with more
+  // than one hard link gives away no owner.
+  bool m_bKeepOwner = true;
+  bool m_bSync = true;  // flush file and folder to disk before returning
+};
+
+// Replaces the file with bytes: written to a temporary file ".NAME.XXXXXX" in the same folder,
+// flushed and renamed over the old one under the folder's descriptor, so that a reader sees
+// either the old or the new file. Bits and owner as options say; nothing is taken from what a
+// link points at. Returns false with *error naming the file and the cause; the old file is then
+// untouched and the temporary file removed.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
+                     const AtomicWriteOptions& options);
+
+// The same with an existing file's bits kept and newFileMode for a new one.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
                      unsigned newFileMode = 0644);
+
+// Creates the folder path with its missing parents. Each folder it creates gets exactly mode
+// (its parents 0755), whatever the umask; folders that are already there keep theirs. Returns
+// false with *error naming the folder and the cause when a part of the path is no folder or
+// cannot be made.
+bool MakeFolders(const std::string& path, unsigned mode, std::string* error);
 
 }  // namespace platform

@@ -212,20 +212,12 @@ std::string_view TrimTrailingSpaces(std::string_view s) {
 }
 
 // Reads the file that a write is about to replace into *bytes; *existed tells whether it was
-// there. A missing file is empty (true); a file that exists but cannot be read gives false
-// with *error, since rewriting it would drop what it holds.
+// there. A missing file is empty (true), and so is a link in the file's place, which the write
+// replaces without reading what it points at; a file that exists but cannot be read gives
+// false with *error, since rewriting it would drop what it holds.
 bool LoadForWrite(const std::string& path, std::string* bytes, bool* existed,
                   std::string* error) {
-  bytes->clear();
-  *existed = true;
-  if (ReadWholeFile(path, bytes, error)) return true;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    *existed = false;
-    error->clear();
-    return true;
-  }
-  return false;
+  return ReadFileToReplace(path, bytes, existed, error);
 }
 
 // The document's content for reading. A moved-from document has none and reads as empty.
@@ -556,11 +548,17 @@ IniBatchWriter::IniBatchWriter(std::string path) : m_strPath(std::move(path)) {
 }
 
 bool IniBatchWriter::Commit(std::string* error, unsigned newFileMode) const {
+  AtomicWriteOptions options;
+  options.m_nNewFileMode = newFileMode;
+  return Commit(error, options);
+}
+
+bool IniBatchWriter::Commit(std::string* error, const AtomicWriteOptions& options) const {
   if (!m_strLoadError.empty()) {
     if (error != nullptr) *error = m_strLoadError;
     return false;
   }
-  return WriteFileAtomic(m_strPath, m_doc.Serialize(), error, newFileMode);
+  return WriteFileAtomic(m_strPath, m_doc.Serialize(), error, options);
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,

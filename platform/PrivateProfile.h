@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileIo.h"
+
 namespace platform {
 
 // The parsed, editable content of one ini file. Lines the parser does not understand
@@ -108,6 +110,8 @@ class IniBatchWriter {
   // Writes the file. Returns false with *error naming the file and the cause; also false
   // when the file existed but could not be read, so that content never seen is never dropped.
   bool Commit(std::string* error, unsigned newFileMode = 0644) const;
+  // The same with the new file's bits and owner as options say (see WriteFileAtomic).
+  bool Commit(std::string* error, const AtomicWriteOptions& options) const;
 
  private:
   std::string m_strPath;
