@@ -1,6 +1,6 @@
 #include "export/AntennaIniWriter.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -135,10 +135,17 @@ void CAntennaIniWriter::AppendLineEnd() {
     m_batch.AppendLineEnd();
     return;
   }
-  std::FILE* f = std::fopen(m_strPath.c_str(), "ab");
-  const bool ok = f != nullptr && std::fputs("\r\n", f) >= 0;
-  if ((f == nullptr || std::fclose(f) != 0 || !ok) && m_strError.empty()) {
-    m_strError = "cannot append to " + m_strPath + ": " + std::strerror(errno);
+  // Never through a link: the header step removed the old file, so a link here was planted.
+  const int fd =
+      open(m_strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    const ssize_t n = write(fd, "\r\n", 2);
+    if (n != 2) err = n < 0 ? errno : ENOSPC;
+    if (close(fd) != 0 && err == 0) err = errno;
+  }
+  if (err != 0 && m_strError.empty()) {
+    m_strError = "cannot append to " + m_strPath + ": " + std::strerror(err);
   }
 }
 
@@ -269,12 +276,11 @@ bool CAntennaIniWriter::Commit(std::string* error) {
     if (!m_strError.empty() && error != nullptr) *error = m_strError;
     return m_strError.empty();
   }
-  // An old file marked read-only is replaced all the same, and the new one stays writable.
-  struct stat st {};
-  if (stat(m_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-    chmod(m_strPath.c_str(), (st.st_mode & 07777) | S_IWUSR);
-  }
-  return m_batch.Commit(error);
+  // An old file marked read-only is replaced all the same, and the new one stays writable; a
+  // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
+  platform::AtomicWriteOptions options;
+  options.m_rule = platform::ModeRule::kKeepOldWritable;
+  return m_batch.Commit(error, options);
 }
 
 }  // namespace exportpcv

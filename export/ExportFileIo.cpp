@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FileIo.h"
+
 namespace exportpcv {
 
 namespace {
@@ -47,38 +49,44 @@ bool IsPlainFileName(std::string_view name) {
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  const std::string what = "cannot write " + path;
-  const size_t slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return Fail(error, what, EISDIR);
-  std::string tmp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                    base.substr(0, 200) + ".XXXXXX";
-  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(error, what, errno);
-  int err = WriteAll(fd, bytes.data(), bytes.size());
-  // A new file readable by all, as a plain create would give it.
-  if (err == 0 && fchmod(fd, 0644) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(tmp.c_str());
-    return Fail(error, what, err);
-  }
-  return true;
+  platform::AtomicWriteOptions options;
+  // Readable by all, as the office software and its users read it; never bits or owner of
+  // whatever stood there before.
+  options.m_nNewFileMode = 0644;
+  options.m_rule = platform::ModeRule::kExactly;
+  options.m_bKeepOwner = false;
+  options.m_bSync = false;
+  return platform::WriteFileAtomic(path, bytes, error, options);
 }
 
 int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return kCopyPassedOver;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
     return kCopyPassedOver;
   }
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // The new file is made and, after a failure, removed under one descriptor of its folder.
+  const size_t slash = to.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+  const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    const int err = errno;
+    close(in);
+    Fail(error, "cannot create " + to, err);
+    return kCopyFailed;
+  }
+  // O_EXCL never opens what is there, a link included: a link in the target's place counts as
+  // a file already there and is passed over, its target untouched.
+  const int out =
+      openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     const int err = errno;
     close(in);
+    close(dir);
     if (err == EEXIST) return kCopyPassedOver;
     Fail(error, "cannot create " + to, err);
     return kCopyFailed;
@@ -99,13 +107,17 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
     if (err != 0) break;
   }
   close(in);
+  // Readable by all whatever the umask, as the vendor's own table files are.
+  if (err == 0 && fchmod(out, 0644) != 0) err = errno;
   if (close(out) != 0 && err == 0) err = errno;
   if (err != 0) {
     // The file is ours (O_EXCL): a half copy must not stand for the vendor's table.
-    unlink(to.c_str());
+    unlinkat(dir, name.c_str(), 0);
+    close(dir);
     Fail(error, bReadFailed ? "cannot read " + from : "cannot write " + to, err);
     return kCopyFailed;
   }
+  close(dir);
   return kCopied;
 }
 

@@ -14,7 +14,9 @@ bool IsPlainFileName(std::string_view name);
 // Replaces the file at path with bytes: written to a temporary file beside it and renamed over
 // it, so that a failure leaves the old file (or none) and no partial one. Unlike the store and
 // ini writes it does not wait for the disk: the export writes thousands of these, and the
-// staged ones are moved on at once. Returns false with *error naming the file and the cause.
+// staged ones are moved on at once. The new file has mode 0644 and belongs to us, whatever the
+// umask and whatever stood there; a link in its place is replaced, never followed. Returns
+// false with *error naming the file and the cause.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error);
 
 // Results of CopyFileKeeping.
@@ -22,7 +24,8 @@ inline constexpr int kCopied = 1;
 inline constexpr int kCopyPassedOver = 0;  // no such source file, or the target already exists
 inline constexpr int kCopyFailed = -1;     // reading or writing failed; *error says why
 
-// Copies the regular file from to the new file to, never replacing a file that is there.
+// Copies the regular file from to the new file to (mode 0644), never replacing a file that is
+// there; a link in to's place counts as such a file and what it points at is never opened.
 // A copy that fails half way removes what it wrote.
 int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error);
 
