@@ -1,7 +1,13 @@
 #include "host/Utilities.h"
 
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/Cp932.h"
 
@@ -11,6 +17,48 @@ namespace {
 
 unsigned char Fold(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Removes everything inside the open folder fd (which it closes) under its descriptor:
+// entries are examined without following links, sub-folders opened with O_NOFOLLOW, so that
+// nothing outside the folder is reached even when a name is swapped for a link meanwhile.
+// Returns false when something could not be removed (what could be is removed all the same).
+bool RemoveContents(int fd, int depth) {
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return false;
+  }
+  // Deep enough for any folder the suite makes; a deeper tree is not ours to remove.
+  constexpr int kMaxDepth = 64;
+  bool ok = true;
+  std::vector<std::string> names;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int dfd = dirfd(dir);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) ok = false;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = depth < kMaxDepth ? openat(dfd, name.c_str(),
+                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                        : -1;
+      if (sub < 0 || !RemoveContents(sub, depth + 1)) {
+        ok = false;
+        continue;
+      }
+      if (unlinkat(dfd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+    } else if (unlinkat(dfd, name.c_str(), 0) != 0 && errno != ENOENT) {
+      ok = false;
+    }
+  }
+  closedir(dir);
+  return ok;
 }
 
 }  // namespace
@@ -45,9 +93,15 @@ int Z_CompareString(std::string_view a, std::string_view b) {
 
 bool Z_RemoveFolder(std::string_view path, std::string_view, bool) {
   if (path.empty()) return false;
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(std::string(path)), ec);
-  return !ec;
+  const std::string folder(path);
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
+  // A link (or a file) in the folder's place is itself removed; what it points at stays.
+  if (!S_ISDIR(st.st_mode)) return unlink(folder.c_str()) == 0 || errno == ENOENT;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool bEmptied = RemoveContents(fd, 0);
+  return bEmptied && (rmdir(folder.c_str()) == 0 || errno == ENOENT);
 }
 
 }  // namespace host

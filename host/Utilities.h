@@ -10,9 +10,11 @@ namespace host {
 // Negative, zero or positive.
 int Z_CompareString(std::string_view a, std::string_view b);
 
-// Removes the folder with all its contents (symbolic links are removed, never followed).
-// pattern and subfolders are accepted for the callers' signature ("*.*", true). Returns false
-// when path is empty or something could not be removed; a missing folder counts as removed.
+// Removes the folder with all its contents. Symbolic links are removed, never followed: not
+// inside the folder, and not in the folder's own place (a link there is removed, its target
+// kept). pattern and subfolders are accepted for the callers' signature ("*.*", true). Returns
+// false when path is empty or something could not be removed; a missing folder counts as
+// removed.
 bool Z_RemoveFolder(std::string_view path, std::string_view pattern, bool subfolders);
 
 }  // namespace host
