@@ -54,13 +54,12 @@ bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, st
   writer.WriteString("UpdateServer", "User", settings.m_strUser);
   writer.WriteString("UpdateServer", "Password", settings.m_strPassword);
   writer.WriteString("UpdateServer", "CaBundle", settings.m_strCaBundle);
-  // An existing file keeps its bits in the atomic write; force private bits on it too.
-  if (!writer.Commit(error, 0600)) return false;
-  if (chmod(ws.ModuleSettingsPath().c_str(), 0600) != 0) {
-    *error = ws.ModuleSettingsPath() + ": cannot make private: " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  // The file holds the password: private from the moment it is written, whatever bits an old
+  // file had and whatever a link in its place points at.
+  platform::AtomicWriteOptions options;
+  options.m_nNewFileMode = 0600;
+  options.m_rule = platform::ModeRule::kExactly;
+  return writer.Commit(error, options);
 }
 
 }  // namespace host
