@@ -32,7 +32,8 @@ RecordStore::~RecordStore() { db_close(); }
 
 bool RecordStore::Create(const std::string& path, std::string* error) {
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
+  // lstat: a link in the store's place, even a dangling one, is no place to create a store.
+  if (lstat(path.c_str(), &st) == 0) {
     *error = path + ": already exists";
     return false;
   }
@@ -58,10 +59,15 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   db_close();
   m_strPath = path;
   m_strError.clear();
-  // sqlite would happily open a folder or a missing file; neither is a store.
+  // sqlite would happily open a folder or a missing file; neither is a store. Nor is a link:
+  // saves would change whatever it points at.
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  if (lstat(path.c_str(), &st) != 0) {
     m_strError = path + ": the antenna store is missing: " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    m_strError = path + ": the antenna store is a symbolic link, which is not followed";
     return false;
   }
   if (!S_ISREG(st.st_mode)) {

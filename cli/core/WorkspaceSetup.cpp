@@ -1,8 +1,13 @@
 #include "cli/core/WorkspaceSetup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "cli/core/SeedStore.h"
 #include "platform/FileIo.h"
@@ -25,10 +30,49 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
   }
   return text;
+}
+
+// Bits of the folders and files that a new workspace gets, whatever the umask: the temporary
+// folders are ours alone, the module settings will hold the update-server password.
+constexpr unsigned kFolderMode = 0755;
+constexpr unsigned kPrivateFolderMode = 0700;
+constexpr unsigned kFileMode = 0644;
+constexpr unsigned kPrivateFileMode = 0600;
+constexpr unsigned kPristineStoreMode = 0444;
+constexpr const char* kModuleSettingsName = "AntCorrCfg.ini";  // at the root
+
+// Writes bytes as the seeded file path with exactly mode, replacing what stands there (a link
+// in its place included, whose target stays as it is).
+model::OpResult WriteSeededFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  platform::AtomicWriteOptions options;
+  options.m_nNewFileMode = mode;
+  options.m_rule = platform::ModeRule::kExactly;
+  options.m_bKeepOwner = false;
+  std::string error;
+  if (!platform::WriteFileAtomic(path, bytes, &error, options)) {
+    return model::OpResult::Fail(error);
+  }
+  return model::OpResult::Ok();
+}
+
+// Gives the regular file at path exactly mode, through a descriptor that refuses a link.
+model::OpResult SetFileMode(const std::string& path, unsigned mode) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0 && err == 0 && fstat(fd, &st) != 0) err = errno;
+  if (fd >= 0 && err == 0 && !S_ISREG(st.st_mode)) err = EINVAL;
+  if (fd >= 0 && err == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
+  if (fd >= 0) close(fd);
+  if (err != 0) {
+    return model::OpResult::Fail(path + ": cannot set its permissions: " + std::strerror(err));
+  }
+  return model::OpResult::Ok();
 }
 
 model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
@@ -38,13 +82,23 @@ model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
     const fs::path rel = it->path().lexically_relative(from);
     if (rel.filename() == "registry.reg.in") continue;
     const fs::path target = to / rel;
+    std::string error;
     if (it->is_directory(ec)) {
-      fs::create_directories(target, ec);
-    } else {
-      fs::create_directories(target.parent_path(), ec);
-      if (!ec) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+      if (!platform::MakeFolders(target.string(), kFolderMode, &error)) {
+        return model::OpResult::Fail(error);
+      }
+      continue;
     }
-    if (ec) return model::OpResult::Fail(target.string() + ": cannot be written: " + ec.message());
+    if (ec) break;
+    if (!platform::MakeFolders(target.parent_path().string(), kFolderMode, &error)) {
+      return model::OpResult::Fail(error);
+    }
+    std::string bytes;
+    if (!platform::ReadWholeFile(it->path().string(), &bytes, &error)) {
+      return model::OpResult::Fail(error);
+    }
+    const unsigned mode = rel.string() == kModuleSettingsName ? kPrivateFileMode : kFileMode;
+    if (model::OpResult r = WriteSeededFile(target.string(), bytes, mode); !r.ok) return r;
   }
   if (ec) return model::OpResult::Fail(from.string() + ": cannot be read: " + ec.message());
   return model::OpResult::Ok();
@@ -53,11 +107,13 @@ model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 std::string FindDataDir() {
-  const fs::path installed = fs::path(platform::ExecutableDir()) / ".." / "share" / "antcorrcfg" / "data";
+  const fs::path installed =
+      fs::path(platform::ExecutableDir()) / ".." / "share" / "antcorrcfg" / "data";
   std::error_code ec;
   if (fs::is_directory(installed / "seed", ec)) return fs::weakly_canonical(installed, ec).string();
 #ifdef ANTCORR_SOURCE_DATA_DIR
-  if (fs::is_directory(fs::path(ANTCORR_SOURCE_DATA_DIR) / "seed", ec)) return ANTCORR_SOURCE_DATA_DIR;
+  if (fs::is_directory(fs::path(ANTCORR_SOURCE_DATA_DIR) / "seed", ec))
+    return ANTCORR_SOURCE_DATA_DIR;
 #endif
   return {};
 }
@@ -73,15 +129,25 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
       return model::OpResult::Fail(rootText + ": exists and is not a folder");
     }
     if (!fs::is_empty(root, ec) && !force) {
-      return model::OpResult::Fail(rootText + ": the folder already holds files; use --force to "
-                                              "seed it anyway");
+      return model::OpResult::Fail(rootText +
+                                   ": the folder already holds files; use --force to "
+                                   "seed it anyway");
     }
   }
   const fs::path data(dataDir);
-  for (const char* dir : {"CommonData", "SystemData/SysJkn", "Config", "Temp", "BinderTemp",
-                          "Vendor/Shared/Config", "Vendor/Shared/CustomConfig"}) {
-    fs::create_directories(root / dir, ec);
-    if (ec) return model::OpResult::Fail((root / dir).string() + ": cannot be created: " + ec.message());
+  struct Folder {
+    const char* name;
+    unsigned mode;
+  };
+  for (const Folder& f :
+       {Folder{"CommonData", kFolderMode}, Folder{"SystemData/SysJkn", kFolderMode},
+        Folder{"Config", kFolderMode}, Folder{"Temp", kPrivateFolderMode},
+        Folder{"BinderTemp", kPrivateFolderMode}, Folder{"Vendor/Shared/Config", kFolderMode},
+        Folder{"Vendor/Shared/CustomConfig", kFolderMode}}) {
+    std::string error;
+    if (!platform::MakeFolders((root / f.name).string(), f.mode, &error)) {
+      return model::OpResult::Fail(error);
+    }
   }
   if (model::OpResult r = CopyTree(data / "workspace", root); !r.ok) return r;
 
@@ -90,18 +156,15 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
   const std::string regIn = (data / "workspace" / "registry.reg.in").string();
   if (!platform::ReadWholeFile(regIn, &text, &error)) return model::OpResult::Fail(error);
   const std::string absRoot = fs::absolute(root, ec).lexically_normal().string();
-  if (!platform::WriteFileAtomic((root / "registry.reg").string(),
-                                 ReplaceAll(text, "@ROOT@", Escaped(absRoot)), &error)) {
-    return model::OpResult::Fail(error);
-  }
-  // The module settings will hold the update-server password.
-  const std::string settings = (root / "AntCorrCfg.ini").string();
-  if (chmod(settings.c_str(), 0600) != 0) {
-    return model::OpResult::Fail(settings + ": cannot be made private");
+  if (model::OpResult r = WriteSeededFile((root / "registry.reg").string(),
+                                          ReplaceAll(text, "@ROOT@", Escaped(absRoot)), kFileMode);
+      !r.ok) {
+    return r;
   }
 
   model::AntennaTables seed;
-  if (model::OpResult r = ReadTablesFile((data / "seed" / "pristine.json").string(), &seed); !r.ok) {
+  if (model::OpResult r = ReadTablesFile((data / "seed" / "pristine.json").string(), &seed);
+      !r.ok) {
     return r;
   }
   const fs::path pristine = root / "SystemData" / "SysJkn" / "GpsAntenna.mdb";
@@ -111,10 +174,12 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
     fs::remove(p.string() + "-journal", ec);
   }
   if (model::OpResult r = WriteStoreFile(pristine.string(), seed); !r.ok) return r;
-  fs::copy_file(pristine, working, ec);
-  if (ec) return model::OpResult::Fail(working.string() + ": cannot be written: " + ec.message());
-  fs::permissions(pristine, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                  ec);
+  std::string bytes;
+  if (!platform::ReadWholeFile(pristine.string(), &bytes, &error)) {
+    return model::OpResult::Fail(error);
+  }
+  if (model::OpResult r = WriteSeededFile(working.string(), bytes, kFileMode); !r.ok) return r;
+  if (model::OpResult r = SetFileMode(pristine.string(), kPristineStoreMode); !r.ok) return r;
   return model::OpResult::Ok();
 }
 
