@@ -13,6 +13,7 @@
 #include "host/HostSettings.h"
 #include "host/Workspace.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "update/CatalogueSource.h"
 #include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
@@ -58,8 +59,7 @@ std::string Shown(const std::string& cp932) {
 // time keeps its catalogue. Empty with *error when it cannot be made.
 std::string MakeCatalogueFile(const host::Workspace& ws, std::string* error) {
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  platform::MakeFolders(folder, 0700, nullptr);  // downloads are ours alone until applied
   std::string path = folder + "/GnssInfo-XXXXXX.Xml";
   const int fd = mkstemps(path.data(), 4);
   if (fd < 0) {

@@ -7,6 +7,7 @@
 #include "host/HostSettings.h"
 #include "model/FixedText.h"
 #include "platform/BoundedPath.h"
+#include "platform/FileIo.h"
 
 namespace exportpcv {
 
@@ -85,8 +86,7 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
   if (found == 1) RecordCustomFolder(s, reg, changed);
 
   if (!IsFolder(s.m_szCustomDir) && s.m_bLegacyOs) {
-    std::error_code ec;
-    std::filesystem::create_directories(s.m_szCustomDir, ec);
+    platform::MakeFolders(s.m_szCustomDir, 0755, nullptr);
     if (!IsFolder(s.m_szCustomDir)) {
       mb.Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
                   std::string(s.m_szCustomDir) + "]",
