@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct CliRun {
 struct CliOptions {
   std::vector<std::string> env;  // extra NAME=value entries
   long fileSizeLimit = 0;        // RLIMIT_FSIZE for the child, 0 for none
+  int fileModeMask = -1;         // umask for the child, -1 to inherit ours
 };
 
 inline std::string CliPath() { return std::string(ANTCORR_BIN_DIR) + "/antcorrcfg"; }
@@ -44,6 +46,7 @@ inline pid_t StartCli(const std::vector<std::string>& args, const std::string& o
     rlimit lim{static_cast<rlim_t>(opt.fileSizeLimit), static_cast<rlim_t>(opt.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &lim);
   }
+  if (opt.fileModeMask >= 0) umask(static_cast<mode_t>(opt.fileModeMask));
   for (const std::string& e : opt.env) putenv(const_cast<char*>(e.c_str()));
   std::vector<char*> argv;
   const std::string path = CliPath();

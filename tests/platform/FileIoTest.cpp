@@ -1,8 +1,8 @@
-// Tests of whole-file reads and atomic writes on real files, failures provoked on purpose: a
-// regular file where a folder is expected, a folder where a file is expected, a file-size
-// limit that cuts a write short.
-#include "platform/FileIo.h"
-
+// Tests of whole-file reads, atomic writes and folder creation on real files, failures provoked
+// on purpose: a regular file where a folder is expected, a folder where a file is expected, a
+// file-size limit that cuts a write short, links planted where a file is written, a FIFO, a
+// umask that would take or leave bits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "support/TestSupport.h"
 
 namespace platform {
@@ -161,6 +162,280 @@ TEST(FileIo, ShortWriteLeavesTheOldFile) {
   EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
   EXPECT_EQ(ReadFile(path), original);
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.ini"});
+}
+
+// The uid and gid of "nobody", which root can give a planted file so that an owner copied from
+// it shows; -1 when we are not root and cannot.
+constexpr uid_t kNobody = 65534;
+bool CanChown() { return geteuid() == 0; }
+
+struct FileState {
+  bool bRegular = false;
+  bool bLink = false;
+  unsigned mode = 0;
+  uid_t uid = 0;
+  std::string bytes;
+};
+
+FileState StateOf(const std::string& path) {
+  FileState f;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return f;
+  f.bRegular = S_ISREG(st.st_mode);
+  f.bLink = S_ISLNK(st.st_mode);
+  f.mode = st.st_mode & 07777;
+  f.uid = st.st_uid;
+  if (f.bRegular) f.bytes = ReadFile(path);
+  return f;
+}
+
+// Sets the umask for one scope: the mask is the process's, and these tests run one at a time.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : m_old(umask(mask)) {}
+  ~ScopedUmask() { umask(m_old); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t m_old;
+};
+
+// Before, a link in the file's place lent the new file its target's bits and owner (and a
+// link to a folder failed the write); now the link is replaced and its target stays as it was.
+TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
+  enum class Target { kFile, kDangling, kFolder };
+  struct Case {
+    const char* name;
+    Target target;
+    ModeRule rule;
+    unsigned newMode;
+    unsigned expectedMode;
+  };
+  const Case cases[] = {
+      {"link to a read-only file, bits kept", Target::kFile, ModeRule::kKeepOld, 0644, 0644},
+      {"link to a read-only file, kept writable", Target::kFile, ModeRule::kKeepOldWritable, 0640,
+       0640},
+      {"link to a read-only file, exact bits", Target::kFile, ModeRule::kExactly, 0600, 0600},
+      {"dangling link", Target::kDangling, ModeRule::kKeepOld, 0644, 0644},
+      {"link to a folder", Target::kFolder, ModeRule::kKeepOld, 0644, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TempDir outside;
+    const std::string victim = outside.File("victim");
+    if (c.target == Target::kFile) {
+      WriteFile(victim, "outside");
+      ASSERT_EQ(chmod(victim.c_str(), 0444), 0);
+      if (CanChown()) {
+        ASSERT_EQ(chown(victim.c_str(), kNobody, kNobody), 0);
+      }
+    } else if (c.target == Target::kFolder) {
+      ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+    }
+    const FileState before = StateOf(victim);
+    const std::string path = dir.File("antenna.ini");
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+
+    AtomicWriteOptions options;
+    options.m_nNewFileMode = c.newMode;
+    options.m_rule = c.rule;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
+
+    const FileState written = StateOf(path);
+    EXPECT_TRUE(written.bRegular) << "the link is replaced by a regular file";
+    EXPECT_EQ(written.bytes, "new");
+    EXPECT_EQ(written.mode, c.expectedMode) << "bits never come from the link's target";
+    EXPECT_EQ(written.uid, geteuid()) << "the owner never comes from the link's target";
+    const FileState after = StateOf(victim);
+    EXPECT_EQ(after.bRegular, before.bRegular);
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"antenna.ini"});
+  }
+}
+
+// The bits of the written file follow the rule and never the umask.
+TEST(FileIo, WriteGivesBitsByRuleWhateverTheUmask) {
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no old file
+    ModeRule rule;
+    unsigned newMode;
+    unsigned expectedMode;
+  };
+  const Case cases[] = {
+      {"new file", -1, ModeRule::kKeepOld, 0644, 0644},
+      {"new private file", -1, ModeRule::kExactly, 0600, 0600},
+      {"old bits kept", 0640, ModeRule::kKeepOld, 0600, 0640},
+      {"old read-only file made writable", 0444, ModeRule::kKeepOldWritable, 0600, 0644},
+      {"old bits replaced", 0666, ModeRule::kExactly, 0600, 0600},
+      {"set-id bits of the old file dropped", 06755, ModeRule::kKeepOld, 0644, 0755},
+  };
+  for (const mode_t mask : {mode_t{0}, mode_t{0777}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mask == 0 ? ", umask 000" : ", umask 777"));
+      TempDir dir;
+      const std::string path = dir.File("f.ini");
+      if (c.oldMode >= 0) {
+        WriteFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+      }
+      AtomicWriteOptions options;
+      options.m_nNewFileMode = c.newMode;
+      options.m_rule = c.rule;
+      std::string error;
+      bool bWritten = false;
+      {
+        const ScopedUmask scoped(mask);
+        bWritten = WriteFileAtomic(path, "new", &error, options);
+      }
+      ASSERT_TRUE(bWritten) << error;
+      EXPECT_EQ(StateOf(path).mode, c.expectedMode);
+      EXPECT_EQ(ReadFile(path), "new");
+    }
+  }
+}
+
+// Root keeps a rewritten file's owner; a hard-linked file (whose inode is shared with a name
+// elsewhere) gives away no owner, nor does a write that is told not to keep it.
+TEST(FileIo, WriteKeepsTheOwnerOnlyOfAPlainOldFile) {
+  if (!CanChown()) GTEST_SKIP() << "giving a file to another owner needs root";
+  struct Case {
+    const char* name;
+    bool bHardLinked;
+    bool bKeepOwner;
+    uid_t expectedUid;
+  };
+  const Case cases[] = {
+      {"plain old file", false, true, kNobody},
+      {"hard-linked old file", true, true, 0},
+      {"owner not kept", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TempDir outside;
+    const std::string path = dir.File("f.ini");
+    WriteFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    const std::string other = outside.File("other");
+    if (c.bHardLinked) {
+      ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    }
+    AtomicWriteOptions options;
+    options.m_bKeepOwner = c.bKeepOwner;
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
+    EXPECT_EQ(StateOf(path).uid, c.expectedUid);
+    if (c.bHardLinked) {
+      EXPECT_EQ(ReadFile(other), "old") << "the other name keeps the old inode";
+    }
+  }
+}
+
+TEST(FileIo, ReadFileToReplaceNeverFollowsALinkNorWaitsForAFifo) {
+  TempDir dir;
+  TempDir outside;
+  WriteFile(outside.File("secret"), "not for the new file");
+  WriteFile(dir.File("plain.ini"), "[a]\r\n");
+  ASSERT_EQ(symlink(outside.File("secret").c_str(), dir.File("link.ini").c_str()), 0);
+  ASSERT_EQ(symlink(outside.File("none").c_str(), dir.File("dangling.ini").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.File("folder.ini").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    const char* file;
+    bool bOk;
+    bool bExisted;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"regular file", "plain.ini", true, true, "[a]\r\n"},
+      {"missing file", "absent.ini", true, false, ""},
+      {"link to a file", "link.ini", true, false, ""},
+      {"dangling link", "dangling.ini", true, false, ""},
+      {"FIFO", "fifo.ini", false, false, ""},
+      {"folder", "folder.ini", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "untouched";
+    bool bExisted = true;
+    std::string error;
+    const std::string path = dir.File(c.file);
+    EXPECT_EQ(ReadFileToReplace(path, &bytes, &bExisted, &error), c.bOk) << error;
+    if (c.bOk) {
+      EXPECT_EQ(bExisted, c.bExisted);
+      EXPECT_EQ(bytes, c.bytes);
+    } else {
+      EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+  }
+}
+
+// Before, folders were made with the umask's leftovers (0777 under umask 000).
+TEST(MakeFolders, GivesExactlyTheModeToWhatItCreates) {
+  struct Case {
+    const char* name;
+    const char* path;
+    unsigned mode;
+    std::vector<std::pair<const char*, unsigned>> expected;  // folder and its bits afterwards
+  };
+  const Case cases[] = {
+      {"nested, private last", "a/b/Temp", 0700, {{"a", 0755}, {"a/b", 0755}, {"a/b/Temp", 0700}}},
+      {"trailing slash", "c/", 0755, {{"c", 0755}}},
+      {"existing folder kept as it is", "open/inner", 0700, {{"open", 0777}, {"open/inner", 0700}}},
+  };
+  for (const mode_t mask : {mode_t{0}, mode_t{077}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (mask == 0 ? ", umask 000" : ", umask 077"));
+      TempDir dir;
+      ASSERT_EQ(mkdir(dir.File("open").c_str(), 0700), 0);
+      ASSERT_EQ(chmod(dir.File("open").c_str(), 0777), 0);
+      std::string error;
+      bool bMade = false;
+      {
+        const ScopedUmask scoped(mask);
+        bMade = MakeFolders(dir.File(c.path), c.mode, &error);
+      }
+      ASSERT_TRUE(bMade) << error;
+      for (const auto& [folder, bits] : c.expected) {
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.File(folder).c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 07777, bits) << folder;
+      }
+      EXPECT_TRUE(MakeFolders(dir.File(c.path), c.mode, &error)) << "made again: " << error;
+    }
+  }
+}
+
+TEST(MakeFolders, FailsNamingWhatIsNoFolder) {
+  TempDir dir;
+  WriteFile(dir.File("plain"), "x");
+  ASSERT_EQ(symlink(dir.File("none").c_str(), dir.File("dangling").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a regular file as the folder", "plain", "plain"},
+      {"a regular file on the way", "plain/sub", "plain"},
+      {"a dangling link as the folder", "dangling", "dangling"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(MakeFolders(dir.File(c.path), 0755, &error));
+    EXPECT_NE(error.find(dir.File(c.named)), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadFile(dir.File("plain")), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("none"))) << "nothing made where a link points";
 }
 
 }  // namespace

@@ -523,6 +523,42 @@ TEST(PrivateProfileBatchWriter, KeepsAFileItCouldNotRead) {
   EXPECT_EQ(ReadFile(path), original);
 }
 
+// Before, a write through a link read the link's target into the new file (a planted
+// GpsAntenna.imd pointing at a private file copied it into a file readable by all).
+TEST(PrivateProfileBatchWriter, ReplacesALinkWithoutReadingItsTarget) {
+  struct Case {
+    const char* name;
+    bool bBatch;
+  };
+  const Case cases[] = {{"batch writer", true}, {"single write", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TempDir outside;
+    const std::string secret = "[secret]\r\nk=outside\r\n";
+    const std::string target = outside.File("private.ini");
+    WriteFile(target, secret);
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    const std::string path = dir.File("GpsAntenna.imd");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    if (c.bBatch) {
+      IniBatchWriter writer(path);
+      writer.WriteString("b", "k", "2");
+      std::string error;
+      ASSERT_TRUE(writer.Commit(&error)) << error;
+    } else {
+      ASSERT_TRUE(WritePrivateProfileString("b", "k", "2", path));
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced by a regular file";
+    EXPECT_EQ(ReadFile(path), "[b]\r\nk=2\r\n") << "nothing of the link's target carried over";
+    EXPECT_EQ(ReadFile(target), secret);
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Input that is not a well-formed ini file is kept and never read out of bounds.
 
