@@ -58,6 +58,36 @@ TEST(ZRemoveFolder, RemovesContentsWithoutFollowingLinks) {
   EXPECT_FALSE(Z_RemoveFolder("", "*.*", true));
 }
 
+// Before, the removal went by names and a name swapped for a link could lead it outside; a
+// link in the folder's own place must go without its target.
+TEST(ZRemoveFolder, NeverReachesWhatALinkPointsAt) {
+  struct Case {
+    const char* name;
+    const char* linkAt;  // where the link to the outside folder is planted, inside d
+    const char* removed;
+  };
+  const Case cases[] = {
+      {"the folder itself a link", "gone", "gone"},
+      {"a link to a folder inside", "gone/sub/link", "gone"},
+      {"a link to a file inside", "gone/file-link", "gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    TempDir outside;
+    WriteFile(outside.File("CustomConfig/antenna.ini"), "outside");
+    if (std::string(c.linkAt) != "gone") WriteFile(d.File("gone/sub/deep/file.txt"), "x");
+    const std::string target = std::string(c.linkAt).find("file") != std::string::npos
+                                   ? outside.File("CustomConfig/antenna.ini")
+                                   : outside.File("CustomConfig");
+    ASSERT_EQ(symlink(target.c_str(), d.File(c.linkAt).c_str()), 0);
+    EXPECT_TRUE(Z_RemoveFolder(d.File(c.removed), "*.*", true));
+    struct stat st {};
+    EXPECT_NE(lstat(d.File(c.removed).c_str(), &st), 0) << "removed";
+    EXPECT_EQ(testsupport::ReadFile(outside.File("CustomConfig/antenna.ini")), "outside");
+  }
+}
+
 TEST(Workspace, RootFromOptionEnvironmentOrXdgDefault) {
   TempDir d;
   setenv("ZELTO_ROOT", d.File("env").c_str(), 1);
@@ -119,6 +149,46 @@ TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
   EXPECT_NE(error.find("AntCorrCfg.ini"), std::string::npos) << error;
   EXPECT_EQ(error.find(s.m_strPassword), std::string::npos) << "the password is never shown";
   EXPECT_TRUE(back.m_strPassword.empty());
+}
+
+// Before, the settings were written with the old file's bits and then chmod'ed by name, which
+// a link in their place carried to its target; now they are private from the start and the
+// link is replaced.
+TEST(ModuleSettings, WrittenPrivateOverALinkOrAnOpenFile) {
+  struct Case {
+    const char* name;
+    bool bLink;
+  };
+  const Case cases[] = {{"over a file readable by all", false}, {"over a link", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    TempDir outside;
+    Workspace ws{d.Path().string(), ""};
+    const std::string target = outside.File("other.ini");
+    WriteFile(target, "[Other]\r\nk=1\r\n");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    if (c.bLink) {
+      ASSERT_EQ(symlink(target.c_str(), ws.ModuleSettingsPath().c_str()), 0);
+    } else {
+      WriteFile(ws.ModuleSettingsPath(), "[UpdateServer]\r\nBaseUrl=\r\n");
+      ASSERT_EQ(chmod(ws.ModuleSettingsPath().c_str(), 0644), 0);
+    }
+    ModuleSettings s;
+    s.m_strPassword = "secret";
+    std::string error;
+    const mode_t oldMask = umask(0);
+    const bool bWritten = WriteModuleSettings(ws, s, &error);
+    umask(oldMask);
+    ASSERT_TRUE(bWritten) << error;
+    struct stat st {};
+    ASSERT_EQ(lstat(ws.ModuleSettingsPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "the link's target keeps its bits";
+    EXPECT_EQ(testsupport::ReadFile(target), "[Other]\r\nk=1\r\n");
+  }
 }
 
 TEST(MessageBox, ScriptedAnswersThenDefaultButton) {
