@@ -1,8 +1,11 @@
 #include "model/RecordStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace model {
@@ -47,6 +50,15 @@ bool RecordStore::Create(const std::string& path, std::string* error) {
     return false;
   }
   sqlite3_close(db);
+  // SQLite makes the file 0644 less the umask; a store is read by the suite's other users.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool bModeSet = fd >= 0 && fchmod(fd, 0644) == 0;
+  const int err = errno;
+  if (fd >= 0) close(fd);
+  if (!bModeSet) {
+    *error = path + ": cannot set the permissions of the new antenna store: " + std::strerror(err);
+    return false;
+  }
   return true;
 }
 

@@ -26,7 +26,8 @@ class RecordStore {
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
-  // Creates an empty store file (for the tools that build stores). Fails when the file exists.
+  // Creates an empty store file of mode 0644 whatever the umask (for the tools that build
+  // stores). Fails when the file exists, or a link stands in its place.
   static bool Create(const std::string& path, std::string* error);
 
   // Opens an existing store and checks that it is one. False with Error() set otherwise.
