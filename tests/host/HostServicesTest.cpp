@@ -58,8 +58,8 @@ TEST(ZRemoveFolder, RemovesContentsWithoutFollowingLinks) {
   EXPECT_FALSE(Z_RemoveFolder("", "*.*", true));
 }
 
-// Before, the removal went by names and a name swapped for a link could lead it outside; a
-// link in the folder's own place must go without its target.
+// The removal works under descriptors and never follows a link: not inside the folder, and
+// not in the folder's own place, where the link goes and its target stays.
 TEST(ZRemoveFolder, NeverReachesWhatALinkPointsAt) {
   struct Case {
     const char* name;
