@@ -242,7 +242,8 @@ bool MakeFolders(const std::string& path, unsigned mode, std::string* error) {
     if (stat(prefix.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) continue;
       if (error != nullptr)
-        *error = "cannot create the folder " + prefix + ": it exists and is no folder";
+        *error =
+            "cannot create the folder " + prefix + ": something that is not a folder stands there";
       return false;
     }
     if (mkdir(prefix.c_str(), wanted) != 0) {
