@@ -93,6 +93,9 @@ TEST(JsimReader, LastLineWithoutLineFeedIsRead) {
 
 TEST(JsimReader, RejectedFileChangesNothing) {
   testsupport::TempDir folder;
+  // Before, a FIFO made the reading wait for ever, /dev/zero and a huge file were read whole
+  // into memory until the process was killed.
+  const importtest::SpecialFiles special;
   struct Case {
     const char* name;
     std::string path;
@@ -100,6 +103,11 @@ TEST(JsimReader, RejectedFileChangesNothing) {
   } cases[] = {
       {"missing file", Fixture("no_such_file.001"), "No such file"},
       {"a folder", folder.Path().string(), "cannot read"},
+      {"a folder is no regular file", folder.Path().string(), "a folder, not a regular file"},
+      {"a FIFO", special.fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
+      {"a sparse file of 3 GiB", special.huge,
+       "holds 3221225472 bytes, more than the 64 MiB an import file may hold"},
       {"empty file", Fixture("empty.001"), "the file is empty"},
       {"first line too long", Fixture("header_too_long.001"), "line 1 is longer than 127"},
       {"line 1 lacks a key", Fixture("header_missing_version.001"),
