@@ -210,6 +210,10 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
                       std::vector<std::string>* warnings) {
   int32_t* map = st.m_l1Columns;
   int column = 0;  // the next column of the current frequency, counted from 0
+  // The name is one buffer for the whole block, cleared only by a '[': every ']' defines a
+  // column, a stray one with the name last opened (or an empty name before any '[').
+  std::string name;
+  bool open = false;
   for (int i = 0; i < n && i < kBlockLines; ++i) {
     const std::string_view line = BlockLine(block, i);
     const Title title = TitleOf(line);
@@ -218,16 +222,12 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
       map = st.m_l2Columns;
       column = 0;
     }
-    std::string name;
-    bool open = false;
     for (const char c : line) {
       if (c == ' ') continue;
       if (c == '[') {
         name.clear();
         open = true;
       } else if (c == ']') {
-        // A ']' without its '[' names no column.
-        if (!open) continue;
         open = false;
         if (column >= kColumnCount) {
           WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
