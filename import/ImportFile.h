@@ -10,10 +10,12 @@
 namespace importpcv {
 
 // The largest files the two imports read. Files of the standard layouts are a few hundred
-// kilobytes; these leave room for far more antennas than the type numbers can tell apart,
-// while what the readers then hold stays a small part of a process's memory.
+// kilobytes; these leave room for far more antennas than the type numbers can tell apart
+// (some 150,000 entries, some 15,000 antenna sections), while what the readers then hold stays
+// well below a gigabyte. A parsed antenna update file takes many times its size, hence the
+// smaller limit.
 inline constexpr uint64_t kMaxJsimFileBytes = uint64_t{64} << 20;
-inline constexpr uint64_t kMaxUpdateIniBytes = uint64_t{32} << 20;
+inline constexpr uint64_t kMaxUpdateIniBytes = uint64_t{16} << 20;
 
 class ImportFile {
  public:

@@ -214,7 +214,7 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
       {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
       {"/dev/null", "/dev/null", "a character device, not a regular file"},
       {"a sparse file of 3 GiB", special.huge,
-       "holds 3221225472 bytes, more than the 32 MiB an import file may hold"},
+       "holds 3221225472 bytes, more than the 16 MiB an import file may hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
