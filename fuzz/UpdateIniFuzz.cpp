@@ -1,15 +1,13 @@
-// libFuzzer target: any bytes as an antenna update file (written to a temporary file, since
-// the reader goes through the ini layer), read into tables that already hold antennas and a
-// catalogue. Aborts when a record field loses its terminating zero or a count leaves its range.
-#include <unistd.h>
-
+// libFuzzer target: any bytes as an antenna update file, read into tables that already hold
+// antennas and a catalogue. Aborts when a record field loses its terminating zero or a count
+// leaves its range.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "import/UpdateIniImport.h"
 #include "model/FixedText.h"
-#include "platform/FileIo.h"
 
 namespace {
 
@@ -33,24 +31,12 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The one file each input is written to, removed when the fuzzer ends.
-struct FuzzFile {
-  std::string path = "/tmp/antcorr-updateini-fuzz-" + std::to_string(getpid()) + ".ini";
-  ~FuzzFile() { unlink(path.c_str()); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const FuzzFile file;
-  const std::string& path = file.path;
-  std::string error;
-  if (!platform::WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size),
-                                 &error)) {
-    return 0;
-  }
   model::AntCorrState s = StartingTables();
-  const importpcv::ImportResult r = importpcv::ReadUpdateIni(s, path);
+  const importpcv::ImportResult r = importpcv::ReadUpdateIniBytes(
+      s, "fuzz.ini", std::string_view(reinterpret_cast<const char*>(data), size));
   Check(r.ok);
   for (const model::AntennaRecord& a : s.m_pAntennas) {
     Check(a.rinexName[24] == 0 && a.name[48] == 0 && a.detailName[142] == 0 &&

@@ -49,14 +49,23 @@ std::string TypeNameKey(int16_t type, const char* name20) {
   return key;
 }
 
-// Takes the next number of a counter that no antenna has yet; 0 when the numbers up to 32767
-// are used up (the counter then stays past them).
-int TakeType(int& counter, const std::unordered_set<int>& used) {
-  do {
-    ++counter;
-  } while (counter <= kLastType && used.count(counter) != 0);
-  return counter <= kLastType ? counter : 0;
-}
+// A counter of type numbers for new antennas, over the range m_nFirst + 1 to 32767.
+struct TypeCounter {
+  int m_nFirst;
+  int m_nLast;                // the number taken last (or where the counter starts)
+  bool m_bExhausted = false;  // every number of the range is in use: a merge only adds
+
+  // The next number that no antenna has yet: after the last one taken, then from the range's
+  // start once 32767 has been passed. 0 when every number of the range is in use.
+  int Take(const std::unordered_set<int>& used) {
+    for (int tries = 0; !m_bExhausted && tries < kLastType - m_nFirst; ++tries) {
+      m_nLast = m_nLast >= kLastType ? m_nFirst + 1 : m_nLast + 1;
+      if (used.count(m_nLast) == 0) return m_nLast;
+    }
+    m_bExhausted = true;
+    return 0;
+  }
+};
 
 std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
 
@@ -112,9 +121,11 @@ void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]) {
 
 void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
   MergeIndex index(s);
-  int ordinary = kFirstOrdinaryType;
-  for (const AntennaRecord& a : s.m_pAntennas) ordinary = std::max<int>(ordinary, a.type);
-  int kv = kFirstKvType;
+  TypeCounter ordinary{kFirstOrdinaryType, kFirstOrdinaryType};
+  for (const AntennaRecord& a : s.m_pAntennas) {
+    ordinary.m_nLast = std::max<int>(ordinary.m_nLast, a.type);
+  }
+  TypeCounter kv{kFirstKvType, kFirstKvType};
   std::vector<bool> updated(s.m_pAntennas.size(), false);
 
   for (JsimLinkRecord& link : s.m_pLinks) {
@@ -156,11 +167,13 @@ void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
       MakerName(entry.makerCode, a.manufacturer);
       if (a.type == 0) {
         const bool isKv = model::FieldText(entry.makerCode) == "K-V";
-        const int number = TakeType(isKv ? kv : ordinary, index.usedTypes);
+        TypeCounter& counter = isKv ? kv : ordinary;
+        const int number = counter.Take(index.usedTypes);
         if (number == 0) {
           result.Warn(Utf8(model::FieldText(entry.jsimName)) +
-                      ": no antenna made, because every type number up to " +
-                      std::to_string(kLastType) + " is in use");
+                      ": no antenna made, because every type number from " +
+                      std::to_string(counter.m_nFirst + 1) + " to " + std::to_string(kLastType) +
+                      " is in use");
           continue;
         }
         a.type = static_cast<int16_t>(number);

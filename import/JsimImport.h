@@ -33,8 +33,10 @@ void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
 // Brings the entries into the antennas through the links, in link order: a link whose type
 // names an antenna (same type and 20-byte name) gives that antenna the entry's phase table; a
 // link without one gets a new antenna, completed from the catalogue and numbered. New numbers
-// are never numbers an antenna already has; when none is left below 32768 the entry gets no
-// antenna and a warning says so. Adds to result's antennasAdded, antennasUpdated and warnings.
+// are never numbers an antenna already has: a counter that passes 32767 goes on with the free
+// numbers from the start of its range (10001 or 20001 on); only when its whole range is in use
+// does the entry get no antenna, with a warning. Adds to result's antennasAdded,
+// antennasUpdated and warnings.
 void MergeJsimEntries(model::AntCorrState& s, ImportResult& result);
 
 // Asks for the phase-characteristic file. Returns 1 with its full path in st.m_strPcvFilePath,

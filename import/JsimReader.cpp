@@ -10,7 +10,6 @@
 #include "import/ImportText.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
-#include "platform/FileIo.h"
 
 namespace importpcv {
 
@@ -99,15 +98,54 @@ struct Collector {
 
 }  // namespace
 
+JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
+
+bool JsimLineReader::Fill() {
+  if (m_pFile == nullptr) return false;
+  const long n = m_pFile->Read(m_buffer.data(), m_buffer.size(), &m_strError);
+  if (n <= 0) return false;
+  m_window = std::string_view(m_buffer.data(), static_cast<size_t>(n));
+  return true;
+}
+
 JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
-  if (m_pos >= m_bytes.size()) return Status::kEnd;
+  if (m_bDone) return Status::kEnd;
+  if (m_window.empty() && !Fill()) {
+    m_bDone = true;
+    return m_strError.empty() ? Status::kEnd : Status::kError;
+  }
   ++m_nLine;
-  const size_t nl = m_bytes.find('\n', m_pos);
-  const size_t end = nl == std::string_view::npos ? m_bytes.size() : nl;
-  std::string_view text = m_bytes.substr(m_pos, end - m_pos);
-  m_pos = nl == std::string_view::npos ? m_bytes.size() : nl + 1;
+  // A line of 127 characters and its carriage return; a line that does not fit is too long
+  // whatever follows, so no more of it is read.
+  constexpr size_t kRoom = kMaxLineLength + 2;
+  m_strLine.clear();
+  for (;;) {
+    if (m_window.empty() && !Fill()) {
+      if (!m_strError.empty()) {
+        m_bDone = true;
+        return Status::kError;
+      }
+      break;  // the end of the file ends the last line
+    }
+    const size_t nl = m_window.find('\n');
+    const size_t take = nl == std::string_view::npos ? m_window.size() : nl;
+    if (take > kRoom - m_strLine.size()) {
+      m_bDone = true;
+      return Status::kTooLong;
+    }
+    m_strLine.append(m_window.data(), take);
+    if (nl != std::string_view::npos) {
+      m_window.remove_prefix(nl + 1);
+      break;
+    }
+    m_window = std::string_view();
+  }
+  std::string_view text = m_strLine;
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (text.size() > static_cast<size_t>(kMaxLineLength)) return Status::kTooLong;
+  if (text.size() > static_cast<size_t>(kMaxLineLength)) {
+    m_bDone = true;
+    return Status::kTooLong;
+  }
   // The line buffers are C texts: a zero byte ends what the reader sees of a line.
   const size_t zero = text.find('\0');
   *line = zero == std::string_view::npos ? text : text.substr(0, zero);
@@ -119,8 +157,9 @@ int ReadJsimHeader(JsimLineReader& lines, AntennaTables& t, std::string* why) {
   const JsimLineReader::Status status = lines.Next(&line);
   if (status != JsimLineReader::Status::kLine) {
     if (why) {
-      *why = status == JsimLineReader::Status::kEnd
-                 ? "the file is empty"
+      *why = status == JsimLineReader::Status::kEnd ? std::string("the file is empty")
+             : status == JsimLineReader::Status::kError
+                 ? lines.Error()
                  : "line 1 is longer than " + std::to_string(kMaxLineLength) + " characters";
     }
     return 0;
@@ -171,6 +210,10 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
                       std::vector<std::string>* warnings) {
   int32_t* map = st.m_l1Columns;
   int column = 0;  // the next column of the current frequency, counted from 0
+  // The name is one buffer for the whole block, cleared only by a '[': every ']' defines a
+  // column, a stray one with the name last opened (or an empty name before any '[').
+  std::string name;
+  bool open = false;
   for (int i = 0; i < n && i < kBlockLines; ++i) {
     const std::string_view line = BlockLine(block, i);
     const Title title = TitleOf(line);
@@ -179,16 +222,12 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
       map = st.m_l2Columns;
       column = 0;
     }
-    std::string name;
-    bool open = false;
     for (const char c : line) {
       if (c == ' ') continue;
       if (c == '[') {
         name.clear();
         open = true;
       } else if (c == ']') {
-        // A ']' without its '[' names no column.
-        if (!open) continue;
         open = false;
         if (column >= kColumnCount) {
           WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
@@ -288,36 +327,35 @@ int AddMissingLinks(AntennaTables& t) {
   return added;
 }
 
-ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st) {
-  std::string bytes;
-  std::string error;
-  if (!platform::ReadWholeFile(st.m_strPcvFilePath, &bytes, &error)) {
-    ImportResult r;
-    r.ok = false;
-    r.message = error;
-    return r;
-  }
-  return ReadJsimBytes(s, st, bytes);
+namespace {
+
+ImportResult Failed(std::string message) {
+  ImportResult r;
+  r.ok = false;
+  r.message = std::move(message);
+  return r;
 }
 
-ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes) {
+}  // namespace
+
+ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineReader& lines) {
   ImportResult r;
   const std::string& path = st.m_strPcvFilePath;
   model::VersionSlot& slot = s.Slot(model::kSlotJsim);
   const model::VersionSlot slotBefore = slot;
   const std::string oldVersion(model::FieldText(slot.version));
 
-  JsimLineReader lines(bytes);
   std::string why;
   if (ReadJsimHeader(lines, s, &why) == 0) {
     // A rejected file changes nothing: the slot would otherwise keep half a header that the
     // next save of the version slots writes to the store.
     slot = slotBefore;
-    r.ok = false;
-    r.message = path + ": " + why;
-    return r;
+    // A read error's text names the file already.
+    return Failed(lines.Error().empty() ? path + ": " + why : why);
   }
 
+  const ImportState columnsBefore = st;
+  const uint32_t dirtyBefore = s.m_dwDirty;
   std::vector<JsimPcvRecord> previous = std::move(s.m_pJsimRecords);
   s.m_pJsimRecords.clear();
   std::memset(st.m_l1Columns, 0, sizeof st.m_l1Columns);
@@ -351,6 +389,15 @@ ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_
     std::string_view line;
     const JsimLineReader::Status status = lines.Next(&line);
     if (status == JsimLineReader::Status::kEnd) break;
+    if (status == JsimLineReader::Status::kError) {
+      // Half a file is no file: everything goes back to what it was before the read.
+      s.m_pJsimRecords = std::move(previous);
+      slot = slotBefore;
+      std::memcpy(st.m_l1Columns, columnsBefore.m_l1Columns, sizeof st.m_l1Columns);
+      std::memcpy(st.m_l2Columns, columnsBefore.m_l2Columns, sizeof st.m_l2Columns);
+      s.m_dwDirty = dirtyBefore;
+      return Failed(lines.Error());
+    }
     if (status == JsimLineReader::Status::kTooLong) {
       // Reading ends here as at the end of the file, but the lines not read are reported.
       r.stoppedAtLine = lines.LineNumber();
@@ -396,6 +443,19 @@ ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_
            " characters; it and the lines after it were not read");
   }
   return r;
+}
+
+ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st) {
+  ImportFile file;
+  std::string error;
+  if (!file.Open(st.m_strPcvFilePath, kMaxJsimFileBytes, &error)) return Failed(error);
+  JsimLineReader lines(file);
+  return ReadJsimLines(s, st, lines);
+}
+
+ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes) {
+  JsimLineReader lines(bytes);
+  return ReadJsimLines(s, st, lines);
 }
 
 }  // namespace importpcv

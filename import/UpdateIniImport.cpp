@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "import/HalfWidthKana.h"
+#include "import/ImportFile.h"
 #include "import/ImportText.h"
 #include "import/VendorKey.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
-#include "platform/FileIo.h"
 #include "platform/PrivateProfile.h"
 
 namespace importpcv {
@@ -71,14 +71,14 @@ class AntennaIndex {
 // What one read works with.
 struct UpdateReader {
   model::AntCorrState& s;
-  const platform::IniFile& ini;
+  const platform::IniDocument& ini;
   const std::string& path;
   ImportResult& r;
   AntennaIndex index;
   std::unordered_map<int, size_t> vendorByType;  // first catalogue record of each type
   std::unordered_set<size_t> updated;
 
-  UpdateReader(model::AntCorrState& state, const platform::IniFile& file, const std::string& p,
+  UpdateReader(model::AntCorrState& state, const platform::IniDocument& file, const std::string& p,
                ImportResult& result)
       : s(state), ini(file), path(p), r(result), index(state.m_pAntennas) {
     for (size_t v = 0; v < s.m_pVendorAntennas.size(); ++v) {
@@ -250,23 +250,26 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
 }
 
 ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path) {
-  ImportResult r;
-  {
-    // A file that cannot be read must not pass for an empty one: that would record an empty
-    // update version and report a finished import.
-    std::string bytes;
-    std::string error;
-    if (!platform::ReadWholeFile(path, &bytes, &error)) {
-      r.ok = false;
-      r.message = error;
-      return r;
-    }
+  // A file that cannot be read must not pass for an empty one: that would record an empty
+  // update version and report a finished import.
+  std::string bytes;
+  std::string error;
+  if (!ReadImportFile(path, kMaxUpdateIniBytes, &bytes, &error)) {
+    ImportResult r;
+    r.ok = false;
+    r.message = error;
+    return r;
   }
-  const platform::IniFile ini(path);
-  const platform::IniDocument& doc = ini.Document();
+  return ReadUpdateIniBytes(s, path, bytes);
+}
+
+ImportResult ReadUpdateIniBytes(model::AntCorrState& s, const std::string& path,
+                                std::string_view bytes) {
+  ImportResult r;
+  const platform::IniDocument doc = platform::IniDocument::Parse(bytes);
 
   char version[255];
-  ini.GetString("AntDatabaseInfo", "Version", "?", version, sizeof version);
+  ReadProfileText(doc, "AntDatabaseInfo", "Version", "?", version, sizeof version);
   std::string_view text = version;
   if (StartsWith(text, "?")) text = text.substr(0, 0);
   text = platform::CutAtAsciiChar(text, 'J');
@@ -298,7 +301,7 @@ ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path) {
     }
   }
 
-  UpdateReader reader(s, ini, path, r);
+  UpdateReader reader(s, doc, path, r);
   for (const std::string& name : names) reader.ReadAntenna(name);
   return r;
 }

@@ -30,9 +30,15 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
 // through the groups, once, in the order of its first mention (m_dwDirty value 1). An antenna
 // is the first record whose type equals the section's Type, or whose type is 20000 or more and
 // whose name equals its RINEXName; else it is appended. Sections without Type or RINEXName are
-// skipped with a warning. A file that is missing or cannot be read fails (!ok, message naming
-// the file and the cause) before anything changes.
+// skipped with a warning. A file that is missing, is no regular file, holds more than
+// kMaxUpdateIniBytes or cannot be read to its end fails (!ok, message naming the file and the
+// cause) before anything changes.
 ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path);
+
+// ReadUpdateIni on the file's content already in memory; path only names the file in the
+// warnings. Always reads (fileRead).
+ImportResult ReadUpdateIniBytes(model::AntCorrState& s, const std::string& path,
+                                std::string_view bytes);
 
 // Asks for the antenna update file. Returns 1 with its full path in st.m_strUpdateIniPath, 0
 // when the user cancelled (the path is then empty).

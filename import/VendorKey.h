@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/PrivateProfile.h"
 
@@ -26,5 +27,14 @@ const char* AntennaKeyName(int keyIndex);
 // returns 1 when that alternative has a value, else 0 (buffer then holds what was read last).
 int ReadVendorKey(int keyIndex, const char* section, char* buffer, uint32_t size,
                   const platform::IniFile& ini);
+// The same on a parsed document.
+int ReadVendorKey(int keyIndex, const char* section, char* buffer, uint32_t size,
+                  const platform::IniDocument& doc);
+
+// GetPrivateProfileString on a parsed document: the value of the key (or def, without its
+// trailing blanks) copied into buffer of size chars, cut to size - 1 chars and zero-terminated.
+// Returns the chars copied; size 0 copies nothing.
+uint32_t ReadProfileText(const platform::IniDocument& doc, std::string_view section,
+                         std::string_view key, std::string_view def, char* buffer, uint32_t size);
 
 }  // namespace importpcv

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/CliRunner.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IMPORT_CLI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMPORT_CLI_ASAN 1
+#endif
+#endif
 
 using clitest::CliRun;
 using clitest::RunCli;
@@ -23,6 +34,48 @@ size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Runs antcorrcfg with at most 1.5 GiB of memory, so that a program that reads a huge file into
+// memory dies of it at once instead of taking the machine's memory. Under AddressSanitizer,
+// whose shadow memory an address-space limit leaves no room for, the sanitizer's own limit on
+// one allocation stands in for it. A child still running after a minute (a read that waits on
+// a FIFO) is ended by SIGALRM, so that a hang fails the test instead of stopping the suite.
+CliRun RunBounded(const std::vector<std::string>& args) {
+  testsupport::TempDir io;
+  const std::string outFile = io.File("out");
+  const std::string errFile = io.File("err");
+  std::string asan = "ASAN_OPTIONS=max_allocation_size_mb=1536";
+  if (const char* options = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + options;
+  std::vector<char*> argv;
+  const std::string path = clitest::CliPath();
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+#if defined(IMPORT_CLI_ASAN)
+    putenv(asan.data());
+#else
+    constexpr rlim_t kMemory = rlim_t{3} << 29;
+    const rlimit lim{kMemory, kMemory};
+    setrlimit(RLIMIT_AS, &lim);
+#endif
+    alarm(60);
+    execve(path.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  CliRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = testsupport::ReadFile(outFile);
+  r.err = testsupport::ReadFile(errFile);
+  return r;
+}
+
 // A demo workspace made by the program itself.
 struct ImportWorkspace {
   testsupport::TempDir dir;
@@ -34,6 +87,10 @@ struct ImportWorkspace {
   CliRun Run(std::vector<std::string> args) const {
     args.insert(args.end(), {"--root", root});
     return RunCli(args);
+  }
+  CliRun RunBounded(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--root", root});
+    return ::RunBounded(args);
   }
   std::string Store() const { return testsupport::ReadFile(root + "/CommonData/GpsAntenna.mdb"); }
 };
@@ -121,4 +178,82 @@ TEST(ImportCli, ReadingStoppedIsReportedWithItsLine) {
   EXPECT_EQ(Lines(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("reading stopped at line 21"), std::string::npos) << r.err;
+}
+
+// Before, a FIFO made both imports wait for ever, and /dev/zero or a huge file was read whole
+// into memory (std::bad_alloc under a memory limit, or a machine out of memory).
+TEST(ImportCli, OnlyRegularFilesOfABoundedSizeAreRead) {
+  ImportWorkspace w;
+  const std::string before = w.Store();
+  const std::string fifo = w.dir.File("pipe.001");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string folder = w.dir.File("folder.001");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+  // Sparse: 3 GiB that take no room, a header and then zero bytes.
+  const std::string huge = w.dir.File("huge.001");
+  testsupport::WriteFile(huge, "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n");
+  ASSERT_EQ(truncate(huge.c_str(), 3LL << 30), 0) << std::strerror(errno);
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* cause;
+  } cases[] = {
+      {"a FIFO", fifo, "a FIFO, not a regular file"},
+      {"a folder", folder, "a folder, not a regular file"},
+      {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
+      {"a sparse file of 3 GiB", huge, "the file holds 3221225472 bytes, more than the"},
+  };
+  for (const char* command : {"import-jsim", "import-update"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ", " + c.name);
+      const CliRun r = w.RunBounded({command, c.file});
+      EXPECT_EQ(r.exitCode, 1) << Describe(r);
+      EXPECT_EQ(r.out, "");
+      // What, which file and why, on one line.
+      const std::string start =
+          "antcorrcfg: nothing imported: cannot read " + c.file + ": " + c.cause;
+      EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+      EXPECT_EQ(Lines(r.err), 1u) << r.err;
+      EXPECT_EQ(w.Store(), before);
+    }
+  }
+}
+
+// Before, a "]" without its "[" in a column-title line was passed over: the columns after it
+// moved one place, and every later number of the frequency landed one elevation off.
+TEST(ImportCli, EveryClosingBracketOfATitleLineIsAColumn) {
+  ImportWorkspace w;
+  const CliRun r = w.Run({"import-jsim", ImportFixture("stray_bracket_in_titles.001")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const CliRun dump = w.Run({"dump"});
+  ASSERT_EQ(dump.exitCode, 0) << Describe(dump);
+  const nlohmann::json tables = nlohmann::json::parse(dump.out);
+  ASSERT_EQ(tables["jsimRecords"].size(), 1u);
+  // "[10]]": the stray column takes the fourth variation into 10 degrees again, so 15
+  // degrees gets the fifth, and nothing is left for 90 degrees.
+  const std::vector<double> l1 = {0.6, -0.4, 64.3, 0.0, 0.5,  1.4,  1.7,  1.9,  2.0,  1.9,  1.7,
+                                  1.4, 1.0,  0.6,  0.2, -0.2, -0.5, -0.8, -1.0, -1.1, -1.2, 0.0};
+  EXPECT_EQ(tables["jsimRecords"][0]["l1"].get<std::vector<double>>(), l1);
+}
+
+// Before, once an antenna had type 32767 the ordinary counter had no number left: the new
+// antenna was dropped with a warning that every type number was in use.
+TEST(ImportCli, NewAntennaIsNumberedWhenType32767IsTaken) {
+  ImportWorkspace w;
+  CliRun r = w.Run({"import-update", ImportFixture("type_32767.ini")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  r = w.Run({"import-jsim", ImportFixture("worked_example.001")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("1 antenna added"), std::string::npos) << r.out;
+  const CliRun dump = w.Run({"dump"});
+  ASSERT_EQ(dump.exitCode, 0) << Describe(dump);
+  std::vector<std::pair<std::string, int>> found;
+  const nlohmann::json tables = nlohmann::json::parse(dump.out);
+  for (const auto& a : tables["antennas"]) {
+    const std::string name = a["rinexName"];
+    if (name == "ABC-100" || name == "MAXTYPE         NONE") found.emplace_back(name, a["type"]);
+  }
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"MAXTYPE         NONE", 32767},
+                                                             {"ABC-100", 10001}}));
 }

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +72,36 @@ inline std::string JsimFile(const std::vector<JsimEntry>& entries,
   }
   return f;
 }
+
+// Files an import must refuse at once, in a temporary folder: a FIFO that no one writes to
+// (opening it for reading the usual way waits for a writer), a link to it, a socket, and a
+// sparse file of 3 GiB that takes no room on the disk.
+struct SpecialFiles {
+  testsupport::TempDir dir;
+  std::string fifo = dir.File("pipe.001");
+  std::string linkToFifo = dir.File("link.001");
+  std::string socket = dir.File("socket.001");
+  std::string huge = dir.File("huge.001");
+  int socketFd = -1;
+
+  SpecialFiles() {
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    EXPECT_EQ(symlink(fifo.c_str(), linkToFifo.c_str()), 0) << std::strerror(errno);
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    EXPECT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0)
+        << std::strerror(errno);
+    testsupport::WriteFile(huge, "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n");
+    EXPECT_EQ(truncate(huge.c_str(), 3LL << 30), 0) << std::strerror(errno);
+  }
+  ~SpecialFiles() {
+    if (socketFd >= 0) close(socketFd);
+  }
+  SpecialFiles(const SpecialFiles&) = delete;
+  SpecialFiles& operator=(const SpecialFiles&) = delete;
+};
 
 // A workspace with a working store holding the given antennas and catalogue.
 struct ImportWorkspace : modeltest::Workspace {

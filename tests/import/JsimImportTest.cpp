@@ -181,7 +181,13 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
        {{"N1", "K-V"}, {"N2", "K-V"}},
        {20002, 20004}},
       {"the two counters never meet", {20001}, {{"N1", "SOK"}, {"N2", "K-V"}}, {20002, 20003}},
-      {"no number left below 32768", {32767}, {{"N1", "SOK"}, {"N2", "K-V"}}, {0, 20001}},
+      // Before, a counter that passed 32767 gave up: the antenna was dropped with a warning
+      // that every number was in use, although 10001 on were free.
+      {"past 32767 the counter takes the free numbers from its range's start",
+       {32767, 10001, 10003},
+       {{"N1", "SOK"}, {"N2", "SOK"}, {"N3", "K-V"}},
+       {10002, 10004, 20001}},
+      {"the K-V counter, too, goes on from 20001", {20000, 20001}, {{"N1", "K-V"}}, {20002}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +203,50 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
     }
     const bool anyMissing = std::count(c.expected.begin(), c.expected.end(), 0) > 0;
     EXPECT_EQ(r.warnings.size(), anyMissing ? 1u : 0u);
+  }
+}
+
+// A warning, and no antenna, only when every number of the counter's range is in use.
+TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
+  struct Case {
+    const char* name;
+    int firstUsed;              // antennas have every type from here to 32767
+    std::vector<int> expected;  // types of the new antennas SOK-1, KV-1, SOK-2; 0: none made
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"every K-V number in use",
+       20001,
+       {10001, 0, 10002},
+       {"KV-1: no antenna made, because every type number from 20001 to 32767 is in use"}},
+      {"every number in use",
+       10001,
+       {0, 0, 0},
+       {"SOK-1: no antenna made, because every type number from 10001 to 32767 is in use",
+        "KV-1: no antenna made, because every type number from 20001 to 32767 is in use",
+        "SOK-2: no antenna made, because every type number from 10001 to 32767 is in use"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::AntCorrState s;
+    for (int t = c.firstUsed; t <= 32767; ++t) {
+      s.m_pAntennas.push_back(modeltest::Antenna(t, "USED" + std::to_string(t)));
+    }
+    ImportState st;
+    const std::string file = JsimFile({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
+    ImportResult r = ReadJsimBytes(s, st, file);
+    ASSERT_TRUE(r.ok) << r.message;
+    const size_t before = s.m_pAntennas.size();
+    s.LinkAntennas();
+    MergeJsimEntries(s, r);
+    const char* names[] = {"SOK-1", "KV-1", "SOK-2"};
+    size_t made = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const model::AntennaRecord* a = Named(s, names[k]);
+      EXPECT_EQ(a ? a->type : 0, c.expected[k]) << names[k];
+      made += a != nullptr;
+    }
+    EXPECT_EQ(s.m_pAntennas.size(), before + made);
+    EXPECT_EQ(r.warnings, c.warnings);
   }
 }
 

@@ -93,6 +93,9 @@ TEST(JsimReader, LastLineWithoutLineFeedIsRead) {
 
 TEST(JsimReader, RejectedFileChangesNothing) {
   testsupport::TempDir folder;
+  // Before, a FIFO made the reading wait for ever, /dev/zero and a huge file were read whole
+  // into memory until the process was killed.
+  const importtest::SpecialFiles special;
   struct Case {
     const char* name;
     std::string path;
@@ -100,6 +103,11 @@ TEST(JsimReader, RejectedFileChangesNothing) {
   } cases[] = {
       {"missing file", Fixture("no_such_file.001"), "No such file"},
       {"a folder", folder.Path().string(), "cannot read"},
+      {"a folder is no regular file", folder.Path().string(), "a folder, not a regular file"},
+      {"a FIFO", special.fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
+      {"a sparse file of 3 GiB", special.huge,
+       "holds 3221225472 bytes, more than the 64 MiB an import file may hold"},
       {"empty file", Fixture("empty.001"), "the file is empty"},
       {"first line too long", Fixture("header_too_long.001"), "line 1 is longer than 127"},
       {"line 1 lacks a key", Fixture("header_missing_version.001"),
@@ -277,8 +285,8 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
       kIgnoredColumn /* 0123... reads as a number far beyond 94 */,
       21,
       21,
+      21 /* the stray ] closes the name 94 again */,
       3 /* abc reads as 0 */,
-      3,
       3,
       3,
       3,
@@ -294,7 +302,7 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   for (int c = 0; c < kColumnCount; ++c) {
     EXPECT_EQ(w.st.m_l1Columns[c], expected[c]) << "column " << c + 1;
   }
-  // 26 names were given for L1: the last one is beyond the columns.
+  // 27 columns were given for L1: the last two are beyond the columns.
   bool beyond = false;
   bool ignored = false;
   for (const std::string& warning : r.warnings) {
@@ -312,8 +320,60 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   EXPECT_EQ(l1[2], 6.0);    // [up]
   EXPECT_EQ(l1[1], 7.0);    // a name that begins with east
   EXPECT_EQ(l1[0], 8.0);    // north
-  EXPECT_EQ(l1[21], 11.0);  // [90], then [94] overwrote it
+  EXPECT_EQ(l1[21], 12.0);  // [90], then [94] and the stray ] after it overwrote it
   EXPECT_EQ(l1[3], 25.0);   // the elevation-0 columns, the last one winning
+}
+
+// Before, a "]" without its "[" was passed over, so every later column of the frequency moved
+// one place to the left.
+TEST(JsimReader, EveryClosingBracketDefinesAColumn) {
+  struct Title {
+    const char* names;  // begins with a blank, or the line would start a block
+    const char* title;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Title> lines;
+    std::vector<int32_t> l1;  // the first entries of the maps; the rest stay 0
+    std::vector<int32_t> l2;
+  } cases[] = {
+      {"a stray ] repeats the name closed last",
+       {{" [north]] [east]", "L1 Offset (mm)"}},
+       {0, 0, 1},
+       {}},
+      {"blanks around and inside", {{" [ 1 0 ] ] [up]", "L1 Offset (mm)"}}, {5, 5, 2}, {}},
+      {"a stray ] before any [ is the empty name, elevation 0",
+       {{" ] [up]", "L1 Offset (mm)"}},
+       {3, 2},
+       {}},
+      {"the name last closed carries over to the next title line",
+       {{" [45]", "L1 Offset (mm)"}, {" ] [50]", "L1 Phase at"}},
+       {12, 12, 13},
+       {}},
+      {"a [ without its ] is cleared by the next [", {{" [east [up]", "L1 Offset (mm)"}}, {2}, {}},
+      {"on L2 a stray ] defines L2's next column",
+       {{" [north] [east]", "L1 Offset (mm)"}, {" ]] [up]", "L2 Offset (mm)"}},
+       {0, 1},
+       {1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = "FILE=F VERSION=1 LAST_UPDATE=2\nANTENNA ID\n";
+    for (const Title& t : c.lines) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%-63s%s\n", t.names, t.title);
+      file += line;
+    }
+    ImportWorkspace w;
+    const ImportResult r = Read(w, w.File("brackets.001", file));
+    ASSERT_TRUE(r.ok) << r.message;
+    std::vector<int32_t> l1 = c.l1;
+    std::vector<int32_t> l2 = c.l2;
+    l1.resize(kColumnCount, 0);
+    l2.resize(kColumnCount, 0);
+    EXPECT_EQ(std::vector<int32_t>(w.st.m_l1Columns, w.st.m_l1Columns + kColumnCount), l1);
+    EXPECT_EQ(std::vector<int32_t>(w.st.m_l2Columns, w.st.m_l2Columns + kColumnCount), l2);
+  }
 }
 
 TEST(JsimReader, ColumnBlocksOverwriteOnlyWhatTheyDefine) {

@@ -199,10 +199,26 @@ TEST(UpdateIni, UpdateVersionSlot) {
 
 // Before, a missing file read as an empty one: an empty update version was stored and the
 // import reported as finished.
+// A FIFO made the reading wait for ever, /dev/zero and a huge file were read whole into memory.
 TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
   testsupport::TempDir folder;
-  for (const std::string& path : {Fixture("no_such_update.ini"), folder.Path().string()}) {
-    SCOPED_TRACE(path);
+  const importtest::SpecialFiles special;
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {"a missing file", Fixture("no_such_update.ini"), "No such file or directory"},
+      {"a folder", folder.Path().string(), "a folder, not a regular file"},
+      {"a FIFO", special.fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
+      {"/dev/null", "/dev/null", "a character device, not a regular file"},
+      {"a sparse file of 3 GiB", special.huge,
+       "holds 3221225472 bytes, more than the 16 MiB an import file may hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& path = c.path;
     ImportWorkspace w(StoreContent()
                           .Add(model::kTypeAntenna, Antenna(5, "A"))
                           .Add(model::kTypeVersion, modeltest::Version(4, "Update.ini", "1.5")));
@@ -211,6 +227,7 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.fileRead);
     EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
     EXPECT_EQ(Text(w.state.Slot(4).version), "1.5");
     EXPECT_EQ(w.state.m_dwDirty, 0u);
     EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore);

@@ -1,0 +1,239 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ImportFixture.h"
+#include "import/ImportFile.h"
+#include "import/JsimReader.h"
+
+using namespace importpcv;
+using importtest::SpecialFiles;
+
+namespace {
+
+// What a line reader gives, up to its end: "line TEXT" for each line, then "end", "too long" or
+// "error".
+std::vector<std::string> AllLines(JsimLineReader& lines) {
+  std::vector<std::string> out;
+  for (;;) {
+    std::string_view line;
+    switch (lines.Next(&line)) {
+      case JsimLineReader::Status::kLine:
+        out.push_back("line " + std::string(line));
+        continue;
+      case JsimLineReader::Status::kEnd:
+        out.push_back("end");
+        break;
+      case JsimLineReader::Status::kTooLong:
+        out.push_back("too long");
+        break;
+      case JsimLineReader::Status::kError:
+        out.push_back("error");
+        break;
+    }
+    return out;
+  }
+}
+
+// Appends to the file in place, so that a descriptor already open on it sees the bytes.
+void Append(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+}  // namespace
+
+TEST(ImportFile, RefusesWhatIsNotARegularFile) {
+  const SpecialFiles files;
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* cause;
+  } cases[] = {
+      {"a FIFO without a writer", files.fifo, "a FIFO, not a regular file"},
+      {"a link to a FIFO", files.linkToFifo, "a FIFO, not a regular file"},
+      {"a folder", files.dir.Path().string(), "a folder, not a regular file"},
+      {"/dev/zero", "/dev/zero", "a character device, not a regular file"},
+      {"/dev/null", "/dev/null", "a character device, not a regular file"},
+      {"a socket", files.socket, "No such device or address"},
+      {"a missing file", files.dir.File("none.001"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportFile file;
+    std::string error;
+    EXPECT_FALSE(file.Open(c.path, 1000, &error));
+    EXPECT_EQ(error, "cannot read " + c.path + ": " + c.cause);
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof buffer, &error), -1) << "a refused file reads nothing";
+  }
+}
+
+TEST(ImportFile, SizeLimit) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* name;
+    long long size;
+    uint64_t limit;
+    const char* cause;  // empty: the file is read
+  } cases[] = {
+      {"at the limit", 1000, 1000, ""},
+      {"one byte over", 1001, 1000,
+       "the file holds 1001 bytes, more than the 1000 bytes an import "
+       "file may hold"},
+      {"a sparse file of 3 GiB", 3LL << 30, kMaxJsimFileBytes,
+       "the file holds 3221225472 bytes, more than the 64 MiB an import file may hold"},
+      {"an empty file", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("sized");
+    testsupport::WriteFile(path, "");
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0) << std::strerror(errno);
+    std::string bytes = "unchanged";
+    std::string error;
+    const bool read = ReadImportFile(path, c.limit, &bytes, &error);
+    if (*c.cause == 0) {
+      EXPECT_TRUE(read) << error;
+      EXPECT_EQ(bytes.size(), static_cast<size_t>(c.size));
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, "cannot read " + path + ": " + c.cause);
+      EXPECT_EQ(bytes, "unchanged");
+    }
+  }
+}
+
+// A file may grow between the size check and the end of the reading; the limit holds for what
+// is read, too.
+TEST(ImportFile, FileGrowingPastTheLimitWhileReadFails) {
+  testsupport::TempDir dir;
+  const std::string path = dir.File("growing");
+  testsupport::WriteFile(path, std::string(100, 'a'));
+  ImportFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, 150, &error)) << error;
+  Append(path, std::string(100, 'b'));
+  char buffer[64];
+  long total = 0;
+  long n = 0;
+  while ((n = file.Read(buffer, sizeof buffer, &error)) > 0) total += n;
+  EXPECT_EQ(n, -1);
+  EXPECT_LE(total, 150);
+  EXPECT_EQ(error, "cannot read " + path +
+                       ": the file grew past the 150 bytes an import file may "
+                       "hold");
+}
+
+// The reader of an opened file takes its bytes in pieces of 64 KiB; lines across the pieces
+// must read as the same lines the file's whole content gives.
+TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
+  using namespace std::string_literals;
+  std::string acrossPieces;
+  for (int i = 0; acrossPieces.size() < 200000; ++i) {
+    acrossPieces += std::string(static_cast<size_t>(60 + i % 67), static_cast<char>('A' + i % 26));
+    acrossPieces += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  std::string longAtBoundary(65536 - 10, 'x');
+  for (size_t i = 99; i < longAtBoundary.size(); i += 100) longAtBoundary[i] = '\n';
+  longAtBoundary += std::string(200, 'L') + "\nNOT READ\n";
+  std::string crAtBoundary(65535 - 127, '\n');
+  crAtBoundary += std::string(127, 'C') + "\r\nLAST";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> expected;  // empty: only the two compared
+  } cases[] = {
+      {"line feeds and carriage returns",
+       "one\r\ntwo\n\nthree\r\r\nfour\r",
+       {"line one", "line two", "line ", "line three\r", "line four", "end"}},
+      {"127 characters and a carriage return",
+       std::string(127, 'a') + "\r\nnext\n",
+       {"line " + std::string(127, 'a'), "line next", "end"}},
+      {"128 characters end the reading",
+       "first\n" + std::string(128, 'a') + "\nnever\n",
+       {"line first", "too long"}},
+      {"a zero byte ends the line's text", "ab\0cd\nef"s, {"line ab", "line ef", "end"}},
+      {"nothing at all", "", {"end"}},
+      {"zeros without a line feed", std::string(100000, '\0'), {"too long"}},
+      {"lines across the pieces", acrossPieces, {}},
+      {"a long line across a piece boundary", longAtBoundary, {}},
+      {"a carriage return at a piece boundary", crAtBoundary, {}},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("lines.001");
+    testsupport::WriteFile(path, c.bytes);
+    ImportFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, kMaxJsimFileBytes, &error)) << error;
+    JsimLineReader fromFile(file);
+    JsimLineReader fromMemory(c.bytes);
+    const auto fileLines = AllLines(fromFile);
+    const auto memoryLines = AllLines(fromMemory);
+    EXPECT_EQ(fileLines, memoryLines);
+    EXPECT_EQ(fromFile.LineNumber(), fromMemory.LineNumber());
+    if (!c.expected.empty()) {
+      EXPECT_EQ(memoryLines, c.expected);
+    }
+    // After the end, or a line too long, the reader gives only the end.
+    std::string_view line;
+    EXPECT_EQ(fromFile.Next(&line), JsimLineReader::Status::kEnd);
+    EXPECT_EQ(fromMemory.Next(&line), JsimLineReader::Status::kEnd);
+  }
+  // The long line at the piece boundary is where reading ends; what comes after is not read.
+  JsimLineReader lines(longAtBoundary);
+  EXPECT_EQ(AllLines(lines).back(), "too long");
+}
+
+// Before, a read that failed part-way was not possible: the whole file was read first. Now the
+// reading goes on while the tables change, and a failure must put every change back.
+TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
+  importtest::ImportWorkspace w;
+  w.st.m_strPcvFilePath = importtest::Fixture("worked_example.001");
+  ASSERT_TRUE(ReadJsimFile(w.state, w.st).ok);
+  w.state.m_pJsimRecords[0].exported = 1;
+  w.state.m_dwDirty = 0;
+  const model::AntCorrState before = w.state;
+  const ImportState stBefore = w.st;
+
+  // A new version of many entries, opened with room for its first 64 KiB and a little more:
+  // the reader takes that first piece whole, and the reading fails at the next one, after the
+  // header and many entries have gone into the tables.
+  std::vector<importtest::JsimEntry> entries;
+  for (int i = 0; i < 400; ++i) entries.push_back({"NEW-" + std::to_string(i)});
+  const std::string bytes = importtest::JsimFile(entries, "2.00");
+  const size_t room = 65536 + 10;
+  ASSERT_GT(bytes.size(), 2 * room);
+  const std::string path = w.File("growing.001", bytes.substr(0, room));
+  ImportFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, room, &error)) << error;
+  Append(path, bytes.substr(room));
+  w.st.m_strPcvFilePath = path;
+  JsimLineReader lines(file);
+  const ImportResult r = ReadJsimLines(w.state, w.st, lines);
+
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.fileRead);
+  EXPECT_NE(r.message.find("grew past"), std::string::npos) << r.message;
+  EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)));
+  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
+  EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],
+                           sizeof(model::JsimPcvRecord)));
+  EXPECT_EQ(w.state.m_pLinks.size(), before.m_pLinks.size());
+  EXPECT_EQ(0, std::memcmp(w.st.m_l1Columns, stBefore.m_l1Columns, sizeof stBefore.m_l1Columns));
+  EXPECT_EQ(0, std::memcmp(w.st.m_l2Columns, stBefore.m_l2Columns, sizeof stBefore.m_l2Columns));
+  EXPECT_EQ(w.state.m_dwDirty, 0u);
+}
