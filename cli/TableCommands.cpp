@@ -125,11 +125,15 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
+// Where the radome begins in a RINEX name: the model fills the first 16 characters (padded
+// with blanks), the radome the last 4.
+constexpr size_t kRadomeColumn = 16;
+
 // The indexes of the antennas that a name typed by the user names, given in CP932. The exact
 // name (its first 20 characters, as every match compares them) wins; else the name compared
 // word by word, so that the blanks between model and radome need not be counted; else the
-// model alone, a name without its last word (the radome). Empty when none fits; more than one
-// when the name is ambiguous.
+// model alone, for names whose last word stands in the radome's columns. Empty when none
+// fits; more than one when the name is ambiguous.
 std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::string_view cp932) {
   char key[25] = {};
   model::SetFieldText(key, cp932);
@@ -141,11 +145,12 @@ std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::strin
   std::vector<size_t> whole;
   std::vector<size_t> model;
   for (size_t i = 0; i < tables.m_pAntennas.size(); ++i) {
-    std::vector<std::string_view> words =
-        Words(model::FieldText(tables.m_pAntennas[i].rinexName, 20));
+    const std::string_view name = model::FieldText(tables.m_pAntennas[i].rinexName, 20);
+    std::vector<std::string_view> words = Words(name);
     if (words == wanted) {
       whole.push_back(i);
-    } else if (words.size() > 1) {
+    } else if (words.size() > 1 &&
+               static_cast<size_t>(words.back().data() - name.data()) >= kRadomeColumn) {
       words.pop_back();
       if (words == wanted) model.push_back(i);
     }
