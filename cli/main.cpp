@@ -42,16 +42,15 @@ int main(int argc, char** argv) {
         commands += (commands.empty() ? "" : ", ") + sub->get_name();
       }
       const std::vector<std::string> words = app.remaining();
-      if (!words.empty() && words.front().starts_with('-')) {
-        std::fprintf(stderr, "antcorrcfg: unknown option '%s'\n", words.front().c_str());
-      } else if (!words.empty()) {
-        std::fprintf(stderr, "antcorrcfg: unknown command '%s'; the commands are: %s\n",
-                     words.front().c_str(), commands.c_str());
-      } else {
-        std::fprintf(stderr, "antcorrcfg: a command is required; the commands are: %s\n",
-                     commands.c_str());
+      std::string what = "a command is required";
+      if (!words.empty()) {
+        what = (words.front().starts_with('-') ? "unknown option '" : "unknown command '") +
+               words.front() + "'";
       }
-      std::fprintf(stderr, "Run 'antcorrcfg --help' for what they do.\n");
+      std::fprintf(stderr,
+                   "antcorrcfg: %s; the commands are: %s\nRun 'antcorrcfg --help' for what they "
+                   "do.\n",
+                   what.c_str(), commands.c_str());
       return cli::kExitUsage;
     }
     std::fprintf(stderr, "antcorrcfg: %s\nRun 'antcorrcfg --help' for the commands.\n", e.what());

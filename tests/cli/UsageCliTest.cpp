@@ -22,20 +22,17 @@ TEST(UsageCli, NamesTheUnknownWordAndTheCommands) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string said;  // the first line on stderr begins with it
-    bool listsCommands;
+    std::string said;  // the first line on stderr: this, then the commands
   } cases[] = {
-      {"UnknownCommand", {"frobnicate"}, "antcorrcfg: unknown command 'frobnicate'", true},
+      {"UnknownCommand", {"frobnicate"}, "antcorrcfg: unknown command 'frobnicate'"},
       {"UnknownCommandAfterRoot",
        {"--root", "/nonexistent/zelto", "lsit"},
-       "antcorrcfg: unknown command 'lsit'",
-       true},
+       "antcorrcfg: unknown command 'lsit'"},
       {"UnknownCommandBeforeRoot",
        {"lsit", "--root", "/nonexistent/zelto"},
-       "antcorrcfg: unknown command 'lsit'",
-       true},
-      {"NoCommand", {}, "antcorrcfg: a command is required", true},
-      {"UnknownOptionWithoutCommand", {"--colour"}, "antcorrcfg: unknown option '--colour'", false},
+       "antcorrcfg: unknown command 'lsit'"},
+      {"NoCommand", {}, "antcorrcfg: a command is required"},
+      {"UnknownOptionWithoutCommand", {"--colour"}, "antcorrcfg: unknown option '--colour'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,17 +40,14 @@ TEST(UsageCli, NamesTheUnknownWordAndTheCommands) {
     EXPECT_EQ(r.exitCode, 2) << Describe(r);
     EXPECT_EQ(r.out, "");
     const std::string first = r.err.substr(0, r.err.find('\n'));
-    EXPECT_EQ(first.rfind(c.said, 0), 0u) << first;
-    if (c.listsCommands) {
-      const std::string list = "; the commands are: ";
-      ASSERT_NE(first.find(list), std::string::npos) << first;
-      std::set<std::string> named;
-      std::istringstream in(first.substr(first.find(list) + list.size()));
-      for (std::string word; std::getline(in >> std::ws, word, ',');) named.insert(word);
-      for (const char* command : {"init-workspace", "list", "show", "versions", "restore", "dump",
-                                  "import-jsim", "import-update", "export", "check-updates"}) {
-        EXPECT_TRUE(named.count(command)) << command << " missing in " << first;
-      }
+    const std::string list = c.said + "; the commands are: ";
+    ASSERT_EQ(first.rfind(list, 0), 0u) << first;
+    std::set<std::string> named;
+    std::istringstream in(first.substr(list.size()));
+    for (std::string word; std::getline(in >> std::ws, word, ',');) named.insert(word);
+    for (const char* command : {"init-workspace", "list", "show", "versions", "restore", "dump",
+                                "import-jsim", "import-update", "export", "check-updates"}) {
+      EXPECT_TRUE(named.count(command)) << command << " missing in " << first;
     }
     EXPECT_NE(r.err.find("antcorrcfg --help"), std::string::npos) << r.err;
   }
