@@ -143,7 +143,7 @@ std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::strin
   const std::vector<std::string_view> wanted = Words(cp932);
   if (wanted.empty()) return {};
   std::vector<size_t> whole;
-  std::vector<size_t> model;
+  std::vector<size_t> byModel;
   for (size_t i = 0; i < tables.m_pAntennas.size(); ++i) {
     const std::string_view name = model::FieldText(tables.m_pAntennas[i].rinexName, 20);
     std::vector<std::string_view> words = Words(name);
@@ -152,10 +152,10 @@ std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::strin
     } else if (words.size() > 1 &&
                static_cast<size_t>(words.back().data() - name.data()) >= kRadomeColumn) {
       words.pop_back();
-      if (words == wanted) model.push_back(i);
+      if (words == wanted) byModel.push_back(i);
     }
   }
-  return whole.empty() ? model : whole;
+  return whole.empty() ? byModel : whole;
 }
 
 }  // namespace
