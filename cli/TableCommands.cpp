@@ -1,7 +1,11 @@
 // list, show, versions, restore: the antenna tables of the workspace.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/CliContext.h"
 #include "model/AntennaStore.h"
@@ -21,15 +25,24 @@ std::string Utf8(const char (&field)[N]) {
 // What each slot kind holds, for the versions listing.
 const char* SlotLabel(int kind) {
   switch (kind) {
-    case 1: return "antenna data";
-    case 3: return "phase-characteristic data (JSIM_ANT.001)";
-    case 4: return "antenna update data (Update.ini)";
-    case 5: return "vendor receiver.ini";
-    case 6: return "vendor antenna.ini";
-    case 7: return "custom antenna.ini";
-    case 8: return "PCV import mark";
-    case 9: return "PCV export mark";
-    default: return nullptr;
+    case 1:
+      return "antenna data";
+    case 3:
+      return "phase-characteristic data (JSIM_ANT.001)";
+    case 4:
+      return "antenna update data (Update.ini)";
+    case 5:
+      return "vendor receiver.ini";
+    case 6:
+      return "vendor antenna.ini";
+    case 7:
+      return "custom antenna.ini";
+    case 8:
+      return "PCV import mark";
+    case 9:
+      return "PCV export mark";
+    default:
+      return nullptr;
   }
 }
 
@@ -66,21 +79,99 @@ void PrintAntenna(const model::AntennaRecord& a) {
   }
 }
 
+// The list: a header row and one row per antenna, in table order, the columns padded so that
+// they line up under the header. A CP932 text takes one display column per byte (its
+// double-byte characters are the full-width ones), so widths are counted on the CP932 bytes.
+void PrintAntennaList(const std::vector<model::AntennaRecord>& antennas) {
+  using Row = std::array<std::string, 4>;  // CP932 cells: type, RINEX name, manufacturer, PCV
+  std::vector<Row> rows;
+  rows.reserve(antennas.size() + 1);
+  rows.push_back({"type", "RINEX name", "manufacturer", "PCV version"});
+  for (const model::AntennaRecord& a : antennas) {
+    rows.push_back({std::to_string(a.type), std::string(model::FieldText(a.rinexName)),
+                    std::string(model::FieldText(a.manufacturer)),
+                    std::string(model::FieldText(a.pcvVersion))});
+  }
+  std::array<size_t, 4> width{};
+  for (const Row& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  }
+  for (const Row& row : rows) {
+    // The type is a number: right-aligned like one.
+    std::string line(width[0] - row[0].size(), ' ');
+    line += row[0];
+    for (size_t c = 1; c < row.size(); ++c) {
+      line += "  ";
+      line += Utf8(row[c]);
+      if (c + 1 < row.size()) line.append(width[c] - row[c].size(), ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+// The words of a name, split at blanks (a blank is never the second byte of a CP932
+// character).
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Where the radome begins in a RINEX name: the model fills the first 16 characters (padded
+// with blanks), the radome the last 4.
+constexpr size_t kRadomeColumn = 16;
+
+// The indexes of the antennas that a name typed by the user names, given in CP932. The exact
+// name (its first 20 characters, as every match compares them) wins; else the name compared
+// word by word, so that the blanks between model and radome need not be counted; else the
+// model alone, for names whose last word stands in the radome's columns. Empty when none
+// fits; more than one when the name is ambiguous.
+std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::string_view cp932) {
+  char key[25] = {};
+  model::SetFieldText(key, cp932);
+  const int exact = tables.FindAntenna(key);
+  if (exact >= 0) return {static_cast<size_t>(exact)};
+
+  const std::vector<std::string_view> wanted = Words(cp932);
+  if (wanted.empty()) return {};
+  std::vector<size_t> whole;
+  std::vector<size_t> byModel;
+  for (size_t i = 0; i < tables.m_pAntennas.size(); ++i) {
+    const std::string_view name = model::FieldText(tables.m_pAntennas[i].rinexName, 20);
+    std::vector<std::string_view> words = Words(name);
+    if (words == wanted) {
+      whole.push_back(i);
+    } else if (words.size() > 1 &&
+               static_cast<size_t>(words.back().data() - name.data()) >= kRadomeColumn) {
+      words.pop_back();
+      if (words == wanted) byModel.push_back(i);
+    }
+  }
+  return whole.empty() ? byModel : whole;
+}
+
 }  // namespace
 
 void AddTableCommands(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("list", "list the antennas: type, RINEX name, manufacturer, PCV version")
       ->callback([&ctx] {
         if (!ctx.OpenWorkspace()) return;
-        for (const model::AntennaRecord& a : ctx.m_state.m_pAntennas) {
-          std::printf("%6d\t%s\t%s\t%s\n", a.type, Utf8(a.rinexName).c_str(),
-                      Utf8(a.manufacturer).c_str(), Utf8(a.pcvVersion).c_str());
-        }
+        PrintAntennaList(ctx.m_state.m_pAntennas);
       });
 
-  auto* show = app.add_subcommand("show", "show one antenna by its RINEX name");
+  auto* show = app.add_subcommand("show", "show one antenna by its RINEX name or its model name");
   auto name = std::make_shared<std::string>();
-  show->add_option("NAME", *name, "the antenna's RINEX name (compared on 20 characters)")
+  show->add_option("NAME", *name,
+                   "the antenna's RINEX name (compared on 20 characters), the name with its "
+                   "radome after one blank, or the model name alone when it names one antenna")
       ->required();
   show->callback([&ctx, name] {
     if (!ctx.OpenWorkspace()) return;
@@ -89,14 +180,22 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
       ctx.Fail("show: the name holds a character that antenna names cannot hold");
       return;
     }
-    char key[25] = {};
-    model::SetFieldText(key, cp932);
-    const int i = ctx.m_state.FindAntenna(key);
-    if (i < 0) {
+    const std::vector<size_t> found = NamedAntennas(ctx.m_state, cp932);
+    if (found.empty()) {
       ctx.Fail("show: no antenna named \"" + *name + "\"");
       return;
     }
-    PrintAntenna(ctx.m_state.m_pAntennas[static_cast<size_t>(i)]);
+    if (found.size() > 1) {
+      std::string names;
+      for (size_t i : found) {
+        names +=
+            (names.empty() ? "\"" : ", \"") + Utf8(ctx.m_state.m_pAntennas[i].rinexName) + "\"";
+      }
+      ctx.Fail("show: \"" + *name + "\" names " + std::to_string(found.size()) +
+               " antennas: " + names + "; give one of these names");
+      return;
+    }
+    PrintAntenna(ctx.m_state.m_pAntennas[found.front()]);
   });
 
   app.add_subcommand("versions", "list the installed data versions and marks")->callback([&ctx] {

@@ -1,14 +1,18 @@
 // antcorrcfg: the command-line front end of the antenna data module.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "cli/CliContext.h"
 
 int main(int argc, char** argv) {
   cli::CliContext ctx;
-  CLI::App app{"Maintains the GNSS antenna data of a workspace: names, measurement positions and "
-               "phase-centre corrections.",
-               "antcorrcfg"};
+  CLI::App app{
+      "Maintains the GNSS antenna data of a workspace: names, measurement positions and "
+      "phase-centre corrections.",
+      "antcorrcfg"};
   app.option_defaults()->always_capture_default(false);
   app.add_option("--root", ctx.m_strRootOption,
                  "workspace root (default: $ZELTO_ROOT, else $XDG_DATA_HOME/zelto)");
@@ -29,6 +33,25 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) {
       app.exit(e);
       return cli::kExitDone;
+    }
+    // Without a command CLI11 only says that one is required; name what was typed instead
+    // and the words that would have been understood.
+    if (app.get_subcommands().empty()) {
+      std::string commands;
+      for (const CLI::App* sub : app.get_subcommands(std::function<bool(CLI::App*)>{})) {
+        commands += (commands.empty() ? "" : ", ") + sub->get_name();
+      }
+      const std::vector<std::string> words = app.remaining();
+      std::string what = "a command is required";
+      if (!words.empty()) {
+        what = (words.front().starts_with('-') ? "unknown option '" : "unknown command '") +
+               words.front() + "'";
+      }
+      std::fprintf(stderr,
+                   "antcorrcfg: %s; the commands are: %s\nRun 'antcorrcfg --help' for what they "
+                   "do.\n",
+                   what.c_str(), commands.c_str());
+      return cli::kExitUsage;
     }
     std::fprintf(stderr, "antcorrcfg: %s\nRun 'antcorrcfg --help' for the commands.\n", e.what());
     return cli::kExitUsage;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds AntCorrCfg, creates a demo workspace and lists its antennas and data versions.
-# Installs what is missing first (scripts/setup.sh), so it works on a bare Debian 12.
-# The workspace goes to $ZELTO_ROOT when set, else to a new temporary folder.
+# Builds AntCorrCfg, creates the demo workspace at the default workspace root (or reuses the one
+# already there) and lists its antennas and data versions. Installs what is missing first
+# (scripts/setup.sh), so it works on a bare Debian 12. Every later antcorrcfg command finds the
+# same workspace without --root.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -9,12 +10,26 @@ bash "$here/scripts/setup.sh"
 build="${ANTCORR_BUILD:-$here/build}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
-
-root="${ZELTO_ROOT:-$(mktemp -d /tmp/antcorrcfg-demo-XXXXXX)/zelto}"
 cli="$build/bin/antcorrcfg"
-"$cli" init-workspace --root "$root"
+
+# The root antcorrcfg takes when given none: $ZELTO_ROOT, else $XDG_DATA_HOME/zelto, else
+# ~/.local/share/zelto. The commands below are not given it either, so that they use exactly
+# the root of every later command; this copy only decides whether to create it and says where.
+root="${ZELTO_ROOT:-}"
+if [ -z "$root" ] && [ -n "${XDG_DATA_HOME:-}" ]; then root="$XDG_DATA_HOME/zelto"; fi
+root="${root:-$HOME/.local/share/zelto}"
+case "$root" in /*) ;; *) root="$PWD/$root" ;; esac
+
+if [ -e "$root/CommonData/GpsAntenna.mdb" ]; then
+  echo "== reusing the demo workspace at $root"
+else
+  # A missing or empty folder gets a new workspace; a folder holding other files is refused.
+  "$cli" init-workspace
+fi
 echo "== antennas"
-"$cli" list --root "$root"
+"$cli" list
 echo "== versions"
-"$cli" versions --root "$root"
-echo "== the demo workspace is at $root"
+"$cli" versions
+echo "== the demo workspace is at $root: antcorrcfg uses it unless --root or ZELTO_ROOT names another"
+echo "== the programs are in $build/bin; e.g. $cli show \"LEIAT504GG LEIS\""
+echo "== to call it as antcorrcfg: cmake --install $build --prefix ~/.local (and ~/.local/bin on PATH)"

@@ -16,6 +16,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 300
 
+# Test names are read in the log and compared between runs: printable ASCII only, and no
+# printed parameter values or bare row numbers (a parameterised suite names its rows).
+if ctest --test-dir "$build" -N | grep -E '^ *Test +#' | LC_ALL=C grep -nE '[^ -~]|GetParam|/[0-9]+$'; then
+  echo "test: the tests above have unreadable names; give their suite a row-name generator" >&2
+  exit 1
+fi
+
 # A short run of every fuzz target on a copy of its seed corpus, so that a reader that a known
 # input crashes fails here; long runs are made by hand (README).
 if [ "${ANTCORR_SKIP_FUZZ:-0}" != 1 ]; then
