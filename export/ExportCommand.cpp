@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/AuxHelper.h"
+#include "export/ConfigFolders.h"
 #include "export/ExportFileIo.h"
 #include "export/PcvFile.h"
 #include "import/VendorKey.h"
@@ -164,7 +165,7 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
               std::string* detail) {
   if (detail != nullptr) detail->clear();
   if (s.m_bVendorPresent != 1) {
-    AddDetail(detail, "the office software's configuration folders were not found");
+    AddDetail(detail, DescribeConfigFolders(s));
     return kExportNotInstalled;
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
