@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "host/HostSettings.h"
@@ -17,17 +18,23 @@ constexpr const char* kShareKey = "Software\\Korvane\\Share";
 constexpr const char* kCustomKey = "Software\\Korvane\\CustomConfigFiles";
 constexpr const char* kShareValue = "SharedFilesLocation";
 constexpr const char* kCustomValue = "CustomConfigFilesLocation";
+constexpr const char* kAntennaIniName = "antenna.ini";
+
+// The longest custom folder whose antenna.ini path still fits a path field.
+constexpr size_t kMaxCustomFolder = sizeof(model::ConfigPaths::m_szCustomAntennaIni) - 1 - 1 -
+                                    std::char_traits<char>::length(kAntennaIniName);
 
 bool IsFolder(const char* path) {
   struct stat st {};
   return path[0] != 0 && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The value when the key can be opened (created when missing) and holds it as text.
+// The value when the key can be opened (created when missing, unless changed is nullptr) and
+// holds it as text.
 std::optional<std::string> ReadTextValue(platform::RegistryFile& reg, const char* key,
                                          const char* name, bool* changed) {
   if (!reg.KeyExists(key)) {
-    if (!reg.CreateKey(key)) return std::nullopt;
+    if (changed == nullptr || !reg.CreateKey(key)) return std::nullopt;
     *changed = true;
   }
   std::optional<platform::RegValue> v = reg.QueryValue(key, name);
@@ -35,16 +42,35 @@ std::optional<std::string> ReadTextValue(platform::RegistryFile& reg, const char
   return v->data;
 }
 
-void RecordCustomFolder(model::AntCorrState& s, platform::RegistryFile& reg, bool* changed) {
-  const std::optional<platform::RegValue> old = reg.QueryValue(kCustomKey, kCustomValue);
-  if (old && old->isText && old->data == s.m_szCustomDir) return;
-  if (reg.SetTextValue(kCustomKey, kCustomValue, s.m_szCustomDir)) *changed = true;
+// Why the folder a CustomConfigFilesLocation value names (its last separator removed) cannot
+// be used; empty when it can.
+std::string CustomFolderProblem(const std::string& dir) {
+  if (dir.empty()) return "is empty";
+  if (dir.find('\0') != std::string::npos) return "holds a zero byte";
+  if (dir.size() > kMaxCustomFolder) {
+    const std::string shown = dir.size() > 60 ? dir.substr(0, 60) + "..." : dir;
+    return "names a folder of " + std::to_string(dir.size()) + " bytes (" + shown +
+           "), longer than the " + std::to_string(kMaxCustomFolder) + " that leave room for its " +
+           kAntennaIniName + " in a path of " +
+           std::to_string(sizeof(model::ConfigPaths::m_szCustomAntennaIni) - 1);
+  }
+  return {};
 }
 
-}  // namespace
+// Records the custom folder where the registry has no CustomConfigFilesLocation at all: a
+// value that is there is the vendor's, whatever it holds, and stays. A folder whose
+// antenna.ini path would not fit is not recorded either (it cannot be used).
+void RecordCustomFolder(model::ConfigPaths& p, platform::RegistryFile& reg, bool* changed) {
+  if (changed == nullptr || reg.QueryValue(kCustomKey, kCustomValue)) return;
+  char probe[sizeof p.m_szCustomAntennaIni];
+  if (!platform::JoinPathBounded(probe, p.m_szCustomDir, kAntennaIniName)) return;
+  if (reg.SetTextValue(kCustomKey, kCustomValue, p.m_szCustomDir)) *changed = true;
+}
 
-int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
-                      std::string* why, bool* changed) {
+// FindConfigFolders on the paths p. changed nullptr: only look, change nothing (no key made,
+// no value recorded, no folder created, no message).
+int FindFolders(model::ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* mb,
+                std::string* why, bool* changed) {
   if (!reg.KeyExists(kVendorKey)) {
     *why = "the registry has no key HKEY_LOCAL_MACHINE\\" + std::string(kVendorKey);
     return 0;
@@ -53,50 +79,81 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
   if (std::optional<std::string> shared = ReadTextValue(reg, kShareKey, kShareValue, changed)) {
     std::string base = *shared;
     if (base.empty() || base.back() != platform::kPathSeparator) base += platform::kPathSeparator;
-    if (platform::CopyBounded(s.m_szConfigDir, base + "Config") &&
-        platform::CopyBounded(s.m_szCustomDir, base + "CustomConfig")) {
+    if (platform::CopyBounded(p.m_szConfigDir, base + "Config") &&
+        platform::CopyBounded(p.m_szCustomDir, base + "CustomConfig")) {
       ++found;
     } else {
-      s.m_szConfigDir[0] = s.m_szCustomDir[0] = 0;
+      p.m_szConfigDir[0] = p.m_szCustomDir[0] = 0;
       *why = std::string(kShareValue) + " is longer than a folder path may be";
     }
   }
   if (std::optional<std::string> custom = ReadTextValue(reg, kCustomKey, kCustomValue, changed)) {
     std::string dir = *custom;
     if (!dir.empty() && dir.back() == platform::kPathSeparator) dir.pop_back();
-    char field[sizeof s.m_szCustomDir];
-    if (platform::CopyBounded(field, dir)) {
-      platform::CopyBounded(s.m_szCustomDir, dir);
-      ++found;
-    } else {
-      *why = std::string(kCustomValue) + " is longer than a folder path may be";
+    // The vendor's own value that cannot be used is reported and kept: putting the folder of
+    // the shared value in its place would send the office software's custom files elsewhere.
+    const std::string problem = CustomFolderProblem(dir);
+    if (!problem.empty()) {
+      *why = "the registry's " + std::string(kCustomValue) + " " + problem +
+             ": the custom folder cannot be used, so nothing is exported (the value is kept)";
+      p.m_szCustomDir[0] = 0;
+      return 0;
     }
+    platform::CopyBounded(p.m_szCustomDir, dir);
+    ++found;
   }
   if (found == 0) {
     if (why->empty()) *why = "the registry names neither the shared nor the custom folder";
     return 0;
   }
 
-  if (!IsFolder(s.m_szConfigDir)) {
-    *why = s.m_szConfigDir[0] ? "the configuration folder " + std::string(s.m_szConfigDir) +
-                                    " does not exist"
-                              : "the registry does not name the shared folder";
+  if (!IsFolder(p.m_szConfigDir)) {
+    *why = p.m_szConfigDir[0]
+               ? "the configuration folder " + std::string(p.m_szConfigDir) + " does not exist"
+               : "the registry does not name the shared folder";
     return 0;
   }
-  if (found == 1) RecordCustomFolder(s, reg, changed);
+  if (found == 1) RecordCustomFolder(p, reg, changed);
 
-  if (!IsFolder(s.m_szCustomDir) && s.m_bLegacyOs) {
-    platform::MakeFolders(s.m_szCustomDir, 0755, nullptr);
-    if (!IsFolder(s.m_szCustomDir)) {
-      mb.Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
-                  std::string(s.m_szCustomDir) + "]",
-              host::MB_OK | host::MB_ICONSTOP);
-      *why = "the custom folder " + std::string(s.m_szCustomDir) + " cannot be created";
+  if (!IsFolder(p.m_szCustomDir) && p.m_bLegacyOs && changed != nullptr) {
+    platform::MakeFolders(p.m_szCustomDir, 0755, nullptr);
+    if (!IsFolder(p.m_szCustomDir)) {
+      mb->Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
+                   std::string(p.m_szCustomDir) + "]",
+               host::MB_OK | host::MB_ICONSTOP);
+      *why = "the custom folder " + std::string(p.m_szCustomDir) + " cannot be created";
       return 0;
     }
   }
-  if (found == 1) RecordCustomFolder(s, reg, changed);
+  if (found == 1) RecordCustomFolder(p, reg, changed);
   return 1;
+}
+
+// Forms the file paths of p from its two folders (and the staging folder of ws unless on a
+// legacy platform). Returns false with *why naming the path that does not fit its field.
+bool FormPaths(model::ConfigPaths& p, const host::Workspace& ws, std::string* why) {
+  const auto join = [why](char(&field)[sizeof p.m_szAntennaIni], const std::string& base,
+                          const char* name) {
+    if (platform::JoinPathBounded(field, base, name)) return true;
+    *why = "the path of " + std::string(name) + " in " + base + " is longer than the " +
+           std::to_string(sizeof field - 1) + " bytes a path field holds";
+    return false;
+  };
+  if (!join(p.m_szAntennaIni, p.m_szConfigDir, kAntennaIniName) ||
+      !join(p.m_szReceiverIni, p.m_szConfigDir, "receiver.ini") ||
+      !join(p.m_szCustomAntennaIni, p.m_szCustomDir, kAntennaIniName)) {
+    return false;
+  }
+  if (p.m_bLegacyOs) return true;
+  return join(p.m_szStageDir, host::ZeltoIni(ws).GetBinderTempPath(), "CustomConfig") &&
+         join(p.m_szStageAntennaIni, p.m_szStageDir, kAntennaIniName);
+}
+
+}  // namespace
+
+int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
+                      std::string* why, bool* changed) {
+  return FindFolders(s, reg, &mb, why, changed);
 }
 
 void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string* why) {
@@ -119,24 +176,22 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
   // be rewritten does not stop the module.
   std::string saveError;
   if (changed) reg.Save(&saveError);
-  if (!ok) {
+  if (!ok || !FormPaths(s, s.m_ws, &reason)) {
     if (why) *why = reason;
     return;
   }
-  const host::ZeltoIni folders(s.m_ws);
-  bool fits = platform::JoinPathBounded(s.m_szAntennaIni, s.m_szConfigDir, "antenna.ini") &&
-              platform::JoinPathBounded(s.m_szReceiverIni, s.m_szConfigDir, "receiver.ini") &&
-              platform::JoinPathBounded(s.m_szCustomAntennaIni, s.m_szCustomDir, "antenna.ini");
-  if (fits && !s.m_bLegacyOs) {
-    fits = platform::JoinPathBounded(s.m_szStageDir, folders.GetBinderTempPath(),
-                                     "CustomConfig") &&
-           platform::JoinPathBounded(s.m_szStageAntennaIni, s.m_szStageDir, "antenna.ini");
-  }
-  if (!fits) {
-    if (why) *why = "a configuration file path is longer than a path field may be";
-    return;
-  }
   s.m_bVendorPresent = 1;
+}
+
+std::string DescribeConfigFolders(const model::AntCorrState& s) {
+  model::ConfigPaths p;
+  p.m_bLegacyOs = s.m_bLegacyOs;
+  platform::RegistryFile reg;
+  std::string why;
+  if (!reg.Load(s.m_ws.RegistryPath(), &why)) return why;
+  if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) return why;
+  return "the office software's configuration folders were not found when the workspace was "
+         "opened";
 }
 
 }  // namespace exportpcv

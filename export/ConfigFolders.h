@@ -21,8 +21,17 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
 
 // Finds the two folders in reg. Where a missing subkey is created or the custom folder
 // recorded, *changed is set and the caller saves reg. Returns 1 on success, 0 on failure with
-// *why set. A value that would not fit its 127-character field counts as not found.
+// *why set. A SharedFilesLocation too long for its field counts as not found. The custom
+// folder is recorded only where the registry holds no CustomConfigFilesLocation at all: a
+// value that is there is never replaced. One that is text but names no usable folder (empty,
+// or too long for the folder's antenna.ini path to fit 127 bytes) fails the search, so that
+// nothing is exported, and *why says so; one that is not text counts as not found.
 int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
                       std::string* why, bool* changed);
+
+// Why the office software counts as absent for the workspace of s (UTF-8, for the user): the
+// search of FindConfigFolders made again on its registry file without changing anything (no
+// key made, no value recorded, no folder created, no message shown).
+std::string DescribeConfigFolders(const model::AntCorrState& s);
 
 }  // namespace exportpcv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/AuxHelper.h"
+#include "export/ConfigFolders.h"
 #include "export/ExportFileIo.h"
 #include "export/PcvFile.h"
 #include "import/VendorKey.h"
@@ -101,7 +102,15 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
       char file[256];
       if (!importpcv::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
       // A name that would lead out of either folder cannot be a table file of the vendor's.
-      if (!IsPlainFileName(file)) continue;
+      if (!IsPlainFileName(file)) {
+        if (result.ok) {
+          AddDetail(&result.message, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
+                                         "\" (" + importpcv::AntennaKeyName(key) + " of " +
+                                         platform::Cp932ToUtf8(section) +
+                                         ") is not copied: it is no plain file name");
+        }
+        continue;
+      }
       std::string error;
       const int copied =
           CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file, &error);
@@ -137,6 +146,7 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
 
   const CPcvIndex index(s);
   model::OpResult result;
+  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result.message, w);
   const int total = static_cast<int>(sorted.size());
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
@@ -144,6 +154,7 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
     model::OpResult step =
         ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
     if (!step.ok && result.ok) result = step;
+    if (step.ok && result.ok) AddDetail(&result.message, step.message);
   }
   std::string error;
   if (!ini.Commit(&error) && result.ok) result = model::OpResult::Fail(error);
@@ -154,7 +165,7 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
               std::string* detail) {
   if (detail != nullptr) detail->clear();
   if (s.m_bVendorPresent != 1) {
-    AddDetail(detail, "the office software's configuration folders were not found");
+    AddDetail(detail, DescribeConfigFolders(s));
     return kExportNotInstalled;
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
@@ -191,10 +202,8 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   progress.Hide();
 
   // A failed write keeps every entry as unexported: the office software did not get them all.
-  if (!written.ok) {
-    RestoreMarks(s, marksBefore);
-    AddDetail(detail, written.message);
-  }
+  if (!written.ok) RestoreMarks(s, marksBefore);
+  AddDetail(detail, written.message);  // the failure, or what was written otherwise than asked
   const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
   if (!saved.ok) AddDetail(detail, "the antenna data could not be saved: " + saved.message);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Cp932.h"
 #include "platform/FileIo.h"
 
 namespace exportpcv {
@@ -45,7 +46,15 @@ int WriteAll(int fd, const char* bytes, size_t size) {
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (platform::IsCp932LeadByte(static_cast<unsigned char>(name[i]))) {
+      ++i;
+      continue;
+    }
+    if (name[i] == '\\') return false;
+  }
+  return true;
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {

@@ -7,8 +7,11 @@
 
 namespace exportpcv {
 
-// True when name is a plain file name that stays inside the folder it is joined to: not empty,
-// not "." or "..", no '/', no '\\' (a folder separator in the vendor's own files) and no zero.
+// True when the CP932 name is a plain file name that stays inside the folder it is joined to:
+// not empty, not "." or "..", no '/' and no zero byte anywhere (the file system reads them as a
+// separator and an end wherever they stand), and no '\\' character (a folder separator in the
+// vendor's own files). A lead byte 0x81-0x9F or 0xE0-0xFC takes the byte after it, so a 0x5C
+// that is the second byte of a character (ソ is 0x83 0x5C) is part of it, not a separator.
 bool IsPlainFileName(std::string_view name);
 
 // Replaces the file at path with bytes: written to a temporary file beside it and renamed over

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "export/ExportFileIo.h"
 #include "export/ExportNames.h"
 #include "export/NumberText.h"
 #include "model/FixedText.h"
+#include "platform/Cp932.h"
 
 namespace exportpcv {
 
@@ -132,21 +135,6 @@ std::string LinkKey(int16_t type, const char* name20) {
   return key;
 }
 
-int FindLinkIn(const model::AntennaTables& t, int16_t type, const char* rinexName20) {
-  for (size_t i = 0; i < t.m_pLinks.size(); ++i) {
-    const model::JsimLinkRecord& l = t.m_pLinks[i];
-    if (l.type == type && model::SameName20(l.rinexName, rinexName20)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-int FindEntryIn(const model::AntennaTables& t, const char* jsimName20) {
-  for (size_t i = 0; i < t.m_pJsimRecords.size(); ++i) {
-    if (model::SameName20(t.m_pJsimRecords[i].jsimName, jsimName20)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 }  // namespace
 
 CPcvIndex::CPcvIndex(const model::AntennaTables& t) {
@@ -160,6 +148,29 @@ CPcvIndex::CPcvIndex(const model::AntennaTables& t) {
   for (size_t i = 0; i < t.m_pJsimRecords.size(); ++i) {
     m_entries.emplace(std::string(t.m_pJsimRecords[i].jsimName, 20), static_cast<int>(i));
   }
+
+  // Every file the export of these tables writes claims its name; the names are chosen once,
+  // from all of them, so that no file depends on which antenna is written first.
+  std::vector<PcvFileClaim> claims;
+  std::vector<size_t> entryOf(t.m_pAntennas.size());
+  for (size_t i = 0; i < t.m_pAntennas.size(); ++i) {
+    const model::AntennaRecord& a = t.m_pAntennas[i];
+    if (a.pcvRegistered != 1) continue;
+    const int link = FindLink(a.type, a.rinexName);
+    if (link < 0) continue;
+    const int entry = FindEntry(t.m_pLinks[static_cast<size_t>(link)].jsimName);
+    if (entry < 0) continue;
+    entryOf[i] = static_cast<size_t>(entry);
+    PcvFileClaim c;
+    PcvFileName(model::FieldText(a.pcvTable), &c.strName);
+    c.strEntry = Text(model::FieldText(t.m_pJsimRecords[entryOf[i]].jsimName));
+    c.strAntenna = Text(model::FieldText(a.rinexName));
+    c.nId = i;
+    claims.push_back(std::move(c));
+  }
+  m_names.Choose(claims, [&t, &entryOf](size_t i) {
+    return FormatPcvFile(t.m_pAntennas[i], t.m_pJsimRecords[entryOf[i]], t.Slot(model::kSlotJsim));
+  });
 }
 
 int CPcvIndex::FindLink(int16_t type, const char* rinexName20) const {
@@ -174,30 +185,44 @@ int CPcvIndex::FindEntry(const char* jsimName20) const {
 
 int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
                  std::string* error, const CPcvIndex* index) {
-  const int16_t type = antenna.type;
-  const int linkIndex =
-      index ? index->FindLink(type, antenna.rinexName) : FindLinkIn(t, type, antenna.rinexName);
+  std::optional<CPcvIndex> local;
+  if (index == nullptr) index = &local.emplace(t);
+  const int linkIndex = index->FindLink(antenna.type, antenna.rinexName);
   if (linkIndex < 0) return kPcvNoEntry;
   const model::JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(linkIndex)];
-  const int entryIndex = index ? index->FindEntry(link.jsimName) : FindEntryIn(t, link.jsimName);
+  const int entryIndex = index->FindEntry(link.jsimName);
   if (entryIndex < 0) return kPcvNoEntry;
   model::JsimPcvRecord* entry = &t.m_pJsimRecords[static_cast<size_t>(entryIndex)];
 
-  std::string name;
-  PcvFileName(model::FieldText(antenna.pcvTable), &name);
+  std::string claimed;
+  PcvFileName(model::FieldText(antenna.pcvTable), &claimed);
+  const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
   // The name comes from the phase-characteristic file: it may not reach outside the folder.
-  if (!IsPlainFileName(name)) {
+  if (!IsPlainFileName(claimed)) {
     if (error != nullptr) {
-      *error = "cannot write the PCV table of " + Text(model::FieldText(antenna.rinexName)) +
-               ": its name \"" + name + "\" is not a plain file name";
+      *error = "cannot write the PCV table of " + antennaName + ": its name \"" +
+               platform::Cp932ToUtf8(claimed) + "\" is not a plain file name";
     }
     return kPcvWriteFailed;
   }
   const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
-  if (!WriteFileReplacing(folder + "/" + name, bytes, error)) return kPcvWriteFailed;
+  const std::string name = index->FileNames().NameOf(claimed, bytes);
+  const std::string path = folder + "/" + name;
+  std::string cause;
+  if (!WriteFileReplacing(path, bytes, &cause)) {
+    if (error != nullptr) {
+      // The cause names the path with the CP932 name as it is on disk; say it readably.
+      const std::string prefix = "cannot write " + path + ": ";
+      if (cause.rfind(prefix, 0) == 0) cause.erase(0, prefix.size());
+      *error = "cannot write the PCV table file " + platform::Cp932ToUtf8(name) + " of " +
+               antennaName + " in " + folder + ": " + cause;
+    }
+    return kPcvWriteFailed;
+  }
 
   const double l2North = entry->l2[0];
   antenna.freq = IsZero(l2North) ? 1 : 2;
+  if (name != claimed) model::SetFieldText(antenna.pcvTable, name);
   entry->exported = 1;
   return kPcvWritten;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "export/PcvFileNames.h"
 #include "model/AntennaTables.h"
 
 namespace exportpcv {
@@ -24,8 +25,10 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
                           const model::VersionSlot& jsimSlot);
 
 // The links and entries of tables by name, so that an export of many antennas finds each one
-// at once instead of walking the tables (which made it quadratic). Holds indexes into the
-// tables: valid while their link and entry arrays are not changed.
+// at once instead of walking the tables (which made it quadratic), and the names of the PCV
+// table files that the antennas of the tables get (CPcvFileNames: distinct for different
+// files). Holds indexes into the tables: valid while their link and entry arrays are not
+// changed; the names are those of the antennas, entries and version slot 3 at construction.
 class CPcvIndex {
  public:
   explicit CPcvIndex(const model::AntennaTables& t);
@@ -33,10 +36,14 @@ class CPcvIndex {
   int FindLink(int16_t type, const char* rinexName20) const;
   // Index of the first entry whose 20 bytes of jsimName equal jsimName20's, or -1.
   int FindEntry(const char* jsimName20) const;
+  // The file names chosen for every antenna of the tables that carries the module's phase
+  // table and has a link and an entry; its Warnings name each file that got another name.
+  const CPcvFileNames& FileNames() const { return m_names; }
 
  private:
   std::unordered_map<std::string, int> m_links;    // type (2 bytes) and name (20 bytes)
   std::unordered_map<std::string, int> m_entries;  // name (20 bytes)
+  CPcvFileNames m_names;
 };
 
 // Results of WritePcvFile.
@@ -45,11 +52,15 @@ inline constexpr int kPcvNoEntry = 0;       // no link or no entry: no file, not
 inline constexpr int kPcvWriteFailed = -1;  // the file could not be written; *error says why
 
 // Writes the PCV table file of antenna (the export's working copy) into folder. Finds the link
-// of the antenna's type and name and the entry of the link's name in t. When the file is
-// written: antenna.freq becomes 1 (the entry's L2 north offset is zero) or 2, and the entry's
+// of the antenna's type and name and the entry of the link's name in t. The file's name is the
+// one the index chose (CPcvFileNames): PcvFileName's, unless that name belongs to a different
+// file of the export. When the file is written: antenna.freq becomes 1 (the entry's L2 north
+// offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not PcvFileName's
+// (so that the antenna.ini section written from the copy names the file), and the entry's
 // exported mark in t becomes 1. When it cannot be written (also when the name would leave the
-// folder) neither changes, so the entry still counts as not exported. index (optional) is a
-// CPcvIndex of t for the lookups.
+// folder) nothing changes, so the entry still counts as not exported; *error then says which
+// file of which antenna and why, names in UTF-8. index (optional) is a CPcvIndex of t; without
+// one the lookups and the names are made from t for this call.
 int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
                  std::string* error, const CPcvIndex* index = nullptr);
 

@@ -99,4 +99,17 @@ bool Utf8ToCp932(std::string_view utf8, std::string* out) {
   return conv.Convert(&rest, out) == 0;
 }
 
+std::string FoldAsciiCase(std::string_view cp932) {
+  std::string out(cp932);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(out[i]);
+    if (IsCp932LeadByte(b)) {
+      ++i;  // the second byte may be any letter's code; it is no letter
+      continue;
+    }
+    if (b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + ('a' - 'A'));
+  }
+  return out;
+}
+
 }  // namespace platform

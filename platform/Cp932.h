@@ -2,6 +2,7 @@
 // text that the user interface and the command line show.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,24 @@ constexpr std::string_view CutAtAsciiChar(std::string_view cp932, char c) {
   }
   return cp932;
 }
+
+// The length of the longest start of cp932 that is at most maxBytes long and does not end
+// between the two bytes of a character.
+constexpr size_t Cp932PrefixLength(std::string_view cp932, size_t maxBytes) {
+  size_t i = 0;
+  while (i < cp932.size()) {
+    const size_t next =
+        IsCp932LeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? i + 2
+                                                                                      : i + 1;
+    if (next > maxBytes) break;
+    i = next;
+  }
+  return i;
+}
+
+// cp932 with its single-byte letters A-Z made lower case; the second byte of a two-byte
+// character stays as it is (0x82 0x41 is not 0x82 0x61). Two names that fold alike name one
+// file where names are compared without case, as the office software's platform does.
+std::string FoldAsciiCase(std::string_view cp932);
 
 }  // namespace platform

@@ -26,7 +26,8 @@ struct RegFixture {
   void Registry(const std::string& values) {
     WriteFile(state.m_ws.RegistryPath(),
               "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane]"
-              "\r\n\r\n" + values);
+              "\r\n\r\n" +
+                  values);
   }
   std::optional<std::string> RegValue(const char* key, const char* name) {
     platform::RegistryFile reg;
@@ -45,7 +46,8 @@ std::string Share(const std::string& path) {
 }
 std::string Custom(const std::string& path) {
   return "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
-         "\"CustomConfigFilesLocation\"=\"" + path + "\"\r\n\r\n";
+         "\"CustomConfigFilesLocation\"=\"" +
+         path + "\"\r\n\r\n";
 }
 
 }  // namespace
@@ -63,7 +65,8 @@ TEST(ConfigFolders, SharedFolderGivesConfigAndCustomAndRecordsTheCustomFolder) {
   EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni),
             f.Root() + "/Vendor/Shared/CustomConfig/antenna.ini");
   EXPECT_EQ(std::string(f.state.m_szStageDir), f.Root() + "/BinderTemp/CustomConfig");
-  EXPECT_EQ(std::string(f.state.m_szStageAntennaIni), f.Root() + "/BinderTemp/CustomConfig/antenna.ini");
+  EXPECT_EQ(std::string(f.state.m_szStageAntennaIni),
+            f.Root() + "/BinderTemp/CustomConfig/antenna.ini");
   EXPECT_EQ(f.RegValue("Software\\Korvane\\CustomConfigFiles", "CustomConfigFilesLocation"),
             f.Root() + "/Vendor/Shared/CustomConfig");
   EXPECT_FALSE(fs::exists(f.state.m_szCustomDir)) << "left to the staged export to create";
@@ -91,13 +94,17 @@ TEST(ConfigFolders, SoftwareCountsAsAbsent) {
   const std::string longPath = "/" + std::string(130, 'x');
   const Case cases[] = {
       {"no registry file", "", true},
-      {"no vendor key", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n", true},
+      {"no vendor key",
+       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n",
+       true},
       {"neither value", "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n", true},
       {"only the custom value", Custom("/tmp/custom"), true},
       {"configuration folder missing", Share("/nonexistent/vendor"), false},
       {"shared value longer than a path field", Share(longPath), true},
-      {"shared value not text", "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
-                                "\"SharedFilesLocation\"=dword:00000001\r\n", true},
+      {"shared value not text",
+       "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
+       "\"SharedFilesLocation\"=dword:00000001\r\n",
+       true},
   };
   for (const Case& c : cases) {
     RegFixture f;
@@ -138,4 +145,115 @@ TEST(ConfigFolders, LegacyPlatformCreatesTheCustomFolderOrStops) {
   EXPECT_NE(g.mb.Boxes()[0].text.find("カスタムフォルダが作成できませんでした"), std::string::npos);
   EXPECT_NE(g.mb.Boxes()[0].text.find(g.Root() + "/blocker/Custom"), std::string::npos);
   EXPECT_EQ(g.mb.Boxes()[0].flags, static_cast<unsigned>(host::MB_OK | host::MB_ICONSTOP));
+}
+
+namespace {
+
+// A folder path of exactly n bytes below root (root's own length included).
+std::string PathOfLength(const std::string& root, size_t n) {
+  std::string path = root + "/";
+  while (path.size() < n) path += path.size() % 50 == 49 ? '/' : 'c';
+  if (path.back() == '/') path.back() = 'c';
+  return path;
+}
+
+}  // namespace
+
+// Before, a CustomConfigFilesLocation too long for its field counted as missing: the folder of
+// the shared value replaced it in the registry and the export went there.
+TEST(ConfigFolders, CustomValueThatCannotBeUsedIsKeptReportedAndStopsTheExport) {
+  struct Case {
+    const char* name;
+    size_t length;  // of the value; 0 with value
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {"longer than a path field", 140, nullptr, "bytes"},
+      {"too long for its antenna.ini path", 116, nullptr, "bytes"},
+      {"empty", 0, "", "is empty"},
+      {"only a separator", 0, "/", "is empty"},
+  };
+  for (bool bLegacy : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bLegacy ? ", legacy platform" : ""));
+      RegFixture f;
+      WriteFile(f.state.m_ws.HostSettingsPath(),
+                std::string("[Host]\r\nLegacyOs=") + (bLegacy ? "1" : "0") + "\r\n");
+      fs::create_directories(f.Root() + "/Shared/Config");
+      const std::string value = c.value ? c.value : PathOfLength(f.Root(), c.length);
+      f.Registry(Share(f.Root() + "/Shared") + Custom(value));
+      const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+      f.Init();
+      EXPECT_EQ(f.state.m_bVendorPresent, 0);
+      EXPECT_NE(f.why.find("CustomConfigFilesLocation"), std::string::npos) << f.why;
+      EXPECT_NE(f.why.find("cannot be used"), std::string::npos) << f.why;
+      EXPECT_NE(f.why.find(c.said), std::string::npos) << f.why;
+      EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before)
+          << "the vendor's value is kept";
+      EXPECT_FALSE(fs::exists(f.Root() + "/Shared/CustomConfig")) << "no folder put in its place";
+      EXPECT_EQ(DescribeConfigFolders(f.state), f.why);
+      EXPECT_TRUE(f.mb.Boxes().empty());
+    }
+  }
+}
+
+TEST(ConfigFolders, LongestUsableCustomFolderFitsItsAntennaIni) {
+  RegFixture f;
+  fs::create_directories(f.Root() + "/Shared/Config");
+  const std::string custom = PathOfLength(f.Root(), 115);
+  f.Registry(Share(f.Root() + "/Shared") + Custom(custom));
+  f.Init();
+  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.m_szCustomDir), custom);
+  EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni), custom + "/antenna.ini");
+  EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni).size(), 127u);
+}
+
+TEST(ConfigFolders, CustomValueThatIsNotTextIsNeitherUsedNorReplaced) {
+  RegFixture f;
+  fs::create_directories(f.Root() + "/Shared/Config");
+  f.Registry(Share(f.Root() + "/Shared") +
+             "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
+             "\"CustomConfigFilesLocation\"=dword:00000001\r\n\r\n");
+  const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+  f.Init();
+  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.m_szCustomDir), f.Root() + "/Shared/CustomConfig");
+  EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before);
+}
+
+// Before, the custom folder of a long shared value was recorded although its antenna.ini path
+// could not be formed and the software then counted as absent.
+TEST(ConfigFolders, CustomFolderWhoseAntennaIniCannotBeFormedIsNotRecorded) {
+  RegFixture f;
+  // base + "CustomConfig/antenna.ini" is 128 bytes; base + "Config/receiver.ini" fits.
+  const std::string shared = PathOfLength(f.Root(), 103);
+  fs::create_directories(shared + "/Config");
+  f.Registry(Share(shared + "/"));
+  f.Init();
+  EXPECT_EQ(f.state.m_bVendorPresent, 0);
+  EXPECT_NE(f.why.find("antenna.ini"), std::string::npos) << f.why;
+  EXPECT_EQ(f.RegValue("Software\\Korvane\\CustomConfigFiles", "CustomConfigFilesLocation"),
+            std::nullopt);
+}
+
+TEST(ConfigFolders, DescribingWhyTheSoftwareIsAbsentChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string registry;
+  } cases[] = {
+      {"neither value", "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"},
+      {"no subkeys", ""},
+      {"configuration folder missing", Share("/nonexistent/vendor")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegFixture f;
+    f.Registry(c.registry);
+    const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+    const std::string described = DescribeConfigFolders(f.state);
+    EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before);
+    f.Init();
+    EXPECT_EQ(described, f.why);
+  }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ExportFixture.h"
 #include "export/PcvFile.h"
 #include "import/JsimImport.h"
+#include "platform/Cp932.h"
 
 using namespace exportpcv;
 using namespace exporttest;
@@ -233,5 +236,199 @@ TEST(PcvFile, FileThatCannotBeWrittenIsReportedAndNotMarked) {
     EXPECT_EQ(static_cast<int>(f.antenna.freq), 0) << c.name;
     EXPECT_FALSE(fs::exists(d.File("outside.pcv"))) << c.name;
     EXPECT_FALSE(fs::exists(folder + "/sub/ABC.pcv")) << c.name;
+  }
+}
+
+namespace {
+
+// One antenna of a naming case: its RINEX name, the entry it links to, its pcvTable and the
+// height of its standard position; file is the PCV table file it must end up with.
+struct NamedAntenna {
+  std::string rinexName;
+  std::string entry;
+  std::string pcvTable;
+  double height;
+  std::string file;
+};
+
+// Tables of the antennas in the given order, each with its link; one entry per distinct entry
+// name, each with offsets of its own so that no two entries' files are alike.
+model::AntennaTables NamingTables(const std::vector<NamedAntenna>& antennas) {
+  model::AntennaTables t;
+  t.Slot(model::kSlotJsim) = WorkedJsimSlot();
+  int type = 10001;
+  for (const NamedAntenna& n : antennas) {
+    model::AntennaRecord a = MakePcvAntenna(type++, n.rinexName, n.pcvTable);
+    a.positions[0] = Position(0.1, n.height, 0.2, kBottom);
+    t.m_pAntennas.push_back(a);
+    t.m_pLinks.push_back(LinkOf(a, n.entry));
+    const bool bKnown = std::any_of(
+        t.m_pJsimRecords.begin(), t.m_pJsimRecords.end(),
+        [&](const model::JsimPcvRecord& e) { return model::FieldText(e.jsimName) == n.entry; });
+    if (bKnown) continue;
+    model::JsimPcvRecord e = WorkedEntry();
+    model::SetFieldText(e.jsimName, n.entry);
+    e.l1[0] = static_cast<double>(t.m_pJsimRecords.size() + 1);
+    t.m_pJsimRecords.push_back(e);
+  }
+  return t;
+}
+
+const model::JsimPcvRecord& EntryOf(const model::AntennaTables& t, const std::string& name) {
+  for (const model::JsimPcvRecord& e : t.m_pJsimRecords) {
+    if (model::FieldText(e.jsimName) == name) return e;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return t.m_pJsimRecords.front();
+}
+
+}  // namespace
+
+// Before, names that the import's leaving out of "/" and "." (and its blanks written as "_")
+// made equal gave one file: the antenna written last overwrote the other's corrections.
+TEST(PcvFileNames, EveryAntennaGetsAFileHoldingExactlyItsCorrections) {
+  const std::string so = "\x83\x5C";  // ソ
+  const std::string longStem = "A" + [&] {
+    std::string s;
+    for (int i = 0; i < 13; ++i) s += so;
+    return s;
+  }();  // 27 bytes: the "~2" of a 32-byte name cuts it after 12 characters
+  struct Case {
+    const char* name;
+    std::vector<NamedAntenna> antennas;
+    size_t warnings;
+  } cases[] = {
+      {"a dot left out: the unaltered name keeps the file",
+       {{"ABC.1", "ABC.1", "ABC1.pcv", 0, "ABC1~2.pcv"},
+        {"ABC1", "ABC1", "ABC1.pcv", 0, "ABC1.pcv"}},
+       1},
+      {"a blank written as underscore",
+       {{"X Y", "X Y", "X_Y.pcv", 0, "X_Y~2.pcv"}, {"X_Y", "X_Y", "X_Y.pcv", 0, "X_Y.pcv"}},
+       1},
+      {"three names, the altered ones in the order of their entry names",
+       {{"AB.1", "AB.1", "AB1.pcv", 0, "AB1~3.pcv"},
+        {"A/B1", "A/B1", "AB1.pcv", 0, "AB1~2.pcv"},
+        {"AB1", "AB1", "AB1.pcv", 0, "AB1.pcv"}},
+       2},
+      {"no unaltered name: the first entry name keeps it",
+       {{"AB.", "AB.", "AB.pcv", 0, "AB~2.pcv"}, {"A.B", "A.B", "AB.pcv", 0, "AB.pcv"}},
+       1},
+      {"names differing only in letter case are one name",
+       {{"abc1", "abc1", "abc1.pcv", 0, "abc1~2.pcv"}, {"ABC1", "ABC1", "ABC1.pcv", 0, "ABC1.pcv"}},
+       1},
+      {"a suffixed name claimed by another entry is passed over",
+       {{"ABC.1", "ABC.1", "ABC1.pcv", 0, "ABC1~3.pcv"},
+        {"ABC1~2", "ABC1~2", "ABC1~2.pcv", 0, "ABC1~2.pcv"},
+        {"ABC1", "ABC1", "ABC1.pcv", 0, "ABC1.pcv"}},
+       1},
+      {"one entry at two standard heights: two files",
+       {{"ANT-LOW", "ABC-100", "ABC-100.pcv", 0.0, "ABC-100~2.pcv"},
+        {"ANT-HIGH", "ABC-100", "ABC-100.pcv", 0.0345, "ABC-100.pcv"}},
+       1},
+      {"one entry at one height: one shared file",
+       {{"ANT-A", "ABC-100", "ABC-100.pcv", 0.0345, "ABC-100.pcv"},
+        {"ANT-B", "ABC-100", "ABC-100.pcv", 0.0345, "ABC-100.pcv"}},
+       0},
+      {"the antenna list's own name is never a PCV table file's",
+       {{"ODD", "ODD", "Antenna.ini", 0, "Antenna~2.ini"}},
+       1},
+      {"a long name is cut at a character to fit a pcvTable",
+       {{"ENTRY-A", "ENTRY-A", longStem + ".pcv", 0, longStem + ".pcv"},
+        {"ENTRY-B", "ENTRY-B", longStem + ".pcv", 0, longStem.substr(0, 25) + "~2.pcv"}},
+       1},
+      {"0x5C second bytes and no collision: names unchanged",
+       {{"ANT" + so, "ANT" + so, "ANT" + so + ".pcv", 0, "ANT" + so + ".pcv"},
+        {"ANT", "ANT", "ANT.pcv", 0, "ANT.pcv"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    // The names may not depend on the order of the antennas: each case runs both ways.
+    for (bool bReversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bReversed ? ", antennas reversed" : ""));
+      std::vector<NamedAntenna> antennas = c.antennas;
+      if (bReversed) std::reverse(antennas.begin(), antennas.end());
+      model::AntennaTables t = NamingTables(antennas);
+      const CPcvIndex index(t);
+      EXPECT_EQ(index.FileNames().Warnings().size(), c.warnings);
+      TempDir stage;
+      std::vector<std::string> written;
+      for (size_t i = 0; i < antennas.size(); ++i) {
+        model::AntennaRecord copy = t.m_pAntennas[i];
+        std::string error;
+        ASSERT_EQ(WritePcvFile(t, copy, stage.Path().string(), &error, &index), kPcvWritten)
+            << error;
+        // The antenna.ini section is written from the copy: its pcvTable names the file.
+        std::string file;
+        PcvFileName(model::FieldText(copy.pcvTable), &file);
+        EXPECT_EQ(file, antennas[i].file) << antennas[i].rinexName;
+        written.push_back(file);
+      }
+      // Read back only after all are written: a later file must not have replaced one.
+      for (size_t i = 0; i < antennas.size(); ++i) {
+        EXPECT_EQ(ReadFile(stage.File(written[i])),
+                  FormatPcvFile(t.m_pAntennas[i], EntryOf(t, antennas[i].entry),
+                                t.Slot(model::kSlotJsim)))
+            << antennas[i].rinexName << " in " << written[i];
+        EXPECT_EQ(model::FieldText(t.m_pAntennas[i].pcvTable), antennas[i].pcvTable)
+            << "the tables keep their pcvTable";
+      }
+    }
+  }
+}
+
+TEST(PcvFileNames, WarningNamesBothAntennasAndTheNewNameInUtf8) {
+  const std::string so = "\x83\x5C";  // ソ
+  model::AntennaTables t =
+      NamingTables({{"A" + so + ".1", "A" + so + ".1", "A" + so + "1.pcv", 0, ""},
+                    {"A" + so + "1", "A" + so + "1", "A" + so + "1.pcv", 0, ""}});
+  const CPcvIndex index(t);
+  ASSERT_EQ(index.FileNames().Warnings().size(), 1u);
+  EXPECT_EQ(index.FileNames().Warnings()[0],
+            "the PCV table file of Aソ.1 is written as Aソ1~2.pcv: Aソ1.pcv holds the corrections "
+            "of Aソ1");
+}
+
+// Before, any 0x5C byte was refused, also the second byte of ソ: the whole export failed.
+TEST(PcvFile, NamesWithSecondBytes5CAreWrittenAndRefusalsAreShownInUtf8) {
+  struct Case {
+    const char* name;
+    std::string pcvTable;
+    bool bFolderIsFile;
+    const char* file;   // written, or nullptr
+    const char* error;  // UTF-8 text the error holds, or nullptr
+  } cases[] = {
+      {"ソ表予", "A\x83\x5C\x95\x5C\x97\x5C.pcv", false, "A\x83\x5C\x95\x5C\x97\x5C.pcv", nullptr},
+      {"backslash of its own after ソ",
+       "A\x83\x5C\x5C"
+       "B.pcv",
+       false, nullptr, "its name \"Aソ\\B.pcv\" is not a plain file name"},
+      {"folder that cannot be written", "\x83\x5C.pcv", true, nullptr,
+       "cannot write the PCV table file ソ.pcv of ABC-100 in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const std::string folder = d.File("stage");
+    if (c.bFolderIsFile) {
+      testsupport::WriteFile(folder, "not a folder");
+    } else {
+      fs::create_directories(folder);
+    }
+    PcvTables f;
+    model::SetFieldText(f.antenna.pcvTable, c.pcvTable);
+    model::SetFieldText(f.t.m_pAntennas[0].pcvTable, c.pcvTable);
+    std::string error;
+    const int result = WritePcvFile(f.t, f.antenna, folder, &error);
+    if (c.file != nullptr) {
+      EXPECT_EQ(result, kPcvWritten) << error;
+      EXPECT_EQ(ReadFile(folder + "/" + c.file),
+                FormatPcvFile(f.antenna, f.Entry(), f.t.Slot(model::kSlotJsim)));
+      continue;
+    }
+    EXPECT_EQ(result, kPcvWriteFailed);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    std::string asCp932;
+    EXPECT_TRUE(platform::Utf8ToCp932(error, &asCp932)) << "not UTF-8: " << error;
+    EXPECT_EQ(static_cast<int>(f.Entry().exported), 0);
   }
 }
