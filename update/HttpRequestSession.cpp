@@ -88,6 +88,7 @@ struct Transfer {
   uint64_t bodyBytes = 0;            // body bytes accepted so far (the counter has only 32 bits)
   bool credentialsWithheld = false;  // given, but not for this URL (plain http, not loopback)
   bool sawHttps = false;             // a request of this transfer went over https
+  long status = 0;                   // status of the final answer
   bool bodyStarted = false;
   TransferResult failure = kTransferOk;  // -3, -4 or -5 taken by a callback
   std::string why;
@@ -106,7 +107,6 @@ struct Transfer {
   // the failure taken) when the status is not 200 or the file cannot be created.
   bool BeginBody() {
     bodyStarted = true;
-    long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
       failure = kTransferStatus;
@@ -279,6 +279,20 @@ int OnPrereq(void* user, char*, char*, int, int) {
 std::string Duration(long ms) {
   if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
   return std::to_string(ms) + " ms";
+}
+
+// Host and port of url ("h:443"), the scheme's port when none is given; empty when it cannot
+// be parsed.
+std::string HostAndPort(const char* url) {
+  std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
+  if (!u || !url || curl_url_set(u.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return {};
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return {};
+  const CurlText h(host);
+  if (curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+  const CurlText p(port);
+  return std::string(h.get()) + ":" + p.get();
 }
 
 bool IsFolder(const char* path) {
@@ -525,7 +539,13 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         // An answer without a body: the status decides, an empty file is still made.
         result = t.failure;
       }
-      if (result == kTransferStatus && redirects > 0) t.why += " at " + m_strFinalUrl;
+      if (result == kTransferStatus && redirects > 0) {
+        t.why += " at " + m_strFinalUrl;
+        if (t.status == 401 && sendCredentials &&
+            HostAndPort(effective) != HostAndPort(target.c_str())) {
+          t.why += "; the credentials were not sent, because they go only to the host first asked";
+        }
+      }
     }
     // The output file is closed first, then the request and the connection (the handles at
     // the end of this block); a failed close makes the download incomplete.
