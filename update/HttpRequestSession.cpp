@@ -89,6 +89,9 @@ struct Transfer {
   bool credentialsWithheld = false;  // given, but not for this URL (plain http, not loopback)
   bool sawHttps = false;             // a request of this transfer went over https
   long status = 0;                   // status of the final answer
+  int redirects = 0;                 // redirects followed so far
+  long headStatus = 0;               // status of the response head being received
+  bool headLocation = false;         // that head names a Location
   bool bodyStarted = false;
   TransferResult failure = kTransferOk;  // -3, -4 or -5 taken by a callback
   std::string why;
@@ -240,11 +243,27 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   t.lastActivity = Clock::now();
   const size_t n = size * count;
   const std::string_view line(data, n);
-  // Each response head (an authentication challenge, then the answer) starts anew.
+  // Each response head (a redirect, an authentication challenge, then the answer) starts anew.
   if (StartsWithNoCase(line, "http/")) {
     t.announcedLength = -1;
+    t.headLocation = false;
+    const size_t blank = line.find(' ');
+    t.headStatus = blank == std::string_view::npos ? 0 : ParseLength(line.substr(blank, 4));
   } else if (StartsWithNoCase(line, "content-length:")) {
     t.announcedLength = ParseLength(line.substr(15));
+  } else if (StartsWithNoCase(line, "location:")) {
+    t.headLocation = true;
+  } else if (line == "\r\n" || line == "\n") {
+    // The end of a head. libcurl counts its authentication reloads as redirects too, so the
+    // redirects are counted here: those that will be followed.
+    const long st = t.headStatus;
+    const bool redirect =
+        t.headLocation && (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
+    if (redirect && ++t.redirects > kMaxRedirects) {
+      t.failure = kTransferNetwork;
+      t.why = "the server redirected more than " + std::to_string(kMaxRedirects) + " times";
+      return 0;
+    }
   }
   return n;
 }
@@ -442,7 +461,8 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
       // Redirects are followed as the platform's own transfer did, within bounds; credentials
       // go only to the original host (libcurl's default, never widened).
       curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+      // A backstop only: the redirects themselves are counted by OnHeader.
+      curl_easy_setopt(h, CURLOPT_MAXREDIRS, 2 * kMaxRedirects + 2);
       curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnPrereq);
       curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
       curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
@@ -520,8 +540,6 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
       if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
         m_strFinalUrl = UrlForDisplay(effective);
       }
-      long redirects = 0;
-      curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
 
       if (t.failure != kTransferOk) {
         result = t.failure;
@@ -539,7 +557,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         // An answer without a body: the status decides, an empty file is still made.
         result = t.failure;
       }
-      if (result == kTransferStatus && redirects > 0) {
+      if (result == kTransferStatus && t.redirects > 0) {
         t.why += " at " + m_strFinalUrl;
         if (t.status == 401 && sendCredentials &&
             HostAndPort(effective) != HostAndPort(target.c_str())) {

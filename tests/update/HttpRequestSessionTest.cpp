@@ -378,7 +378,8 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
        update::kTransferOk, "/s/body?size=3000&r=3", ""},
       {"307", "/moved/307/http/127.0.0.1:" + port + "/s/body?size=3000&r=4", update::kTransferOk,
        "/s/body?size=3000&r=4", ""},
-      {"six redirects", "/hops/6/s/body?size=3000&r=5", update::kTransferNetwork, "", "redirect"},
+      {"six redirects", "/hops/6/s/body?size=3000&r=5", update::kTransferNetwork, "",
+       "redirected more than 5 times"},
       {"to ftp", "/moved/302/ftp/127.0.0.1:" + port + "/r6", update::kTransferNetwork, "", "ftp"},
       {"to a missing file", "/hops/1/s/status?code=404&r=7", update::kTransferStatus,
        "/hops/0/s/status?code=404&r=7", "404 at "},
@@ -425,6 +426,7 @@ TEST_F(HttpRequest, FinalUrlIsShownWithoutCredentials) {
 TEST_F(HttpRequest, CredentialsGoOnlyToTheOriginalHost) {
   WriteFile(s_root->File("private/same-host.xml"), "<catalogue/>");
   WriteFile(s_root->File("private/other-host.xml"), "<catalogue/>");
+  WriteFile(s_root->File("private/five-hops.xml"), "<catalogue/>");
   const std::string port = std::to_string(s_server->Port());
   struct Case {
     const char* name;
@@ -435,6 +437,9 @@ TEST_F(HttpRequest, CredentialsGoOnlyToTheOriginalHost) {
   } cases[] = {
       {"redirect on the same host and port", "/hops/1/auth/private/same-host.xml",
        "/hops/0/auth/private/same-host.xml", update::kTransferOk, 1},
+      // Regression: the challenge's reload once counted as a sixth redirect.
+      {"five redirects, then the challenge", "/hops/5/auth/private/five-hops.xml",
+       "/hops/0/auth/private/five-hops.xml", update::kTransferOk, 1},
       // Another name for this machine is another host: the challenge goes unanswered.
       {"redirect to another host name",
        "/moved/302/http/localhost:" + port + "/auth/private/other-host.xml",
