@@ -93,7 +93,7 @@ struct Transfer {
   long headStatus = 0;               // status of the response head being received
   bool headLocation = false;         // that head names a Location
   bool bodyStarted = false;
-  TransferResult failure = kTransferOk;  // -3, -4 or -5 taken by a callback
+  TransferResult failure = kTransferOk;  // -2 to -5 taken by a callback
   std::string why;
   int64_t announcedLength = -1;  // Content-Length of the latest response head, -1 when none
   Clock::time_point lastActivity = Clock::now();

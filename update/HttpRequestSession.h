@@ -23,7 +23,8 @@ struct TransferSettings {
   // null shows nothing.
   host::IMessageBox* m_pMessageBox = nullptr;
   // Longest time the whole transfer may take, redirects and authentication included, in
-  // milliseconds; 0: no limit (the one-second idle time-outs still hold).
+  // milliseconds; 0: no limit (the one-second idle time-outs still hold). The default is that
+  // of a data-file download, five minutes.
   long m_nDeadlineMs = 300000;
   // Largest body accepted, in bytes; 0: no limit. A larger announced length ends the transfer
   // before anything is stored, a larger body as soon as it passes the limit.

@@ -357,3 +357,15 @@ TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
     EXPECT_EQ(update::CredentialsMayTravelTo(c.url), c.allowed) << c.name << ": " << c.url;
   }
 }
+
+TEST_F(UpdateWorkers, DataDownloadsEndAtTheirDeadline) {
+  m_server.m_settings.m_nDownloadDeadline = 1;
+  m_dlg.m_bGnssInfoRead = 1;
+  m_dlg.m_gnssInfo.jsimAnt.url = s_server->Url("/trickle/JSIM_ANT.001");
+  m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
+  m_dlg.m_nJsimResult = 55;
+  EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
+  EXPECT_EQ(m_dlg.m_nJsimResult, update::kTransferNetwork);
+  EXPECT_GT(m_dlg.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath)) << "the partial download is left";
+}
