@@ -1,10 +1,8 @@
 // check-updates: fetch the update catalogue and set the installed versions of the seven
-// compared items beside the catalogue's.
-#include <stdlib.h>
-#include <unistd.h>
-
+// compared items beside the catalogue's. It only reads: the catalogue is fetched into memory
+// (it is at most kMaxCatalogueBytes), so nothing is written in the workspace or anywhere else,
+// and an interrupted check has nothing to leave behind.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -55,27 +53,6 @@ std::string Shown(const std::string& cp932) {
   return cp932.empty() ? "-" : platform::Cp932ToUtf8(cp932);
 }
 
-// A file of its own in the workspace's temporary folder, so that a dialog fetching at the same
-// time keeps its catalogue. Empty with *error when it cannot be made.
-std::string MakeCatalogueFile(const host::Workspace& ws, std::string* error) {
-  const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
-  platform::MakeFolders(folder, 0700, nullptr);  // downloads are ours alone until applied
-  std::string path = folder + "/GnssInfo-XXXXXX.Xml";
-  const int fd = mkstemps(path.data(), 4);
-  if (fd < 0) {
-    *error = folder + ": no temporary file can be made there";
-    return {};
-  }
-  close(fd);
-  return path;
-}
-
-// The reason without the temporary file's name, which is gone by the time it is shown.
-std::string WithoutPath(const std::string& why, const std::string& path) {
-  if (why.compare(0, path.size() + 2, path + ": ") == 0) return why.substr(path.size() + 2);
-  return why;
-}
-
 void CheckUpdates(CliContext& ctx, bool json) {
   if (!ctx.OpenWorkspace()) return;
   const host::Workspace& ws = ctx.m_state.m_ws;
@@ -92,13 +69,14 @@ void CheckUpdates(CliContext& ctx, bool json) {
              ws.ModuleSettingsPath() + ")");
     return;
   }
-  update::CatalogueMembers fetch;
-  fetch.m_pServer = &server;
-  fetch.m_strGnssInfoPath = MakeCatalogueFile(ws, &error);
-  if (fetch.m_strGnssInfoPath.empty()) {
-    ctx.Fail("check-updates: " + error);
+  if (!update::CheckServerAccess(server.m_settings, &error)) {
+    ctx.Fail("check-updates: " + error + " (BaseUrl in [UpdateServer] of " +
+             ws.ModuleSettingsPath() + ")");
     return;
   }
+  update::CatalogueMembers fetch;
+  fetch.m_pServer = &server;
+  fetch.m_bInMemory = true;
   update::CWorkerThread worker;
   if (worker.Start([&fetch] { return update::GnssInfoThreadProc(fetch); })) {
     worker.Wait();
@@ -106,17 +84,18 @@ void CheckUpdates(CliContext& ctx, bool json) {
     fetch.m_nFetchResult = update::kTransferNetwork;
     fetch.m_strFetchError = "no worker thread could be started";
   }
-  std::error_code ec;
-  std::filesystem::remove(fetch.m_strGnssInfoPath, ec);
   const std::string url = update::UrlForDisplay(fetch.m_strCatalogueUrl);
+  // Where the catalogue came from when the server redirected the request.
+  const std::string finalUrl = fetch.m_strFinalUrl.empty() ? url : fetch.m_strFinalUrl;
+  const std::string from = finalUrl == url ? url : finalUrl + " (redirected from " + url + ")";
   if (fetch.m_nFetchResult != update::kTransferOk) {
     ctx.Fail("check-updates: cannot fetch the update catalogue " + url + ": " +
              fetch.m_strFetchError);
     return;
   }
   if (fetch.m_bGnssInfoRead == 0) {
-    ctx.Fail("check-updates: the update catalogue " + url +
-             " cannot be read: " + WithoutPath(fetch.m_strFetchError, fetch.m_strGnssInfoPath));
+    ctx.Fail("check-updates: the update catalogue " + from +
+             " cannot be read: " + fetch.m_strFetchError);
     return;
   }
 
@@ -135,12 +114,13 @@ void CheckUpdates(CliContext& ctx, bool json) {
                       {"newer", item.m_bNewer}});
     }
     // Cp932ToUtf8 never gives invalid UTF-8, so dump() cannot throw.
-    const std::string text = nlohmann::ordered_json{{"items", list}}.dump(1);
+    const std::string text =
+        nlohmann::ordered_json{{"catalogue", finalUrl}, {"items", list}}.dump(1);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     return;
   }
-  std::printf("catalogue %s\n", url.c_str());
+  std::printf("catalogue %s\n", from.c_str());
   std::printf("%-4s  %-41s  %-14s  %-14s  %s\n", "item", "data", "installed", "latest", "status");
   for (const update::ComparedItem& item : items) {
     std::printf("%-4d  %-41s  %-14s  %-14s  %s\n", item.m_nItem, ItemLabel(item.m_nItem),

@@ -18,6 +18,28 @@ HostSettings ReadHostSettings(const Workspace& ws) {
   return s;
 }
 
+namespace {
+
+// A deadline value of AntCorrCfg.ini: empty gives def; false for anything but plain digits
+// within 1 to kMaxTransferDeadline.
+bool ParseDeadline(const std::string& text, int def, int* out) {
+  if (text.empty()) {
+    *out = def;
+    return true;
+  }
+  if (text.size() > 6) return false;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > kMaxTransferDeadline) return false;
+  *out = n;
+  return true;
+}
+
+}  // namespace
+
 bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error) {
   *out = ModuleSettings{};
   const std::string path = ws.ModuleSettingsPath();
@@ -45,6 +67,23 @@ bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* e
   out->m_strUser = ini.GetString("UpdateServer", "User", "");
   out->m_strPassword = ini.GetString("UpdateServer", "Password", "");
   out->m_strCaBundle = ini.GetString("UpdateServer", "CaBundle", "");
+  const struct {
+    const char* key;
+    int def;
+    int* value;
+  } deadlines[] = {
+      {"CatalogueDeadline", kDefaultCatalogueDeadline, &out->m_nCatalogueDeadline},
+      {"DownloadDeadline", kDefaultDownloadDeadline, &out->m_nDownloadDeadline},
+  };
+  for (const auto& d : deadlines) {
+    const std::string text = ini.GetString("UpdateServer", d.key, "");
+    if (!ParseDeadline(text, d.def, d.value)) {
+      *error = path + ": [UpdateServer] " + d.key + "=" + text +
+               " is not a whole number of seconds from 1 to " +
+               std::to_string(kMaxTransferDeadline);
+      return false;
+    }
+  }
   return true;
 }
 

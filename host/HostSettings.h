@@ -16,17 +16,29 @@ struct HostSettings {
 };
 HostSettings ReadHostSettings(const Workspace& ws);
 
+// Bounds of the update-server transfers, in seconds: the defaults, and the largest value that
+// the settings may give.
+inline constexpr int kDefaultCatalogueDeadline = 30;
+inline constexpr int kDefaultDownloadDeadline = 300;
+inline constexpr int kMaxTransferDeadline = 86400;
+
 // AntCorrCfg.ini [UpdateServer].
 struct ModuleSettings {
-  std::string m_strBaseUrl;   // scheme, host and optional port
+  std::string m_strBaseUrl;  // scheme, host and optional port
   std::string m_strUser;
   std::string m_strPassword;  // never logged, printed, put in a URL or on a command line
   std::string m_strCaBundle;  // CA file for a private server; empty = the system's
+  // CatalogueDeadline, DownloadDeadline: seconds a catalogue fetch or a data-file download may
+  // take as a whole; a missing or empty value gives the default.
+  int m_nCatalogueDeadline = kDefaultCatalogueDeadline;
+  int m_nDownloadDeadline = kDefaultDownloadDeadline;
 };
 
 // Reads the module settings. A missing file gives empty settings (true). A file that group
 // or others may read or write is refused: false with *error saying which file and why (the
-// credentials would be exposed). An unreadable file also gives false.
+// credentials would be exposed). An unreadable file also gives false, and so does a deadline
+// that is not a whole number of seconds from 1 to kMaxTransferDeadline (*error names the key
+// and the value).
 bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error);
 
 // Writes the module settings file with mode 0600. False with *error on failure.

@@ -31,14 +31,4 @@ std::string CatalogueFilePath(const host::Workspace& ws) {
   return folder + "/" + kCatalogueFileName;
 }
 
-std::string UrlForDisplay(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const size_t hostStart = scheme + 3;
-  const size_t hostEnd = url.find_first_of("/?#", hostStart);
-  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
-  if (at == std::string::npos || at < hostStart) return url;
-  return url.substr(0, hostStart) + url.substr(at + 1);
-}
-
 }  // namespace update

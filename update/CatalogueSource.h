@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/Workspace.h"
+#include "update/UrlPolicy.h"
 
 namespace update {
 
@@ -27,8 +28,5 @@ std::string CatalogueUrl(const std::string& baseUrl, bool test);
 // Where a dialog keeps the downloaded catalogue: the host's temporary root folder (created
 // when missing) followed by GnssInfo.Xml. Empty when the folder cannot be created.
 std::string CatalogueFilePath(const host::Workspace& ws);
-
-// url with any user name and password taken out, for showing it.
-std::string UrlForDisplay(const std::string& url);
 
 }  // namespace update

@@ -10,8 +10,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 #include <utility>
+
+#include "update/RemoveOnSignal.h"
+#include "update/UrlPolicy.h"
 
 namespace update {
 
@@ -22,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr long kTimeoutMs = 1000;    // connect, receive, send, data-send, data-receive
 constexpr size_t kPieceSize = 1023;  // bytes written to the file at a time
 constexpr int kPollMs = 50;          // how often an idle transfer looks at its clock
+constexpr long kMaxRedirects = 5;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -77,8 +83,17 @@ struct Transfer {
   TransferProgress* progress = nullptr;
   host::IMessageBox* messageBox = nullptr;
   int fd = -1;
+  std::string* memory = nullptr;     // receives the body instead of a file when not null
+  uint64_t maxBytes = 0;             // size limit of the body; 0: none
+  uint64_t bodyBytes = 0;            // body bytes accepted so far (the counter has only 32 bits)
+  bool credentialsWithheld = false;  // given, but not for this URL (plain http, not loopback)
+  bool sawHttps = false;             // a request of this transfer went over https
+  long status = 0;                   // status of the final answer
+  int redirects = 0;                 // redirects followed so far
+  long headStatus = 0;               // status of the response head being received
+  bool headLocation = false;         // that head names a Location
   bool bodyStarted = false;
-  TransferResult failure = kTransferOk;  // -3, -4 or -5 taken by a callback
+  TransferResult failure = kTransferOk;  // -2 to -5 taken by a callback
   std::string why;
   int64_t announcedLength = -1;  // Content-Length of the latest response head, -1 when none
   Clock::time_point lastActivity = Clock::now();
@@ -95,13 +110,24 @@ struct Transfer {
   // the failure taken) when the status is not 200 or the file cannot be created.
   bool BeginBody() {
     bodyStarted = true;
-    long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
       failure = kTransferStatus;
       why = "the server answered with status " + std::to_string(status);
+      if (status == 401 && credentialsWithheld) {
+        why +=
+            "; the credentials were not sent, because they go only over https (or to a "
+            "server on this machine)";
+      }
       return false;
     }
+    if (maxBytes > 0 && announcedLength >= 0 && static_cast<uint64_t>(announcedLength) > maxBytes) {
+      failure = kTransferNetwork;
+      why = "the server announces " + std::to_string(announcedLength) + " bytes, more than the " +
+            std::to_string(maxBytes) + " this download may have";
+      return false;
+    }
+    if (memory) memory->clear();
     if (outputPath) {
       fd = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0) {
@@ -159,6 +185,23 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   t.lastActivity = Clock::now();
   const size_t n = size * count;
   if (!t.bodyStarted && !t.BeginBody()) return 0;  // abort: nothing of this body is read
+  if (t.maxBytes > 0 && n > t.maxBytes - t.bodyBytes) {
+    // An endless or oversized answer ends here, before it fills the disk or the memory.
+    t.failure = kTransferNetwork;
+    t.why = "the answer is larger than " + std::to_string(t.maxBytes) +
+            " bytes, the most this download may have";
+    return 0;
+  }
+  t.bodyBytes += n;
+  if (t.memory) {
+    try {
+      t.memory->append(data, n);
+    } catch (const std::bad_alloc&) {
+      t.failure = kTransferNetwork;
+      t.why = "not enough memory for the answer";
+      return 0;
+    }
+  }
   for (size_t off = 0; off < n; off += kPieceSize) {
     const size_t piece = n - off < kPieceSize ? n - off : kPieceSize;
     const bool written = t.fd < 0 || t.WritePiece(data + off, piece);
@@ -200,11 +243,27 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   t.lastActivity = Clock::now();
   const size_t n = size * count;
   const std::string_view line(data, n);
-  // Each response head (an authentication challenge, then the answer) starts anew.
+  // Each response head (a redirect, an authentication challenge, then the answer) starts anew.
   if (StartsWithNoCase(line, "http/")) {
     t.announcedLength = -1;
+    t.headLocation = false;
+    const size_t blank = line.find(' ');
+    t.headStatus = blank == std::string_view::npos ? 0 : ParseLength(line.substr(blank, 4));
   } else if (StartsWithNoCase(line, "content-length:")) {
     t.announcedLength = ParseLength(line.substr(15));
+  } else if (StartsWithNoCase(line, "location:")) {
+    t.headLocation = true;
+  } else if (line == "\r\n" || line == "\n") {
+    // The end of a head. libcurl counts its authentication reloads as redirects too, so the
+    // redirects are counted here: those that will be followed.
+    const long st = t.headStatus;
+    const bool redirect =
+        t.headLocation && (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
+    if (redirect && ++t.redirects > kMaxRedirects) {
+      t.failure = kTransferNetwork;
+      t.why = "the server redirected more than " + std::to_string(kMaxRedirects) + " times";
+      return 0;
+    }
   }
   return n;
 }
@@ -216,6 +275,43 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     t.lastActivity = Clock::now();
   }
   return 0;
+}
+
+// Called before each request goes out, the first and every one a redirect or an
+// authentication challenge brings: a transfer that went over https never goes on over plain
+// http.
+int OnPrereq(void* user, char*, char*, int, int) {
+  auto& t = *static_cast<Transfer*>(user);
+  char* url = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
+  const bool https = url && StartsWithNoCase(url, "https:");
+  if (t.sawHttps && !https) {
+    t.failure = kTransferNetwork;
+    t.why = "the server redirected from https to plain http (" + UrlForDisplay(url ? url : "") +
+            "), which is refused";
+    return CURL_PREREQFUNC_ABORT;
+  }
+  if (https) t.sawHttps = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+std::string Duration(long ms) {
+  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+  return std::to_string(ms) + " ms";
+}
+
+// Host and port of url ("h:443"), the scheme's port when none is given; empty when it cannot
+// be parsed.
+std::string HostAndPort(const char* url) {
+  std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
+  if (!u || !url || curl_url_set(u.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return {};
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return {};
+  const CurlText h(host);
+  if (curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+  const CurlText p(port);
+  return std::string(h.get()) + ":" + p.get();
 }
 
 bool IsFolder(const char* path) {
@@ -296,7 +392,23 @@ void CHttpRequestSession::Close() { m_strLastError.clear(); }
 TransferResult CHttpRequestSession::Request(const char* url, int useGet, const char* data,
                                             const char* user, const char* password,
                                             const char* outputPath, TransferProgress* progress) {
+  return Perform(url, useGet != 0, data, user, password, outputPath, nullptr, progress);
+}
+
+TransferResult CHttpRequestSession::Fetch(const char* url, const char* user, const char* password,
+                                          std::string* body, TransferProgress* progress) {
+  body->clear();
+  const TransferResult r = Perform(url, true, nullptr, user, password, nullptr, body, progress);
+  if (r != kTransferOk) body->clear();
+  return r;
+}
+
+TransferResult CHttpRequestSession::Perform(const char* url, bool get, const char* data,
+                                            const char* user, const char* password,
+                                            const char* outputPath, std::string* memory,
+                                            TransferProgress* progress) {
   m_strLastError.clear();
+  m_strFinalUrl.clear();
   if (progress) {
     progress->m_nContentLength = 0;
     progress->m_nReceived = 0;
@@ -305,7 +417,6 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
     m_strLastError = std::string("the output path \"") + outputPath + "\" is too short or a folder";
     return kTransferBadArgument;
   }
-  const bool get = useGet != 0;
   const std::string_view body = data ? data : "";
   std::string target;
   if (!url || !FormUrl(url, get, body, &target, &m_strLastError)) {
@@ -315,8 +426,16 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
 
   Transfer t;
   t.outputPath = outputPath;
+  t.memory = memory;
+  t.maxBytes = m_settings.m_nMaxBodyBytes;
   t.progress = progress;
   t.messageBox = m_settings.m_pMessageBox;
+  const bool hasCredentials = (user && *user) || (password && *password);
+  const bool sendCredentials = hasCredentials && CredentialsMayTravelTo(target);
+  t.credentialsWithheld = hasCredentials && !sendCredentials;
+  // A file being received does not outlive an interrupted process.
+  std::optional<CRemoveOnSignal> removeOnSignal;
+  if (outputPath) removeOnSignal.emplace(outputPath);
   TransferResult result = kTransferOk;
   {
     std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
@@ -339,7 +458,13 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
       curl_easy_setopt(h, CURLOPT_URL, target.c_str());
       curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+      // Redirects are followed as the platform's own transfer did, within bounds; credentials
+      // go only to the original host (libcurl's default, never widened).
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+      // A backstop only: the redirects themselves are counted by OnHeader.
+      curl_easy_setopt(h, CURLOPT_MAXREDIRS, 2 * kMaxRedirects + 2);
+      curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnPrereq);
+      curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
       curl_easy_setopt(h, CURLOPT_USERAGENT, kAgent);
       curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
       curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -364,7 +489,7 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
         curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.data());
       }
       curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-      if ((user && *user) || (password && *password)) {
+      if (sendCredentials) {
         curl_easy_setopt(h, CURLOPT_USERNAME, user ? user : "");
         curl_easy_setopt(h, CURLOPT_PASSWORD, password ? password : "");
         // More than one method: the credentials go out only to answer a challenge.
@@ -380,8 +505,11 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
 
       CURLcode code = CURLE_OK;
       bool stalled = false;
+      bool pastDeadline = false;
       curl_multi_add_handle(multi.get(), h);
       t.lastActivity = Clock::now();
+      const Clock::time_point deadline =
+          t.lastActivity + std::chrono::milliseconds(m_settings.m_nDeadlineMs);
       for (;;) {
         int running = 0;
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
@@ -400,21 +528,41 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
           stalled = true;
           break;
         }
+        // The overall bound: a server that trickles keeps the idle time-outs from ending it.
+        if (m_settings.m_nDeadlineMs > 0 && Clock::now() >= deadline) {
+          pastDeadline = true;
+          break;
+        }
         curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
       }
       curl_multi_remove_handle(multi.get(), h);
+      char* effective = nullptr;
+      if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+        m_strFinalUrl = UrlForDisplay(effective);
+      }
 
       if (t.failure != kTransferOk) {
         result = t.failure;
       } else if (stalled) {
         result = kTransferNetwork;
         t.why = "the server sent nothing for one second (time-out)";
+      } else if (pastDeadline) {
+        result = kTransferNetwork;
+        t.why = "the transfer did not complete within " + Duration(m_settings.m_nDeadlineMs) +
+                " (its deadline)";
       } else if (code != CURLE_OK) {
         result = kTransferNetwork;
         t.why = errorText[0] ? errorText : curl_easy_strerror(code);
       } else if (!t.bodyStarted && !t.BeginBody()) {
         // An answer without a body: the status decides, an empty file is still made.
         result = t.failure;
+      }
+      if (result == kTransferStatus && t.redirects > 0) {
+        t.why += " at " + m_strFinalUrl;
+        if (t.status == 401 && sendCredentials &&
+            HostAndPort(effective) != HostAndPort(target.c_str())) {
+          t.why += "; the credentials were not sent, because they go only to the host first asked";
+        }
       }
     }
     // The output file is closed first, then the request and the connection (the handles at
@@ -424,7 +572,9 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
   if (result != kTransferOk) {
     m_strLastError = t.why;
     if (outputPath) RemoveOutput(outputPath);
+    if (memory) memory->clear();
   }
+  removeOnSignal.reset();
   // Every transfer that went as far as the network ends with a pause of just over 10 ms.
   std::this_thread::sleep_for(std::chrono::milliseconds(11));
   return result;
@@ -432,10 +582,22 @@ TransferResult CHttpRequestSession::Request(const char* url, int useGet, const c
 
 TransferResult DownloadFile(const TransferSettings& settings, const char* url, const char* user,
                             const char* password, const char* outputPath,
-                            TransferProgress* progress, std::string* why) {
+                            TransferProgress* progress, std::string* why, std::string* finalUrl) {
   CHttpRequestSession session(settings);
   const TransferResult r = session.Request(url, 1, nullptr, user, password, outputPath, progress);
   if (why) *why = session.LastError();
+  if (finalUrl) *finalUrl = session.FinalUrl();
+  session.Close();
+  return r;
+}
+
+TransferResult DownloadToMemory(const TransferSettings& settings, const char* url, const char* user,
+                                const char* password, std::string* body, TransferProgress* progress,
+                                std::string* why, std::string* finalUrl) {
+  CHttpRequestSession session(settings);
+  const TransferResult r = session.Fetch(url, user, password, body, progress);
+  if (why) *why = session.LastError();
+  if (finalUrl) *finalUrl = session.FinalUrl();
   session.Close();
   return r;
 }

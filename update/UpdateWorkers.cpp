@@ -2,17 +2,31 @@
 
 #include "platform/Cp932.h"
 #include "update/CatalogueSource.h"
+#include "update/RemoveOnSignal.h"
+#include "update/UrlPolicy.h"
 
 namespace update {
 
 namespace {
 
+// The settings of a data-file download.
 TransferSettings SettingsOf(const UpdateServerAccess* server) {
   TransferSettings s;
+  s.m_nDeadlineMs = long{host::kDefaultDownloadDeadline} * 1000;
+  s.m_nMaxBodyBytes = kMaxDownloadBytes;
   if (server) {
     s.m_strCaBundle = server->m_settings.m_strCaBundle;
     s.m_pMessageBox = server->m_pMessageBox;
+    s.m_nDeadlineMs = long{server->m_settings.m_nDownloadDeadline} * 1000;
   }
+  return s;
+}
+
+// The settings of a catalogue fetch.
+TransferSettings CatalogueSettingsOf(const UpdateServerAccess& server) {
+  TransferSettings s = SettingsOf(&server);
+  s.m_nDeadlineMs = long{server.m_settings.m_nCatalogueDeadline} * 1000;
+  s.m_nMaxBodyBytes = kMaxCatalogueBytes;
   return s;
 }
 
@@ -35,21 +49,46 @@ TransferResult CatalogueMembers::DownloadFile(const char* url, const char* user,
   return update::DownloadFile(SettingsOf(m_pServer), url, user, password, outputPath, this, why);
 }
 
+bool CheckServerAccess(const host::ModuleSettings& settings, std::string* why) {
+  if (settings.m_strUser.empty() && settings.m_strPassword.empty()) return true;
+  if (CredentialsMayTravelTo(settings.m_strBaseUrl)) return true;
+  *why = "the update server " + UrlForDisplay(settings.m_strBaseUrl) +
+         " is not https, and the user name and password would travel in clear text; use an "
+         "https:// address (plain http only for a server on this machine)";
+  return false;
+}
+
 int GnssInfoThreadProc(CatalogueMembers& dlg) {
   const std::string path = dlg.m_strGnssInfoPath;
   dlg.m_strFetchError.clear();
+  dlg.m_strFinalUrl.clear();
   if (!dlg.m_pServer) {
     dlg.m_nFetchResult = kTransferBadArgument;
     dlg.m_strFetchError = "no update server given";
   } else {
     const UpdateServerAccess& server = *dlg.m_pServer;
-    dlg.m_strCatalogueUrl =
-        CatalogueUrl(server.m_settings.m_strBaseUrl, UseTestServer(server.m_ws));
-    dlg.m_nFetchResult = dlg.DownloadFile(
-        dlg.m_strCatalogueUrl.c_str(), server.m_settings.m_strUser.c_str(),
-        server.m_settings.m_strPassword.c_str(), path.c_str(), &dlg.m_strFetchError);
-    if (dlg.m_nFetchResult == kTransferOk) {
-      dlg.m_bGnssInfoRead = ReadGnssInfo(dlg.m_gnssInfo, path, &dlg.m_strFetchError);
+    const host::ModuleSettings& s = server.m_settings;
+    dlg.m_strCatalogueUrl = CatalogueUrl(s.m_strBaseUrl, UseTestServer(server.m_ws));
+    const TransferSettings settings = CatalogueSettingsOf(server);
+    if (!CheckServerAccess(s, &dlg.m_strFetchError)) {
+      dlg.m_nFetchResult = kTransferBadArgument;
+    } else if (dlg.m_bInMemory) {
+      std::string bytes;
+      dlg.m_nFetchResult = DownloadToMemory(settings, dlg.m_strCatalogueUrl.c_str(),
+                                            s.m_strUser.c_str(), s.m_strPassword.c_str(), &bytes,
+                                            &dlg, &dlg.m_strFetchError, &dlg.m_strFinalUrl);
+      if (dlg.m_nFetchResult == kTransferOk) {
+        dlg.m_bGnssInfoRead = ReadGnssInfoBytes(dlg.m_gnssInfo, bytes, &dlg.m_strFetchError);
+      }
+    } else {
+      // The dialog deletes the file after this thread; until then a kill must not leave it.
+      const CRemoveOnSignal removeOnSignal(path);
+      dlg.m_nFetchResult = update::DownloadFile(
+          settings, dlg.m_strCatalogueUrl.c_str(), s.m_strUser.c_str(), s.m_strPassword.c_str(),
+          path.c_str(), &dlg, &dlg.m_strFetchError, &dlg.m_strFinalUrl);
+      if (dlg.m_nFetchResult == kTransferOk) {
+        dlg.m_bGnssInfoRead = ReadGnssInfo(dlg.m_gnssInfo, path, &dlg.m_strFetchError);
+      }
     }
   }
   if (dlg.m_fnRefreshStatus) dlg.m_fnRefreshStatus();

@@ -33,14 +33,19 @@ struct UpdateServerAccess {
 struct CatalogueMembers : TransferProgress {
   const UpdateServerAccess* m_pServer = nullptr;  // not owned; set before any thread starts
   GnssInfo m_gnssInfo;
-  int32_t m_bGnssInfoRead = 0;              // non-zero when the catalogue was read
-  TransferResult m_nFetchResult = 0;        // result of downloading the catalogue
-  std::string m_strGnssInfoPath;            // where the catalogue is stored; formed by the dialog
+  int32_t m_bGnssInfoRead = 0;        // non-zero when the catalogue was read
+  TransferResult m_nFetchResult = 0;  // result of downloading the catalogue
+  std::string m_strGnssInfoPath;      // where the catalogue is stored; formed by the dialog
+  // Set by a caller that must write nothing (the command line): the catalogue is fetched into
+  // memory and m_strGnssInfoPath is not used.
+  bool m_bInMemory = false;
   std::function<void()> m_fnRefreshStatus;  // the dialog's status refresh, run on the worker
   std::string m_strCatalogueUrl;            // the URL last fetched
+  std::string m_strFinalUrl;                // where it ended after redirects, without credentials
   std::string m_strFetchError;  // why the last fetch or read failed; for the command line
 
-  // Downloads url to outputPath with GET on this object's progress counters (see
+  // Downloads a data file: url to outputPath with GET on this object's progress counters,
+  // within the download deadline of the settings and kMaxDownloadBytes (see
   // CHttpRequestSession::Request for the results). *why (optional) says why it failed.
   TransferResult DownloadFile(const char* url, const char* user, const char* password,
                               const char* outputPath, std::string* why = nullptr);
@@ -59,10 +64,21 @@ struct OnlineMembers : CatalogueMembers {
   CWorkerThread m_hAntUpdateThread;  // runs AntUpdateDownloadThreadProc
 };
 
+// Largest data file (installer, JSIM_ANT.001, antenna update file) a download accepts.
+inline constexpr uint64_t kMaxDownloadBytes = uint64_t{1} << 30;
+
+// False, with *why, when a user name or password is set but BaseUrl is plain http to a host
+// that is not this machine: the password would travel in clear text (see
+// CredentialsMayTravelTo).
+bool CheckServerAccess(const host::ModuleSettings& settings, std::string* why);
+
 // Fetches the catalogue: the test or production URL (AutoUpdate.ini, read now) to a copy of
-// m_strGnssInfoPath with the update-server credentials into m_nFetchResult; only when that is 0
-// reads it into m_gnssInfo and m_bGnssInfoRead (otherwise both keep what the dialog set). Then
-// calls m_fnRefreshStatus, whatever happened. Returns 0.
+// m_strGnssInfoPath (or into memory, m_bInMemory) with the update-server credentials into
+// m_nFetchResult, within the catalogue deadline of the settings and kMaxCatalogueBytes; only
+// when that is 0 reads it into m_gnssInfo and m_bGnssInfoRead (otherwise both keep what the
+// dialog set). Settings that CheckServerAccess refuses give -1 without any traffic. While it
+// runs, the catalogue file is removed if the process is ended by SIGINT, SIGTERM or SIGHUP.
+// Then calls m_fnRefreshStatus, whatever happened. Returns 0.
 int GnssInfoThreadProc(CatalogueMembers& dlg);
 
 // Each runs only when m_bGnssInfoRead is non-zero (else returns at once, leaving its result

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -342,5 +344,317 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
       EXPECT_FALSE(Exists(out)) << c.name;
       EXPECT_EQ(p.m_nReceived.load(), 0u) << c.name;
     }
+  }
+}
+
+namespace {
+
+// Sends plain-http requests for other hosts through the local server, used as a proxy, so
+// that a "remote" host can be played on 127.0.0.1 (which, with localhost, still goes direct).
+class ProxyThrough {
+ public:
+  explicit ProxyThrough(const LocalServer& proxy) { setenv("http_proxy", proxy.Base().c_str(), 1); }
+  ~ProxyThrough() { unsetenv("http_proxy"); }
+  ProxyThrough(const ProxyThrough&) = delete;
+  ProxyThrough& operator=(const ProxyThrough&) = delete;
+};
+
+}  // namespace
+
+TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
+  const std::string port = std::to_string(s_server->Port());
+  struct Case {
+    const char* name;
+    std::string target;
+    TransferResult result;
+    std::string finalTarget;  // where the transfer ended, on the same server
+    const char* says;         // part of LastError when it failed
+  } cases[] = {
+      {"one relative 302", "/hops/1/s/body?size=3000&r=1", update::kTransferOk,
+       "/hops/0/s/body?size=3000&r=1", ""},
+      {"five redirects, the most followed", "/hops/5/s/body?size=3000&r=2", update::kTransferOk,
+       "/hops/0/s/body?size=3000&r=2", ""},
+      {"301 to an absolute URL", "/moved/301/http/127.0.0.1:" + port + "/s/body?size=3000&r=3",
+       update::kTransferOk, "/s/body?size=3000&r=3", ""},
+      {"307", "/moved/307/http/127.0.0.1:" + port + "/s/body?size=3000&r=4", update::kTransferOk,
+       "/s/body?size=3000&r=4", ""},
+      {"six redirects", "/hops/6/s/body?size=3000&r=5", update::kTransferNetwork, "",
+       "redirected more than 5 times"},
+      {"to ftp", "/moved/302/ftp/127.0.0.1:" + port + "/r6", update::kTransferNetwork, "", "ftp"},
+      {"to a missing file", "/hops/1/s/status?code=404&r=7", update::kTransferStatus,
+       "/hops/0/s/status?code=404&r=7", "404 at "},
+  };
+  for (const Case& c : cases) {
+    const std::string out = m_dir.File("redirected.bin");
+    WriteFile(out, "an older download");
+    TransferProgress p;
+    CHttpRequestSession session(TransferSettings{"", &m_box});
+    const TransferResult r = session.Request(s_server->Url(c.target).c_str(), 1, nullptr, nullptr,
+                                             nullptr, out.c_str(), &p);
+    EXPECT_EQ(r, c.result) << c.name << ": " << session.LastError();
+    if (c.result == update::kTransferOk) {
+      EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name
+                                                  << ": the redirect's own body is "
+                                                     "not part of the file";
+      EXPECT_EQ(p.m_nReceived.load(), 3000u) << c.name;
+      EXPECT_EQ(p.m_nContentLength.load(), 3000u) << c.name;
+    } else {
+      EXPECT_FALSE(Exists(out)) << c.name;
+      EXPECT_NE(session.LastError().find(c.says), std::string::npos)
+          << c.name << ": " << session.LastError();
+    }
+    if (!c.finalTarget.empty()) {
+      EXPECT_EQ(session.FinalUrl(), s_server->Url(c.finalTarget)) << c.name;
+    }
+  }
+  EXPECT_EQ(s_server->Hits("/r6"), 0) << "nothing was sent to the ftp address";
+  EXPECT_TRUE(m_box.Boxes().empty());
+}
+
+TEST_F(HttpRequest, FinalUrlIsShownWithoutCredentials) {
+  const std::string port = std::to_string(s_server->Port());
+  const std::string target =
+      "/moved/302/http/someone:hunter2@127.0.0.1:" + port + "/s/body?size=3000&userinfo=1";
+  CHttpRequestSession session(TransferSettings{});
+  const TransferResult r = session.Request(s_server->Url(target).c_str(), 1, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr);
+  EXPECT_EQ(r, update::kTransferOk) << session.LastError();
+  EXPECT_EQ(session.FinalUrl(), s_server->Url("/s/body?size=3000&userinfo=1"));
+  EXPECT_EQ(session.FinalUrl().find("hunter2"), std::string::npos);
+}
+
+TEST_F(HttpRequest, CredentialsGoOnlyToTheOriginalHost) {
+  WriteFile(s_root->File("private/same-host.xml"), "<catalogue/>");
+  WriteFile(s_root->File("private/other-host.xml"), "<catalogue/>");
+  WriteFile(s_root->File("private/five-hops.xml"), "<catalogue/>");
+  const std::string port = std::to_string(s_server->Port());
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string reached;  // the target of the request that a redirect brings
+    TransferResult result;
+    int credentialed;  // requests to reached that carried credentials
+  } cases[] = {
+      {"redirect on the same host and port", "/hops/1/auth/private/same-host.xml",
+       "/hops/0/auth/private/same-host.xml", update::kTransferOk, 1},
+      // Regression: the challenge's reload once counted as a sixth redirect.
+      {"five redirects, then the challenge", "/hops/5/auth/private/five-hops.xml",
+       "/hops/0/auth/private/five-hops.xml", update::kTransferOk, 1},
+      // Another name for this machine is another host: the challenge goes unanswered.
+      {"redirect to another host name",
+       "/moved/302/http/localhost:" + port + "/auth/private/other-host.xml",
+       "/auth/private/other-host.xml", update::kTransferStatus, 0},
+  };
+  for (const Case& c : cases) {
+    const Run r =
+        Get(s_server->Url(c.target), m_dir.File("auth.xml").c_str(), "upduser", "Secret-Pass-1");
+    EXPECT_EQ(r.result, c.result) << c.name << ": " << m_strLastError;
+    EXPECT_GE(s_server->Hits(c.reached), 1) << c.name << ": the redirect was followed";
+    EXPECT_EQ(s_server->CredentialedHits(c.reached), c.credentialed) << c.name;
+  }
+}
+
+TEST_F(HttpRequest, CredentialsNeverGoInClearTextToAnotherMachine) {
+  const ProxyThrough proxy(*s_server);
+  const std::string port = std::to_string(s_server->Port());
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string remote;  // what the remote host was asked for (through the proxy)
+    const char* says;    // why the credentials were not sent
+  } cases[] = {
+      {"Basic asked for over plain http", "http://updates.example/auth/private/direct.xml",
+       "http://updates.example/auth/private/direct.xml", "only over https"},
+      {"redirected from this machine to another over plain http",
+       s_server->Url("/moved/302/http/updates.example/auth/private/redirected.xml"),
+       "http://updates.example/auth/private/redirected.xml", "only to the host"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = m_dir.File("clear.xml");
+    const Run r = Get(c.url, out.c_str(), "upduser", "Secret-Pass-1");
+    EXPECT_EQ(r.result, update::kTransferStatus) << c.name << ": " << m_strLastError;
+    EXPECT_GE(s_server->Hits(c.remote), 1) << c.name << ": the request went out";
+    EXPECT_EQ(s_server->CredentialedHits(c.remote), 0) << c.name << ": credentials were sent";
+    EXPECT_FALSE(Exists(out)) << c.name;
+    EXPECT_NE(m_strLastError.find("401"), std::string::npos) << c.name << ": " << m_strLastError;
+    EXPECT_NE(m_strLastError.find(c.says), std::string::npos)
+        << c.name << ": the reason names the cause: " << m_strLastError;
+  }
+}
+
+TEST_F(HttpRequest, DeadlineEndsATransferThatTrickles) {
+  // A byte every half second keeps the one-second idle time-outs from ever ending it.
+  const std::string out = m_dir.File("trickle.bin");
+  TransferProgress p;
+  TransferSettings settings{"", &m_box};
+  settings.m_nDeadlineMs = 1500;
+  CHttpRequestSession session(settings);
+  const TransferResult r = session.Request(s_server->Url("/trickle/data.bin").c_str(), 1, nullptr,
+                                           nullptr, nullptr, out.c_str(), &p);
+  EXPECT_EQ(r, update::kTransferNetwork);
+  EXPECT_NE(session.LastError().find("did not complete within 1500 ms"), std::string::npos)
+      << session.LastError();
+  EXPECT_GT(p.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_LT(p.m_nReceived.load(), 1000u);
+  EXPECT_FALSE(Exists(out)) << "the partial download is deleted";
+}
+
+TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
+  constexpr uint64_t kLimit = 100000;
+  struct Case {
+    const char* name;
+    std::string target;
+    TransferResult result;
+    const char* says;
+  } cases[] = {
+      {"endless body", "/endless/cap.bin", update::kTransferNetwork, "larger than 100000"},
+      {"a terabyte announced", "/huge/cap.bin", update::kTransferNetwork, "announces"},
+      {"exactly the limit", "/s/body?size=100000", update::kTransferOk, ""},
+      {"one byte over, announced", "/s/body?size=100001", update::kTransferNetwork, "announces"},
+      {"one byte over, not announced", "/s/body?size=100001&length=none", update::kTransferNetwork,
+       "larger than"},
+      {"one byte over, chunked", "/s/body?size=100001&chunked=1", update::kTransferNetwork,
+       "larger than"},
+  };
+  for (const Case& c : cases) {
+    for (const bool toMemory : {false, true}) {
+      const std::string label = std::string(c.name) + (toMemory ? ", into memory" : ", to a file");
+      const std::string out = m_dir.File("capped.bin");
+      std::string body = "left from before";
+      TransferProgress p;
+      TransferSettings settings{"", &m_box};
+      settings.m_nMaxBodyBytes = kLimit;
+      CHttpRequestSession session(settings);
+      const std::string url = s_server->Url(c.target);
+      const TransferResult r =
+          toMemory ? session.Fetch(url.c_str(), nullptr, nullptr, &body, &p)
+                   : session.Request(url.c_str(), 1, nullptr, nullptr, nullptr, out.c_str(), &p);
+      EXPECT_EQ(r, c.result) << label << ": " << session.LastError();
+      EXPECT_LE(p.m_nReceived.load(), kLimit) << label << ": nothing past the limit is taken";
+      if (c.result == update::kTransferOk) {
+        if (toMemory) {
+          EXPECT_TRUE(body == Pattern(kLimit)) << label;
+        } else {
+          EXPECT_TRUE(ReadFile(out) == Pattern(kLimit)) << label;
+        }
+      } else {
+        EXPECT_NE(session.LastError().find(c.says), std::string::npos)
+            << label << ": " << session.LastError();
+        EXPECT_FALSE(Exists(out)) << label << ": the partial download is deleted";
+        if (toMemory) {
+          EXPECT_TRUE(body.empty()) << label;
+        }
+      }
+      if (toMemory) {
+        EXPECT_FALSE(Exists(out)) << label << ": a fetch into memory writes nothing";
+      }
+      std::filesystem::remove(out);
+    }
+  }
+  EXPECT_TRUE(m_box.Boxes().empty()) << "a size limit is no file error";
+}
+
+TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
+  struct Case {
+    const char* name;
+    std::string target;
+    TransferResult result;
+    std::string body;
+  } cases[] = {
+      {"200", "/s/body?size=5000&mem=1", update::kTransferOk, Pattern(5000)},
+      {"empty body", "/s/body?size=0&mem=2", update::kTransferOk, ""},
+      {"404", "/s/status?code=404&mem=3", update::kTransferStatus, ""},
+      {"broken mid-body", "/s/broken?size=3000&announce=10000&mem=4", update::kTransferNetwork, ""},
+  };
+  for (const Case& c : cases) {
+    std::string body = "left from before";
+    TransferProgress p;
+    CHttpRequestSession session(TransferSettings{});
+    EXPECT_EQ(session.Fetch(s_server->Url(c.target).c_str(), nullptr, nullptr, &body, &p), c.result)
+        << c.name << ": " << session.LastError();
+    EXPECT_TRUE(body == c.body) << c.name << ": " << body.size() << " bytes";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path())) << "nothing was written";
+}
+
+TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
+  TempDir dir;
+  const updatetest::Certificate cert =
+      updatetest::MakeCertificate(dir.File(""), "updates-local", "IP:127.0.0.1");
+  LocalServer tls({"", cert.m_strCert, cert.m_strKey, "upduser:Secret-Pass-1"});
+  LocalServer plain({"", "", "", "upduser:Secret-Pass-1"});
+  const std::string tlsAt = "127.0.0.1:" + std::to_string(tls.Port());
+  const std::string plainAt = "127.0.0.1:" + std::to_string(plain.Port());
+  struct Case {
+    const char* name;
+    std::string url;
+    TransferResult result;
+    std::string plainTarget;  // what the plain server must never be asked for, or be asked for
+  } cases[] = {
+      {"https to http on the same host",
+       tls.Url("/moved/302/http/" + plainAt + "/auth/s/body?size=3000&d=1"),
+       update::kTransferNetwork, "/auth/s/body?size=3000&d=1"},
+      {"http to https to http",
+       plain.Url("/moved/302/https/" + tlsAt + "/moved/302/http/" + plainAt +
+                 "/s/body?size=3000&d=2"),
+       update::kTransferNetwork, "/s/body?size=3000&d=2"},
+      {"https to https", tls.Url("/hops/2/auth/s/body?size=3000&d=3"), update::kTransferOk, ""},
+      {"http to https", plain.Url("/moved/301/https/" + tlsAt + "/s/body?size=3000&d=4"),
+       update::kTransferOk, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.File("downgrade.bin");
+    WriteFile(out, "earlier");
+    TransferProgress p;
+    std::string why;
+    std::string finalUrl;
+    const TransferResult r =
+        update::DownloadFile(TransferSettings{cert.m_strCert, nullptr}, c.url.c_str(), "upduser",
+                             "Secret-Pass-1", out.c_str(), &p, &why, &finalUrl);
+    EXPECT_EQ(r, c.result) << c.name << ": " << why;
+    if (c.result == update::kTransferOk) {
+      EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;
+      EXPECT_EQ(finalUrl.compare(0, 8, "https://"), 0) << c.name << ": " << finalUrl;
+    } else {
+      EXPECT_FALSE(Exists(out)) << c.name;
+      EXPECT_NE(why.find("from https to plain http"), std::string::npos) << c.name << ": " << why;
+      EXPECT_EQ(plain.Hits(c.plainTarget), 0) << c.name << ": the plain-http request went out";
+    }
+  }
+  EXPECT_EQ(plain.CredentialedHits("/"), 0) << "no credentials ever went over plain http";
+}
+
+// A process ended by Ctrl-C or a termination request while it receives a download.
+TEST(TransferInterrupted, RemovesTheFileBeingReceived) {
+  TempDir dir;
+  LocalServer server({"", "", "", ""});
+  struct Case {
+    const char* name;
+    int sig;
+  } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const Case& c : cases) {
+    const std::string out = dir.File(std::string("Temp/JSIM_ANT-") + c.name + ".001");
+    const std::string kept = dir.File(std::string("Temp/kept-") + c.name);
+    WriteFile(kept, "an earlier, finished download");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TransferSettings settings;
+      settings.m_nDeadlineMs = 60000;
+      TransferProgress p;
+      update::DownloadFile(settings, server.Url("/trickle/JSIM_ANT.001").c_str(), nullptr, nullptr,
+                           out.c_str(), &p);
+      _exit(0);
+    }
+    // The file appears with the first byte of the body; the signal comes while it trickles.
+    for (int i = 0; i < 2000 && !Exists(out); ++i) usleep(10000);
+    EXPECT_TRUE(Exists(out)) << c.name << ": the download never started";
+    kill(pid, c.sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
+        << c.name << ": the process ends as the signal would have it (status " << status << ")";
+    EXPECT_FALSE(Exists(out)) << c.name << ": the partial download is left behind";
+    EXPECT_EQ(ReadFile(kept), "an earlier, finished download") << c.name;
   }
 }

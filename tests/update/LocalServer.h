@@ -116,18 +116,27 @@ class LocalServer {
   std::string Url(const std::string& target) const { return Base() + target; }
 
   // How many requests the server received whose target begins with prefix.
-  int Hits(const std::string& prefix) const {
+  int Hits(const std::string& prefix) const { return Count(prefix, false); }
+  // How many of them carried credentials (an Authorization header).
+  int CredentialedHits(const std::string& prefix) const { return Count(prefix, true); }
+
+ private:
+  int Count(const std::string& prefix, bool credentialedOnly) const {
     std::ifstream in(m_strLog);
-    std::string method;
-    std::string target;
+    std::string line;
     int n = 0;
-    while (in >> method >> target) {
-      if (target.compare(0, prefix.size(), prefix) == 0) ++n;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string method;
+      std::string target;
+      std::string auth;
+      if (!(fields >> method >> target >> auth)) continue;
+      if (target.compare(0, prefix.size(), prefix) != 0) continue;
+      if (!credentialedOnly || auth == "auth") ++n;
     }
     return n;
   }
 
- private:
   testsupport::TempDir m_dir;
   std::string m_strLog;
   bool m_bTls;

@@ -10,6 +10,7 @@
 #include "update/CatalogueSource.h"
 #include "update/LocalServer.h"
 #include "update/UpdateWorkers.h"
+#include "update/UrlPolicy.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -235,4 +236,136 @@ TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
   for (const Case& c : cases) {
     EXPECT_EQ(update::DownloadPath(c.folder, c.fileName), c.want) << c.name;
   }
+}
+
+TEST_F(UpdateWorkers, CatalogueFetchIsBoundedAndLeavesNoFile) {
+  m_server.m_settings.m_nCatalogueDeadline = 1;
+  struct Case {
+    const char* name;
+    std::string baseUrl;
+    bool inMemory;
+    const char* says;
+  } cases[] = {
+      {"endless catalogue to the file", s_server->Url("/endless"), false, "larger than 16777216"},
+      {"endless catalogue into memory", s_server->Url("/endless"), true, "larger than 16777216"},
+      {"a terabyte announced", s_server->Url("/huge"), false, "announces"},
+      {"trickling catalogue", s_server->Url("/trickle"), false, "within 1 s"},
+      {"trickling catalogue into memory", s_server->Url("/trickle"), true, "within 1 s"},
+  };
+  for (const Case& c : cases) {
+    m_server.m_settings.m_strBaseUrl = c.baseUrl;
+    m_dlg.m_bInMemory = c.inMemory;
+    m_dlg.m_bGnssInfoRead = 0;
+    Fetch();
+    EXPECT_EQ(m_dlg.m_nFetchResult, update::kTransferNetwork) << c.name;
+    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 0) << c.name;
+    EXPECT_NE(m_dlg.m_strFetchError.find(c.says), std::string::npos)
+        << c.name << ": " << m_dlg.m_strFetchError;
+    EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": file left";
+    EXPECT_LE(m_dlg.m_nReceived.load(), update::kMaxCatalogueBytes) << c.name;
+  }
+  EXPECT_TRUE(m_box.Boxes().empty());
+}
+
+TEST_F(UpdateWorkers, InMemoryFetchWritesNoFile) {
+  m_dlg.m_bInMemory = true;
+  m_dlg.m_strGnssInfoPath.clear();
+  std::filesystem::remove_all(m_ws.File("Temp"));
+  Fetch();
+  EXPECT_EQ(m_dlg.m_nFetchResult, 0) << m_dlg.m_strFetchError;
+  EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, "PROD");
+  EXPECT_EQ(m_dlg.m_strFinalUrl, m_dlg.m_strCatalogueUrl) << "no redirect";
+  EXPECT_TRUE(std::filesystem::is_empty(m_ws.Path())) << "nothing was written";
+}
+
+TEST_F(UpdateWorkers, FetchFollowsARedirectedCatalogue) {
+  m_server.m_settings.m_strBaseUrl = s_server->Url("/hops/2/auth");
+  Fetch();
+  EXPECT_EQ(m_dlg.m_nFetchResult, 0) << m_dlg.m_strFetchError;
+  EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  EXPECT_EQ(m_dlg.m_strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
+}
+
+TEST_F(UpdateWorkers, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
+  // Requests for other hosts would go to the local server, used as a proxy.
+  setenv("http_proxy", s_server->Base().c_str(), 1);
+  struct Case {
+    const char* name;
+    std::string baseUrl;
+    std::string user;
+    std::string password;
+    bool refused;
+    bool fetch;  // an https fetch would leave this machine: only the check runs for it
+  } cases[] = {
+      {"user and password", "http://updates.example/auth", kUser, kPassword, true, true},
+      {"password only", "http://updates.example/auth", "", kPassword, true, true},
+      {"user only", "HTTP://UPDATES.EXAMPLE/auth", kUser, "", true, true},
+      {"no credentials", "http://updates.example/open", "", "", false, true},
+      {"https", "https://updates.example/auth", kUser, kPassword, false, false},
+      {"this machine by address", s_server->Url("/auth"), kUser, kPassword, false, true},
+  };
+  for (const Case& c : cases) {
+    m_server.m_settings.m_strBaseUrl = c.baseUrl;
+    m_server.m_settings.m_strUser = c.user;
+    m_server.m_settings.m_strPassword = c.password;
+    std::string why;
+    EXPECT_EQ(update::CheckServerAccess(m_server.m_settings, &why), !c.refused) << c.name;
+    if (!c.fetch) continue;
+    const int before = s_server->Hits("http://updates.example/");
+    Fetch();
+    if (c.refused) {
+      EXPECT_EQ(m_dlg.m_nFetchResult, update::kTransferBadArgument) << c.name;
+      EXPECT_NE(m_dlg.m_strFetchError.find("clear text"), std::string::npos)
+          << c.name << ": " << m_dlg.m_strFetchError;
+      EXPECT_EQ(s_server->Hits("http://updates.example/"), before) << c.name << ": sent anyway";
+    } else {
+      EXPECT_NE(m_dlg.m_nFetchResult, update::kTransferBadArgument)
+          << c.name << ": " << m_dlg.m_strFetchError;
+    }
+    EXPECT_EQ(m_dlg.m_strFetchError.find(kPassword), std::string::npos) << c.name;
+  }
+  unsetenv("http_proxy");
+  EXPECT_EQ(s_server->CredentialedHits("http://updates.example/"), 0);
+}
+
+TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
+  struct Case {
+    const char* name;
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https", "https://updates.example/x", true},
+      {"https in capitals", "HTTPS://updates.example/x", true},
+      {"http to another machine", "http://updates.example/x", false},
+      {"http to localhost", "http://localhost:8080/x", true},
+      {"http to LOCALHOST", "http://LOCALHOST/x", true},
+      {"http to 127.0.0.1", "http://127.0.0.1:9/x", true},
+      {"http to 127.255.0.9", "http://127.255.0.9/x", true},
+      {"http to ::1", "http://[::1]:8080/x", true},
+      {"http to an IPv4-mapped loopback", "http://[::ffff:127.0.0.1]/x", true},
+      {"a name that starts like localhost", "http://localhost.updates.example/x", false},
+      {"a name that starts like a loopback address", "http://127.0.0.1.updates.example/x", false},
+      {"128.0.0.1", "http://128.0.0.1/x", false},
+      {"::2", "http://[::2]/x", false},
+      {"loopback named in the user part only", "http://localhost@updates.example/x", false},
+      {"ftp to localhost", "ftp://localhost/x", false},
+      {"not a URL", "localhost", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(update::CredentialsMayTravelTo(c.url), c.allowed) << c.name << ": " << c.url;
+  }
+}
+
+TEST_F(UpdateWorkers, DataDownloadsEndAtTheirDeadline) {
+  m_server.m_settings.m_nDownloadDeadline = 1;
+  m_dlg.m_bGnssInfoRead = 1;
+  m_dlg.m_gnssInfo.jsimAnt.url = s_server->Url("/trickle/JSIM_ANT.001");
+  m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
+  m_dlg.m_nJsimResult = 55;
+  EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
+  EXPECT_EQ(m_dlg.m_nJsimResult, update::kTransferNetwork);
+  EXPECT_GT(m_dlg.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath)) << "the partial download is left";
 }

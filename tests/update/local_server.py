@@ -12,8 +12,17 @@ Paths:
   /s/stall?head=0                                         nothing at all
   /s/echo                                                 the request as JSON
   /auth/<rest>        needs Basic credentials (LOCAL_SERVER_AUTH=user:password), then <rest>
+  /hops/<n>/<rest>    n > 0: 302 to the same target with /hops/<n-1>/ (a relative Location);
+                      n = 0: <rest>
+  /moved/<code>/<scheme>/<authority>/<rest>   status code with Location scheme://authority/rest
+                      (and the query)
+  /trickle/<rest>     200 announcing 1000 bytes, then one byte every half second
+  /endless/<rest>     200 without a length, then the pattern until the client hangs up
+  /huge/<rest>        200 announcing a terabyte, then the pattern until the client hangs up
   anything else       the file of that path under --root, else 404
-Every request is appended to --log as "METHOD TARGET" before it is answered.
+A target in absolute form (the server used as an HTTP proxy) is answered by its path.
+Every request is appended to --log as "METHOD TARGET AUTH" before it is answered, AUTH being
+"auth" when it carried an Authorization header and "-" otherwise.
 """
 import argparse
 import base64
@@ -59,7 +68,8 @@ class Handler(BaseHTTPRequestHandler):
     def note(self):
         with self.server.log_lock:
             with open(self.server.log_path, "a", encoding="utf-8") as f:
-                f.write(f"{self.command} {self.path}\n")
+                auth = "auth" if self.headers.get("Authorization") else "-"
+                f.write(f"{self.command} {self.path} {auth}\n")
 
     def raw(self, head, body=b"", close=True):
         self.wfile.write(head.encode("latin-1") + body)
@@ -89,16 +99,42 @@ class Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
         path = url.path
-        if path.startswith("/auth/"):
-            expected = os.environ.get("LOCAL_SERVER_AUTH", "")
-            given = self.headers.get("Authorization", "")
-            want = "Basic " + base64.b64encode(expected.encode()).decode()
-            if not expected or given != want:
-                self.send_plain(401, b"authentication needed", "text/plain",
-                                [("WWW-Authenticate", 'Basic realm="update"')])
-                return
-            path = path[len("/auth"):]
-        if path == "/s/body":
+        while True:
+            if path.startswith("/auth/"):
+                expected = os.environ.get("LOCAL_SERVER_AUTH", "")
+                given = self.headers.get("Authorization", "")
+                want = "Basic " + base64.b64encode(expected.encode()).decode()
+                if not expected or given != want:
+                    self.send_plain(401, b"authentication needed", "text/plain",
+                                    [("WWW-Authenticate", 'Basic realm="update"')])
+                    return
+                path = path[len("/auth"):]
+            elif path.startswith("/hops/"):
+                n, _, rest = path[len("/hops/"):].partition("/")
+                if int(n) > 0:
+                    where = self.path.replace(f"/hops/{n}/", f"/hops/{int(n) - 1}/", 1)
+                    self.send_plain(302, b"moved", "text/plain", [("Location", where)])
+                    return
+                path = "/" + rest
+            else:
+                break
+        if path.startswith("/moved/"):
+            code, scheme, authority, rest = (path[len("/moved/"):].split("/", 3) + [""])[:4]
+            self.send_plain(int(code), b"moved", "text/plain",
+                            [("Location", f"{scheme}://{authority}/{rest}" +
+                              (f"?{url.query}" if url.query else ""))])
+        elif path.startswith("/trickle/"):
+            self.raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", close=False)
+            self.pour(b"x", 1000, 0.5)
+            self.close_connection = True
+        elif path.startswith("/endless/"):
+            self.raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+            self.pour(pattern(65536), None, 0)
+        elif path.startswith("/huge/"):
+            self.raw("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n", close=False)
+            self.pour(pattern(65536), None, 0)
+            self.close_connection = True
+        elif path == "/s/body":
             self.body(query)
         elif path == "/s/status":
             code = int(query.get("code", "404"))
@@ -149,6 +185,19 @@ class Handler(BaseHTTPRequestHandler):
                      "Connection: close\r\n\r\n", data)
         else:
             self.send_plain(200, data)
+
+    def pour(self, piece, count, pause):
+        # Sends piece count times (None: until the client hangs up), pausing between pieces.
+        sent = 0
+        while count is None or sent < count:
+            try:
+                self.wfile.write(piece)
+                self.wfile.flush()
+            except (OSError, ssl.SSLError):
+                return
+            sent += 1
+            if pause:
+                time.sleep(pause)
 
     def stall(self):
         # Nothing more is sent; wait until the client gives up (at most a minute).
