@@ -309,11 +309,14 @@ WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
 // could be saved from it (else the pristine one) and the pristine tables replaces it, and the
 // damaged file keeps a second name.
 OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
-                             std::string* backupPath) {
+                             const JournalHold& hold, std::string* backupPath) {
   const std::string path = WorkingStorePath(s.m_ws);
   std::string error;
   const std::string fresh = CreateStoreBeside(path, &error);
-  if (fresh.empty()) return OpResult::Fail("restore: " + error);
+  if (fresh.empty()) {
+    ReleaseJournals(hold);
+    return OpResult::Fail("restore: " + error);
+  }
 
   // A generation the damaged store never had, so that no window that loaded from it earlier
   // passes the check of its next save.
@@ -332,12 +335,13 @@ OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
       const std::string why = store.Error();
       store.db_close();
       RemoveStoreFile(fresh);
+      ReleaseJournals(hold);
       return OpResult::Fail(why.empty() ? fresh + ": cannot be written" : why);
     }
   }
 
   KeptStore kept;
-  if (OpResult r = KeepDamagedStore(path, &kept); !r.ok) {
+  if (OpResult r = KeepDamagedStore(path, hold, &kept); !r.ok) {
     RemoveStoreFile(fresh);
     return OpResult::Fail("restore: the damaged antenna store was left as it was: " + r.message);
   }
@@ -381,11 +385,15 @@ OpResult RestoreStore(AntCorrState& s, std::string* backupPath) {
   if (!loaded.ok) return loaded;
   s.m_dwDirty |= kDirtyAll;
 
-  const WorkingStoreProbe probe = ProbeWorkingStore(WorkingStorePath(s.m_ws));
-  if (probe.eFault == RecordStore::Fault::Busy) {
-    return OpResult::Fail(probe.strError + " (not restored: the store is in use)");
+  const std::string path = WorkingStorePath(s.m_ws);
+  const JournalHold hold = HoldJournals(path);
+  const WorkingStoreProbe probe = ProbeWorkingStore(path);
+  if (!probe.bLoads && probe.eFault != RecordStore::Fault::Busy) {
+    return RebuildWorkingStore(s, probe, hold, backupPath);
   }
-  if (!probe.bLoads) return RebuildWorkingStore(s, probe, backupPath);
+  // A store that loads has rolled back any journal it had; a busy one is not ours to touch.
+  ReleaseJournals(hold);
+  if (!probe.bLoads) return OpResult::Fail(probe.strError + " (not restored: the store is in use)");
 
   // The restore replaces whatever was saved since these tables were loaded: no check.
   s.m_nStoreGeneration = -1;

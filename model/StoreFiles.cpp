@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 
 #include "model/RecordStore.h"
 
@@ -116,14 +117,52 @@ void RemoveStoreFile(const std::string& path) {
   unlink((path + "-journal").c_str());
 }
 
-OpResult KeepDamagedStore(const std::string& storePath, KeptStore* kept) {
+JournalHold HoldJournals(const std::string& storePath) {
+  JournalHold hold;
+  const std::string folder = FolderOf(storePath);
+  const std::string name = NameOf(storePath);
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const std::string journal = storePath + suffix;
+    std::string& held = suffix[1] == 'j' ? hold.strJournal : hold.strWal;
+    for (int n = 1; n <= kMaxBackupSuffix && Exists(journal); ++n) {
+      const std::string candidate = folder + "/." + name + suffix + ".held-" +
+                                    std::to_string(getpid()) + "-" + std::to_string(n);
+      if (linkat(AT_FDCWD, journal.c_str(), AT_FDCWD, candidate.c_str(), 0) == 0) {
+        held = candidate;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  return hold;
+}
+
+void ReleaseJournals(const JournalHold& hold) {
+  for (const std::string* held : {&hold.strJournal, &hold.strWal}) {
+    if (!held->empty()) unlink(held->c_str());
+  }
+}
+
+namespace {
+
+// The journal of a kind as it lies now: under its own name, else under the held one.
+std::string JournalSource(const std::string& journal, const std::string& held) {
+  if (Exists(journal)) return journal;
+  if (!held.empty() && Exists(held)) return held;
+  return {};
+}
+
+}  // namespace
+
+OpResult KeepDamagedStore(const std::string& storePath, const JournalHold& hold, KeptStore* kept) {
   *kept = KeptStore{};
-  const std::string journal = storePath + "-journal";
-  const std::string wal = storePath + "-wal";
+  const std::string journal = JournalSource(storePath + "-journal", hold.strJournal);
+  const std::string wal = JournalSource(storePath + "-wal", hold.strWal);
   const bool bStore = Exists(storePath);
-  const bool bJournal = Exists(journal);
-  const bool bWal = Exists(wal);
-  if (!bStore && !bJournal && !bWal) return OpResult::Ok();
+  if (!bStore && journal.empty() && wal.empty()) {
+    ReleaseJournals(hold);
+    return OpResult::Ok();
+  }
 
   const std::string base = storePath + ".damaged-" + TimeStamp();
   for (int n = 1; n <= kMaxBackupSuffix; ++n) {
@@ -132,31 +171,29 @@ OpResult KeepDamagedStore(const std::string& storePath, KeptStore* kept) {
     if (bStore) {
       if (!SecondName(storePath, backup, &kept->bStillInPlace)) {
         if (errno == EEXIST) continue;  // taken since the check
+        ReleaseJournals(hold);
         return OpResult::Fail(storePath + ": cannot be kept as " + backup + ": " + Errno(errno));
       }
       kept->bStoreKept = true;
     }
     kept->strBackupPath = backup;
-    if (bJournal) {
-      if (!RenameNoReplace(journal, backup + "-journal")) {
+    for (const auto& [from, suffix, moved] : {std::tuple{journal, "-journal", &kept->bJournalMoved},
+                                              std::tuple{wal, "-wal", &kept->bWalMoved}}) {
+      if (from.empty()) continue;
+      if (!RenameNoReplace(from, backup + suffix)) {
         const std::string why = Errno(errno);
         UndoKeepDamagedStore(storePath, *kept);
+        ReleaseJournals(hold);
         *kept = KeptStore{};
-        return OpResult::Fail(journal + ": cannot be kept as " + backup + "-journal: " + why);
+        return OpResult::Fail(storePath + suffix + ": cannot be kept as " + backup + suffix + ": " +
+                              why);
       }
-      kept->bJournalMoved = true;
+      *moved = true;
     }
-    if (bWal) {
-      if (!RenameNoReplace(wal, backup + "-wal")) {
-        const std::string why = Errno(errno);
-        UndoKeepDamagedStore(storePath, *kept);
-        *kept = KeptStore{};
-        return OpResult::Fail(wal + ": cannot be kept as " + backup + "-wal: " + why);
-      }
-      kept->bWalMoved = true;
-    }
+    ReleaseJournals(hold);
     return OpResult::Ok();
   }
+  ReleaseJournals(hold);
   return OpResult::Fail(storePath + ": no free name to keep it under (" + base + "-N)");
 }
 

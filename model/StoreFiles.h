@@ -16,6 +16,17 @@ std::string CreateStoreBeside(const std::string& storePath, std::string* error);
 // Removes a store made by CreateStoreBeside, with the journal it may have left.
 void RemoveStoreFile(const std::string& path);
 
+// Second names for a store's journals ("-journal", "-wal"), taken before a restore opens the
+// store: opening rolls a usable journal back and removes one it cannot use, and the journal of
+// a damaged store is part of what must be kept. Empty texts: no journal of that kind.
+struct JournalHold {
+  std::string strJournal;
+  std::string strWal;
+};
+JournalHold HoldJournals(const std::string& storePath);
+// Drops the second names (the journals themselves stay where they are, if still there).
+void ReleaseJournals(const JournalHold& hold);
+
 // Where KeepDamagedStore put what it kept.
 struct KeptStore {
   std::string strBackupPath;   // the second name; empty when nothing was kept
@@ -29,10 +40,11 @@ struct KeptStore {
 // storePath + ".damaged-YYYYmmdd-HHMMSS" in local time, adding "-2", "-3", ... when a file of
 // that name exists (an existing file is never replaced); links are not followed. A regular file
 // or a link keeps its own name as well, so that the store is never missing before the switch.
-// A journal the store left ("-journal", "-wal") moves beside the second name, so that it is
-// never applied to the store that replaces it. Nothing at storePath and no journal: nothing is
-// done and kept->strBackupPath stays empty.
-OpResult KeepDamagedStore(const std::string& storePath, KeptStore* kept);
+// The store's journals ("-journal", "-wal"; from hold when opening the store removed them) move
+// beside the second name, so that none is ever applied to the store that replaces it; hold is
+// released. Nothing at storePath and no journal: nothing is done and kept->strBackupPath stays
+// empty.
+OpResult KeepDamagedStore(const std::string& storePath, const JournalHold& hold, KeptStore* kept);
 
 // Takes back what KeepDamagedStore did, when the switch could not be made.
 void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept);
