@@ -1,14 +1,18 @@
 #include "model/StoreFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <tuple>
+#include <vector>
 
 #include "model/RecordStore.h"
 
@@ -82,6 +86,27 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// New stores that a restore killed before its switch left behind: named with the id of a
+// process that no longer runs. They hold nothing but the data as installed.
+void RemoveAbandonedStores(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> abandoned;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const char* digits = name.c_str() + prefix.size();
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      abandoned.push_back(folder + "/" + name);
+    }
+  }
+  closedir(dir);
+  for (const std::string& path : abandoned) unlink(path.c_str());
+}
+
 }  // namespace
 
 std::string CreateStoreBeside(const std::string& storePath, std::string* error) {
@@ -90,7 +115,9 @@ std::string CreateStoreBeside(const std::string& storePath, std::string* error) 
     *error = folder + ": cannot be created: " + Errno(errno);
     return {};
   }
-  std::string path = folder + "/." + NameOf(storePath) + ".new-XXXXXX";
+  RemoveAbandonedStores(folder, "." + NameOf(storePath) + ".new-");
+  std::string path =
+      folder + "/." + NameOf(storePath) + ".new-" + std::to_string(getpid()) + "-XXXXXX";
   const int fd = mkstemp(path.data());
   if (fd < 0) {
     *error = folder + ": cannot create a new antenna store there: " + Errno(errno);

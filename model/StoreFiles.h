@@ -9,8 +9,9 @@
 namespace model {
 
 // Creates an empty store (the record table, no records) under a fresh hidden name in the folder
-// of storePath (the folder itself is made, mode 0755, when it is missing), mode 0644. Returns
-// its path, or an empty text with *error set.
+// of storePath (the folder itself is made, mode 0755, when it is missing), mode 0644; the name
+// carries the process id, so that new stores of restores killed before their switch are removed
+// here. Returns its path, or an empty text with *error set.
 std::string CreateStoreBeside(const std::string& storePath, std::string* error);
 
 // Removes a store made by CreateStoreBeside, with the journal it may have left.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
 
 #include "cli/CliRunner.h"
 #include "model/RecordStore.h"
@@ -228,4 +230,40 @@ TEST(RestoreCli, FailedRebuildLeavesTheDamagedStoreInPlace) {
   EXPECT_NE(r.err.find("restore failed"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(w.Working()), "damaged");
   EXPECT_TRUE(w.Others().empty()) << w.Others()[0];
+}
+
+// A restore killed while it replaces a damaged store leaves the damaged store in its place or
+// the restored one, never loses the damaged bytes, and the next run clears what it left.
+TEST(RestoreCli, KilledRepairLosesNothing) {
+  RestoreWorkspace w;
+  const std::string restored = w.Run({"dump"}).out;
+  std::mt19937 gen(11);
+  TempDir io;
+  for (int round = 0; round < 30; ++round) {
+    const std::string damaged = "damaged store of round " + std::to_string(round);
+    testsupport::WriteFile(w.Working(), damaged);
+    const pid_t pid = clitest::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
+    std::this_thread::sleep_for(std::chrono::microseconds(gen() % 80000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string now = ReadFile(w.Working());
+    if (now != damaged) {
+      const CliRun dump = w.Run({"dump"});
+      ASSERT_EQ(dump.exitCode, 0) << "round " << round << "\n" << Describe(dump);
+      ASSERT_EQ(dump.out, restored) << "round " << round << ": neither damaged nor restored";
+    }
+    bool kept = now == damaged;
+    for (const std::string& n : w.Others()) {
+      kept = kept || ReadFile(w.Folder() + "/" + n) == damaged;
+    }
+    ASSERT_TRUE(kept) << "round " << round << ": the damaged store is gone";
+  }
+  testsupport::WriteFile(w.Working(), "damaged once more");
+  const CliRun r = w.Run({"restore"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  // The new stores of the killed runs are gone (the version file's own temporaries are the
+  // writer's business).
+  for (const std::string& n : w.Others()) {
+    EXPECT_NE(n.rfind(".GpsAntenna.mdb", 0), 0u) << "left behind: " << n;
+  }
 }
