@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/MessageBox.h"
+#include "host/WorkspaceLock.h"
 #include "model/AntCorrState.h"
 
 namespace cli {
@@ -16,20 +17,39 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// How long a changing command waits for the workspace lock: ANTCORRCFG_LOCK_WAIT_MS when set
+// to a whole number of milliseconds, else host::WorkspaceLock::kDefaultWaitMs.
+int LockWaitMs();
+
 struct CliContext {
   std::string m_strRootOption;  // --root, empty when not given
   model::AntCorrState m_state;
   host::ConsoleMessageBox m_messageBox;
+  host::WorkspaceLock m_lock;  // held by a changing command until the program ends
   int m_nExit = kExitDone;
 
   // The workspace root: --root, else ZELTO_ROOT, else the XDG default.
   std::string Root() const;
-  // Opens the workspace as the main window does: finds the vendor folders and loads the
-  // working store. Prints one line naming the store and returns false when it cannot be
-  // loaded.
+  // For the read-only commands: finds the vendor folders and loads the working store without
+  // writing anything in the workspace and without taking its lock. Prints one line naming the
+  // store and returns false when it cannot be loaded.
   bool OpenWorkspace();
+  // For the commands that change the workspace: takes its lock (LockWorkspace), then opens it as
+  // the main window does (the version file is rewritten from the store). False, with one line
+  // printed, when the lock cannot be taken or the store not loaded.
+  bool OpenWorkspaceForChange();
+  // For restore: takes the lock and finds the vendor folders but does not load the working
+  // store, which may be the damaged file the restore is to replace.
+  bool OpenWorkspaceForRestore();
+  // Takes the workspace lock, waiting LockWaitMs() for another program to finish; held until
+  // the program ends. False, with one line printed (exit 1), when there is no workspace folder,
+  // the workspace stays in use or its lock file cannot be used.
+  bool LockWorkspace();
   // Prints "antcorrcfg: <line>" on stderr and sets the exit code to 1.
   void Fail(const std::string& line);
+
+ private:
+  bool FindWorkspace();
 };
 
 // The command files.

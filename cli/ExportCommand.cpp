@@ -23,7 +23,7 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
                      "write antenna.ini, the PCV table files and the vendor's table files into the "
                      "office software's custom folder (exit 0 only when the export finished)")
       ->callback([&ctx] {
-        if (!ctx.OpenWorkspace()) return;
+        if (!ctx.OpenWorkspaceForChange()) return;
         model::AntCorrState& s = ctx.m_state;
         // The bar goes to standard error and only to a terminal, so stdout stays the result.
         host::CTerminalProgress progress(stderr);

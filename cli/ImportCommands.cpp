@@ -24,7 +24,10 @@ void Report(CliContext& ctx, const importpcv::ImportResult& r, const std::string
     return;
   }
   std::printf("%s: %s\n", path.c_str(), r.Summary(updateFile).c_str());
-  if (!r.ok) ctx.Fail("the imported data were not saved: " + r.message);
+  // Tables left with nothing unsaved were saved; then only the version file failed.
+  if (!r.ok)
+    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message
+                                        : "the imported data were not saved: " + r.message);
 }
 
 }  // namespace
@@ -37,7 +40,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
       "they give, then save (exit 1 when the file cannot be read)");
   jsim->add_option("FILE", *jsimFile, "the JSIM_ANT.001 file")->required();
   jsim->callback([&ctx, jsimFile] {
-    if (!ctx.OpenWorkspace()) return;
+    if (!ctx.OpenWorkspaceForChange()) return;
     importpcv::ImportState st;
     const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.m_state, st, *jsimFile);
     Report(ctx, r, *jsimFile, false);
@@ -50,7 +53,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
       "when the file cannot be read)");
   update->add_option("FILE", *updateFile, "the Update.ini file")->required();
   update->callback([&ctx, updateFile] {
-    if (!ctx.OpenWorkspace()) return;
+    if (!ctx.OpenWorkspaceForChange()) return;
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(ctx.m_state, st, *updateFile);

@@ -1,5 +1,6 @@
 // init-workspace: a demo workspace from the data folder.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "cli/CliContext.h"
@@ -16,13 +17,15 @@ void AddWorkspaceCommands(CLI::App& app, CliContext& ctx) {
   init->add_flag("--force", *force, "seed a folder that already holds files");
   init->callback([&ctx, force] {
     const std::string root = ctx.Root();
+    // Seeding over an existing workspace replaces its store: not while another program uses it.
+    if (*force && std::filesystem::is_directory(root) && !ctx.LockWorkspace()) return;
     const model::OpResult r = InitWorkspace(root, FindDataDir(), *force);
     if (!r.ok) {
       ctx.Fail("init-workspace failed: " + r.message);
       return;
     }
     // A first open records the custom folder in the registry and writes the version file.
-    if (!ctx.OpenWorkspace()) return;
+    if (!ctx.OpenWorkspaceForChange()) return;
     std::printf("workspace created at %s: %zu antennas\n", root.c_str(),
                 ctx.m_state.m_pAntennas.size());
   });

@@ -3,6 +3,7 @@
 // line and the tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/Workspace.h"
@@ -37,6 +38,13 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // data, so no save may replace the store with them.
   bool m_bLoadFailed = false;
   std::string m_strLoadError;
+  // The working store's generation as of the last load or save of these tables; -1 when they
+  // did not come from the working store (none loaded yet, or the pristine data), and a save
+  // then checks nothing. A save refuses to run when the store's generation has moved since.
+  int64_t m_nStoreGeneration = -1;
+  // Set when the last save was refused because another program saved the working store after
+  // these tables were loaded: the window offers to reload. Cleared by a load and by a save.
+  bool m_bStoreMoved = false;
   IAntennaList* m_pList = nullptr;  // none until the window exists
 
   void RefillList(int keepSelection) {

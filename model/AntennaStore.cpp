@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
+#include "model/StoreFiles.h"
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
 
@@ -82,90 +84,28 @@ bool OpenForReading(RecordStore& store, const std::string& path, bool pristine) 
   return store.db_open(path, RecordStore::Mode::ReadWrite);
 }
 
-}  // namespace
-
-std::string WorkingStorePath(const host::Workspace& ws) {
-  return host::ZeltoIni(ws).GetCommonDataPath(0) + "/GpsAntenna.mdb";
-}
-
-std::string PristineStorePath(const host::Workspace& ws) {
-  return host::ZeltoIni(ws).GetZeltoSystemDataRootPath() + "/SysJkn/GpsAntenna.mdb";
-}
-
-std::string VersionFilePath(const host::Workspace& ws) {
-  return host::ZeltoIni(ws).GetCommonDataPath(0) + "/GpsAntenna.imd";
-}
-
-void ReadIniVersionInto(const std::string& iniPath, const char* section, VersionSlot& slot) {
-  if (iniPath.empty()) return;
-  const platform::IniFile ini(iniPath);
-  char buf[255];
-  ini.GetString(section, kVersionKey, "?", buf, sizeof buf);
-  if (buf[0] == '?') return;
-  SetFieldText(slot.version, platform::CutAtAsciiChar(buf, 'J'));
-}
-
-OpResult LoadStore(AntCorrState& s, int reset) {
-  const bool pristine = reset != 0;
-  const std::string path = pristine ? PristineStorePath(s.m_ws) : WorkingStorePath(s.m_ws);
-  s.ClearArrays();
-  s.ClearSlots();
-
-  RecordStore store;
-  AntennaTables& t = s;
-  bool ok = OpenForReading(store, path, pristine) &&
-            ReadKey(store, kKeyAntenna, t.m_pAntennas) &&
+// Reads every table of an open store in one read transaction; *generation (optional) gets the
+// store's generation. False with the store's Error() and LastFault() set.
+bool ReadTables(RecordStore& store, AntennaTables& t, int64_t* generation) {
+  bool ok = store.BeginRead() && ReadKey(store, kKeyAntenna, t.m_pAntennas) &&
             ReadKey(store, kKeyVendor, t.m_pVendorAntennas) &&
             ReadKey(store, kKeyLink, t.m_pLinks) && ReadKey(store, kKeyJsim, t.m_pJsimRecords) &&
             ReadVersionRecords(store, t);
-  const std::string storeError = store.Error();
-  store.db_close();
-  if (!ok) {
-    // Half a table is worse than none: nothing read stays, and no save may follow.
-    s.ClearArrays();
-    s.ClearSlots();
-    s.m_bLoadFailed = true;
-    s.m_strLoadError = storeError.empty() ? path + ": cannot be read" : storeError;
-    return OpResult::Fail(s.m_strLoadError);
+  if (ok && generation != nullptr) {
+    *generation = store.ReadGeneration();
+    ok = *generation >= 0;
   }
-  s.m_bLoadFailed = false;
-  s.m_strLoadError.clear();
-
-  for (AntennaRecord& a : t.m_pAntennas) a.linked = 0;
-  std::stable_sort(t.m_pLinks.begin(), t.m_pLinks.end(),
-                   [](const JsimLinkRecord& a, const JsimLinkRecord& b) {
-                     return std::memcmp(a.jsimName, b.jsimName, 20) < 0;
-                   });
-
-  OpResult result;
-  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
-  for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
-    imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
-  }
-  std::string imdError;
-  if (!imd.Commit(&imdError)) result.message = imdError;
-
-  ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
-  ReadIniVersionInto(s.m_szAntennaIni, "AntDatabaseInfo", t.Slot(kSlotVendorAntennaIni));
-  ReadIniVersionInto(s.m_szCustomAntennaIni, "AntDatabaseInfo", t.Slot(kSlotCustomAntennaIni));
-  return result;
+  store.EndRead();
+  return ok;
 }
 
-OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
-  const std::string path = WorkingStorePath(s.m_ws);
-  if (s.m_bLoadFailed) {
-    return OpResult::Fail(path + ": not saved, because the antenna data could not be loaded (" +
-                          s.m_strLoadError + ")");
-  }
-  RecordStore store;
-  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return OpResult::Fail(store.Error());
-  const uint32_t dirty = s.m_dwDirty;
-  if (dirty == 0) return OpResult::Ok();
-
-  const AntennaTables& t = s;
-  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
-  bool ok = store.BeginTransaction();
-  if (ok && (dirty & kDirtyAntennas)) {
+// Writes what dirty marks into an open store inside the caller's transaction (deleting the
+// records of each marked kind first), and the matching version-file edits into imd, which the
+// caller commits after the store.
+bool WriteDirtyTables(RecordStore& store, const AntennaTables& t, uint32_t dirty,
+                      platform::IniBatchWriter& imd) {
+  bool ok = true;
+  if (dirty & kDirtyAntennas) {
     ok = store.DeleteAllOfKey(kKeyAntenna) && WriteAll(store, kTypeAntenna, t.m_pAntennas);
   }
   if (ok && (dirty & kDirtyLinks)) {
@@ -192,7 +132,125 @@ OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
     }
     ok = ok && store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, t.m_pJsimRecords);
   }
-  ok = ok && store.Commit();
+  return ok;
+}
+
+enum class GenerationCheck { Advanced, Moved, Failed };
+
+// Inside a save's transaction: checks that the store is still at the generation the tables
+// were loaded from (loaded -1: no check) and writes the next one into *next.
+GenerationCheck AdvanceGeneration(RecordStore& store, int64_t loaded, uint32_t* next) {
+  const int64_t current = store.ReadGeneration();
+  if (current < 0) return GenerationCheck::Failed;
+  if (loaded >= 0 && current != loaded) return GenerationCheck::Moved;
+  *next = static_cast<uint32_t>(current) + 1;
+  return store.WriteGeneration(*next) ? GenerationCheck::Advanced : GenerationCheck::Failed;
+}
+
+std::string SavedButNoVersionFile(const std::string& store, const std::string& imdError) {
+  return "the antenna data were saved in " + store +
+         ", but the version file could not be written: " + imdError;
+}
+
+}  // namespace
+
+std::string WorkingStorePath(const host::Workspace& ws) {
+  return host::ZeltoIni(ws).GetCommonDataPath(0) + "/GpsAntenna.mdb";
+}
+
+std::string PristineStorePath(const host::Workspace& ws) {
+  return host::ZeltoIni(ws).GetZeltoSystemDataRootPath() + "/SysJkn/GpsAntenna.mdb";
+}
+
+std::string VersionFilePath(const host::Workspace& ws) {
+  return host::ZeltoIni(ws).GetCommonDataPath(0) + "/GpsAntenna.imd";
+}
+
+void ReadIniVersionInto(const std::string& iniPath, const char* section, VersionSlot& slot) {
+  if (iniPath.empty()) return;
+  const platform::IniFile ini(iniPath);
+  char buf[255];
+  ini.GetString(section, kVersionKey, "?", buf, sizeof buf);
+  if (buf[0] == '?') return;
+  SetFieldText(slot.version, platform::CutAtAsciiChar(buf, 'J'));
+}
+
+OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
+  const bool pristine = reset != 0;
+  const std::string path = pristine ? PristineStorePath(s.m_ws) : WorkingStorePath(s.m_ws);
+  s.ClearArrays();
+  s.ClearSlots();
+  s.m_nStoreGeneration = -1;
+  s.m_bStoreMoved = false;
+
+  RecordStore store;
+  AntennaTables& t = s;
+  int64_t generation = -1;
+  const bool ok = OpenForReading(store, path, pristine) &&
+                  ReadTables(store, t, pristine ? nullptr : &generation);
+  const std::string storeError = store.Error();
+  store.db_close();
+  if (!ok) {
+    // Half a table is worse than none: nothing read stays, and no save may follow.
+    s.ClearArrays();
+    s.ClearSlots();
+    s.m_bLoadFailed = true;
+    s.m_strLoadError = storeError.empty() ? path + ": cannot be read" : storeError;
+    return OpResult::Fail(s.m_strLoadError);
+  }
+  s.m_bLoadFailed = false;
+  s.m_strLoadError.clear();
+  s.m_nStoreGeneration = generation;
+
+  for (AntennaRecord& a : t.m_pAntennas) a.linked = 0;
+  std::stable_sort(t.m_pLinks.begin(), t.m_pLinks.end(),
+                   [](const JsimLinkRecord& a, const JsimLinkRecord& b) {
+                     return std::memcmp(a.jsimName, b.jsimName, 20) < 0;
+                   });
+
+  OpResult result;
+  if (mode == LoadMode::RewriteVersionFile) {
+    platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+    for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
+      imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
+    }
+    std::string imdError;
+    if (!imd.Commit(&imdError)) result.message = imdError;
+  }
+
+  ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
+  ReadIniVersionInto(s.m_szAntennaIni, "AntDatabaseInfo", t.Slot(kSlotVendorAntennaIni));
+  ReadIniVersionInto(s.m_szCustomAntennaIni, "AntDatabaseInfo", t.Slot(kSlotCustomAntennaIni));
+  return result;
+}
+
+OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
+  const std::string path = WorkingStorePath(s.m_ws);
+  if (s.m_bLoadFailed) {
+    return OpResult::Fail(path + ": not saved, because the antenna data could not be loaded (" +
+                          s.m_strLoadError + ")");
+  }
+  RecordStore store;
+  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return OpResult::Fail(store.Error());
+  const uint32_t dirty = s.m_dwDirty;
+  if (dirty == 0) return OpResult::Ok();
+
+  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+  uint32_t next = 0;
+  bool ok = store.BeginTransaction();
+  const GenerationCheck check =
+      ok ? AdvanceGeneration(store, s.m_nStoreGeneration, &next) : GenerationCheck::Failed;
+  if (check == GenerationCheck::Moved) {
+    store.Rollback();
+    s.m_bStoreMoved = true;
+    return OpResult::Fail(
+        path +
+        ": not saved, because another program saved the antenna data after they were "
+        "loaded here; reload the antenna data (the changes made here since the load are "
+        "then dropped) and make the changes again");
+  }
+  ok = check == GenerationCheck::Advanced;
+  ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
   if (!ok) {
     const std::string why = store.Error();
     store.Rollback();
@@ -200,20 +258,145 @@ OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
   }
   store.db_close();
   s.m_dwDirty = 0;
+  s.m_nStoreGeneration = next;
+  s.m_bStoreMoved = false;
 
   std::string imdError;
   if ((dirty & kDirtyJsim) && !imd.Commit(&imdError)) {
-    return OpResult::Fail("the antenna data were saved, but the version file could not be "
-                          "written: " + imdError);
+    return OpResult::Fail(SavedButNoVersionFile(path, imdError));
   }
   return OpResult::Ok();
 }
 
-OpResult RestoreStore(AntCorrState& s) {
+namespace {
+
+// What a restore learns of the working store before replacing its tables.
+struct WorkingStoreProbe {
+  bool bLoads = false;          // every table reads: the save can replace them in place
+  bool bCatalogueRead = false;  // its vendor catalogue at least could be read
+  RecordStore::Fault eFault = RecordStore::Fault::None;
+  std::string strError;  // why it does not load
+  int64_t nGeneration = -1;
+  std::vector<VendorAntennaRecord> catalogue;
+};
+
+WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
+  WorkingStoreProbe p;
+  RecordStore store;
+  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) {
+    p.eFault = store.LastFault();
+    p.strError = store.Error();
+    return p;
+  }
+  AntennaTables scratch;
+  p.bCatalogueRead = store.BeginRead() && ReadKey(store, kKeyVendor, scratch.m_pVendorAntennas);
+  store.EndRead();
+  if (p.bCatalogueRead) {
+    p.catalogue = std::move(scratch.m_pVendorAntennas);
+    scratch.m_pVendorAntennas.clear();
+  }
+  // The whole load as LoadStore reads it decides whether the store is sound.
+  AntennaTables all;
+  p.bLoads = ReadTables(store, all, &p.nGeneration);
+  if (!p.bLoads) {
+    p.eFault = store.LastFault();
+    p.strError = store.Error().empty() ? path + ": cannot be read" : store.Error();
+  }
+  return p;
+}
+
+// The restore of a working store that does not load: a new store holding the catalogue that
+// could be saved from it (else the pristine one) and the pristine tables replaces it, and the
+// damaged file keeps a second name.
+OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
+                             const JournalHold& hold, std::string* backupPath) {
+  const std::string path = WorkingStorePath(s.m_ws);
+  std::string error;
+  const std::string fresh = CreateStoreBeside(path, &error);
+  if (fresh.empty()) {
+    ReleaseJournals(hold);
+    return OpResult::Fail("restore: " + error);
+  }
+
+  // A generation the damaged store never had, so that no window that loaded from it earlier
+  // passes the check of its next save.
+  const uint32_t next = probe.nGeneration >= 0 ? static_cast<uint32_t>(probe.nGeneration) + 1
+                                               : static_cast<uint32_t>(std::time(nullptr));
+  const std::vector<VendorAntennaRecord>& catalogue =
+      probe.bCatalogueRead ? probe.catalogue : s.m_pVendorAntennas;
+  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+  {
+    RecordStore store;
+    const bool ok = store.db_open(fresh, RecordStore::Mode::ReadWrite) &&
+                    store.BeginTransaction() && WriteAll(store, kTypeVendor, catalogue) &&
+                    WriteDirtyTables(store, s, kDirtyAll, imd) && store.WriteGeneration(next) &&
+                    store.Commit();
+    if (!ok) {
+      const std::string why = store.Error();
+      store.db_close();
+      RemoveStoreFile(fresh);
+      ReleaseJournals(hold);
+      return OpResult::Fail(why.empty() ? fresh + ": cannot be written" : why);
+    }
+  }
+
+  KeptStore kept;
+  if (OpResult r = KeepDamagedStore(path, hold, &kept); !r.ok) {
+    RemoveStoreFile(fresh);
+    return OpResult::Fail("restore: the damaged antenna store was left as it was: " + r.message);
+  }
+  if (OpResult r = SwitchStoreFile(fresh, path); !r.ok) {
+    UndoKeepDamagedStore(path, kept);
+    RemoveStoreFile(fresh);
+    return r;
+  }
+  s.m_dwDirty = 0;
+  s.m_bLoadFailed = false;
+  s.m_strLoadError.clear();
+  s.m_nStoreGeneration = next;
+  s.m_bStoreMoved = false;
+  if (backupPath != nullptr) *backupPath = kept.strBackupPath;
+
+  std::string note;
+  if (kept.bStoreKept) {
+    note = "the working store could not be loaded (" + probe.strError + "); it was kept as " +
+           kept.strBackupPath + " and a new one was made";
+  } else {
+    note = "the working store " + path + " was missing; a new one was made";
+    if (!kept.strBackupPath.empty()) {
+      note += " (the journal it left was kept as " + kept.strBackupPath +
+              (kept.bJournalMoved ? "-journal" : "-wal") + ")";
+    }
+  }
+  note += probe.bCatalogueRead ? ", with the vendor catalogue it held"
+                               : ", with the vendor catalogue of the data as installed";
+  std::string imdError;
+  if (!imd.Commit(&imdError))
+    return OpResult::Fail(note + "; " + SavedButNoVersionFile(path, imdError));
+  return OpResult{true, note};
+}
+
+}  // namespace
+
+OpResult RestoreStore(AntCorrState& s, std::string* backupPath) {
+  if (backupPath != nullptr) backupPath->clear();
   OpResult loaded = LoadStore(s, 1);
   s.RefillList(1);
   if (!loaded.ok) return loaded;
   s.m_dwDirty |= kDirtyAll;
+
+  const std::string path = WorkingStorePath(s.m_ws);
+  const JournalHold hold = HoldJournals(path);
+  const WorkingStoreProbe probe = ProbeWorkingStore(path);
+  if (!probe.bLoads && probe.eFault != RecordStore::Fault::Busy) {
+    return RebuildWorkingStore(s, probe, hold, backupPath);
+  }
+  // A store that loads has rolled back any journal it had; a busy one is not ours to touch.
+  ReleaseJournals(hold);
+  if (!probe.bLoads) return OpResult::Fail(probe.strError + " (not restored: the store is in use)");
+
+  // The restore replaces whatever was saved since these tables were loaded: no check.
+  s.m_nStoreGeneration = -1;
   OpResult saved = SaveStore(s, "OnEditRestore");
   if (saved.ok && saved.message.empty()) saved.message = loaded.message;
   return saved;

@@ -14,20 +14,39 @@ std::string WorkingStorePath(const host::Workspace& ws);   // CommonData/GpsAnte
 std::string PristineStorePath(const host::Workspace& ws);  // SystemData/SysJkn/GpsAntenna.mdb
 std::string VersionFilePath(const host::Workspace& ws);    // CommonData/GpsAntenna.imd
 
+// What a load may write besides the tables: the window and the changing commands rewrite the
+// version file from the store, the read-only commands write nothing in the workspace.
+enum class LoadMode { RewriteVersionFile, WriteNothing };
+
 // Fills the tables: reset 0 from the working store into empty tables, reset non-zero from the
-// pristine store after emptying the arrays. Rewrites the version file and refreshes slots 5-7
-// from the vendor ini files. A store that is missing, locked past the busy time-out, not a
-// store or holding a record of the wrong size gives a failure naming it; the tables are then
-// left empty and m_bLoadFailed forbids saving until a load succeeds.
-OpResult LoadStore(AntCorrState& s, int reset);
+// pristine store after emptying the arrays. The store is read in one read transaction, so the
+// tables come from one save. Rewrites the version file (unless mode is WriteNothing) and
+// refreshes slots 5-7 from the vendor ini files. A load of the working store takes its
+// generation into m_nStoreGeneration (the pristine data set it to -1). A store that is missing,
+// locked past the busy time-out, not a store or holding a record of the wrong size gives a
+// failure naming it; the tables are then left empty and m_bLoadFailed forbids saving until a
+// load succeeds.
+OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode = LoadMode::RewriteVersionFile);
 
 // Writes what m_dwDirty marks to the working store in one transaction, and the version file.
-// On failure the store keeps its previous content, m_dwDirty stays as it was and the result
-// names the store and the cause. operation names the caller and is not stored.
+// The transaction first checks that the store's generation is still m_nStoreGeneration (when
+// that is not -1) and advances it. When another program saved in between, nothing is written,
+// m_bStoreMoved is set and the result says to reload. On any failure before the commit the
+// store keeps its previous content, m_dwDirty stays as it was and the result names the store
+// and the cause. When only the version file cannot be written after the commit, the result is a
+// failure whose message says the data were saved, and m_dwDirty is 0. operation names the
+// caller and is not stored.
 OpResult SaveStore(AntCorrState& s, const char* operation);
 
-// Back to the data as installed: LoadStore(1), list refill, everything dirty, SaveStore.
-OpResult RestoreStore(AntCorrState& s);
+// Back to the data as installed: LoadStore(1), list refill, everything dirty, then the save
+// into the working store, which need not load: a working store that is missing or cannot be
+// loaded (not a store, damaged, a record of the wrong size) is replaced by a new one holding
+// the pristine tables and its own vendor catalogue when that can still be read (else the
+// pristine one). The damaged file keeps a second name beside it, <store>.damaged-YYYYmmdd-HHMMSS
+// (never replacing an earlier one), in *backupPath (optional; empty when nothing was kept),
+// and the result's message on success says so. A store busy in another program is not
+// replaced: the result is a failure. On failure the working store is as it was.
+OpResult RestoreStore(AntCorrState& s, std::string* backupPath = nullptr);
 
 // After the working store was replaced from outside: empty the arrays, LoadStore(0), refill.
 OpResult ReloadStore(AntCorrState& s);

@@ -17,6 +17,21 @@ constexpr const char* kSchema =
     "data BLOB NOT NULL);"
     "CREATE INDEX records_by_type ON records(type, seq);";
 
+RecordStore::Fault FaultOfCode(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return RecordStore::Fault::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_EMPTY:
+      return RecordStore::Fault::NotAStore;
+    default:
+      return RecordStore::Fault::Other;
+  }
+}
+
 }  // namespace
 
 int RecordTypeOfKey(int key) {
@@ -62,8 +77,28 @@ bool RecordStore::Create(const std::string& path, std::string* error) {
   return true;
 }
 
+bool RecordStore::InitializeEmptyFile(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+    *error = path + ": not an empty file to make a store of";
+    return false;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = path +
+             ": cannot create the antenna store: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_close(db);
+  return true;
+}
+
 bool RecordStore::Fail(const char* what) {
   m_strError = m_strPath + ": " + what + ": " + (m_pDb ? sqlite3_errmsg(m_pDb) : "not open");
+  m_eFault = m_pDb ? FaultOfCode(sqlite3_extended_errcode(m_pDb)) : Fault::Other;
   return false;
 }
 
@@ -71,19 +106,24 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   db_close();
   m_strPath = path;
   m_strError.clear();
+  m_eFault = Fault::None;
   // sqlite would happily open a folder or a missing file; neither is a store. Nor is a link:
   // saves would change whatever it points at.
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
-    m_strError = path + ": the antenna store is missing: " + std::strerror(errno);
+    const int err = errno;
+    m_strError = path + ": the antenna store is missing: " + std::strerror(err);
+    m_eFault = err == ENOENT ? Fault::Missing : Fault::Other;
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
     m_strError = path + ": the antenna store is a symbolic link, which is not followed";
+    m_eFault = Fault::NotAFile;
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     m_strError = path + ": the antenna store is not a regular file";
+    m_eFault = Fault::NotAFile;
     return false;
   }
   const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -108,7 +148,10 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   if (!readable) Fail("not a readable antenna store");
   sqlite3_finalize(check);
   if (!isStore) {
-    if (readable) m_strError = path + ": not an antenna store (it holds no record table)";
+    if (readable) {
+      m_strError = path + ": not an antenna store (it holds no record table)";
+      m_eFault = Fault::NotAStore;
+    }
     db_close();
     return false;
   }
@@ -190,6 +233,7 @@ bool RecordStore::db_recread(void* buf, size_t size) {
     m_strError = m_strPath + ": record " + std::to_string(m_nCurrentSeq) + " of key " +
                  std::to_string(m_nCurrentKey) + " holds " + std::to_string(bytes) +
                  " bytes instead of " + std::to_string(size);
+    m_eFault = Fault::BadRecord;
     return false;
   }
   std::memcpy(buf, data, size);
@@ -266,6 +310,41 @@ void RecordStore::Rollback() {
     sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   m_bInTransaction = false;
+}
+
+bool RecordStore::BeginRead() {
+  if (!m_pDb) return Fail("cannot start reading");
+  // A deferred transaction holds its read lock from the first read to its end.
+  if (sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail("cannot start reading");
+  }
+  m_bInTransaction = true;
+  return true;
+}
+
+int64_t RecordStore::ReadGeneration() {
+  if (!m_pDb) return -1;
+  sqlite3_stmt* s = nullptr;
+  int64_t generation = -1;
+  if (sqlite3_prepare_v2(m_pDb, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW) {
+    // The header field is a signed 32-bit number; the generation uses all 32 bits.
+    generation = static_cast<uint32_t>(sqlite3_column_int(s, 0));
+  } else {
+    Fail("cannot read the store's generation");
+  }
+  sqlite3_finalize(s);
+  return generation;
+}
+
+bool RecordStore::WriteGeneration(uint32_t generation) {
+  if (!m_pDb) return Fail("cannot write the store's generation");
+  const std::string sql =
+      "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(generation));
+  if (sqlite3_exec(m_pDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail("cannot write the store's generation");
+  }
+  return true;
 }
 
 int64_t RecordStore::CountOfType(int type) {

@@ -2,6 +2,9 @@
 // walked by key in insertion order. Key numbers map to record types (0 antennas 10000,
 // 1000 vendor catalogue 10001, 2000 links 10002, 3000 entries 10003, 4000/4001 versions 10004).
 // Opening never creates a missing store; a busy store is waited for a few seconds.
+// The store's generation, which every save advances, is SQLite's user_version header field:
+// the schema stays as it was, so stores of earlier builds read as generation 0 and every
+// reader and writer of the record table, older ones included, works on the file unchanged.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,17 @@ class RecordStore {
   enum class Mode { ReadOnly, ReadWrite };
   static constexpr int kBusyTimeoutMs = 5000;
 
+  // Why the last operation failed, as far as a repair needs to know it.
+  enum class Fault {
+    None,
+    Missing,    // no file at the path
+    NotAFile,   // something other than a regular file there
+    NotAStore,  // not a database, damaged, or without the record table
+    BadRecord,  // a record whose stored size is not its type's size
+    Busy,       // another program held the store past the busy time-out
+    Other,      // any other failure (I/O, memory, ...)
+  };
+
   RecordStore() = default;
   ~RecordStore();  // closes; an open transaction is rolled back
   RecordStore(const RecordStore&) = delete;
@@ -29,6 +43,9 @@ class RecordStore {
   // Creates an empty store file of mode 0644 whatever the umask (for the tools that build
   // stores). Fails when the file exists, or a link stands in its place.
   static bool Create(const std::string& path, std::string* error);
+  // Gives a file that exists and is empty (made with mkstemp) the store's schema. False with
+  // *error set otherwise.
+  static bool InitializeEmptyFile(const std::string& path, std::string* error);
 
   // Opens an existing store and checks that it is one. False with Error() set otherwise.
   bool db_open(const std::string& path, Mode mode);
@@ -52,11 +69,21 @@ class RecordStore {
   bool BeginTransaction();
   bool Commit();
   void Rollback();
+  // A load is one read transaction, so that it sees one save's tables, never two saves' mix;
+  // EndRead (or Rollback, or closing) ends it.
+  bool BeginRead();
+  void EndRead() { Rollback(); }
+
+  // The store's generation (0 for a store no save of this build has written yet); -1 on error.
+  int64_t ReadGeneration();
+  // Sets the generation; inside a transaction it is part of that transaction.
+  bool WriteGeneration(uint32_t generation);
 
   // Counts the records of a type (for tests and listing).
   int64_t CountOfType(int type);
 
   const std::string& Error() const { return m_strError; }
+  Fault LastFault() const { return m_eFault; }
   const std::string& Path() const { return m_strPath; }
 
  private:
@@ -78,6 +105,7 @@ class RecordStore {
   bool m_bInTransaction = false;
   std::string m_strPath;
   std::string m_strError;
+  Fault m_eFault = Fault::None;
 };
 
 }  // namespace model

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/CliRunner.h"
+#include "cli/WorkspaceSnapshot.h"
 #include "model/RecordStore.h"
 #include "model/Records.h"
 
@@ -240,4 +241,77 @@ TEST(Cli, DumpShowsInvalidTextAsReplacementAndNonFiniteAsNull) {
   EXPECT_TRUE(a["positions"][0]["height"].is_null());
   EXPECT_TRUE(a["positions"][0]["radius"].is_null());
   EXPECT_EQ(a["positions"][0]["slope"], 0.0);
+}
+
+// Before, list, show, versions and dump rewrote CommonData/GpsAntenna.imd at every run.
+TEST(Cli, ReadOnlyCommandsWriteNothingInTheWorkspace) {
+  DemoWorkspace w;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {"list", {"list"}, 0},
+      {"show", {"show", "KVNGA10         NONE"}, 0},
+      {"show of an unknown antenna", {"show", "NO SUCH ANTENNA"}, 1},
+      {"versions", {"versions"}, 0},
+      {"dump", {"dump"}, 0},
+  };
+  for (const Case& c : cases) {
+    const clitest::TreeSnapshot before = clitest::SnapshotTree(w.root);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--root", w.root});
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << Describe(r);
+    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(w.root)), "") << c.name;
+  }
+  // Without a version file, a read-only command does not make one either.
+  std::filesystem::remove(w.root + "/CommonData/GpsAntenna.imd");
+  const clitest::TreeSnapshot before = clitest::SnapshotTree(w.root);
+  EXPECT_EQ(RunCli({"versions", "--root", w.root}).exitCode, 0);
+  EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(w.root)), "");
+}
+
+// Before, this read "the imported data were not saved: the antenna data were saved, ...".
+TEST(Cli, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stdoutHas;
+  } cases[] = {
+      {"import-jsim",
+       {"import-jsim", std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001"},
+       "11 antennas added"},
+      {"import-update",
+       {"import-update", std::string(ANTCORR_SOURCE_DIR) + "/data/Update.ini"},
+       "5 antenna sections read"},
+      {"restore", {"restore"}, "restored 33 antennas"},
+  };
+  for (const Case& c : cases) {
+    DemoWorkspace w;
+    if (std::string(c.name) == "restore") {
+      RunCli({"import-jsim", std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001", "--root",
+              w.root});
+    }
+    const std::string before = RunCli({"dump", "--root", w.root}).out;
+    const std::string imd = w.root + "/CommonData/GpsAntenna.imd";
+    std::filesystem::remove(imd);
+    std::filesystem::create_directory(imd);  // the version file cannot be written
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--root", w.root});
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << Describe(r);
+    EXPECT_NE(r.err.find("antcorrcfg: the antenna data were saved in " + w.Working() +
+                         ", but the version file could not be written: "),
+              std::string::npos)
+        << c.name << "\n"
+        << r.err;
+    EXPECT_NE(r.err.find(imd), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("not saved"), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("failed"), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.stdoutHas), std::string::npos) << c.name << "\n" << r.out;
+    const CliRun after = RunCli({"dump", "--root", w.root});
+    ASSERT_EQ(after.exitCode, 0) << c.name << "\n" << Describe(after);
+    EXPECT_NE(after.out, before) << c.name << ": the store holds the change";
+  }
 }

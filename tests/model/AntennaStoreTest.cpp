@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -375,4 +377,312 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
     ASSERT_EQ(FieldText(s.m_pLinks[0].jsimName), name) << round;
     ASSERT_EQ(FieldText(s.m_pJsimRecords.at(0).jsimName), name) << round;
   }
+}
+
+namespace {
+
+// A working store at generation 0 with two antennas, and a state loaded from it.
+struct LoadedPair {
+  Workspace w;
+  AntCorrState other;
+  LoadedPair() {
+    MakeStore(w.Working(), SampleContent(2));
+    MakeStore(w.Pristine(), SampleContent(4));
+    other.m_ws = w.state.m_ws;
+    EXPECT_TRUE(LoadStore(w.state, 0).ok);
+    EXPECT_TRUE(LoadStore(other, 0).ok);
+  }
+};
+
+int64_t StoredGeneration(const std::string& path) {
+  RecordStore store;
+  if (!store.db_open(path, RecordStore::Mode::ReadOnly)) return -2;
+  return store.ReadGeneration();
+}
+
+}  // namespace
+
+// Before, a window that kept its tables overwrote whatever another program had saved since.
+TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
+  struct Case {
+    const char* name;
+    void (*otherDoes)(AntCorrState& other);
+    bool refused;
+  } cases[] = {
+      {"other saved its antennas",
+       [](AntCorrState& o) {
+         o.m_pAntennas.push_back(Antenna(77, "OTHER"));
+         o.m_dwDirty = kDirtyAntennas;
+         ASSERT_TRUE(SaveStore(o, "test").ok);
+       },
+       true},
+      {"other saved twice",
+       [](AntCorrState& o) {
+         o.m_dwDirty = kDirtyLinks;
+         ASSERT_TRUE(SaveStore(o, "test").ok);
+         o.m_dwDirty = kDirtyJsim;
+         ASSERT_TRUE(SaveStore(o, "test").ok);
+       },
+       true},
+      {"other restored the pristine data", [](AntCorrState& o) { ASSERT_TRUE(RestoreStore(o).ok); },
+       true},
+      {"other saved with nothing changed",
+       [](AntCorrState& o) { ASSERT_TRUE(SaveStore(o, "test").ok); }, false},
+      {"other only loaded", [](AntCorrState& o) { ASSERT_TRUE(LoadStore(o, 0).ok); }, false},
+  };
+  for (const Case& c : cases) {
+    LoadedPair p;
+    c.otherDoes(p.other);
+    const auto stored = StoreRecords(p.w.Working());
+    p.w.state.m_pAntennas.push_back(Antenna(55, "MINE"));
+    p.w.state.m_dwDirty = kDirtyAntennas;
+    const OpResult r = SaveStore(p.w.state, "test");
+    if (!c.refused) {
+      EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+      EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_TRUE(p.w.state.m_bStoreMoved) << c.name;
+    EXPECT_NE(r.message.find("another program saved"), std::string::npos) << c.name << r.message;
+    EXPECT_NE(r.message.find("reload"), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_EQ(p.w.state.m_dwDirty, kDirtyAntennas) << c.name << ": the changes must stay unsaved";
+    EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored)) << c.name;
+
+    // After the reload offered, the next save goes through.
+    ASSERT_TRUE(ReloadStore(p.w.state).ok) << c.name;
+    EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
+    p.w.state.m_pAntennas.push_back(Antenna(56, "MINE AGAIN"));
+    p.w.state.m_dwDirty = kDirtyAntennas;
+    const OpResult again = SaveStore(p.w.state, "test");
+    EXPECT_TRUE(again.ok) << c.name << ": " << again.message;
+  }
+}
+
+TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
+  Workspace w;
+  MakeStore(w.Working(), SampleContent(1));
+  EXPECT_EQ(StoredGeneration(w.Working()), 0) << "a store of an earlier build is generation 0";
+  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  EXPECT_EQ(w.state.m_nStoreGeneration, 0);
+  for (int64_t n = 1; n <= 3; ++n) {
+    w.state.m_dwDirty = kDirtyAntennas;
+    ASSERT_TRUE(SaveStore(w.state, "test").ok);
+    EXPECT_EQ(w.state.m_nStoreGeneration, n);
+    EXPECT_EQ(StoredGeneration(w.Working()), n);
+  }
+  // The pristine data are no load of the working store.
+  MakeStore(w.Pristine(), SampleContent(1));
+  ASSERT_TRUE(LoadStore(w.state, 1).ok);
+  EXPECT_EQ(w.state.m_nStoreGeneration, -1);
+  // A save that fails keeps the store's generation.
+  AntCorrState moved;
+  moved.m_ws = w.state.m_ws;
+  ASSERT_TRUE(LoadStore(moved, 0).ok);
+  moved.m_nStoreGeneration = 1;
+  moved.m_dwDirty = kDirtyAntennas;
+  EXPECT_FALSE(SaveStore(moved, "test").ok);
+  EXPECT_EQ(StoredGeneration(w.Working()), 3);
+}
+
+// Before, every load rewrote GpsAntenna.imd, so a read-only listing wrote in the workspace.
+TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
+  struct Case {
+    const char* name;
+    const char* imd;  // nullptr: no version file
+  } cases[] = {
+      {"no version file", nullptr},
+      {"version file differing from the store", "[ANTENNA]\r\nVersion=stale\r\n"},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    MakeStore(w.Working(), SampleContent(1));
+    if (c.imd) WriteFile(w.Imd(), c.imd);
+    namespace fs = std::filesystem;
+    const auto before = c.imd ? fs::last_write_time(w.Imd()) : fs::file_time_type{};
+    const std::string bytes = ReadFile(w.Working());
+    ASSERT_TRUE(LoadStore(w.state, 0, LoadMode::WriteNothing).ok) << c.name;
+    EXPECT_EQ(w.state.m_pAntennas.size(), 1u) << c.name;
+    EXPECT_EQ(Text(w.state.Slot(1)), "1.05") << c.name;
+    EXPECT_EQ(fs::exists(w.Imd()), c.imd != nullptr) << c.name;
+    if (c.imd) {
+      EXPECT_EQ(ReadFile(w.Imd()), c.imd) << c.name;
+      EXPECT_EQ(fs::last_write_time(w.Imd()), before) << c.name;
+    }
+    EXPECT_EQ(ReadFile(w.Working()), bytes) << c.name;
+    // The window's load keeps rewriting it.
+    ASSERT_TRUE(LoadStore(w.state, 0).ok) << c.name;
+    EXPECT_EQ(platform::IniFile(w.Imd()).GetString("ANTENNA", "Version", "-"), "1.05") << c.name;
+  }
+}
+
+// Before, the failure read "not saved: the antenna data were saved, ...".
+TEST(AntennaStore, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
+  Workspace w;
+  MakeStore(w.Working(), SampleContent(1));
+  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  std::filesystem::remove(w.Imd());
+  std::filesystem::create_directory(w.Imd());  // the version file cannot be replaced
+  w.state.m_pAntennas.push_back(Antenna(9, "SAVED"));
+  w.state.m_dwDirty = kDirtyAntennas | kDirtyJsim;
+  const OpResult r = SaveStore(w.state, "test");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message.rfind("the antenna data were saved in " + w.Working() +
+                                ", but the version file could not be written: ",
+                            0),
+            0u)
+      << r.message;
+  EXPECT_NE(r.message.find("GpsAntenna.imd"), std::string::npos) << r.message;
+  EXPECT_EQ(r.message.find("not saved"), std::string::npos) << r.message;
+  EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store holds the changes";
+  AntCorrState again;
+  again.m_ws = w.state.m_ws;
+  ASSERT_TRUE(LoadStore(again, 0, LoadMode::WriteNothing).ok);
+  EXPECT_EQ(again.m_pAntennas.size(), 2u);
+}
+
+namespace {
+
+// A pristine store of four antennas and a working store broken as a case says.
+struct DamagedCase {
+  const char* name;
+  void (*damage)(const std::string& working);
+  bool catalogueCarried;  // the working store's own vendor record survives
+  bool backup;            // something was kept
+};
+
+std::vector<std::string> DamagedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.find(".damaged-") != std::string::npos) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Before, a restore first loaded the working store and gave up when it could not.
+TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
+  const DamagedCase cases[] = {
+      {"missing", [](const std::string& p) { std::filesystem::remove(p); }, false, false},
+      {"not a database", [](const std::string& p) { WriteFile(p, "Standard Jet DB\n"); }, false,
+       true},
+      {"antenna record of the wrong size",
+       [](const std::string& p) {
+         RecordStore s;
+         s.db_open(p, RecordStore::Mode::ReadWrite);
+         s.db_fillnew(kTypeAntenna, std::string(826, 'a').data(), 826);
+       },
+       true, true},
+      {"vendor record of the wrong size",
+       [](const std::string& p) {
+         RecordStore s;
+         s.db_open(p, RecordStore::Mode::ReadWrite);
+         s.db_fillnew(kTypeVendor, std::string(235, 'v').data(), 235);
+       },
+       false, true},
+  };
+  for (const DamagedCase& c : cases) {
+    Workspace w;
+    MakeStore(w.Pristine(), SampleContent(4));
+    StoreContent working = SampleContent(1);
+    working.Add(kTypeVendor, Noise<VendorAntennaRecord>(555));
+    MakeStore(w.Working(), working);
+    c.damage(w.Working());
+    const bool existed = std::filesystem::exists(w.Working());
+    const std::string damagedBytes = existed ? ReadFile(w.Working()) : "";
+    ASSERT_FALSE(LoadStore(w.state, 0).ok) << c.name;
+
+    std::string backup;
+    const OpResult r = RestoreStore(w.state, &backup);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    EXPECT_EQ(w.state.m_dwDirty, 0u) << c.name;
+    EXPECT_FALSE(w.state.m_bLoadFailed) << c.name;
+    const std::string folder = w.dir.File("CommonData");
+    if (c.backup) {
+      ASSERT_FALSE(backup.empty()) << c.name;
+      EXPECT_NE(r.message.find(backup), std::string::npos) << c.name << ": " << r.message;
+      EXPECT_EQ(ReadFile(backup), damagedBytes) << c.name << ": the damaged file is kept whole";
+    } else {
+      EXPECT_TRUE(backup.empty()) << c.name;
+    }
+    EXPECT_EQ(DamagedNames(folder).size(), c.backup ? 1u : 0u) << c.name;
+
+    AntCorrState after;
+    after.m_ws = w.state.m_ws;
+    const OpResult loaded = LoadStore(after, 0);
+    ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.message;
+    EXPECT_EQ(after.m_pAntennas.size(), 4u) << c.name;
+    EXPECT_EQ(after.m_pJsimRecords.size(), 2u) << c.name;
+    EXPECT_EQ(Text(after.Slot(1)), "1.05") << c.name;
+    const VendorAntennaRecord own = Noise<VendorAntennaRecord>(555);
+    const VendorAntennaRecord pristine = Noise<VendorAntennaRecord>(100);
+    ASSERT_EQ(after.m_pVendorAntennas.size(), c.catalogueCarried ? 2u : 1u) << c.name;
+    EXPECT_EQ(0, std::memcmp(&after.m_pVendorAntennas.back(), c.catalogueCarried ? &own : &pristine,
+                             sizeof own))
+        << c.name;
+    // The restoring state may save at once: its generation is the new store's.
+    w.state.m_dwDirty = kDirtyAntennas;
+    EXPECT_TRUE(SaveStore(w.state, "test").ok) << c.name;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos)
+          << c.name << ": left behind " << e.path();
+    }
+  }
+}
+
+TEST(AntennaStore, RestoreNeverReplacesAnEarlierBackupAndTakesTheJournalAlong) {
+  Workspace w;
+  MakeStore(w.Pristine(), SampleContent(2));
+  // Earlier backups under every name this second and the next ones could give.
+  std::vector<std::string> planted;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 30; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    planted.push_back(w.Working() + ".damaged-" + stamp);
+    WriteFile(planted.back(), "earlier backup " + std::to_string(t));
+  }
+  WriteFile(w.Working(), "damaged store");
+  WriteFile(w.Working() + "-journal", "its journal");
+
+  std::string backup;
+  const OpResult r = RestoreStore(w.state, &backup);
+  ASSERT_TRUE(r.ok) << r.message;
+  for (size_t i = 0; i < planted.size(); ++i) {
+    EXPECT_EQ(ReadFile(planted[i]), "earlier backup " + std::to_string(now - 1 + i)) << planted[i];
+  }
+  EXPECT_EQ(backup.substr(backup.size() - 2), "-2") << backup;
+  EXPECT_EQ(ReadFile(backup), "damaged store");
+  EXPECT_EQ(ReadFile(backup + "-journal"), "its journal") << "the journal goes with its store";
+  EXPECT_FALSE(std::filesystem::exists(w.Working() + "-journal"))
+      << "a stale journal would be applied to the new store";
+  AntCorrState after;
+  after.m_ws = w.state.m_ws;
+  ASSERT_TRUE(LoadStore(after, 0).ok);
+  EXPECT_EQ(after.m_pAntennas.size(), 2u);
+}
+
+// A store that another program holds locked is in use, not damaged: it is never moved aside.
+TEST(AntennaStore, RestoreLeavesABusyStoreAlone) {
+  Workspace w;
+  MakeStore(w.Pristine(), SampleContent(2));
+  MakeStore(w.Working(), SampleContent(1));
+  const std::string before = ReadFile(w.Working());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(w.Working().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::string backup;
+  const OpResult r = RestoreStore(w.state, &backup);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find("in use"), std::string::npos) << r.message;
+  EXPECT_TRUE(backup.empty());
+  EXPECT_TRUE(DamagedNames(w.dir.File("CommonData")).empty());
+  EXPECT_EQ(ReadFile(w.Working()), before);
 }
