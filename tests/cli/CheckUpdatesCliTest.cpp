@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/CliRunner.h"
+#include "cli/WorkspaceSnapshot.h"
 #include "support/TestSupport.h"
 #include "update/LocalServer.h"
 
@@ -25,48 +26,6 @@ constexpr const char* kPassword = "Secret-Pass-1";
 
 std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
-
-// Every entry of a folder tree: kind, size, mode and modification time by relative path.
-using TreeSnapshot = std::map<std::string, std::string>;
-
-// The version file beside the store is rewritten (atomically, so its folder changes too) by
-// every load of the store; that is the store's own read-only question, not the update check's:
-// for these two only the times are not compared.
-bool RewrittenByTheStoreLoad(const std::string& rel) {
-  return rel == "CommonData/GpsAntenna.imd" || rel == "CommonData";
-}
-
-TreeSnapshot Snapshot(const std::string& root) {
-  TreeSnapshot snap;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    struct stat st {};
-    lstat(e.path().c_str(), &st);
-    const std::string rel = std::filesystem::relative(e.path(), root).string();
-    std::string entry = std::to_string(st.st_mode) + " " + std::to_string(st.st_size);
-    if (!RewrittenByTheStoreLoad(rel)) {
-      entry += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    }
-    snap[rel] = entry;
-  }
-  return snap;
-}
-
-// What differs between two snapshots, one line per entry; empty when nothing does.
-std::string Changes(const TreeSnapshot& before, const TreeSnapshot& after) {
-  std::string out;
-  for (const auto& [name, entry] : before) {
-    const auto it = after.find(name);
-    if (it == after.end()) {
-      out += "removed " + name + "\n";
-    } else if (it->second != entry) {
-      out += "changed " + name + ": " + entry + " -> " + it->second + "\n";
-    }
-  }
-  for (const auto& [name, entry] : after) {
-    if (!before.count(name)) out += "added " + name + "\n";
-  }
-  return out;
 }
 
 // A demo workspace and an update server on 127.0.0.1 that publishes a catalogue.
@@ -117,9 +76,10 @@ struct UpdateSetup {
     std::vector<std::string> args = {"check-updates", "--root", root};
     args.insert(args.end(), extra.begin(), extra.end());
     env.insert(env.end(), {"NO_PROXY=127.0.0.1,localhost", "no_proxy=127.0.0.1,localhost"});
-    const TreeSnapshot before = Snapshot(root);
+    const clitest::TreeSnapshot before = clitest::SnapshotTree(root);
     CliRun r = RunCli(args, {env});
-    EXPECT_EQ(Changes(before, Snapshot(root)), "") << "check-updates changed the workspace";
+    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(root)), "")
+        << "check-updates changed the workspace";
     return r;
   }
 };
@@ -327,7 +287,7 @@ TEST(CheckUpdatesCli, InterruptedCheckLeavesNothingBehind) {
     int sig;
   } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
   for (const Case& c : cases) {
-    const TreeSnapshot before = Snapshot(s.root);
+    const clitest::TreeSnapshot before = clitest::SnapshotTree(s.root);
     const int hits = s.server->Hits("/trickle/");
     const pid_t pid =
         clitest::StartCli({"check-updates", "--root", s.root}, s.dir.File("out"), s.dir.File("err"),
@@ -341,6 +301,6 @@ TEST(CheckUpdatesCli, InterruptedCheckLeavesNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
         << c.name << ": status " << status << "\n"
         << testsupport::ReadFile(s.dir.File("err"));
-    EXPECT_EQ(Changes(before, Snapshot(s.root)), "") << c.name;
+    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(s.root)), "") << c.name;
   }
 }
