@@ -285,7 +285,8 @@ TEST(LinksCli, NothingMadeUnderUmaskZeroIsWritableByOthers) {
   const Step steps[] = {
       {"staged export", nullptr, {"export"}, false, 0},
       {"direct export making the custom folder", "Vendor/Shared/CustomConfig", {"export"}, true, 0},
-      {"update check making the temporary folder", "Temp", {"check-updates"}, false, 1},
+      // The update check reads the catalogue into memory: it makes no folder of its own.
+      {"update check", nullptr, {"check-updates"}, false, 1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
