@@ -1,9 +1,11 @@
 // make_store TABLES.json STORE: builds an antenna store file from tables kept as text.
+#include <csignal>
 #include <cstdio>
 
 #include "cli/core/SeedStore.h"
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails and is reported
   if (argc != 3) {
     std::fprintf(stderr, "usage: make_store TABLES.json STORE\n");
     return 2;
