@@ -155,7 +155,9 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   progress.Show();
   model::OpResult written;
   if (bLegacy) {
-    if (delivery.Begin(custom, &error)) {
+    // The antenna.ini writer may change the old file's mode before replacing it: it gets a
+    // file of its own, so that the folder's antenna.ini stays as it is until the switch.
+    if (delivery.Begin(custom, &error) && delivery.Unshare("antenna.ini", &error)) {
       folder = delivery.NextPath();
     } else {
       written = model::OpResult::Fail(error);

@@ -108,7 +108,10 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
     return Fail(error, "cannot deliver into " + folder, EINVAL);
   }
   if (const int err = MakeFolders(m_strParent); err != 0) {
-    return Fail(error, "cannot create the folder " + m_strParent, err);
+    return Fail(
+        error,
+        "cannot deliver into " + m_strFolder + ": its folder " + m_strParent + " cannot be created",
+        err);
   }
   m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (m_nParentFd < 0) return Fail(error, "cannot open the folder " + m_strParent, errno);
@@ -206,6 +209,17 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
     return Fail(error, "cannot carry " + m_strFolder + "/" + what + " into its new content", err);
   }
   return true;
+}
+
+bool CFolderDelivery::Unshare(const std::string& name, std::string* error) {
+  struct stat st {};
+  if (m_nNextFd < 0 || fstatat(m_nNextFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink < 2) {
+    return true;
+  }
+  const int err =
+      CopyFileAt(m_nNextFd, name, m_nNextFd, name, st.st_mode, st.st_uid, st.st_gid, false);
+  return err == 0 || Fail(error, "cannot prepare " + m_strNextPath + "/" + name, err);
 }
 
 bool CFolderDelivery::Commit(std::string* error) {

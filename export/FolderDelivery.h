@@ -33,9 +33,15 @@ class CFolderDelivery {
   // owner cannot be kept, or an entry cannot be carried over; the folder is then unchanged.
   bool Begin(const std::string& folder, std::string* error);
 
-  // The next folder: put the delivered files here (names replace what folder held).
+  // The next folder: put the delivered files here. What it holds of folder are the folder's
+  // own files (hard links): replace them by rename, never write into one in place.
   const std::string& NextPath() const { return m_strNextPath; }
   int NextFd() const { return m_nNextFd; }
+
+  // Gives the entry name of the next folder a copy of its own (content, mode, owner), for a
+  // writer that may change the existing file in place, or its mode, before replacing it.
+  // Nothing when there is no such regular file. Returns false with *error on failure.
+  bool Unshare(const std::string& name, std::string* error);
 
   // Switches the next folder in: it takes folder's mode and owner, replaces folder at once,
   // and what folder held is removed. A file that appeared in folder or replaced one there
