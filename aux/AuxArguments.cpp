@@ -1,5 +1,6 @@
 #include "aux/AuxArguments.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
@@ -79,6 +81,17 @@ uid_t InvokingUser() {
   return uid;
 }
 
+// The primary group of uid, or -1 when it is unknown.
+gid_t PrimaryGroup(uid_t uid) {
+  std::vector<char> buf(16384);
+  passwd pw {};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
+    return static_cast<gid_t>(-1);
+  }
+  return pw.pw_gid;
+}
+
 std::string ModeText(mode_t mode) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(mode & 07777));
@@ -102,7 +115,10 @@ std::optional<std::string> Untrusted(const std::string& path, bool bFolder,
   if (st.st_uid != 0 && st.st_uid != user) {
     return path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
   }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  // Group write is harmless only for the user's own primary group (a group of one where
+  // each user has a group of the same name).
+  const bool bGroupOthers = (st.st_mode & S_IWGRP) != 0 && st.st_gid != PrimaryGroup(user);
+  if ((st.st_mode & S_IWOTH) != 0 || bGroupOthers) {
     return path + " can be changed by other users (mode " + ModeText(st.st_mode) + ")";
   }
   return std::nullopt;

@@ -6,8 +6,9 @@
 // the command line stays two paths, and an elevation launcher clears the environment, so
 // neither ZELTO_ROOT nor the caller's home folder could be relied on. What is read there is
 // checked first: real folders and files (no symbolic link), owned by the user who started the
-// helper (or by root) and writable by nobody else, so that no other user can have planted the
-// staged files or redirected the destination.
+// helper (or by root) and writable by nobody else (group write only for the user's own primary
+// group), so that no other user can have planted the staged files or redirected the
+// destination.
 #pragma once
 
 #include <string>
