@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
@@ -314,6 +315,33 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
           << "what the export changed besides the marks is saved";
     }
   }
+}
+
+// Before, the marks were saved with the store and the export mark after the move in a write
+// of its own: a failure (or a kill) between the two left entries marked exported in a store
+// without the export mark. The store here refuses the export mark, as a full disk would.
+TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
+  ExportWorkspace w;
+  OpenWithEarlierMark(w);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(w.Working().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse_export_mark BEFORE INSERT ON records "
+                         "WHEN NEW.type = 10004 AND substr(NEW.data, 1, 2) = x'0900' "
+                         "BEGIN SELECT RAISE(ABORT, 'no room for the export mark'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  std::string detail;
+  EXPECT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  EXPECT_NE(detail.find("the export marks could not be saved"), std::string::npos) << detail;
+  EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
+  const model::AntCorrState stored = w.Reloaded();
+  EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0) << "no mark without the export mark";
+  EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
+  EXPECT_FALSE(HasExportMark(stored));
+  EXPECT_NE(w.state.m_dwDirty & model::kDirtyJsim, 0u) << "the unsaved marks still count";
 }
 
 TEST(ExportPcv, PathsWithShellCharactersReachTheHelperUnchanged) {
