@@ -84,7 +84,7 @@ uid_t InvokingUser() {
 // The primary group of uid, or -1 when it is unknown.
 gid_t PrimaryGroup(uid_t uid) {
   std::vector<char> buf(16384);
-  passwd pw {};
+  passwd pw{};
   passwd* found = nullptr;
   if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) {
     return static_cast<gid_t>(-1);

@@ -117,9 +117,12 @@ void KillRounds(bool bLegacy, int rounds, unsigned seed) {
     const bool bAimed = round % 2 == 1;
     startExport(bAimed, &pid, &bEnded);
     const long span = bAimed ? spanWriting : spanAll;
-    std::this_thread::sleep_for(microseconds(static_cast<long>(gen() % span)));
-    kill(-pid, SIGKILL);
-    if (!bEnded) waitpid(pid, nullptr, 0);
+    // An export that already ended and was reaped is not killed: its id may be reused.
+    if (!bEnded) {
+      std::this_thread::sleep_for(microseconds(static_cast<long>(gen() % span)));
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     const TreeSnapshot killed = SnapshotTree(demo.Custom());
     const ExportMarks marks = demo.Marks();
     ASSERT_EQ(marks.nEntries, nEntries) << "the store reads";

@@ -39,7 +39,10 @@ inline pid_t StartInGroup(const std::string& program, const std::vector<std::str
                           const std::string& outFile, const std::string& errFile,
                           const GroupOptions& opt = {}) {
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    setpgid(pid, pid);  // both sides, so that the group exists whichever runs first
+    return pid;
+  }
   setpgid(0, 0);
   const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
