@@ -220,11 +220,14 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   }
 
   // Delivered: the marks and the export mark (staged path only) go into the store together.
-  const uint32_t dirtyBefore = s.m_dwDirty;
+  // A store that did not take the export's other changes does not get the entries alone
+  // either; the marks then wait in the tables for the next save.
+  const bool bStoreCurrent = s.m_dwDirty == 0;
   RestoreMarks(s, marksWritten);
-  const model::OpResult marked = model::SavePcvExportMarks(s, !bLegacy);
-  if (marked.ok) {
-    s.m_dwDirty = dirtyBefore;
+  if (!bStoreCurrent) {
+    AddDetail(detail, "the export marks were not saved either");
+  } else if (const model::OpResult marked = model::SavePcvExportMarks(s, !bLegacy); marked.ok) {
+    s.m_dwDirty = 0;
   } else {
     AddDetail(detail, "the export marks could not be saved: " + marked.message);
   }

@@ -319,29 +319,41 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
 
 // Before, the marks were saved with the store and the export mark after the move in a write
 // of its own: a failure (or a kill) between the two left entries marked exported in a store
-// without the export mark. The store here refuses the export mark, as a full disk would.
+// without the export mark. Each store here refuses one kind of record, as a full disk would.
 TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
-  ExportWorkspace w;
-  OpenWithEarlierMark(w);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(w.Working().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TRIGGER refuse_export_mark BEFORE INSERT ON records "
-                         "WHEN NEW.type = 10004 AND substr(NEW.data, 1, 2) = x'0900' "
-                         "BEGIN SELECT RAISE(ABORT, 'no room for the export mark'); END;",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  struct Case {
+    const char* name;
+    const char* refused;  // the condition on the new record that the store refuses
+    const char* said;     // part of the detail
+  } cases[] = {
+      {"export mark refused", "NEW.type = 10004 AND substr(NEW.data, 1, 2) = x'0900'",
+       "the export marks could not be saved"},
+      {"antennas refused before the delivery", "NEW.type = 10000",
+       "the export marks were not saved either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    OpenWithEarlierMark(w);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(w.Working().c_str(), &db), SQLITE_OK);
+    const std::string trigger = "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN " +
+                                std::string(c.refused) +
+                                " BEGIN SELECT RAISE(ABORT, 'no room'); END;";
+    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 
-  std::string detail;
-  EXPECT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
-  EXPECT_NE(detail.find("the export marks could not be saved"), std::string::npos) << detail;
-  EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
-  const model::AntCorrState stored = w.Reloaded();
-  EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0) << "no mark without the export mark";
-  EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
-  EXPECT_FALSE(HasExportMark(stored));
-  EXPECT_NE(w.state.m_dwDirty & model::kDirtyJsim, 0u) << "the unsaved marks still count";
+    std::string detail;
+    EXPECT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+    EXPECT_NE(detail.find(c.said), std::string::npos) << detail;
+    EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
+    const model::AntCorrState stored = w.Reloaded();
+    EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0) << "no mark without the export mark";
+    EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
+    EXPECT_FALSE(HasExportMark(stored));
+    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1) << "the tables know what was delivered";
+    EXPECT_NE(w.state.m_dwDirty & model::kDirtyJsim, 0u) << "the unsaved marks still count";
+  }
 }
 
 TEST(ExportPcv, PathsWithShellCharactersReachTheHelperUnchanged) {
