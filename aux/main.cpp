@@ -1,193 +1,146 @@
-// AntCorrCfgAux SOURCE DESTINATION: moves every file of the folder SOURCE into the folder
-// DESTINATION (created when missing; a file of the same name there is replaced), then removes
-// SOURCE. The export starts it, possibly with raised rights, to carry the staged antenna.ini
-// and table files into the custom configuration folder, and judges it only by SOURCE being
-// gone afterwards.
+// AntCorrCfgAux SOURCE DESTINATION: delivers every file of the staging folder SOURCE into the
+// custom configuration folder DESTINATION (created when missing; a file of the same name there
+// is replaced, the folder's other files stay), then removes SOURCE. The export starts it,
+// possibly with raised rights, and judges it only by SOURCE being gone afterwards.
 //
-// Exit status: 0 when every file was moved and SOURCE removed; 1 when something could not be
-// moved or removed (each cause is printed on standard error, SOURCE then stays with what is
-// left in it); 2 for a wrong command line.
+// The delivery is all or nothing: the folder's next content is built beside it and switched in
+// with one rename, so that the office software (or a kill at any moment) never sees a mix of
+// old and new files. What an interrupted run left beside DESTINATION is removed by the next.
 //
-// Because it may run with raised rights, it works through folder handles and never follows a
-// symbolic link in SOURCE: only regular files are moved, a link or anything else is reported
-// and left where it is.
-#include <dirent.h>
+// Because it may run with raised rights for whoever starts it, it checks its arguments against
+// the workspace they belong to (aux/AuxArguments.h) and works through folder descriptors,
+// never following a symbolic link.
+//
+// Exit status: 0 when everything was delivered and SOURCE removed; 1 when the delivery failed
+// (each cause is printed on standard error; DESTINATION is then unchanged and SOURCE keeps its
+// files); 2 for a wrong command line; 3 when the arguments are refused (nothing touched).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "aux/AuxArguments.h"
+#include "export/FolderDelivery.h"
+#include "export/NoFollowTree.h"
 
 namespace {
 
 const char* const kProgram = "AntCorrCfgAux";
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
 
 void Report(const std::string& what, int err) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), std::strerror(err));
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), exportpcv::ErrnoText(err).c_str());
 }
 
-// Creates folder and its missing parents. Returns 0 or the errno value of the step that failed.
-int MakeFolders(const std::string& folder) {
-  struct stat st {};
-  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const size_t slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) {
-    const int err = MakeFolders(folder.substr(0, slash));
-    if (err != 0) return err;
-  }
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return errno;
-  if (stat(folder.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
-
-// Writes all of bytes to fd. Returns 0 or the errno value.
-int WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// The move between two file systems: copy into a temporary file beside the target, make it
-// durable, rename it over the target and only then remove the source file, so that a failure
-// at any point leaves the source file whole. Returns 0 or the errno value.
-int CopyAcross(int srcDir, int dstDir, const char* name, mode_t mode) {
-  const int in = openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return errno;
-  char tmp[300];
-  int out = -1;
-  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    // A hidden name beside the target, cut so that it stays within the name limit.
-    std::snprintf(tmp, sizeof tmp, ".%.200s.move%d_%d", name, static_cast<int>(getpid()), attempt);
-    out = openat(dstDir, tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST) break;
-  }
-  if (out < 0) {
-    const int err = errno;
-    close(in);
-    return err;
-  }
-  int err = 0;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    const ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    err = WriteAll(out, buf.data(), static_cast<size_t>(n));
-    if (err != 0) break;
-  }
-  close(in);
-  if (err == 0 && fchmod(out, mode & 0777) != 0) err = errno;
-  if (err == 0 && fsync(out) != 0) err = errno;
-  if (close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && renameat(dstDir, tmp, dstDir, name) != 0) err = errno;
-  if (err != 0) {
-    unlinkat(dstDir, tmp, 0);
-    return err;
-  }
-  if (unlinkat(srcDir, name, 0) != 0) return errno;
-  return 0;
+// Puts the staged file name of srcFd into the next folder, replacing what the custom folder
+// held under that name. A link of the staged file where both lie on one file system, a copy
+// made durable otherwise; the staged file stays until the delivery is complete. Returns 0 or
+// errno.
+int Stage(int srcFd, const std::string& name, int nextFd, mode_t mode) {
+  if (unlinkat(nextFd, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  if (linkat(srcFd, name.c_str(), nextFd, name.c_str(), 0) == 0) return 0;
+  const int err = errno;
+  if (err != EXDEV && err != EPERM && err != EMLINK) return err;
+  return exportpcv::CopyFileAt(srcFd, name, nextFd, name, mode, static_cast<uid_t>(-1),
+                               static_cast<gid_t>(-1), true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (and be reported) instead of killing the helper
+  // half way.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
     std::fprintf(stderr,
                  "usage: %s SOURCE DESTINATION\n"
-                 "Moves every file of the folder SOURCE into the folder DESTINATION (created when "
-                 "missing,\nfiles already there replaced) and removes SOURCE.\n",
+                 "Delivers every file of the workspace's staging folder SOURCE into its registered "
+                 "custom\nfolder DESTINATION (created when missing, files already there replaced) "
+                 "and removes SOURCE.\n",
                  kProgram);
-    return 2;
+    return kExitUsage;
   }
-  const std::string source = argv[1];
-  const std::string destination = argv[2];
+  auxhelper::AuxPaths paths;
+  std::string refused;
+  if (!auxhelper::CheckAuxArguments(argv[1], argv[2], &paths, &refused)) {
+    std::fprintf(stderr, "%s: refused: %s; nothing was moved\n", kProgram, refused.c_str());
+    return kExitRefused;
+  }
+  const std::string& source = paths.m_strSource;
+  const std::string& destination = paths.m_strDestination;
 
-  // The source itself must be a real folder: a link planted in its place could make a helper
-  // with raised rights empty some other folder.
-  const int srcDir = open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (srcDir < 0) {
+  const int srcFd = open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (srcFd < 0) {
     Report("cannot open the source folder " + source, errno == ELOOP ? ENOTDIR : errno);
-    return 1;
+    return kExitFailed;
   }
-  if (const int err = MakeFolders(destination); err != 0) {
-    Report("cannot create the destination folder " + destination, err);
-    close(srcDir);
-    return 1;
-  }
-  const int dstDir = open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dstDir < 0) {
-    Report("cannot open the destination folder " + destination, errno);
-    close(srcDir);
-    return 1;
-  }
-
-  // The names first, then the moves: moving while reading a folder may skip or repeat entries.
   std::vector<std::string> names;
-  {
-    const int listFd = dup(srcDir);
-    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
-    if (dir == nullptr) {
-      Report("cannot read the source folder " + source, errno);
-      if (listFd >= 0) close(listFd);
-      close(srcDir);
-      close(dstDir);
-      return 1;
-    }
-    while (const dirent* e = readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.emplace_back(e->d_name);
-    }
-    closedir(dir);
+  if (const int err = exportpcv::ListFolderAt(srcFd, &names); err != 0) {
+    Report("cannot read the source folder " + source, err);
+    close(srcFd);
+    return kExitFailed;
   }
-
+  // Only regular files are delivered; anything else makes the whole delivery fail before the
+  // custom folder is touched.
+  std::vector<mode_t> modes;
   bool bFailed = false;
   for (const std::string& name : names) {
-    const std::string from = source + "/" + name;
-    const std::string to = destination + "/" + name;
     struct stat st {};
-    if (fstatat(srcDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      Report("cannot look at " + from, errno);
+    if (fstatat(srcFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      Report("cannot look at " + source + "/" + name, errno);
       bFailed = true;
-      continue;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      std::fprintf(stderr, "%s: %s is not a regular file; left in place\n", kProgram, from.c_str());
+    } else if (!S_ISREG(st.st_mode)) {
+      std::fprintf(stderr, "%s: %s/%s is not a regular file; nothing is delivered\n", kProgram,
+                   source.c_str(), name.c_str());
       bFailed = true;
-      continue;
     }
-    int err = 0;
-    if (renameat(srcDir, name.c_str(), dstDir, name.c_str()) != 0) {
-      err = errno;
-      if (err == EXDEV) err = CopyAcross(srcDir, dstDir, name.c_str(), st.st_mode);
+    modes.push_back(st.st_mode);
+  }
+  if (bFailed) {
+    close(srcFd);
+    return kExitFailed;
+  }
+
+  exportpcv::CFolderDelivery delivery;
+  std::string error;
+  if (!delivery.Begin(destination, &error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    close(srcFd);
+    return kExitFailed;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (const int err = Stage(srcFd, names[i], delivery.NextFd(), modes[i]); err != 0) {
+      Report("cannot move " + source + "/" + names[i] + " to " + destination, err);
+      bFailed = true;
+      break;
     }
-    if (err != 0) {
-      Report("cannot move " + from + " to " + to, err);
+  }
+  if (bFailed || !delivery.Commit(&error)) {
+    if (!bFailed) std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    delivery.Abort();
+    close(srcFd);
+    return kExitFailed;
+  }
+
+  // Delivered: the staged files are no longer needed.
+  for (const std::string& name : names) {
+    if (unlinkat(srcFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+      Report("cannot remove " + source + "/" + name, errno);
       bFailed = true;
     }
   }
-  close(srcDir);
-  close(dstDir);
-  if (bFailed) return 1;
+  close(srcFd);
+  if (bFailed) return kExitFailed;
   if (rmdir(source.c_str()) != 0) {
     Report("cannot remove the source folder " + source, errno);
-    return 1;
+    return kExitFailed;
   }
   return 0;
 }

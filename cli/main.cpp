@@ -1,5 +1,6 @@
 // antcorrcfg: the command-line front end of the antenna data module.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cli/CliContext.h"
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails and is reported
   cli::CliContext ctx;
   CLI::App app{
       "Maintains the GNSS antenna data of a workspace: names, measurement positions and "

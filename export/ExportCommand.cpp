@@ -1,17 +1,14 @@
 #include "export/ExportCommand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "export/AuxHelper.h"
 #include "export/ConfigFolders.h"
 #include "export/ExportFileIo.h"
+#include "export/FolderDelivery.h"
 #include "export/PcvFile.h"
+#include "export/StageFolder.h"
 #include "import/VendorKey.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
@@ -33,30 +30,6 @@ constexpr const char* kProgressMessage = "位相補正データエクスポー�
 // The vendor table keys whose files go with an antenna of the vendor's own catalogue.
 constexpr int kTableKeys[] = {9, 10, 11, 18};  // PhaseCorr, NGSCorr, IFECorr, GraphicsFile
 constexpr int kVendorTypeLimit = 10000;
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Removes every entry of folder that is not a folder (links removed, never followed).
-void RemoveFilesIn(const std::string& folder) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> files;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code sec;
-    if (!it->is_directory(sec) || it->is_symlink(sec)) files.push_back(it->path());
-  }
-  for (const std::filesystem::path& f : files) std::filesystem::remove(f, ec);
-}
-
-// Empties the staging folder of its files and removes it when nothing else is left.
-void ClearStage(const std::string& stage) {
-  if (!IsFolder(stage)) return;
-  RemoveFilesIn(stage);
-  rmdir(stage.c_str());
-}
 
 std::vector<uint8_t> ExportedMarks(const model::AntennaTables& t) {
   std::vector<uint8_t> marks;
@@ -180,70 +153,94 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
 
   const bool bLegacy = s.m_bLegacyOs == 1;
   const std::string custom = s.m_szCustomDir;
-  const std::string folder = bLegacy ? custom : std::string(s.m_szStageDir);
-  const std::string iniPath = bLegacy ? s.m_szCustomAntennaIni : s.m_szStageAntennaIni;
   const std::vector<uint8_t> marksBefore = ExportedMarks(s);
   const std::string failedText = std::string(kMsgFailed) + custom + "]";
 
+  // The files never go into the custom folder one by one: on a legacy platform they are
+  // written into the folder's next content beside it and switched in at once; otherwise into
+  // a fresh staging folder that the helper delivers the same way.
+  CFolderDelivery delivery;
+  CStageFolder stage;
+  std::string folder;
+  std::string error;
   progress.Show();
   model::OpResult written;
-  if (!bLegacy) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!IsFolder(folder)) {
-      written = model::OpResult::Fail("cannot create the staging folder " + folder +
-                                      (ec ? ": " + ec.message() : std::string()));
+  if (bLegacy) {
+    // The antenna.ini writer may change the old file's mode before replacing it: it gets a
+    // file of its own, so that the folder's antenna.ini stays as it is until the switch.
+    if (delivery.Begin(custom, &error) && delivery.Unshare("antenna.ini", &error)) {
+      folder = delivery.NextPath();
     } else {
-      // Files an interrupted export left there are no part of this one.
-      RemoveFilesIn(folder);
+      written = model::OpResult::Fail(error);
+    }
+  } else {
+    const std::string stageDir = s.m_szStageDir;
+    const size_t slash = stageDir.rfind('/');
+    const std::string binderTemp = slash == std::string::npos ? "." : stageDir.substr(0, slash);
+    const std::string name = slash == std::string::npos ? stageDir : stageDir.substr(slash + 1);
+    if (stage.Make(binderTemp, name, &error)) {
+      folder = stage.Path();
+    } else {
+      written = model::OpResult::Fail(error);
     }
   }
-  if (written.ok) written = WriteExportFiles(s, folder, iniPath, progress);
+  if (written.ok) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
   progress.Hide();
 
-  // A failed write keeps every entry as unexported: the office software did not get them all.
-  if (!written.ok) RestoreMarks(s, marksBefore);
+  // The marks wait until the files have reached the custom folder: until then the office
+  // software has the earlier export (or none). What else the export changed is saved now.
+  const std::vector<uint8_t> marksWritten = ExportedMarks(s);
+  RestoreMarks(s, marksBefore);
   AddDetail(detail, written.message);  // the failure, or what was written otherwise than asked
   const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
   if (!saved.ok) AddDetail(detail, "the antenna data could not be saved: " + saved.message);
 
   if (!written.ok) {
-    if (!bLegacy) ClearStage(folder);
+    delivery.Abort();
+    stage.Remove();
     if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
     return kExportFailed;
   }
 
-  if (!bLegacy) {
+  if (bLegacy) {
+    if (!delivery.Commit(&error)) {
+      AddDetail(detail, error);
+      if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
+      return kExportFailed;
+    }
+  } else {
     int result = kExportFinished;
-    const AuxRun run = RunAuxHelper(s.m_ws, folder, custom);
+    const AuxRun run = RunAuxHelper(s.m_ws, stage.Path(), custom);
     if (!run.bStarted) {
       if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       AddDetail(detail, run.strError);
       result = kExportNotStarted;
     }
-    // The helper removes the staging folder when it has moved everything; a folder still there,
-    // even empty, means the custom folder did not get it all.
-    if (IsFolder(folder)) {
+    // The helper removes the staging folder when it has delivered everything; a folder still
+    // there, even empty, means the custom folder did not get it.
+    if (stage.Exists()) {
       if (run.bStarted) {
         if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
         AddDetail(detail, "the files could not be moved into " + custom +
                               (run.strError.empty() ? std::string() : " (" + run.strError + ")"));
         result = kExportFailed;
       }
-      RemoveFilesIn(folder);
+      stage.Remove();
     }
-    if (result != kExportFinished) {
-      rmdir(folder.c_str());
-      if (RestoreMarks(s, marksBefore)) {
-        const model::OpResult resaved = model::SaveStore(s, "ExpPcvFile");
-        if (!resaved.ok) {
-          AddDetail(detail, "the antenna data could not be saved: " + resaved.message);
-        }
-      }
-      return result;
-    }
-    const model::OpResult marked = model::MarkPcvExport(s);
-    if (!marked.ok) AddDetail(detail, "the export mark could not be saved: " + marked.message);
+    if (result != kExportFinished) return result;
+  }
+
+  // Delivered: the marks and the export mark (staged path only) go into the store together.
+  // A store that did not take the export's other changes does not get the entries alone
+  // either; the marks then wait in the tables for the next save.
+  const bool bStoreCurrent = s.m_dwDirty == 0;
+  RestoreMarks(s, marksWritten);
+  if (!bStoreCurrent) {
+    AddDetail(detail, "the export marks were not saved either");
+  } else if (const model::OpResult marked = model::SavePcvExportMarks(s, !bLegacy); marked.ok) {
+    s.m_dwDirty = 0;
+  } else {
+    AddDetail(detail, "the export marks could not be saved: " + marked.message);
   }
   if (!silent) mb.Show(kMsgFinished, host::MB_OK);
   return kExportFinished;

@@ -1,7 +1,8 @@
 // The export command: writes the antenna.ini, the module's PCV table files and copies of the
-// vendor's table files for the office software, either straight into its custom configuration
-// folder (legacy platforms) or into a staging folder that the file-mover helper then carries
-// there with raised rights; marks what was exported and saves the store.
+// vendor's table files for the office software, either into the next content of its custom
+// configuration folder, switched in at once (legacy platforms), or into a fresh staging folder
+// that the file-mover helper then delivers there with raised rights; marks what was exported
+// and saves the store.
 #pragma once
 
 #include <string>
@@ -25,11 +26,15 @@ inline constexpr int kExportFinished = 4;      // done; also when the user cance
 
 // Runs the export on s. silent 0 shows the messages and the confirmation question through mb;
 // non-zero shows nothing. progress is shown while the files are written. Returns one of the
-// codes above. A file that cannot be written, or a move that does not finish, leaves every
-// phase-characteristic entry with the exported mark it had before (nothing of it reached the
-// office software for sure), removes the staging folder and gives kExportFailed; the store is
-// saved in every case that writes. *detail (optional, out) says in words what failed, where
-// and why, and carries warnings (a store that could not be saved); empty when all went well.
+// codes above. The custom folder gets the export all at once or not at all: its files are
+// switched in together (directly on a legacy platform, by the helper otherwise), the folder's
+// other files stay. What the export changed besides the marks is saved before the delivery;
+// the exported marks of the phase-characteristic entries, with the export mark on the staged
+// path, are saved in one transaction only after the delivery finished, so that they never
+// claim files the office software did not get. A file that cannot be written, or a delivery
+// that does not finish, leaves the marks as they were, removes what was staged and gives
+// kExportFailed. *detail (optional, out) says in words what failed, where and why, and
+// carries warnings (a store that could not be saved); empty when all went well.
 // Expects m_bVendorPresent 1; otherwise returns kExportNotInstalled at once, writing nothing.
 int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
               std::string* detail = nullptr);

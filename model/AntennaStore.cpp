@@ -413,34 +413,62 @@ void MarkPcvImport(AntCorrState& s) {
   SetSlot(s.Slot(kSlotPcvImport), kSlotPcvImport, "PCVimport", "2");
 }
 
-OpResult MarkPcvExport(AntCorrState& s) {
-  if (FieldText(s.Slot(kSlotPcvImport).version) != "2") return OpResult::Ok();
+namespace {
+
+// The export mark and, when bEntries, the entries with their exported marks, in one
+// transaction; the version file's PCVEXP after the commit, so that it never claims a mark
+// the store does not hold.
+OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
+  if (FieldText(s.Slot(kSlotPcvImport).version) != "2") bMarkExport = false;
+  if (!bEntries && !bMarkExport) return OpResult::Ok();
   const std::string path = WorkingStorePath(s.m_ws);
   if (s.m_bLoadFailed) {
     return OpResult::Fail(path + ": export mark not saved, because the antenna data could not "
                           "be loaded (" + s.m_strLoadError + ")");
   }
-  VersionSlot& mark = s.Slot(kSlotPcvExport);
-  SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
+  VersionSlot mark = s.Slot(kSlotPcvExport);
+  if (bMarkExport) SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
 
   RecordStore store;
   if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return OpResult::Fail(store.Error());
+  bool bAddMark = false;
+  if (bMarkExport) {
+    const int rc = store.db_keyfrst(kKeyVersionRead);
+    if (rc < 0) return OpResult::Fail(store.Error());
+    bAddMark = rc == 0;  // a store without version records gets no mark
+  }
+  bool ok = store.BeginTransaction();
+  if (ok && bEntries) {
+    ok = store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, s.m_pJsimRecords);
+  }
+  if (ok && bAddMark) ok = store.db_fillnew(kTypeVersion, &mark, sizeof mark);
+  ok = ok && store.Commit();
+  if (!ok) {
+    const std::string why = store.Error();
+    store.Rollback();
+    return OpResult::Fail(why.empty() ? path + ": cannot be saved" : why);
+  }
+  store.db_close();
+  if (!bMarkExport) return OpResult::Ok();
+  s.Slot(kSlotPcvExport) = mark;
+
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   imd.DeleteSection("PCVEXP");
   imd.WriteString("PCVEXP", kVersionKey, "2");
   std::string imdError;
-  const bool imdOk = imd.Commit(&imdError);
-
-  const int rc = store.db_keyfrst(kKeyVersionRead);
-  if (rc < 0) return OpResult::Fail(store.Error());
-  if (rc == 0) {
-    if (!store.BeginTransaction() || !store.db_fillnew(kTypeVersion, &mark, sizeof mark) ||
-        !store.Commit()) {
-      return OpResult::Fail(store.Error());
-    }
+  if (!imd.Commit(&imdError)) {
+    return OpResult::Fail("the export mark was saved, but the version file could not be "
+                          "written: " + imdError);
   }
-  if (!imdOk) return OpResult::Fail(imdError);
   return OpResult::Ok();
+}
+
+}  // namespace
+
+OpResult MarkPcvExport(AntCorrState& s) { return WriteExportMarks(s, false, true); }
+
+OpResult SavePcvExportMarks(AntCorrState& s, bool bMarkExport) {
+  return WriteExportMarks(s, true, bMarkExport);
 }
 
 }  // namespace model

@@ -58,6 +58,12 @@ void MarkPcvImport(AntCorrState& s);
 // slot 9 and adds the export mark to the store and the version file. Otherwise does nothing.
 OpResult MarkPcvExport(AntCorrState& s);
 
+// After an export whose files were delivered: writes the phase-characteristic entries with
+// their exported marks and, when bMarkExport, what MarkPcvExport adds, in one transaction,
+// so that the store never holds the one without the other; then the version file. m_dwDirty
+// is left to the caller. On failure the store keeps what it held and the result names it.
+OpResult SavePcvExportMarks(AntCorrState& s, bool bMarkExport);
+
 // Reads a vendor ini Version (section, key Version, default "?") and, unless it starts with
 // "?", stores it in slot.version cut at its first capital J and to 14 characters.
 void ReadIniVersionInto(const std::string& iniPath, const char* section, VersionSlot& slot);

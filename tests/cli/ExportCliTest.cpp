@@ -4,45 +4,14 @@
 #include <filesystem>
 
 #include "cli/CliRunner.h"
+#include "cli/ExportDemo.h"
 
 using clitest::CliRun;
+using clitest::Describe;
+using clitest::ExportDemo;
 using clitest::RunCli;
-using testsupport::TempDir;
-
-namespace {
 
 namespace fs = std::filesystem;
-
-std::string Describe(const CliRun& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
-
-// A demo workspace made by the program; Import() brings the worked example's phase data in.
-struct ExportDemo {
-  TempDir dir;
-  std::string root = dir.File("zelto");
-
-  ExportDemo() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
-  void Import() {
-    const CliRun r =
-        RunCli({"import-jsim", "--root", root,
-                std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001"});
-    ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  }
-  void Launcher(const std::string& body) {
-    const std::string path = root + "/launcher.sh";
-    testsupport::WriteFile(path, "#!/bin/sh\n" + body + "\n");
-    chmod(path.c_str(), 0755);
-    testsupport::WriteFile(root + "/Zelto.ini", "[Host]\r\nLegacyOs=0\r\nElevationLauncher=" +
-                                                    path + "\r\nProgramsDir=\r\n");
-  }
-  std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
-};
-
-}  // namespace
 
 TEST(ExportCli, FinishedExportExitsZero) {
   ExportDemo demo;

@@ -5,10 +5,14 @@
 
 #include "ExportFixture.h"
 #include "export/AuxHelper.h"
+#include "support/TreeSnapshot.h"
 
 using namespace exporttest;
+using testsupport::InodeOf;
 using testsupport::ReadFile;
+using testsupport::SnapshotTree;
 using testsupport::TempDir;
+using testsupport::TreeDifference;
 using testsupport::WriteFile;
 
 namespace {
@@ -41,85 +45,259 @@ HelperRun RunHelper(const std::vector<std::string>& args) {
   return r;
 }
 
+// The names beside the custom folder: the vendor's Config and the custom folder, nothing that
+// a delivery left.
+std::vector<std::string> Beside(const ExportWorkspace& w) {
+  return ExportWorkspace::Names(w.root + "/Vendor/Shared");
+}
+
+const std::vector<std::string> kSharedOnly{"Config", "CustomConfig"};
+
+constexpr uid_t kNobody = 65534;
+
 }  // namespace
 
-TEST(AuxHelper, MovesEveryFileReplacingWhatIsThereAndRemovesTheSource) {
-  TempDir d;
-  const std::string src = d.File("stage");
-  const std::string dst = d.File("custom/deeper");
-  WriteFile(src + "/antenna.ini", "new ini");
-  WriteFile(src + "/ABC.pcv", "new pcv");
-  WriteFile(src + "/.hidden", "hidden");
-  WriteFile(dst + "/antenna.ini", "old ini");
-  WriteFile(dst + "/keep.tbl", "kept");
+TEST(AuxHelper, DeliversEveryFileKeepsTheFolderOtherFilesAndRemovesTheSource) {
+  struct Case {
+    const char* name;
+    bool bCustomExists;
+    const char* registered;  // CustomConfigFilesLocation relative to the root; nullptr: none
+    bool bTrailingSlashes;
+  } cases[] = {
+      {"custom folder there", true, nullptr, false},
+      {"custom folder missing", false, nullptr, false},
+      {"registered custom folder elsewhere", true, "Other/Custom/", false},
+      {"paths with trailing slashes", true, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    std::string custom = w.Custom();
+    if (c.registered) {
+      custom = w.root + "/Other/Custom";
+      WriteFile(w.state.m_ws.RegistryPath(),
+                ReadFile(w.state.m_ws.RegistryPath()) +
+                    "\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
+                    "\"CustomConfigFilesLocation\"=\"" +
+                    ExportWorkspace::RegText(w.root + "/" + c.registered) + "\"\r\n");
+    }
+    if (c.bCustomExists) {
+      WriteFile(custom + "/antenna.ini", "old ini");
+      WriteFile(custom + "/keep.tbl", "kept");
+      WriteFile(custom + "/Sub/inner.txt", "inner");
+    }
+    const ino_t keptInode = InodeOf(custom + "/keep.tbl");
+    const std::string src =
+        w.MakeStage({{"antenna.ini", "new ini"}, {"ABC.pcv", "new pcv"}, {".hidden", "hidden"}});
 
-  const HelperRun r = RunHelper({src, dst});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(fs::exists(src));
-  EXPECT_EQ(ExportWorkspace::Names(dst),
-            (std::vector<std::string>{".hidden", "ABC.pcv", "antenna.ini", "keep.tbl"}));
-  EXPECT_EQ(ReadFile(dst + "/antenna.ini"), "new ini");
-  EXPECT_EQ(ReadFile(dst + "/keep.tbl"), "kept");
+    const std::string slash = c.bTrailingSlashes ? "/" : "";
+    const HelperRun r = RunHelper({src + slash, custom + slash});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(ReadFile(custom + "/antenna.ini"), "new ini");
+    EXPECT_EQ(ReadFile(custom + "/ABC.pcv"), "new pcv");
+    EXPECT_EQ(ReadFile(custom + "/.hidden"), "hidden");
+    if (c.bCustomExists) {
+      EXPECT_EQ(ExportWorkspace::Names(custom),
+                (std::vector<std::string>{".hidden", "ABC.pcv", "Sub", "antenna.ini", "keep.tbl"}));
+      EXPECT_EQ(InodeOf(custom + "/keep.tbl"), keptInode) << "the vendor's file itself stays";
+      EXPECT_EQ(ReadFile(custom + "/Sub/inner.txt"), "inner");
+    } else {
+      EXPECT_EQ(fs::status(custom).permissions(), fs::perms(0755));
+    }
+    for (const std::string& beside : ExportWorkspace::Names(fs::path(custom).parent_path())) {
+      EXPECT_NE(beside[0], '.') << beside << " left beside the custom folder";
+    }
+  }
 }
 
 TEST(AuxHelper, ShellCharactersInPathsAreJustCharacters) {
-  TempDir d;
-  const std::string src = d.File("st age \"q\" 'a' $(touch pwned); touch pwned2 `id` &");
-  const std::string dst = d.File("cu;stom $(touch pwned3) > out");
-  WriteFile(src + "/a b.pcv", "x");
-  const HelperRun r = RunHelper({src, dst});
+  ExportWorkspace w(false, "", "st age \"q\" 'a' $(touch pwned); touch pwned2 `id` &");
+  const std::string src = w.MakeStage({{"a b.pcv", "x"}});
+  const HelperRun r = RunHelper({src, w.Custom()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadFile(dst + "/a b.pcv"), "x");
+  EXPECT_EQ(ReadFile(w.Custom() + "/a b.pcv"), "x");
   EXPECT_FALSE(fs::exists(src));
-  EXPECT_EQ(ExportWorkspace::Names(d.Path().string()),
-            (std::vector<std::string>{"cu;stom $(touch pwned3) > out"}));
-  for (const char* marker : {"pwned", "pwned2", "pwned3", "out"}) EXPECT_FALSE(fs::exists(marker));
+  for (const char* marker : {"pwned", "pwned2", "pwned3", "out"}) {
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(w.dir.File(marker)));
+  }
 }
 
-TEST(AuxHelper, FailuresAreReportedAndKeepWhatCouldNotBeMoved) {
+// Before, the helper moved whatever folder it was given into whatever folder it was given;
+// behind an elevation launcher any user could have filled any folder with it.
+TEST(AuxHelper, RefusesArgumentsItCannotVerifyAndTouchesNothing) {
   struct Case {
     const char* name;
     int exitCode;
     const char* message;  // part of what standard error must say
+    bool bNeedsRoot;      // changes an owner or a group
   } cases[] = {
-      {"no arguments", 2, "usage"},
-      {"three arguments", 2, "usage"},
-      {"missing source", 1, "cannot open the source folder"},
-      {"destination is a regular file", 1, "cannot create the destination folder"},
-      {"source holds a folder", 1, "not a regular file"},
-      {"source is a link to a folder", 1, "cannot open the source folder"},
-      {"link inside the source", 1, "not a regular file"},
+      {"no arguments", 2, "usage", false},
+      {"three arguments", 2, "usage", false},
+      {"empty destination", 2, "usage", false},
+      {"relative source", 3, "not an absolute path", false},
+      {"source with ..", 3, "not an absolute path", false},
+      {"source outside BinderTemp", 3, "not a staging folder", false},
+      {"source not named as a staging folder", 3, "not a staging folder", false},
+      {"missing source", 3, "No such file", false},
+      {"source is a link to a folder", 3, "is a symbolic link", false},
+      {"BinderTemp is a link to a folder", 3, "is a symbolic link", false},
+      {"source writable by others", 3, "can be changed by other users", false},
+      {"BinderTemp writable by another group", 3, "can be changed by other users", true},
+      {"workspace of another user", 3, "belongs to another user", true},
+      {"registry missing", 3, "registry.reg", false},
+      {"registry is a link", 3, "is a symbolic link", false},
+      {"registry writable by others", 3, "can be changed by other users", false},
+      {"registry names no custom folder", 3, "names no custom folder", false},
+      {"legacy workspace", 3, "LegacyOs=1", false},
+      {"destination not the registered folder", 3, "not the custom folder registered", false},
+      {"destination outside the workspace", 3, "not the custom folder registered", false},
+      {"destination is a link to a folder", 3, "is a symbolic link", false},
+      {"destination is a regular file", 3, "is not a folder", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir d;
-    const std::string src = d.File("stage");
-    const std::string dst = d.File("custom");
+    if (c.bNeedsRoot && geteuid() != 0) continue;  // only root may give files away
+    ExportWorkspace w;
     const std::string name = c.name;
-    WriteFile(src + "/antenna.ini", "ini");
-    std::vector<std::string> args{src, dst};
-    if (name == "no arguments") args.clear();
-    if (name == "three arguments") args.push_back(d.File("third"));
-    if (name == "missing source") args[0] = d.File("nowhere");
-    if (name == "destination is a regular file") WriteFile(dst, "file");
-    if (name == "source holds a folder") fs::create_directories(src + "/sub");
-    if (name == "source is a link to a folder") {
-      fs::create_directory_symlink(src, d.File("link"));
-      args[0] = d.File("link");
+    const std::string outside = w.dir.File("outside");
+    fs::create_directories(w.dir.File("outside"));
+    WriteFile(outside + "/CustomConfig.t3stAB/planted.pcv", "planted");
+    WriteFile(outside + "/registry.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
+              "\"CustomConfigFilesLocation\"=\"" +
+                  ExportWorkspace::RegText(outside) + "\"\r\n");
+    WriteFile(w.Custom() + "/antenna.ini", "old ini");
+    std::string src = w.MakeStage({{"antenna.ini", "new ini"}});
+    std::string dst = w.Custom();
+    std::vector<std::string> args;
+    if (name == "relative source") src = fs::relative(src).string();
+    if (name == "source with ..") src = w.BinderTemp() + "/../BinderTemp/CustomConfig.t3stAB";
+    if (name == "source outside BinderTemp") {
+      src = w.root + "/Temp/CustomConfig.t3stAB";
+      fs::create_directories(src);
+      chmod(src.c_str(), 0700);
     }
-    if (name == "link inside the source") fs::create_symlink("/etc/hostname", src + "/linked");
+    if (name == "source not named as a staging folder") src = w.MakeStage({}, "Other");
+    if (name == "missing source") src = w.BinderTemp() + "/CustomConfig.gone00";
+    if (name == "source is a link to a folder") {
+      src = w.BinderTemp() + "/CustomConfig.l1nk00";
+      fs::create_directory_symlink(outside + "/CustomConfig.t3stAB", src);
+    }
+    if (name == "BinderTemp is a link to a folder") {
+      fs::remove_all(w.BinderTemp());
+      fs::create_directory_symlink(outside, w.BinderTemp());
+    }
+    if (name == "source writable by others") chmod(src.c_str(), 0777);
+    if (name == "BinderTemp writable by another group") {
+      chown(w.BinderTemp().c_str(), 0, kNobody);
+      chmod(w.BinderTemp().c_str(), 0770);
+    }
+    if (name == "workspace of another user") chown(w.root.c_str(), kNobody, kNobody);
+    if (name == "registry missing") fs::remove(w.state.m_ws.RegistryPath());
+    if (name == "registry is a link") {
+      fs::remove(w.state.m_ws.RegistryPath());
+      fs::create_symlink(outside + "/registry.reg", w.state.m_ws.RegistryPath());
+      dst = outside;
+    }
+    if (name == "registry writable by others") chmod(w.state.m_ws.RegistryPath().c_str(), 0666);
+    if (name == "registry names no custom folder") {
+      WriteFile(w.state.m_ws.RegistryPath(), "Windows Registry Editor Version 5.00\r\n");
+    }
+    if (name == "legacy workspace") w.HostSettings(true, "");
+    if (name == "destination not the registered folder") dst = w.root + "/Vendor/Shared/Config";
+    if (name == "destination outside the workspace") dst = outside;
+    if (name == "destination is a link to a folder") {
+      fs::remove_all(w.Custom());
+      fs::create_directory_symlink(outside, w.Custom());
+    }
+    if (name == "destination is a regular file") {
+      fs::remove_all(w.Custom());
+      WriteFile(w.Custom(), "a file");
+    }
+    args = {src, dst};
+    if (name == "no arguments") args.clear();
+    if (name == "three arguments") args.push_back(w.dir.File("third"));
+    if (name == "empty destination") args[1] = "";
+    const auto before = SnapshotTree(w.dir.Path().string());
 
     const HelperRun r = RunHelper(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(src)) << "the source stays when anything is left";
-    if (name == "destination is a regular file" || name == "source is a link to a folder") {
-      EXPECT_EQ(ReadFile(src + "/antenna.ini"), "ini") << "nothing moved";
+    const auto after = SnapshotTree(w.dir.Path().string());
+    EXPECT_EQ(after, before) << "changed:" << TreeDifference(before, after);
+  }
+}
+
+// A delivery that cannot be complete delivers nothing. Before, the regular files were moved
+// and the rest left, so that the custom folder got part of an export.
+TEST(AuxHelper, DeliveryThatCannotBeCompleteChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"source holds a folder", "not a regular file"},
+      {"link inside the source", "not a regular file"},
+      {"a staged name is a folder in the custom folder", "cannot move"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    const std::string name = c.name;
+    const std::string outside = w.dir.File("outside");
+    WriteFile(outside + "/target.txt", "outside");
+    WriteFile(w.Custom() + "/antenna.ini", "old ini");
+    WriteFile(w.Custom() + "/keep.tbl", "kept");
+    const std::string src = w.MakeStage({{"ABC.pcv", "new pcv"}, {"antenna.ini", "new ini"}});
+    if (name == "source holds a folder") fs::create_directories(src + "/sub");
+    if (name == "link inside the source") fs::create_symlink(outside + "/target.txt", src + "/x");
+    if (name == "a staged name is a folder in the custom folder") {
+      fs::remove(w.Custom() + "/antenna.ini");
+      WriteFile(w.Custom() + "/antenna.ini/inside", "a folder in the way");
     }
-    if (name == "link inside the source") {
-      EXPECT_TRUE(fs::is_symlink(src + "/linked")) << "left in place, not followed";
-      EXPECT_EQ(ReadFile(dst + "/antenna.ini"), "ini") << "the regular file still moved";
+    const auto before = SnapshotTree(w.dir.Path().string());
+    const HelperRun r = RunHelper({src, w.Custom()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    const auto after = SnapshotTree(w.dir.Path().string());
+    EXPECT_EQ(after, before) << "changed:" << TreeDifference(before, after);
+    EXPECT_EQ(Beside(w), kSharedOnly);
+  }
+}
+
+TEST(AuxHelper, LeftoversOfAnInterruptedDeliveryAreRemovedOrPutBack) {
+  struct Case {
+    const char* name;
+    bool bCutBetweenRenames;  // the custom folder stands aside under its hidden name
+  } cases[] = {
+      {"next folder left beside", false},
+      {"cut between the two renames of a switch", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    const std::string outside = w.dir.File("outside");
+    WriteFile(outside + "/target.txt", "outside");
+    const auto outsideBefore = SnapshotTree(outside);
+    WriteFile(w.Custom() + "/keep.tbl", "kept");
+    const std::string shared = w.root + "/Vendor/Shared";
+    if (c.bCutBetweenRenames) {
+      fs::rename(w.Custom(), shared + "/.CustomConfig.previous-Ab12Cd");
     }
+    WriteFile(shared + "/.CustomConfig.export-Zz99Yy/antenna.ini", "half");
+    fs::create_symlink(outside + "/target.txt", shared + "/.CustomConfig.export-Zz99Yy/ABC.pcv");
+    fs::create_directory_symlink(outside, shared + "/.CustomConfig.export-Zz99Yy/Sub");
+    const std::string src = w.MakeStage({{"antenna.ini", "new ini"}});
+
+    const HelperRun r = RunHelper({src, w.Custom()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(w.Custom() + "/antenna.ini"), "new ini");
+    EXPECT_EQ(ReadFile(w.Custom() + "/keep.tbl"), "kept");
+    EXPECT_EQ(Beside(w), kSharedOnly);
+    EXPECT_EQ(SnapshotTree(outside), outsideBefore);
   }
 }
 
@@ -146,13 +324,13 @@ TEST(AuxHelper, RunThroughLauncherOrNot) {
       launcher = c.launcherBody[0] ? w.Script("launcher.sh", c.launcherBody) : w.root + "/none.sh";
     }
     w.HostSettings(false, launcher, c.bMissingHelper ? w.root : "");
-    WriteFile(w.Stage() + "/antenna.ini", "ini");
-    const exportpcv::AuxRun run = exportpcv::RunAuxHelper(w.state.m_ws, w.Stage(), w.Custom());
+    const std::string stage = w.MakeStage({{"antenna.ini", "ini"}});
+    const exportpcv::AuxRun run = exportpcv::RunAuxHelper(w.state.m_ws, stage, w.Custom());
     EXPECT_EQ(run.bStarted, c.bStarted) << run.strError;
     if (!c.bStarted) {
       EXPECT_FALSE(run.strError.empty());
     }
     EXPECT_EQ(fs::exists(w.Custom() + "/antenna.ini"), c.bMoved);
-    EXPECT_EQ(fs::exists(w.Stage()), !c.bMoved);
+    EXPECT_EQ(fs::exists(stage), !c.bMoved);
   }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
+#include "support/TreeSnapshot.h"
 
 using namespace exportpcv;
 using namespace exporttest;
@@ -33,9 +35,14 @@ bool HasExportMark(const model::AntCorrState& s) {
   return model::FieldText(s.Slot(model::kSlotPcvExport).name) == "PCVexport";
 }
 
+// Nothing of an export left beside the custom folder (only the vendor's Config is there).
+std::vector<std::string> Beside(const ExportWorkspace& w) {
+  return ExportWorkspace::Names(w.root + "/Vendor/Shared");
+}
+
 // The usual tables plus an entry that an earlier export already marked.
-void OpenWithEarlierMark(ExportWorkspace& w) {
-  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+void OpenWithEarlierMark(ExportWorkspace& w, const char* pcvTable = "ABC-100.pcv") {
+  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", pcvTable);
   model::AntennaRecord vendor = MakeAntenna(7, "KVNGA10", "old GA10", "Korvane");
   model::SetFieldText(vendor.charCode, "KA");
   model::JsimPcvRecord earlier = WorkedEntry();
@@ -102,6 +109,9 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
                                       "ka.bmp"}));
   EXPECT_EQ(ReadFile(w.Custom() + "/DEF0007.tbl"), "table DEF0007.tbl\r\n");
   EXPECT_FALSE(fs::exists(w.Stage()));
+  EXPECT_EQ(ExportWorkspace::Names(w.BinderTemp()), std::vector<std::string>{})
+      << "the fresh staging folder is gone as well";
+  EXPECT_EQ(Beside(w), (std::vector<std::string>{"Config", "CustomConfig"}));
 
   const platform::IniFile ini(w.Custom() + "/antenna.ini");
   EXPECT_EQ(ini.Document().SectionNames(),
@@ -150,6 +160,8 @@ TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
             (std::vector<std::string>{"ABC-100.pcv", "DEF0007.tbl", "NGS0007.tbl", "antenna.ini",
                                       "ka.bmp"}));
   EXPECT_FALSE(fs::exists(w.root + "/BinderTemp"));
+  EXPECT_EQ(Beside(w), (std::vector<std::string>{"Config", "CustomConfig"}))
+      << "the next content was switched in, nothing of it is left";
   ASSERT_EQ(w.mb.Boxes().size(), 2u);
   EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
   const model::AntCorrState stored = w.Reloaded();
@@ -232,7 +244,9 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
                                                ? host::MB_OK | host::MB_ICONSTOP
                                                : host::MB_OK | host::MB_ICONEXCLAMATION);
     }
-    EXPECT_FALSE(fs::exists(w.Stage())) << "emptied and removed";
+    EXPECT_FALSE(fs::exists(w.Stage()));
+    EXPECT_EQ(ExportWorkspace::Names(w.BinderTemp()), std::vector<std::string>{})
+        << "emptied and removed";
     if (c.result != kExportFinished) {
       EXPECT_FALSE(detail.empty());
     }
@@ -249,27 +263,31 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
   }
 }
 
-// Before, a file that could not be written was passed over and its entry counted as exported.
+// Before, a file that could not be written was passed over and its entry counted as exported;
+// on a legacy platform the files written before the failure stayed in the custom folder.
+// (A staged antenna.ini that cannot be written is provoked through the real program, under a
+// file-size limit: the fresh staging folder leaves nothing to put in its way.)
 TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
   struct Case {
     const char* name;
     bool bLegacy;
-    const char* blocked;  // made a folder in the target before the export; nullptr: none
+    const char* blocked;  // made a folder in the custom folder before the export; nullptr: none
     bool bStageParentIsFile;
+    const char* pcvTable;
   } cases[] = {
-      {"staged PCV table file", false, "ABC-100.pcv", false},
-      {"staged antenna.ini", false, "antenna.ini", false},
-      {"staging folder cannot be made", false, nullptr, true},
-      {"legacy PCV table file", true, "ABC-100.pcv", false},
-      {"legacy antenna.ini", true, "antenna.ini", false},
+      {"staged PCV table file", false, nullptr, false, "sub/ABC-100.pcv"},
+      {"staging folder cannot be made", false, nullptr, true, "ABC-100.pcv"},
+      {"legacy PCV table file", true, "ABC-100.pcv", false, "ABC-100.pcv"},
+      {"legacy antenna.ini", true, "antenna.ini", false, "ABC-100.pcv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExportWorkspace w(c.bLegacy);
-    OpenWithEarlierMark(w);
-    const std::string target = c.bLegacy ? w.Custom() : w.Stage();
-    if (c.blocked) fs::create_directories(target + "/" + c.blocked + "/inside");
+    OpenWithEarlierMark(w, c.pcvTable);
+    testsupport::WriteFile(w.Custom() + "/vendor_own.tbl", "the vendor's own file");
+    if (c.blocked) fs::create_directories(w.Custom() + "/" + c.blocked + "/inside");
     if (c.bStageParentIsFile) testsupport::WriteFile(w.root + "/BinderTemp", "a file");
+    const auto customBefore = testsupport::SnapshotTree(w.Custom());
 
     std::string detail;
     EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFailed)
@@ -279,11 +297,13 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
     EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
     EXPECT_FALSE(detail.empty());
 
-    if (!c.bLegacy) {
-      EXPECT_FALSE(fs::exists(w.Custom())) << "the helper was not started";
-      // Only the folder put in the way stays (sub-folders are left).
-      EXPECT_EQ(ExportWorkspace::Names(w.Stage()),
-                c.blocked ? std::vector<std::string>{c.blocked} : std::vector<std::string>{});
+    const auto customAfter = testsupport::SnapshotTree(w.Custom());
+    EXPECT_EQ(customAfter, customBefore) << "the custom folder is as it was; changed:"
+                                         << testsupport::TreeDifference(customBefore, customAfter);
+    EXPECT_EQ(Beside(w), (std::vector<std::string>{"Config", "CustomConfig"}));
+    if (!c.bLegacy && !c.bStageParentIsFile) {
+      EXPECT_EQ(ExportWorkspace::Names(w.BinderTemp()), std::vector<std::string>{})
+          << "the staging folder is removed with all in it";
     }
     EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store was saved";
     const model::AntCorrState stored = w.Reloaded();
@@ -294,6 +314,45 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
       EXPECT_EQ(model::FieldText(stored.m_pAntennas[1].sectionName), "Korvane GA10")
           << "what the export changed besides the marks is saved";
     }
+  }
+}
+
+// Before, the marks were saved with the store and the export mark after the move in a write
+// of its own: a failure (or a kill) between the two left entries marked exported in a store
+// without the export mark. Each store here refuses one kind of record, as a full disk would.
+TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
+  struct Case {
+    const char* name;
+    const char* refused;  // the condition on the new record that the store refuses
+    const char* said;     // part of the detail
+  } cases[] = {
+      {"export mark refused", "NEW.type = 10004 AND substr(NEW.data, 1, 2) = x'0900'",
+       "the export marks could not be saved"},
+      {"antennas refused before the delivery", "NEW.type = 10000",
+       "the export marks were not saved either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    OpenWithEarlierMark(w);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(w.Working().c_str(), &db), SQLITE_OK);
+    const std::string trigger = "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN " +
+                                std::string(c.refused) +
+                                " BEGIN SELECT RAISE(ABORT, 'no room'); END;";
+    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::string detail;
+    EXPECT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+    EXPECT_NE(detail.find(c.said), std::string::npos) << detail;
+    EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
+    const model::AntCorrState stored = w.Reloaded();
+    EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0) << "no mark without the export mark";
+    EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
+    EXPECT_FALSE(HasExportMark(stored));
+    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1) << "the tables know what was delivered";
+    EXPECT_NE(w.state.m_dwDirty & model::kDirtyJsim, 0u) << "the unsaved marks still count";
   }
 }
 

@@ -126,6 +126,9 @@ class ExportWorkspace {
                            "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
                            "\"SharedFilesLocation\"=\"" +
                                RegText(root) + "/Vendor/Shared/\"\r\n");
+    // What the helper checks is writable by its owner only, whatever the umask.
+    chmod(root.c_str(), 0755);
+    chmod(state.m_ws.RegistryPath().c_str(), 0644);
     HostSettings(bLegacy, launcher);
   }
 
@@ -146,6 +149,7 @@ class ExportWorkspace {
                            "[Host]\r\nLegacyOs=" + std::string(bLegacy ? "1" : "0") +
                                "\r\nElevationLauncher=" + launcher +
                                "\r\nProgramsDir=" + programsDir + "\r\n");
+    chmod(state.m_ws.HostSettingsPath().c_str(), 0644);
   }
 
   // Writes the working store and opens the workspace as the main window does.
@@ -179,7 +183,22 @@ class ExportWorkspace {
 
   std::string ConfigDir() const { return root + "/Vendor/Shared/Config"; }
   std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
+  // The staging folder's name before each export made a fresh one; what was left there must
+  // not go along.
   std::string Stage() const { return root + "/BinderTemp/CustomConfig"; }
+  std::string BinderTemp() const { return root + "/BinderTemp"; }
+
+  // A staging folder as the export makes it (BinderTemp and the folder private to the user),
+  // holding files (name, content); returns its path.
+  std::string MakeStage(const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& name = "CustomConfig.t3stAB") const {
+    const std::string stage = BinderTemp() + "/" + name;
+    fs::create_directories(stage);
+    chmod(BinderTemp().c_str(), 0700);
+    chmod(stage.c_str(), 0700);
+    for (const auto& [file, content] : files) testsupport::WriteFile(stage + "/" + file, content);
+    return stage;
+  }
   std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
 
   // The names in folder, sorted; empty when it does not exist.

@@ -1,0 +1,29 @@
+// What the file-mover helper accepts as its two arguments. It may run with raised rights for
+// whoever starts it, so it takes neither folder on trust: the source must be a staging folder
+// of a workspace and the destination the custom folder that this workspace's registry names.
+//
+// The workspace root is derived from the source path (ROOT/BinderTemp/CustomConfig.XXXXXX):
+// the command line stays two paths, and an elevation launcher clears the environment, so
+// neither ZELTO_ROOT nor the caller's home folder could be relied on. What is read there is
+// checked first: real folders and files (no symbolic link), owned by the user who started the
+// helper (or by root) and writable by nobody else (group write only for the user's own primary
+// group), so that no other user can have planted the staged files or redirected the
+// destination.
+#pragma once
+
+#include <string>
+
+namespace auxhelper {
+
+struct AuxPaths {
+  std::string m_strRoot;         // the workspace root
+  std::string m_strSource;       // the staging folder
+  std::string m_strDestination;  // the registered custom folder
+};
+
+// Checks source and destination as the header says. Returns true with *out filled, or false
+// with *error (out) a sentence saying which argument is refused and why.
+bool CheckAuxArguments(const std::string& source, const std::string& destination, AuxPaths* out,
+                       std::string* error);
+
+}  // namespace auxhelper

@@ -1,0 +1,296 @@
+#include "export/FolderDelivery.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "export/NoFollowTree.h"
+
+namespace exportpcv {
+
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// How long a delivery waits for another one into the same folder to end.
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr auto kLockPoll = std::chrono::milliseconds(20);
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Creates folder and its missing parents with mode 0755 (exactly, whatever the umask).
+// Returns 0 or the errno value of the step that failed.
+int MakeFolders(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    const int err = MakeFolders(folder.substr(0, slash));
+    if (err != 0) return err;
+  }
+  if (mkdir(folder.c_str(), 0755) != 0) {
+    if (errno != EEXIST) return errno;
+  } else if (chmod(folder.c_str(), 0755) != 0) {
+    return errno;
+  }
+  if (stat(folder.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Waits for the delivery lock on the parent folder. A file system without such locks
+// (false with errno other than EWOULDBLOCK) is used without one.
+bool LockFolder(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+}
+
+// A name prefix + six random characters that does not exist in dirFd, or empty.
+std::string UnusedName(int dirFd, const std::string& prefix) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    std::string candidate = prefix;
+    for (unsigned char r : random) candidate.push_back(kLetters[r % (sizeof kLetters - 1)]);
+    struct stat st {};
+    if (fstatat(dirFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+bool Fail(std::string* error, const std::string& what, int err) {
+  if (error != nullptr) *error = what + ": " + ErrnoText(err);
+  return false;
+}
+
+}  // namespace
+
+CFolderDelivery::~CFolderDelivery() { Abort(); }
+
+void CFolderDelivery::Close() {
+  if (m_nNextFd >= 0) close(m_nNextFd);
+  if (m_nOldFd >= 0) close(m_nOldFd);
+  // Closing the parent's descriptor releases the delivery lock.
+  if (m_nParentFd >= 0) close(m_nParentFd);
+  m_nNextFd = m_nOldFd = m_nParentFd = -1;
+}
+
+void CFolderDelivery::Abort() {
+  if (m_nParentFd >= 0 && !m_strNextName.empty()) RemoveTreeAt(m_nParentFd, m_strNextName);
+  m_strNextName.clear();
+  Close();
+}
+
+bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
+  Abort();
+  m_strFolder = folder;
+  while (m_strFolder.size() > 1 && m_strFolder.back() == '/') m_strFolder.pop_back();
+  const size_t slash = m_strFolder.rfind('/');
+  m_strParent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : m_strFolder.substr(0, slash));
+  m_strBase = slash == std::string::npos ? m_strFolder : m_strFolder.substr(slash + 1);
+  if (m_strBase.empty() || m_strBase == "." || m_strBase == "..") {
+    return Fail(error, "cannot deliver into " + folder, EINVAL);
+  }
+  if (const int err = MakeFolders(m_strParent); err != 0) {
+    return Fail(
+        error,
+        "cannot deliver into " + m_strFolder + ": its folder " + m_strParent + " cannot be created",
+        err);
+  }
+  m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_nParentFd < 0) return Fail(error, "cannot open the folder " + m_strParent, errno);
+  if (!LockFolder(m_nParentFd)) {
+    Close();
+    if (error != nullptr) {
+      *error = "another export is still delivering into " + m_strFolder + "; try again later";
+    }
+    return false;
+  }
+
+  // What interrupted deliveries left. A switch by two renames cut between them left no
+  // folder but the old one under its hidden name: it goes back first.
+  std::vector<std::string> names;
+  ListFolderAt(m_nParentFd, &names);
+  const std::string nextPrefix = NextPrefix(m_strBase);
+  const std::string previousPrefix = PreviousPrefix(m_strBase);
+  struct stat st {};
+  if (fstatat(m_nParentFd, m_strBase.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    for (const std::string& name : names) {
+      if (StartsWith(name, previousPrefix) &&
+          renameat(m_nParentFd, name.c_str(), m_nParentFd, m_strBase.c_str()) == 0) {
+        break;
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    if (StartsWith(name, nextPrefix) || StartsWith(name, previousPrefix)) {
+      RemoveTreeAt(m_nParentFd, name);
+    }
+  }
+
+  m_bExisted = false;
+  if (fstatat(m_nParentFd, m_strBase.c_str(), &m_old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(m_old.st_mode)) {
+      Close();
+      if (error != nullptr) {
+        *error = m_strFolder +
+                 " is a symbolic link, not a folder; nothing is delivered "
+                 "through a link";
+      }
+      return false;
+    }
+    if (!S_ISDIR(m_old.st_mode)) {
+      Close();
+      return Fail(error, "cannot deliver into " + m_strFolder, ENOTDIR);
+    }
+    m_bExisted = true;
+  } else if (errno != ENOENT) {
+    const int err = errno;
+    Close();
+    return Fail(error, "cannot look at " + m_strFolder, err);
+  }
+
+  if (const int err = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700, &m_strNextName); err != 0) {
+    Close();
+    return Fail(error, "cannot prepare the new content of " + m_strFolder + " in " + m_strParent,
+                err);
+  }
+  m_strNextPath = (m_strParent == "/" ? std::string() : m_strParent) + "/" + m_strNextName;
+  m_nNextFd = openat(m_nParentFd, m_strNextName.c_str(), kDirFlags);
+  if (m_nNextFd < 0) {
+    const int err = errno;
+    Abort();
+    return Fail(error, "cannot open " + m_strNextPath, err);
+  }
+  if (!m_bExisted) return true;
+
+  m_nOldFd = openat(m_nParentFd, m_strBase.c_str(), kDirFlags);
+  if (m_nOldFd < 0) {
+    const int err = errno;
+    Abort();
+    return Fail(error, "cannot open " + m_strFolder, err);
+  }
+  // The folder keeps its owner; a delivery that could not keep it changes nothing.
+  if (fchown(m_nNextFd, m_old.st_uid, m_old.st_gid) != 0) {
+    const int err = errno;
+    struct stat made {};
+    if (fstat(m_nNextFd, &made) != 0 || made.st_uid != m_old.st_uid ||
+        made.st_gid != m_old.st_gid) {
+      Abort();
+      return Fail(error, "cannot keep the owner of " + m_strFolder, err);
+    }
+  }
+  m_linked.clear();
+  std::vector<std::string> entries;
+  ListFolderAt(m_nOldFd, &entries);
+  for (const std::string& name : entries) {
+    struct stat es {};
+    if (fstatat(m_nOldFd, name.c_str(), &es, AT_SYMLINK_NOFOLLOW) == 0) m_linked[name] = es.st_ino;
+  }
+  std::string what;
+  if (const int err = LinkTreeAt(m_nOldFd, m_nNextFd, &what); err != 0) {
+    Abort();
+    return Fail(error, "cannot carry " + m_strFolder + "/" + what + " into its new content", err);
+  }
+  return true;
+}
+
+bool CFolderDelivery::Unshare(const std::string& name, std::string* error) {
+  struct stat st {};
+  if (m_nNextFd < 0 || fstatat(m_nNextFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink < 2) {
+    return true;
+  }
+  const int err =
+      CopyFileAt(m_nNextFd, name, m_nNextFd, name, st.st_mode, st.st_uid, st.st_gid, false);
+  return err == 0 || Fail(error, "cannot prepare " + m_strNextPath + "/" + name, err);
+}
+
+bool CFolderDelivery::Commit(std::string* error) {
+  if (m_nNextFd < 0) return Fail(error, "cannot deliver into " + m_strFolder, EBADF);
+  const mode_t mode = m_bExisted ? (m_old.st_mode & 07777) : 0755;
+  if (fchmod(m_nNextFd, mode) != 0) {
+    const int err = errno;
+    Abort();
+    return Fail(error, "cannot deliver into " + m_strFolder, err);
+  }
+  const char* next = m_strNextName.c_str();
+  const char* base = m_strBase.c_str();
+  std::string oldName;
+  if (!m_bExisted) {
+    if (renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
+      int err = errno;
+      if (err == EINVAL || err == ENOSYS) {
+        err = renameat(m_nParentFd, next, m_nParentFd, base) == 0 ? 0 : errno;
+      }
+      if (err != 0) {
+        Abort();
+        return Fail(error, "cannot create " + m_strFolder, err);
+      }
+    }
+  } else {
+    int err = EINVAL;
+    if (m_bExchange) {
+      err = renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
+    }
+    if (err == 0) {
+      oldName = m_strNextName;  // the exchange left the old content under the next name
+    } else if (err == EINVAL || err == ENOSYS) {
+      // No exchanging rename here: the old folder steps aside under a name that the next
+      // delivery recognises and puts back should we be cut off before the second rename.
+      oldName = UnusedName(m_nParentFd, PreviousPrefix(m_strBase));
+      if (oldName.empty()) err = EEXIST;
+      if (!oldName.empty()) {
+        err = renameat(m_nParentFd, base, m_nParentFd, oldName.c_str()) == 0 ? 0 : errno;
+      }
+      if (err == 0 && renameat(m_nParentFd, next, m_nParentFd, base) != 0) {
+        err = errno;
+        renameat(m_nParentFd, oldName.c_str(), m_nParentFd, base);
+      }
+    }
+    if (err != 0) {
+      Abort();
+      return Fail(error, "cannot switch " + m_strFolder + " to its new content", err);
+    }
+  }
+  m_strNextName.clear();  // delivered: nothing of it may be removed any more
+
+  if (m_bExisted) {
+    // Files put into the folder since Begin belong in the new content as well.
+    std::vector<std::string> entries;
+    ListFolderAt(m_nOldFd, &entries);
+    for (const std::string& name : entries) {
+      struct stat so {};
+      struct stat sn {};
+      if (fstatat(m_nOldFd, name.c_str(), &so, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const bool bInNew = fstatat(m_nNextFd, name.c_str(), &sn, AT_SYMLINK_NOFOLLOW) == 0;
+      if (bInNew && sn.st_ino == so.st_ino && sn.st_dev == so.st_dev) continue;
+      const auto it = m_linked.find(name);
+      if (it != m_linked.end() && it->second == so.st_ino) continue;  // unchanged since Begin
+      // A delivered file took the name: the delivery wins.
+      if (bInNew && (it == m_linked.end() || sn.st_ino != it->second)) continue;
+      renameat(m_nOldFd, name.c_str(), m_nNextFd, name.c_str());
+    }
+    RemoveTreeAt(m_nParentFd, oldName);
+  }
+  Close();
+  return true;
+}
+
+}  // namespace exportpcv

@@ -1,0 +1,83 @@
+// All-or-nothing delivery of files into a folder that others read (the office software's
+// custom configuration folder). The folder's next content is built in a fresh hidden folder
+// beside it: everything the folder holds is hard-linked in, the delivered files are put over
+// it, and the two folders are then exchanged in one rename. A reader, and a kill at any moment,
+// sees the folder wholly as it was or wholly as delivered, never a mix; the folder's other
+// files (the vendor's) are the same files afterwards. What an interrupted delivery leaves
+// are hidden folders beside the folder, which the next delivery removes (or, when a switch
+// without the exchanging rename was cut between its two renames, puts back).
+//
+// Kept free of the module's other code: the file-mover helper is built from it as well.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+namespace exportpcv {
+
+class CFolderDelivery {
+ public:
+  CFolderDelivery() = default;
+  ~CFolderDelivery();  // a delivery that was not committed is abandoned (Abort)
+  CFolderDelivery(const CFolderDelivery&) = delete;
+  CFolderDelivery& operator=(const CFolderDelivery&) = delete;
+
+  // Prepares the delivery into folder (a path without a trailing separator; created by
+  // Commit when missing, its missing parents now with mode 0755). Takes the delivery lock of
+  // the folder's parent (waits up to a few seconds for another delivery), repairs or removes
+  // what interrupted deliveries left, and builds the next folder holding what folder holds.
+  // Returns false with *error (a sentence naming the folder and the cause) when folder is not
+  // a real folder (a symbolic link or a file is refused), its parent cannot be written, its
+  // owner cannot be kept, or an entry cannot be carried over; the folder is then unchanged.
+  bool Begin(const std::string& folder, std::string* error);
+
+  // The next folder: put the delivered files here. What it holds of folder are the folder's
+  // own files (hard links): replace them by rename, never write into one in place.
+  const std::string& NextPath() const { return m_strNextPath; }
+  int NextFd() const { return m_nNextFd; }
+
+  // Gives the entry name of the next folder a copy of its own (content, mode, owner), for a
+  // writer that may change the existing file in place, or its mode, before replacing it.
+  // Nothing when there is no such regular file. Returns false with *error on failure.
+  bool Unshare(const std::string& name, std::string* error);
+
+  // Switches the next folder in: it takes folder's mode and owner, replaces folder at once,
+  // and what folder held is removed. A file that appeared in folder or replaced one there
+  // since Begin is carried into the new folder, unless a delivered file took its name.
+  // Returns false with *error when the switch failed; folder is then unchanged. A failure
+  // while removing the old content after the switch is no failure of the delivery; the next
+  // delivery removes what is left.
+  bool Commit(std::string* error);
+
+  // Abandons the delivery: the next folder is removed, folder stays as it is.
+  void Abort();
+
+  // false makes Commit switch by two renames, as it must on file systems without an
+  // exchanging rename; for tests of that path and of its repair.
+  void UseExchange(bool bExchange) { m_bExchange = bExchange; }
+
+  // The prefixes of the hidden folders beside folder: the next folder (after the exchange it
+  // holds the old content) and, for a switch by two renames, the old folder.
+  static std::string NextPrefix(const std::string& base) { return "." + base + ".export-"; }
+  static std::string PreviousPrefix(const std::string& base) { return "." + base + ".previous-"; }
+
+ private:
+  void Close();
+
+  std::string m_strFolder;
+  std::string m_strParent;
+  std::string m_strBase;
+  std::string m_strNextName;
+  std::string m_strNextPath;
+  int m_nParentFd = -1;  // holds the delivery lock
+  int m_nNextFd = -1;
+  int m_nOldFd = -1;  // the folder as it was, followed through the switch
+  bool m_bExisted = false;
+  struct stat m_old {};
+  std::map<std::string, ino_t> m_linked;  // folder's entries when Begin linked them
+  bool m_bExchange = true;
+};
+
+}  // namespace exportpcv

@@ -1,0 +1,253 @@
+#include "export/NoFollowTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace exportpcv {
+
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Writes all of bytes to fd. Returns 0 or the errno value.
+int WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // No progress means a full device; retrying would never end.
+    if (n == 0) return ENOSPC;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Gives fd the owner uid/gid. Succeeds without the right to change owners when the file
+// already has them (a user delivering into its own folder). Returns 0 or errno.
+int KeepOwner(int fd, uid_t uid, gid_t gid) {
+  if (fchown(fd, uid, gid) == 0) return 0;
+  const int err = errno;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_uid == uid && st.st_gid == gid) return 0;
+  return err;
+}
+
+// Makes the symbolic link name of fromFd anew in toFd, with its owner. Returns 0 or errno.
+int CopyLinkAt(int fromFd, const std::string& name, int toFd, const struct stat& st) {
+  std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+  const ssize_t n = readlinkat(fromFd, name.c_str(), target.data(), target.size());
+  if (n < 0) return errno;
+  if (static_cast<size_t>(n) >= target.size()) return ENAMETOOLONG;
+  target[static_cast<size_t>(n)] = 0;
+  if (symlinkat(target.data(), toFd, name.c_str()) != 0) return errno;
+  if (fchownat(toFd, name.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int err = errno;
+    struct stat made {};
+    if (fstatat(toFd, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || made.st_uid != st.st_uid ||
+        made.st_gid != st.st_gid) {
+      unlinkat(toFd, name.c_str(), 0);
+      return err;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string ErrnoText(int err) {
+  char buf[256];
+  return strerror_r(err, buf, sizeof buf);
+}
+
+int ListFolderAt(int dirFd, std::vector<std::string>* names) {
+  names->clear();
+  // A descriptor of its own: reading through a duplicate would move dirFd's position.
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    close(fd);
+    return err;
+  }
+  errno = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      names->emplace_back(e->d_name);
+    }
+    errno = 0;
+  }
+  const int err = errno;
+  closedir(dir);
+  return err;
+}
+
+int RemoveContentsAt(int dirFd) {
+  std::vector<std::string> names;
+  int first = ListFolderAt(dirFd, &names);
+  for (const std::string& name : names) {
+    const int err = RemoveTreeAt(dirFd, name);
+    if (err != 0 && first == 0) first = err;
+  }
+  return first;
+}
+
+int RemoveTreeAt(int dirFd, const std::string& name) {
+  struct stat st {};
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+    return 0;
+  }
+  // O_NOFOLLOW: a folder swapped for a link since the look above is refused, not entered.
+  const int fd = openat(dirFd, name.c_str(), kDirFlags);
+  if (fd < 0) return errno;
+  int first = RemoveContentsAt(fd);
+  close(fd);
+  if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && first == 0) {
+    first = errno;
+  }
+  return first;
+}
+
+int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string& toName,
+               mode_t mode, uid_t uid, gid_t gid, bool bSync) {
+  const int in = openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st {};
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+    close(in);
+    return err;
+  }
+  char tmp[300];
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    // A hidden name beside the target, cut so that it stays within the name limit.
+    std::snprintf(tmp, sizeof tmp, ".%.200s.copy%d_%d", toName.c_str(), static_cast<int>(getpid()),
+                  attempt);
+    out = openat(toFd, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    const int err = errno;
+    close(in);
+    return err;
+  }
+  int err = 0;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    err = WriteAll(out, buf.data(), static_cast<size_t>(n));
+    if (err != 0) break;
+  }
+  close(in);
+  if (err == 0 && uid != static_cast<uid_t>(-1)) err = KeepOwner(out, uid, gid);
+  // The mode after the owner: a change of owner clears set-id bits.
+  if (err == 0 && fchmod(out, mode & 07777) != 0) err = errno;
+  if (err == 0 && bSync && fsync(out) != 0) err = errno;
+  if (close(out) != 0 && err == 0) err = errno;
+  if (err == 0 && renameat(toFd, tmp, toFd, toName.c_str()) != 0) err = errno;
+  if (err != 0) unlinkat(toFd, tmp, 0);
+  return err;
+}
+
+int LinkTreeAt(int fromFd, int toFd, std::string* what) {
+  std::vector<std::string> names;
+  if (const int err = ListFolderAt(fromFd, &names); err != 0) {
+    what->assign(1, '.');
+    return err;
+  }
+  for (const std::string& name : names) {
+    *what = name;
+    struct stat st {};
+    if (fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone since the listing: nothing to carry
+      return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (mkdirat(toFd, name.c_str(), 0700) != 0) return errno;
+      const int from = openat(fromFd, name.c_str(), kDirFlags);
+      if (from < 0) return errno;
+      const int to = openat(toFd, name.c_str(), kDirFlags);
+      if (to < 0) {
+        const int err = errno;
+        close(from);
+        return err;
+      }
+      std::string inner;
+      int err = LinkTreeAt(from, to, &inner);
+      if (err != 0) {
+        what->assign(name).append("/").append(inner);
+      }
+      // Owner, then mode: a folder that its owner may not write is filled first.
+      if (err == 0) err = KeepOwner(to, st.st_uid, st.st_gid);
+      if (err == 0 && fchmod(to, st.st_mode & 07777) != 0) err = errno;
+      close(from);
+      close(to);
+      if (err != 0) return err;
+      continue;
+    }
+    // Flags 0: a symbolic link is linked as the link, never what it points at.
+    if (linkat(fromFd, name.c_str(), toFd, name.c_str(), 0) == 0) continue;
+    const int linkErr = errno;
+    int err = linkErr;
+    if (S_ISREG(st.st_mode)) {
+      err = CopyFileAt(fromFd, name, toFd, name, st.st_mode, st.st_uid, st.st_gid, false);
+    } else if (S_ISLNK(st.st_mode)) {
+      err = CopyLinkAt(fromFd, name, toFd, st);
+    }
+    if (err != 0) return err;
+  }
+  what->clear();
+  return 0;
+}
+
+int MakeFreshFolderAt(int dirFd, const std::string& prefix, mode_t mode, std::string* name) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      return errno != 0 ? errno : EIO;
+    }
+    std::string candidate = prefix;
+    for (unsigned char r : random) candidate.push_back(kLetters[r % (sizeof kLetters - 1)]);
+    // 0700 first: nobody else can enter before the exact bits are set below.
+    if (mkdirat(dirFd, candidate.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    const int fd = openat(dirFd, candidate.c_str(), kDirFlags);
+    int err = fd < 0 ? errno : 0;
+    if (err == 0 && fchmod(fd, mode & 07777) != 0) err = errno;
+    if (fd >= 0) close(fd);
+    if (err != 0) {
+      unlinkat(dirFd, candidate.c_str(), AT_REMOVEDIR);
+      return err;
+    }
+    *name = candidate;
+    return 0;
+  }
+  return EEXIST;
+}
+
+}  // namespace exportpcv

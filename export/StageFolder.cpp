@@ -1,0 +1,117 @@
+#include "export/StageFolder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "export/NoFollowTree.h"
+
+namespace exportpcv {
+
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool Fail(std::string* error, const std::string& what, int err) {
+  if (error != nullptr) *error = what + ": " + ErrnoText(err);
+  return false;
+}
+
+// Removes the staging folder name that an earlier run left in binderFd, unless the run that
+// made it still holds it. Links and files of the name go as they are.
+void RemoveLeftover(int binderFd, const std::string& name) {
+  struct stat st {};
+  if (fstatat(binderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlinkat(binderFd, name.c_str(), 0);
+    return;
+  }
+  const int fd = openat(binderFd, name.c_str(), kDirFlags);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveTreeAt(binderFd, name);
+  close(fd);
+}
+
+}  // namespace
+
+CStageFolder::~CStageFolder() {
+  Remove();
+  if (m_nBinderFd >= 0) close(m_nBinderFd);
+}
+
+bool CStageFolder::Make(const std::string& binderTemp, const std::string& name,
+                        std::string* error) {
+  Remove();
+  if (m_nBinderFd >= 0) close(m_nBinderFd);
+  m_nBinderFd = -1;
+
+  struct stat st {};
+  if (lstat(binderTemp.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Fail(error, "cannot look at " + binderTemp, errno);
+    // Private to the user: another user could otherwise swap a staging folder in it.
+    if (mkdir(binderTemp.c_str(), 0700) != 0 && errno != EEXIST) {
+      return Fail(error, "cannot create the folder " + binderTemp, errno);
+    }
+    if (chmod(binderTemp.c_str(), 0700) != 0) {
+      return Fail(error, "cannot create the folder " + binderTemp, errno);
+    }
+  } else if (S_ISLNK(st.st_mode)) {
+    if (error != nullptr) {
+      *error = binderTemp +
+               " is a symbolic link, not a folder: the export does not stage its "
+               "files through a link";
+    }
+    return false;
+  } else if (!S_ISDIR(st.st_mode)) {
+    return Fail(error, "cannot make the staging folder in " + binderTemp, ENOTDIR);
+  }
+  m_nBinderFd = open(binderTemp.c_str(), kDirFlags);
+  if (m_nBinderFd < 0) {
+    const int err = errno == ELOOP ? ENOTDIR : errno;
+    return Fail(error, "cannot open the folder " + binderTemp, err);
+  }
+
+  std::vector<std::string> names;
+  ListFolderAt(m_nBinderFd, &names);
+  for (const std::string& entry : names) {
+    if (entry == name || entry.compare(0, name.size() + 1, name + ".") == 0) {
+      RemoveLeftover(m_nBinderFd, entry);
+    }
+  }
+
+  std::string made;
+  if (const int err = MakeFreshFolderAt(m_nBinderFd, name + ".", 0700, &made); err != 0) {
+    return Fail(error, "cannot make the staging folder in " + binderTemp, err);
+  }
+  m_nStageFd = openat(m_nBinderFd, made.c_str(), kDirFlags);
+  if (m_nStageFd < 0) {
+    const int err = errno;
+    unlinkat(m_nBinderFd, made.c_str(), AT_REMOVEDIR);
+    return Fail(error, "cannot open the staging folder in " + binderTemp, err);
+  }
+  flock(m_nStageFd, LOCK_EX | LOCK_NB);
+  m_strName = made;
+  m_strPath = binderTemp + "/" + made;
+  return true;
+}
+
+bool CStageFolder::Exists() const {
+  struct stat st {};
+  return m_nBinderFd >= 0 && !m_strName.empty() &&
+         fstatat(m_nBinderFd, m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int CStageFolder::Remove() {
+  int err = 0;
+  if (m_nBinderFd >= 0 && !m_strName.empty()) err = RemoveTreeAt(m_nBinderFd, m_strName);
+  if (m_nStageFd >= 0) close(m_nStageFd);
+  m_nStageFd = -1;
+  m_strName.clear();
+  return err;
+}
+
+}  // namespace exportpcv

@@ -1,0 +1,39 @@
+// The staging folder of an export through the file-mover helper: made fresh under the
+// workspace's BinderTemp for every export, so that nothing an earlier run (or anyone else)
+// left there goes along into the custom folder, and removed without following a link.
+#pragma once
+
+#include <string>
+
+namespace exportpcv {
+
+class CStageFolder {
+ public:
+  CStageFolder() = default;
+  ~CStageFolder();  // removes the staging folder (Remove)
+  CStageFolder(const CStageFolder&) = delete;
+  CStageFolder& operator=(const CStageFolder&) = delete;
+
+  // Makes the staging folder name.XXXXXX (mode 0700) in binderTemp. binderTemp is made with
+  // mode 0700 when missing and refused when it is a symbolic link or no folder. Staging
+  // folders that earlier runs left there (name, name.*) are removed first, unless a running
+  // export still holds its own. Returns false with *error (naming the folder and the cause).
+  bool Make(const std::string& binderTemp, const std::string& name, std::string* error);
+
+  const std::string& Path() const { return m_strPath; }
+
+  // Whether an entry of the staging folder's name is still in binderTemp.
+  bool Exists() const;
+
+  // Removes the staging folder with everything in it under the folder's descriptor, never
+  // following a link; nothing when it is gone. Returns 0 or the first errno value.
+  int Remove();
+
+ private:
+  int m_nBinderFd = -1;
+  int m_nStageFd = -1;  // holds the lock that tells other runs the folder is in use
+  std::string m_strName;
+  std::string m_strPath;
+};
+
+}  // namespace exportpcv

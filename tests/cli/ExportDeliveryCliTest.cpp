@@ -1,0 +1,321 @@
+// The export's delivery into the custom folder through the real antcorrcfg and its helper, on
+// both paths (staged through AntCorrCfgAux, and direct with Zelto.ini [Host] LegacyOs=1):
+// killed at random moments, under a file-size limit, and with links planted where it stages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "cli/ExportDemo.h"
+#include "support/TreeSnapshot.h"
+
+using namespace clitest;
+using testsupport::ReadFile;
+using testsupport::SnapshotTree;
+using testsupport::TempDir;
+using testsupport::TreeDifference;
+using testsupport::TreeSnapshot;
+using testsupport::WriteFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kNothing;
+const std::vector<std::string> kShared{"Config", "CustomConfig"};
+
+std::vector<std::string> ExportArgs(const ExportDemo& d) { return {"export", "--root", d.root}; }
+
+// The vendor's own files in the custom folder, which no export may change.
+void PlantVendorFiles(const std::string& custom) {
+  WriteFile(custom + "/vendor_own.tbl", "the vendor's own table\r\n");
+  WriteFile(custom + "/VendorSub/inner.txt", "inner\r\n");
+}
+
+void ExpectVendorFiles(const TreeSnapshot& snap) {
+  ASSERT_TRUE(snap.count("vendor_own.tbl")) << "the vendor's file is gone";
+  EXPECT_EQ(snap.at("vendor_own.tbl").data, "the vendor's own table\r\n");
+  ASSERT_TRUE(snap.count("VendorSub/inner.txt"));
+  EXPECT_EQ(snap.at("VendorSub/inner.txt").data, "inner\r\n");
+}
+
+// The modification time of a folder: the export's first change shows in one of these.
+timespec ChangedAt(const std::string& folder) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) return timespec{};
+  return st.st_mtim;
+}
+
+bool Same(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Kills the export (and the helper it started) round after round, at a random moment of its
+// whole run or, every other round, of the part after it began to write: the
+// custom folder must be wholly as before or wholly as the export makes it, and the marks may
+// say exported only when it is wholly new. Before, the marks were saved before the helper
+// moved anything, and it moved file by file (the direct path wrote file by file into the
+// folder): a kill left "exported" over a mix.
+void KillRounds(bool bLegacy, int rounds, unsigned seed) {
+  ExportDemo demo;
+  demo.HostSettings(bLegacy);
+  PlantVendorFiles(demo.Custom());
+  const std::string other = demo.SampleOtherVersion();
+  demo.Import(other);
+  const std::vector<std::string> watched{demo.Custom(), demo.Shared(), demo.BinderTemp()};
+  TempDir io;
+  int status = 0;  // of an export that ended while startExport waited
+
+  // Starts an export; waits, when bAimed, for the first change in the folders it writes.
+  // Returns the time it waited; *bEnded is set when the export ended meanwhile (reaped).
+  const auto startExport = [&](bool bAimed, pid_t* pid, bool* bEnded) {
+    std::vector<timespec> quiet;
+    for (const std::string& f : watched) quiet.push_back(ChangedAt(f));
+    const auto t0 = std::chrono::steady_clock::now();
+    *pid = StartInGroup(CliPath(), ExportArgs(demo), io.File("out"), io.File("err"));
+    *bEnded = false;
+    for (bool bChanged = false; bAimed && !bChanged && !*bEnded;) {
+      for (size_t i = 0; i < watched.size(); ++i) {
+        bChanged = bChanged || !Same(ChangedAt(watched[i]), quiet[i]);
+      }
+      *bEnded = waitpid(*pid, &status, WNOHANG) == *pid;
+    }
+    return std::chrono::steady_clock::now() - t0;
+  };
+
+  // One whole export gives the content before the first round, how long an export takes and
+  // how long it writes.
+  pid_t pid = 0;
+  bool bEnded = false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto untilWriting = startExport(true, &pid, &bEnded);
+  if (!bEnded) waitpid(pid, &status, 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(io.File("err"));
+  TreeSnapshot before = SnapshotTree(demo.Custom());
+  ExpectVendorFiles(before);
+  const int nEntries = demo.Marks().nEntries;
+  ASSERT_GT(nEntries, 1);
+
+  using std::chrono::duration_cast;
+  using std::chrono::microseconds;
+  const long spanAll = duration_cast<microseconds>(took).count() * 6 / 5 + 1;
+  const long spanWriting = duration_cast<microseconds>(took - untilWriting).count() * 11 / 10 + 1;
+  std::mt19937 gen(seed);
+  int nOld = 0;
+  int nNew = 0;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    demo.Import(round % 2 == 0 ? ExportDemo::Sample() : other);
+    ASSERT_EQ(demo.Marks(), (ExportMarks{nEntries, 0, false})) << "the import of another version";
+
+    // Every other round aimed at the writing and delivering, the others at the whole run.
+    const bool bAimed = round % 2 == 1;
+    startExport(bAimed, &pid, &bEnded);
+    const long span = bAimed ? spanWriting : spanAll;
+    // An export that already ended and was reaped is not killed: its id may be reused.
+    if (!bEnded) {
+      std::this_thread::sleep_for(microseconds(static_cast<long>(gen() % span)));
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    const TreeSnapshot killed = SnapshotTree(demo.Custom());
+    const ExportMarks marks = demo.Marks();
+    ASSERT_EQ(marks.nEntries, nEntries) << "the store reads";
+    EXPECT_EQ(HiddenIn(demo.Custom()), kNothing) << "no temporary inside the custom folder";
+
+    // The next export finishes the work; what it makes is what the killed one would have.
+    const CliRun r = RunInGroup(CliPath(), ExportArgs(demo));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const TreeSnapshot after = SnapshotTree(demo.Custom());
+    ASSERT_NE(after, before) << "each round exports other data";
+    const bool bOld = killed == before;
+    const bool bNew = killed == after;
+    ASSERT_TRUE(bOld || bNew) << "a mix of old and new files; against the old:"
+                              << TreeDifference(before, killed)
+                              << "; against the new:" << TreeDifference(after, killed);
+    nOld += bOld ? 1 : 0;
+    nNew += bNew ? 1 : 0;
+    if (marks.nExported > 0 || marks.bExportMark) {
+      EXPECT_TRUE(bNew) << "the marks claim files the custom folder does not hold: " << marks;
+    }
+    EXPECT_TRUE(marks.nExported == 0 || marks.nExported == nEntries) << marks;
+    if (bLegacy) {
+      EXPECT_FALSE(marks.bExportMark) << "no export mark on the direct path";
+    } else {
+      EXPECT_EQ(marks.nExported > 0, marks.bExportMark) << "marks and export mark agree: " << marks;
+    }
+
+    // Nothing of the killed run is left once the next one has run.
+    ExpectVendorFiles(after);
+    EXPECT_EQ(NamesIn(demo.Shared()), kShared) << "nothing left beside the custom folder";
+    EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing) << "no staging folder left";
+    EXPECT_EQ(HiddenIn(demo.Custom()), kNothing);
+    EXPECT_EQ(demo.Marks(), (ExportMarks{nEntries, nEntries, !bLegacy}));
+    before = after;
+  }
+  // Both ends should occur; a count of zero says the kill moments missed the delivery.
+  std::printf("kills left the custom folder wholly old %d times, wholly new %d times\n", nOld,
+              nNew);
+}
+
+}  // namespace
+
+TEST(ExportDeliveryCli, KilledStagedExportLeavesTheCustomFolderWhollyOldOrNew) {
+  KillRounds(false, 30, 17);
+}
+
+TEST(ExportDeliveryCli, KilledDirectExportLeavesTheCustomFolderWhollyOldOrNew) {
+  KillRounds(true, 30, 11);
+}
+
+// Under a file-size limit the programs died of SIGXFSZ (the direct path leaving
+// .antenna.ini.XXXXXX in the custom folder); now the write fails, the export says so and
+// leaves nothing behind.
+TEST(ExportDeliveryCli, FileSizeLimitMakesTheExportFailInsteadOfKillingIt) {
+  struct Case {
+    const char* name;
+    bool bLegacy;
+    long fileSizeLimit;        // for antcorrcfg (and so for the helper it starts)
+    const char* launcherBody;  // nullptr: none
+    bool bAcrossFileSystems;   // the custom folder on another file system than BinderTemp
+  } cases[] = {
+      // antenna.ini outgrows the limit; a PCV table file does not.
+      {"staged, antenna.ini past the limit", false, 4000, nullptr, false},
+      {"direct, antenna.ini past the limit", true, 4000, nullptr, false},
+      // Only the helper runs under the limit: its copy to the other file system fails.
+      {"helper copying across file systems", false, 0, "ulimit -f 1\nexec \"$@\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportDemo demo;
+    demo.HostSettings(c.bLegacy, c.launcherBody ? c.launcherBody : "");
+    std::string custom = demo.Custom();
+    std::string shm;
+    if (c.bAcrossFileSystems) {
+      char tmpl[] = "/dev/shm/antcorr-test-XXXXXX";
+      struct stat a {};
+      struct stat b {};
+      if (mkdtemp(tmpl) == nullptr || stat(tmpl, &a) != 0 || stat(demo.root.c_str(), &b) != 0 ||
+          a.st_dev == b.st_dev) {
+        std::printf("skipped: no second file system at /dev/shm\n");
+        continue;
+      }
+      shm = tmpl;
+      custom = shm + "/Custom";
+      demo.RegisterCustomFolder(custom);
+    }
+    PlantVendorFiles(custom);
+    demo.Import();
+    const TreeSnapshot customBefore = SnapshotTree(custom);
+    const ExportMarks marksBefore = demo.Marks();
+
+    GroupOptions opt;
+    opt.fileSizeLimit = c.fileSizeLimit;
+    const CliRun r = RunInGroup(CliPath(), ExportArgs(demo), opt);
+    EXPECT_EQ(r.exitCode, 1) << "not killed by SIGXFSZ (exit 153)\n" << Describe(r);
+    EXPECT_NE(r.err.find("export failed"), std::string::npos) << Describe(r);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << "says why\n" << Describe(r);
+    const TreeSnapshot customAfter = SnapshotTree(custom);
+    EXPECT_EQ(customAfter, customBefore) << "changed:" << TreeDifference(customBefore, customAfter);
+    EXPECT_EQ(HiddenIn(fs::path(custom).parent_path()), kNothing) << "nothing left beside it";
+    EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing) << "the staging folder is removed";
+    EXPECT_EQ(demo.Marks(), marksBefore);
+    if (!shm.empty()) fs::remove_all(shm);
+  }
+}
+
+TEST(ExportDeliveryCli, StoreToolUnderAFileSizeLimitFailsAndLeavesNoStore) {
+  TempDir d;
+  const std::string store = d.File("GpsAntenna.mdb");
+  GroupOptions opt;
+  opt.fileSizeLimit = 4096;
+  const CliRun r =
+      RunInGroup(std::string(ANTCORR_BIN_DIR) + "/make_store",
+                 {std::string(ANTCORR_SOURCE_DIR) + "/data/seed/pristine.json", store}, opt);
+  EXPECT_EQ(r.exitCode, 1) << "not killed by SIGXFSZ (exit 153)\n" << Describe(r);
+  EXPECT_NE(r.err.find(store), std::string::npos) << Describe(r);
+  EXPECT_EQ(NamesIn(d.Path().string()), kNothing) << "no half-made store is left";
+}
+
+// A link where the export stages its files is never followed: nothing outside the workspace
+// changes. Before, BinderTemp as a link to another folder had every file of that folder's
+// CustomConfig deleted and the folder removed, with exit 0.
+TEST(ExportDeliveryCli, LinksWhereTheExportStagesAreNeverFollowed) {
+  struct Case {
+    const char* name;
+    bool bLegacy;
+    int exitCode;
+    const char* said;  // part of standard error; nullptr: nothing asked of it
+    bool bNeedsRoot;
+  } cases[] = {
+      {"BinderTemp is a link to a folder", false, 1, "symbolic link", false},
+      {"the old staging folder is a link to a folder", false, 0, nullptr, false},
+      {"a staging folder left by a killed run is a link", false, 0, nullptr, false},
+      {"a file in the old staging folder links outside", false, 0, nullptr, false},
+      {"BinderTemp writable by another group", false, 1, "can be changed by other users", true},
+      {"the custom folder is a link, staged", false, 1, "symbolic link", false},
+      {"the custom folder is a link, direct", true, 1, "symbolic link", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bNeedsRoot && geteuid() != 0) continue;  // only root may give a folder away
+    ExportDemo demo;
+    demo.HostSettings(c.bLegacy);
+    demo.Import();
+    const std::string name = c.name;
+    // A folder outside the workspace that looks like a staging area, with files of all modes.
+    const std::string outside = demo.dir.File("outside");
+    WriteFile(outside + "/CustomConfig/antenna.ini", "someone else's");
+    WriteFile(outside + "/CustomConfig.Ab12Cd/ABC-100.pcv", "someone else's");
+    WriteFile(outside + "/target.pcv", "someone else's");
+    chmod((outside + "/target.pcv").c_str(), 0444);
+    chmod((outside + "/CustomConfig").c_str(), 0750);
+    fs::create_directories(demo.BinderTemp());
+    if (name == "BinderTemp is a link to a folder") {
+      fs::remove_all(demo.BinderTemp());
+      fs::create_directory_symlink(outside, demo.BinderTemp());
+    }
+    if (name == "the old staging folder is a link to a folder") {
+      fs::create_directory_symlink(outside + "/CustomConfig", demo.BinderTemp() + "/CustomConfig");
+    }
+    if (name == "a staging folder left by a killed run is a link") {
+      fs::create_directory_symlink(outside + "/CustomConfig.Ab12Cd",
+                                   demo.BinderTemp() + "/CustomConfig.Zz99Yy");
+    }
+    if (name == "a file in the old staging folder links outside") {
+      fs::create_directories(demo.BinderTemp() + "/CustomConfig");
+      fs::create_symlink(outside + "/target.pcv", demo.BinderTemp() + "/CustomConfig/x.pcv");
+    }
+    if (name == "BinderTemp writable by another group") {
+      chown(demo.BinderTemp().c_str(), 0, 65534);
+      chmod(demo.BinderTemp().c_str(), 0770);
+    }
+    if (name.rfind("the custom folder is a link", 0) == 0) {
+      fs::remove_all(demo.Custom());
+      fs::create_directory_symlink(outside + "/CustomConfig", demo.Custom());
+    }
+    const TreeSnapshot outsideBefore = SnapshotTree(outside);
+
+    const CliRun r = RunInGroup(CliPath(), ExportArgs(demo));
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    if (c.said != nullptr) {
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << Describe(r);
+    }
+    const TreeSnapshot outsideAfter = SnapshotTree(outside);
+    EXPECT_EQ(outsideAfter, outsideBefore)
+        << "changed outside the workspace:" << TreeDifference(outsideBefore, outsideAfter);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(fs::exists(demo.Custom() + "/ABC-100.pcv"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(demo.Custom() + "/x.pcv")));
+      EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing) << "the links themselves are gone";
+      EXPECT_EQ(demo.Marks(), (ExportMarks{1, 1, true}));
+    } else {
+      EXPECT_EQ(demo.Marks(), (ExportMarks{1, 0, false}));
+    }
+  }
+}
