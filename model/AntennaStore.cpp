@@ -437,7 +437,20 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
     if (rc < 0) return OpResult::Fail(store.Error());
     bAddMark = rc == 0;  // a store without version records gets no mark
   }
+  uint32_t next = 0;
   bool ok = store.BeginTransaction();
+  // The marks replace every entry: over entries another program saved since the load they
+  // would bring back the old ones.
+  const GenerationCheck check =
+      ok ? AdvanceGeneration(store, s.m_nStoreGeneration, &next) : GenerationCheck::Failed;
+  if (check == GenerationCheck::Moved) {
+    store.Rollback();
+    s.m_bStoreMoved = true;
+    return OpResult::Fail(path + ": export marks not saved, because another program saved the "
+                                 "antenna data after they were loaded here; reload the antenna "
+                                 "data and export again");
+  }
+  ok = check == GenerationCheck::Advanced;
   if (ok && bEntries) {
     ok = store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, s.m_pJsimRecords);
   }
@@ -449,6 +462,7 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
     return OpResult::Fail(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
+  s.m_nStoreGeneration = next;
   if (!bMarkExport) return OpResult::Ok();
   s.Slot(kSlotPcvExport) = mark;
 

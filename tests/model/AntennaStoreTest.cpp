@@ -459,6 +459,28 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
   }
 }
 
+// Before, the export's marks replaced every stored entry whatever another program had saved
+// since the load, bringing the old entries back.
+TEST(AntennaStore, ExportMarksRefusedWhenAnotherProgramSavedSinceTheLoad) {
+  LoadedPair p;
+  p.other.m_pAntennas.push_back(Antenna(77, "OTHER"));
+  p.other.m_dwDirty = kDirtyAntennas | kDirtyJsim;
+  ASSERT_TRUE(SaveStore(p.other, "test").ok);
+  const auto stored = StoreRecords(p.w.Working());
+
+  const OpResult r = SavePcvExportMarks(p.w.state, true);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(p.w.state.m_bStoreMoved);
+  EXPECT_NE(r.message.find("another program saved"), std::string::npos) << r.message;
+  EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored));
+
+  // Loaded again, the marks go through and leave the generation where the next save expects.
+  ASSERT_TRUE(ReloadStore(p.w.state).ok);
+  const OpResult again = SavePcvExportMarks(p.w.state, true);
+  EXPECT_TRUE(again.ok) << again.message;
+  EXPECT_EQ(StoredGeneration(p.w.Working()), p.w.state.m_nStoreGeneration);
+}
+
 TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(1));
