@@ -343,10 +343,15 @@ TEST(LinksCli, FailedDirectExportLeavesNoTemporaryAndTheOldFile) {
   limited.fileSizeLimit = 4000;  // antenna.ini outgrows it, a PCV table file does not
   r = RunCli({"export", "--root", demo.root}, limited);
   EXPECT_EQ(r.exitCode, 1) << Describe(r);
-  EXPECT_NE(r.err.find(ini), std::string::npos) << Describe(r);
+  // The files are written into the folder's next content beside it, so the message names
+  // that antenna.ini; the folder itself keeps its old one.
+  EXPECT_NE(r.err.find("antenna.ini: File too large"), std::string::npos) << Describe(r);
   EXPECT_EQ(ReadFile(ini), before);
-  for (const fs::directory_entry& e : fs::directory_iterator(demo.Custom())) {
-    EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left behind";
+  for (const std::string& folder :
+       {demo.Custom(), fs::path(demo.Custom()).parent_path().string()}) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " left behind";
+    }
   }
 }
 
