@@ -193,7 +193,12 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   RestoreMarks(s, marksBefore);
   AddDetail(detail, written.message);  // the failure, or what was written otherwise than asked
   const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
-  if (!saved.ok) AddDetail(detail, "the antenna data could not be saved: " + saved.message);
+  // Nothing left unsaved: the store took it all and only the version file failed, which the
+  // message says in full.
+  if (!saved.ok) {
+    AddDetail(detail, s.m_dwDirty == 0 ? saved.message
+                                       : "the antenna data could not be saved: " + saved.message);
+  }
 
   if (!written.ok) {
     delivery.Abort();

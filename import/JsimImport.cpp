@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "import/JsimReader.h"
 #include "model/AntennaStore.h"
@@ -243,12 +244,7 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   // for a caller that reports it.
   if (!r.ok) return r;
   LinkMergeSave(s, r, "InpPcvFile-1");
-  if (r.ok) {
-    box.Show("データ取り込みが終了しました！", host::MB_OK);
-  } else {
-    box.Show("アンテナデータを保存できませんでした。\n" + r.message,
-             host::MB_OK | host::MB_ICONSTOP);
-  }
+  ShowImportOutcome(s, r, box);
   // Records were added in any case: no row may keep pointing at a moved one.
   s.RefillList(1);
   return r;

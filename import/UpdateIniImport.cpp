@@ -9,6 +9,7 @@
 
 #include "import/HalfWidthKana.h"
 #include "import/ImportFile.h"
+#include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "import/VendorKey.h"
 #include "model/AntennaStore.h"
@@ -351,12 +352,7 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
     return r;
   }
   LinkAndSave(s, r, "InpIniFile-1");
-  if (r.ok) {
-    box.Show("データ取り込みが終了しました！", host::MB_OK);
-  } else {
-    box.Show("アンテナデータを保存できませんでした。\n" + r.message,
-             host::MB_OK | host::MB_ICONSTOP);
-  }
+  ShowImportOutcome(s, r, box);
   s.RefillList(0);
   return r;
 }
