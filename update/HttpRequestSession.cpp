@@ -129,7 +129,11 @@ struct Transfer {
     }
     if (memory) memory->clear();
     if (outputPath) {
-      fd = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      // A link in the download's place is replaced, never written through: what it points
+      // at may be anybody's file.
+      const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+      fd = open(outputPath, flags, 0644);
+      if (fd < 0 && errno == ELOOP && unlink(outputPath) == 0) fd = open(outputPath, flags, 0644);
       if (fd < 0) {
         const int err = errno;
         failure = kTransferCreate;

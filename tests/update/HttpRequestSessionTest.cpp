@@ -157,6 +157,20 @@ TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
   EXPECT_TRUE(m_box.Boxes().empty());
 }
 
+// Before, a link planted at the download's path had the body written into the file it
+// pointed at.
+TEST_F(HttpRequest, LinkInTheDownloadsPlaceIsReplacedNotFollowed) {
+  const std::string target = m_dir.File("elsewhere.txt");
+  WriteFile(target, "not the server's");
+  const std::string out = m_dir.File("out.bin");
+  std::filesystem::create_symlink(target, out);
+  const Run r = Get(s_server->Url("/s/body?size=300"), out.c_str());
+  EXPECT_EQ(r.result, update::kTransferOk) << m_strLastError;
+  EXPECT_FALSE(std::filesystem::is_symlink(out));
+  EXPECT_TRUE(ReadFile(out) == Pattern(300));
+  EXPECT_EQ(ReadFile(target), "not the server's");
+}
+
 TEST_F(HttpRequest, CountsTheBodyWithoutAnOutputFile) {
   const Run r = Get(s_server->Url("/s/body?size=4321"), nullptr);
   EXPECT_EQ(r.result, update::kTransferOk);
