@@ -28,7 +28,8 @@ struct Variant {
 // character so that the whole stays within kMaxPcvFileName bytes. "." is never the second
 // byte of a two-byte character, so the last one found is a character.
 std::string Suffixed(std::string_view name, int n) {
-  const std::string suffix = "~" + std::to_string(n);
+  std::string suffix("~");  // appends: GCC 12 at -O3 warns falsely on "~" + std::string
+  suffix.append(std::to_string(n));
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) dot = name.size();
   std::string_view stem = name.substr(0, dot);

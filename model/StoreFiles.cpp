@@ -115,9 +115,12 @@ std::string CreateStoreBeside(const std::string& storePath, std::string* error) 
     *error = folder + ": cannot be created: " + Errno(errno);
     return {};
   }
-  RemoveAbandonedStores(folder, "." + NameOf(storePath) + ".new-");
-  std::string path =
-      folder + "/." + NameOf(storePath) + ".new-" + std::to_string(getpid()) + "-XXXXXX";
+  // Built by appends: GCC 12 at -O3 warns falsely on "." + std::string.
+  std::string prefix(".");
+  prefix.append(NameOf(storePath)).append(".new-");
+  RemoveAbandonedStores(folder, prefix);
+  std::string path = folder;
+  path.append("/").append(prefix).append(std::to_string(getpid())).append("-XXXXXX");
   const int fd = mkstemp(path.data());
   if (fd < 0) {
     *error = folder + ": cannot create a new antenna store there: " + Errno(errno);

@@ -174,7 +174,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 
   // The base name is cut so that the temporary name stays within the file system's limit.
   std::string tmp;
-  const int fd = CreateTemporary(dir, "." + base.substr(0, 200) + ".", &tmp);
+  std::string prefix(".");  // appends: GCC 12 at -O3 warns falsely on "." + std::string
+  prefix.append(base, 0, 200).append(".");
+  const int fd = CreateTemporary(dir, prefix, &tmp);
   if (fd < 0) {
     const int err = errno;
     close(dir);

@@ -10,6 +10,13 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DANTCORR_SANITIZE=ON -DANTCORR_WERROR=ON -DANTCORR_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 
+# The demo's optimised build, where GCC warns otherwise than at -O2: a warning there must
+# not stop the README's first command.
+release="${ANTCORR_RELEASE_BUILD:-$here/build-release-check}"
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF \
+  -DANTCORR_WERROR=ON
+cmake --build "$release" -j "$(nproc)"
+
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
