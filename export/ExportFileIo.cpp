@@ -26,22 +26,6 @@ bool Fail(std::string* error, const std::string& what, int err) {
   return false;
 }
 
-// Writes all of bytes to fd. Returns 0 or the errno value.
-int WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    // No progress means a full device; retrying would never end.
-    if (n == 0) return ENOSPC;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool IsPlainFileName(std::string_view name) {
@@ -112,7 +96,7 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
       break;
     }
     if (n == 0) break;
-    err = WriteAll(out, buf.data(), static_cast<size_t>(n));
+    err = platform::WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
     if (err != 0) break;
   }
   close(in);

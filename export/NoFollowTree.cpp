@@ -11,27 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/FileIo.h"
+
 namespace exportpcv {
 
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Writes all of bytes to fd. Returns 0 or the errno value.
-int WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    // No progress means a full device; retrying would never end.
-    if (n == 0) return ENOSPC;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 // Gives fd the owner uid/gid. Succeeds without the right to change owners when the file
 // already has them (a user delivering into its own folder). Returns 0 or errno.
@@ -157,7 +143,7 @@ int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string&
       break;
     }
     if (n == 0) break;
-    err = WriteAll(out, buf.data(), static_cast<size_t>(n));
+    err = platform::WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
     if (err != 0) break;
   }
   close(in);

@@ -20,12 +20,18 @@ constexpr const char* kVersionKey = "Version";
 // The version file section of a slot kind, or nullptr for kinds it does not repeat.
 const char* ImdSection(int kind) {
   switch (kind) {
-    case kSlotAntennaData: return "ANTENNA";
-    case kSlotJsim: return "JSIM_ANT";
-    case kSlotUpdate: return "UPDATE";
-    case kSlotPcvImport: return "PCVIMP";
-    case kSlotPcvExport: return "PCVEXP";
-    default: return nullptr;
+    case kSlotAntennaData:
+      return "ANTENNA";
+    case kSlotJsim:
+      return "JSIM_ANT";
+    case kSlotUpdate:
+      return "UPDATE";
+    case kSlotPcvImport:
+      return "PCVIMP";
+    case kSlotPcvExport:
+      return "PCVEXP";
+    default:
+      return nullptr;
   }
 }
 
@@ -147,6 +153,18 @@ GenerationCheck AdvanceGeneration(RecordStore& store, int64_t loaded, uint32_t* 
   return store.WriteGeneration(*next) ? GenerationCheck::Advanced : GenerationCheck::Failed;
 }
 
+// Opens a save's transaction and advances the generation. Moved: another program saved since
+// the tables were loaded; the transaction is rolled back and the state told to offer a reload.
+GenerationCheck BeginSave(RecordStore& store, AntCorrState& s, uint32_t* next) {
+  if (!store.BeginTransaction()) return GenerationCheck::Failed;
+  const GenerationCheck check = AdvanceGeneration(store, s.m_nStoreGeneration, next);
+  if (check == GenerationCheck::Moved) {
+    store.Rollback();
+    s.m_bStoreMoved = true;
+  }
+  return check;
+}
+
 std::string SavedButNoVersionFile(const std::string& store, const std::string& imdError) {
   return "the antenna data were saved in " + store +
          ", but the version file could not be written: " + imdError;
@@ -237,19 +255,15 @@ OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
 
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   uint32_t next = 0;
-  bool ok = store.BeginTransaction();
-  const GenerationCheck check =
-      ok ? AdvanceGeneration(store, s.m_nStoreGeneration, &next) : GenerationCheck::Failed;
+  const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
-    store.Rollback();
-    s.m_bStoreMoved = true;
     return OpResult::Fail(
         path +
         ": not saved, because another program saved the antenna data after they were "
         "loaded here; reload the antenna data (the changes made here since the load are "
         "then dropped) and make the changes again");
   }
-  ok = check == GenerationCheck::Advanced;
+  bool ok = check == GenerationCheck::Advanced;
   ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
   if (!ok) {
     const std::string why = store.Error();
@@ -423,8 +437,10 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   if (!bEntries && !bMarkExport) return OpResult::Ok();
   const std::string path = WorkingStorePath(s.m_ws);
   if (s.m_bLoadFailed) {
-    return OpResult::Fail(path + ": export mark not saved, because the antenna data could not "
-                          "be loaded (" + s.m_strLoadError + ")");
+    return OpResult::Fail(path +
+                          ": export mark not saved, because the antenna data could not "
+                          "be loaded (" +
+                          s.m_strLoadError + ")");
   }
   VersionSlot mark = s.Slot(kSlotPcvExport);
   if (bMarkExport) SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
@@ -438,19 +454,16 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
     bAddMark = rc == 0;  // a store without version records gets no mark
   }
   uint32_t next = 0;
-  bool ok = store.BeginTransaction();
   // The marks replace every entry: over entries another program saved since the load they
   // would bring back the old ones.
-  const GenerationCheck check =
-      ok ? AdvanceGeneration(store, s.m_nStoreGeneration, &next) : GenerationCheck::Failed;
+  const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
-    store.Rollback();
-    s.m_bStoreMoved = true;
-    return OpResult::Fail(path + ": export marks not saved, because another program saved the "
-                                 "antenna data after they were loaded here; reload the antenna "
-                                 "data and export again");
+    return OpResult::Fail(path +
+                          ": export marks not saved, because another program saved the "
+                          "antenna data after they were loaded here; reload the antenna "
+                          "data and export again");
   }
-  ok = check == GenerationCheck::Advanced;
+  bool ok = check == GenerationCheck::Advanced;
   if (ok && bEntries) {
     ok = store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, s.m_pJsimRecords);
   }
@@ -471,8 +484,10 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   imd.WriteString("PCVEXP", kVersionKey, "2");
   std::string imdError;
   if (!imd.Commit(&imdError)) {
-    return OpResult::Fail("the export mark was saved, but the version file could not be "
-                          "written: " + imdError);
+    return OpResult::Fail(
+        "the export mark was saved, but the version file could not be "
+        "written: " +
+        imdError);
   }
   return OpResult::Ok();
 }

@@ -134,6 +134,22 @@ bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
   return true;
 }
 
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t want = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
+    const ssize_t n = write(fd, bytes.data() + done, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A write that makes no progress means the device is full; retrying would never end.
+    if (n == 0) return ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
                      unsigned newFileMode) {
   AtomicWriteOptions options;
@@ -183,23 +199,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     return Fail(error, what, err);
   }
 
-  int err = 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t want = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
-    ssize_t n = write(fd, bytes.data() + done, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    // A write that makes no progress means the device is full; retrying would never end.
-    if (n == 0) {
-      err = ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  int err = WriteAll(fd, bytes);
   if (err == 0 && bOldRegular && options.m_bKeepOwner && old.st_nlink == 1) {
     // Keeps the old owner when we run with the right to do so (root); otherwise the new file
     // belongs to us, as any rewrite by us would.

@@ -48,6 +48,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
                      unsigned newFileMode = 0644);
 
+// Writes all of bytes to the open descriptor fd, going on after short writes and EINTR.
+// Returns 0, or the errno value of the failing write (ENOSPC for a write without progress).
+int WriteAll(int fd, std::string_view bytes);
+
 // Creates the folder path with its missing parents. Each folder it creates gets exactly mode
 // (its parents 0755), whatever the umask; folders that are already there keep theirs. Returns
 // false with *error naming the folder and the cause when a part of the path is no folder or

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "cli/CliRunner.h"
-#include "cli/WorkspaceSnapshot.h"
 #include "support/TestSupport.h"
+#include "support/TreeSnapshot.h"
 #include "update/LocalServer.h"
 
 using clitest::CliRun;
@@ -76,10 +76,10 @@ struct UpdateSetup {
     std::vector<std::string> args = {"check-updates", "--root", root};
     args.insert(args.end(), extra.begin(), extra.end());
     env.insert(env.end(), {"NO_PROXY=127.0.0.1,localhost", "no_proxy=127.0.0.1,localhost"});
-    const clitest::TreeSnapshot before = clitest::SnapshotTree(root);
+    const testsupport::TreeSnapshot before =
+        testsupport::SnapshotTree(root, testsupport::SnapshotTimes::kCompared);
     CliRun r = RunCli(args, {env});
-    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(root)), "")
-        << "check-updates changed the workspace";
+    EXPECT_EQ(testsupport::ChangesSince(before, root), "") << "check-updates changed the workspace";
     return r;
   }
 };
@@ -287,7 +287,8 @@ TEST(CheckUpdatesCli, InterruptedCheckLeavesNothingBehind) {
     int sig;
   } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
   for (const Case& c : cases) {
-    const clitest::TreeSnapshot before = clitest::SnapshotTree(s.root);
+    const testsupport::TreeSnapshot before =
+        testsupport::SnapshotTree(s.root, testsupport::SnapshotTimes::kCompared);
     const int hits = s.server->Hits("/trickle/");
     const pid_t pid =
         clitest::StartCli({"check-updates", "--root", s.root}, s.dir.File("out"), s.dir.File("err"),
@@ -301,6 +302,6 @@ TEST(CheckUpdatesCli, InterruptedCheckLeavesNothingBehind) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
         << c.name << ": status " << status << "\n"
         << testsupport::ReadFile(s.dir.File("err"));
-    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(s.root)), "") << c.name;
+    EXPECT_EQ(testsupport::ChangesSince(before, s.root), "") << c.name;
   }
 }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "cli/CliRunner.h"
-#include "cli/WorkspaceSnapshot.h"
 #include "host/WorkspaceLock.h"
+#include "support/TreeSnapshot.h"
 
 using clitest::CliOptions;
 using clitest::CliRun;
@@ -80,7 +80,8 @@ TEST(LockCli, ChangingCommandsRefuseAWorkspaceInUse) {
   std::string error;
   ASSERT_EQ(held.Acquire(w.ws, 0, &error), host::WorkspaceLock::Result::Acquired) << error;
   for (const Case& c : cases) {
-    const clitest::TreeSnapshot before = clitest::SnapshotTree(w.root);
+    const testsupport::TreeSnapshot before =
+        testsupport::SnapshotTree(w.root, testsupport::SnapshotTimes::kCompared);
     const CliRun r = w.Run(c.args, ShortWait());
     if (!c.changes) {
       EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << Describe(r);
@@ -91,7 +92,7 @@ TEST(LockCli, ChangingCommandsRefuseAWorkspaceInUse) {
     EXPECT_NE(r.err.find(w.root), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_EQ(Lines(r.err), 1u) << c.name << ": one clear line\n" << r.err;
     EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(w.root)), "") << c.name;
+    EXPECT_EQ(testsupport::ChangesSince(before, w.root), "") << c.name;
   }
   // Once the holder is done, the same command goes through.
   held.Release();

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "cli/CliRunner.h"
-#include "cli/WorkspaceSnapshot.h"
 #include "model/RecordStore.h"
 #include "model/Records.h"
+#include "support/TreeSnapshot.h"
 
 using clitest::CliRun;
 using clitest::RunCli;
@@ -258,18 +258,20 @@ TEST(Cli, ReadOnlyCommandsWriteNothingInTheWorkspace) {
       {"dump", {"dump"}, 0},
   };
   for (const Case& c : cases) {
-    const clitest::TreeSnapshot before = clitest::SnapshotTree(w.root);
+    const testsupport::TreeSnapshot before =
+        testsupport::SnapshotTree(w.root, testsupport::SnapshotTimes::kCompared);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--root", w.root});
     const CliRun r = RunCli(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << Describe(r);
-    EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(w.root)), "") << c.name;
+    EXPECT_EQ(testsupport::ChangesSince(before, w.root), "") << c.name;
   }
   // Without a version file, a read-only command does not make one either.
   std::filesystem::remove(w.root + "/CommonData/GpsAntenna.imd");
-  const clitest::TreeSnapshot before = clitest::SnapshotTree(w.root);
+  const testsupport::TreeSnapshot before =
+      testsupport::SnapshotTree(w.root, testsupport::SnapshotTimes::kCompared);
   EXPECT_EQ(RunCli({"versions", "--root", w.root}).exitCode, 0);
-  EXPECT_EQ(clitest::TreeDifference(before, clitest::SnapshotTree(w.root)), "");
+  EXPECT_EQ(testsupport::ChangesSince(before, w.root), "");
 }
 
 // Before, this read "the imported data were not saved: the antenna data were saved, ...".

@@ -1,5 +1,6 @@
 // What a folder tree holds, taken without following links, so that a test can say that
-// nothing in it changed (content, mode, owner) or which file did.
+// nothing in it changed (content, mode, owner, and with kCompared the modification times, so
+// that a rewrite with the same bytes shows too) or which file did.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,17 +20,23 @@ struct TreeEntry {
   unsigned mode = 0;
   unsigned uid = 0;
   unsigned gid = 0;
+  int64_t mtimeNs = 0;  // 0 unless the snapshot compares times
 
   bool operator==(const TreeEntry&) const = default;
 };
 
 using TreeSnapshot = std::map<std::string, TreeEntry>;  // relative path -> entry; "" the root
 
-inline TreeEntry EntryOf(const std::string& path) {
+enum class SnapshotTimes { kIgnored, kCompared };
+
+inline TreeEntry EntryOf(const std::string& path, SnapshotTimes times = SnapshotTimes::kIgnored) {
   TreeEntry e;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return e;
   e.mode = st.st_mode & 07777;
+  if (times == SnapshotTimes::kCompared) {
+    e.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
   e.uid = st.st_uid;
   e.gid = st.st_gid;
   if (S_ISDIR(st.st_mode)) {
@@ -45,16 +52,17 @@ inline TreeEntry EntryOf(const std::string& path) {
 }
 
 // The tree at root; empty when root does not exist.
-inline TreeSnapshot SnapshotTree(const std::string& root) {
+inline TreeSnapshot SnapshotTree(const std::string& root,
+                                 SnapshotTimes times = SnapshotTimes::kIgnored) {
   namespace fs = std::filesystem;
   TreeSnapshot snap;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(root, ec))) return snap;
-  snap[""] = EntryOf(root);
+  snap[""] = EntryOf(root, times);
   if (snap[""].kind != 'd') return snap;
   for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
        !ec && it != end; it.increment(ec)) {
-    snap[fs::relative(it->path(), root).string()] = EntryOf(it->path().string());
+    snap[fs::relative(it->path(), root).string()] = EntryOf(it->path().string(), times);
   }
   return snap;
 }
@@ -74,6 +82,13 @@ inline std::string TreeDifference(const TreeSnapshot& a, const TreeSnapshot& b) 
     if (a.find(path) == a.end()) out += " +" + path;
   }
   return out.empty() ? " (none)" : out;
+}
+
+// What changed in the tree at root since before was taken with times compared: the paths as
+// TreeDifference gives them, empty when nothing did.
+inline std::string ChangesSince(const TreeSnapshot& before, const std::string& root) {
+  const TreeSnapshot now = SnapshotTree(root, SnapshotTimes::kCompared);
+  return now == before ? std::string() : TreeDifference(before, now);
 }
 
 inline ino_t InodeOf(const std::string& path) {
