@@ -4,10 +4,11 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
-#include "import/ImportState.h"
 #include "import/JsimImport.h"
 #include "import/JsimReader.h"
 #include "import/UpdateIniImport.h"
@@ -96,6 +97,17 @@ std::string UpdatePath(int n) {
   return path;
 }
 
+// The file read and put into the tables, as the import does before its merge.
+importpcv::ImportResult ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
+  importpcv::JsimFile file;
+  std::string error;
+  if (!importpcv::ReadJsimFile(path, &file, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
+  return importpcv::ApplyJsimFile(std::move(file), t);
+}
+
 // Reading a file and merging its entries into an empty antenna table (every entry a new
 // antenna) or into one that holds them already (every entry an update).
 void BM_JsimReadAndMerge(benchmark::State& state) {
@@ -104,19 +116,15 @@ void BM_JsimReadAndMerge(benchmark::State& state) {
   const std::string path = JsimPath(n);
   model::AntCorrState base;
   if (again) {
-    importpcv::ImportState st;
-    st.m_strPcvFilePath = path;
-    importpcv::ImportResult r = importpcv::ReadJsimFile(base, st);
+    importpcv::ImportResult r = ReadAndApplyJsim(path, base);
     base.LinkAntennas();
     importpcv::MergeJsimEntries(base, r);
   }
   for (auto _ : state) {
     state.PauseTiming();
     model::AntCorrState s = base;
-    importpcv::ImportState st;
-    st.m_strPcvFilePath = path;
     state.ResumeTiming();
-    importpcv::ImportResult r = importpcv::ReadJsimFile(s, st);
+    importpcv::ImportResult r = ReadAndApplyJsim(path, s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);

@@ -1,13 +1,14 @@
-// libFuzzer target: any bytes as a JSIM_ANT.001 file, read into tables that already hold
-// antennas, links and entries, then linked and merged. Aborts when a record field loses its
+// libFuzzer target: any bytes as a JSIM_ANT.001 file, read and put into tables that already
+// hold antennas, links and entries, then linked and merged. Aborts when a record field loses its
 // terminating zero, a column map entry leaves its range or a stored number is not finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
-#include "import/ImportState.h"
 #include "import/JsimImport.h"
 #include "import/JsimReader.h"
 #include "model/FixedText.h"
@@ -47,17 +48,20 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model::AntCorrState s = StartingTables();
-  importpcv::ImportState st;
-  st.m_strPcvFilePath = "fuzz.001";
-  importpcv::ImportResult r =
-      importpcv::ReadJsimBytes(s, st, std::string_view(reinterpret_cast<const char*>(data), size));
-  if (r.ok) {
+  importpcv::JsimFile file;
+  std::string error;
+  if (importpcv::ReadJsimBytes(
+          "fuzz.001", std::string_view(reinterpret_cast<const char*>(data), size), &file, &error)) {
+    for (int c = 0; c < importpcv::kColumnCount; ++c) {
+      Check(file.l1Columns[c] >= importpcv::kIgnoredColumn && file.l1Columns[c] < 22);
+      Check(file.l2Columns[c] >= importpcv::kIgnoredColumn && file.l2Columns[c] < 22);
+    }
+    importpcv::ImportResult r = importpcv::ApplyJsimFile(std::move(file), s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
-  }
-  for (int c = 0; c < importpcv::kColumnCount; ++c) {
-    Check(st.m_l1Columns[c] >= importpcv::kIgnoredColumn && st.m_l1Columns[c] < 22);
-    Check(st.m_l2Columns[c] >= importpcv::kIgnoredColumn && st.m_l2Columns[c] < 22);
+  } else {
+    // A rejected file reaches no table.
+    Check(s.m_pJsimRecords.size() == 1 && s.m_pLinks.size() == 1 && s.m_pAntennas.size() == 2);
   }
   for (const model::JsimPcvRecord& e : s.m_pJsimRecords) {
     Check(e.jsimName[20] == 0 && e.makerCode[3] == 0 && e.description[38] == 0 &&

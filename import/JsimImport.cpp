@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "import/ImportOutcome.h"
@@ -120,21 +121,75 @@ void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]) {
   model::SetFieldText(pcvTable, name);
 }
 
-void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
-  MergeIndex index(s);
+namespace {
+
+// Gives every entry whose 20-byte name has no link a new link; returns the links added.
+int AddMissingLinks(model::AntennaTables& t) {
+  // A set of the names that have a link instead of a search per entry; the links added are
+  // entered as they are made, so that two entries of one name get one link.
+  std::unordered_set<std::string> linked;
+  linked.reserve(t.m_pLinks.size() + t.m_pJsimRecords.size());
+  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Key20(link.jsimName));
+  int added = 0;
+  for (const JsimPcvRecord& entry : t.m_pJsimRecords) {
+    if (!linked.insert(Key20(entry.jsimName)).second) continue;
+    JsimLinkRecord link = model::ZeroRecord<JsimLinkRecord>();
+    std::memcpy(link.jsimName, entry.jsimName, 20);
+    t.m_pLinks.push_back(link);
+    t.m_dwDirty |= model::kDirtyLinks;
+    ++added;
+  }
+  return added;
+}
+
+}  // namespace
+
+ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
+  ImportResult r;
+  model::VersionSlot& slot = t.Slot(model::kSlotJsim);
+  const bool sameVersion = model::FieldText(slot.version) == model::FieldText(file.header.version);
+  slot.kind = file.header.kind;
+  std::memcpy(slot.name, file.header.name, sizeof slot.name);
+  std::memcpy(slot.version, file.header.version, sizeof slot.version);
+
+  std::vector<JsimPcvRecord> previous = std::move(t.m_pJsimRecords);
+  t.m_pJsimRecords = std::move(file.entries);
+  r.linksAdded = AddMissingLinks(t);
+  if (sameVersion) {
+    std::unordered_map<std::string, uint8_t> marks;
+    marks.reserve(previous.size());
+    for (const JsimPcvRecord& old : previous) marks.emplace(Key20(old.jsimName), old.exported);
+    for (JsimPcvRecord& entry : t.m_pJsimRecords) {
+      const auto it = marks.find(Key20(entry.jsimName));
+      if (it != marks.end()) entry.exported = it->second;
+    }
+  }
+  // The entry table and slot 3 were replaced, also when the file held no entry: the save
+  // must write them, or the store would keep the previous file's entries.
+  t.m_dwDirty |= model::kDirtyJsim;
+
+  r.fileRead = true;
+  r.entriesRead = static_cast<int>(t.m_pJsimRecords.size());
+  r.stoppedAtLine = file.stoppedAtLine;
+  r.warnings = std::move(file.warnings);
+  return r;
+}
+
+void MergeJsimEntries(model::AntennaTables& t, ImportResult& result) {
+  MergeIndex index(t);
   TypeCounter ordinary{kFirstOrdinaryType, kFirstOrdinaryType};
-  for (const AntennaRecord& a : s.m_pAntennas) {
+  for (const AntennaRecord& a : t.m_pAntennas) {
     ordinary.m_nLast = std::max<int>(ordinary.m_nLast, a.type);
   }
   TypeCounter kv{kFirstKvType, kFirstKvType};
-  std::vector<bool> updated(s.m_pAntennas.size(), false);
+  std::vector<bool> updated(t.m_pAntennas.size(), false);
 
-  for (JsimLinkRecord& link : s.m_pLinks) {
+  for (JsimLinkRecord& link : t.m_pLinks) {
     const auto e = index.entryByName.find(Key20(link.jsimName));
     if (e == index.entryByName.end()) continue;  // a link without an entry stays as it is
-    const JsimPcvRecord& entry = s.m_pJsimRecords[e->second];
+    const JsimPcvRecord& entry = t.m_pJsimRecords[e->second];
 
-    size_t antennaIndex = s.m_pAntennas.size();
+    size_t antennaIndex = t.m_pAntennas.size();
     if (link.type != 0) {
       // A negative type, too, names an antenna: only 0 means that the link has none.
       const auto a = index.antennaByTypeName.find(TypeNameKey(link.type, link.rinexName));
@@ -145,7 +200,7 @@ void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
       }
     }
 
-    if (antennaIndex == s.m_pAntennas.size()) {
+    if (antennaIndex == t.m_pAntennas.size()) {
       AntennaRecord a = model::ZeroRecord<AntennaRecord>();
       model::SetFieldText(a.rinexName, model::FieldText(entry.jsimName));
       a.pcvRegistered = 1;
@@ -154,7 +209,7 @@ void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
       model::SetFieldText(a.detailName, model::FieldText(entry.description));
       const auto v = index.vendorByName.find(Key20(a.rinexName));
       if (v != index.vendorByName.end()) {
-        const VendorAntennaRecord& known = s.m_pVendorAntennas[v->second];
+        const VendorAntennaRecord& known = t.m_pVendorAntennas[v->second];
         if (known.type >= 1) {
           a.type = known.type;
           SetFieldCp932(a.charCode, model::FieldText(known.charCode));
@@ -179,22 +234,22 @@ void MergeJsimEntries(model::AntCorrState& s, ImportResult& result) {
         }
         a.type = static_cast<int16_t>(number);
       }
-      s.m_pAntennas.push_back(a);
-      antennaIndex = s.m_pAntennas.size() - 1;
-      index.AddAntenna(s.m_pAntennas[antennaIndex], antennaIndex);
+      t.m_pAntennas.push_back(a);
+      antennaIndex = t.m_pAntennas.size() - 1;
+      index.AddAntenna(t.m_pAntennas[antennaIndex], antennaIndex);
       ++result.antennasAdded;
     } else if (antennaIndex < updated.size() && !updated[antennaIndex]) {
       updated[antennaIndex] = true;
       ++result.antennasUpdated;
     }
 
-    AntennaRecord& antenna = s.m_pAntennas[antennaIndex];
+    AntennaRecord& antenna = t.m_pAntennas[antennaIndex];
     MakePcvFileName(entry.jsimName, antenna.pcvTable);
     model::SetFieldText(antenna.pcvVersion, model::FieldText(entry.version));
-    s.m_dwDirty |= model::kDirtyAntennas;
+    t.m_dwDirty |= model::kDirtyAntennas;
     link.type = antenna.type;
     std::memcpy(link.rinexName, antenna.rinexName, 20);
-    s.m_dwDirty |= model::kDirtyLinks;
+    t.m_dwDirty |= model::kDirtyLinks;
   }
 }
 
@@ -212,6 +267,18 @@ int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
 }
 
 namespace {
+
+// The file at path read and put into the tables; !ok with the reader's message when it cannot
+// be read, with the tables untouched.
+ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
+  JsimFile file;
+  ImportResult r;
+  if (!ReadJsimFile(path, &file, &r.message)) {
+    r.ok = false;
+    return r;
+  }
+  return ApplyJsimFile(std::move(file), t);
+}
 
 // Steps shared by both commands once the file has been read.
 void LinkMergeSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
@@ -239,7 +306,7 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
     r.cancelled = true;
     return r;
   }
-  r = ReadJsimFile(s, st);
+  r = ReadAndApply(s, st.m_strPcvFilePath);
   // A file that cannot be read ends the command without a message; the result carries why,
   // for a caller that reports it.
   if (!r.ok) return r;
@@ -252,7 +319,7 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
 
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path) {
   st.m_strPcvFilePath = path;
-  ImportResult r = ReadJsimFile(s, st);
+  ImportResult r = ReadAndApply(s, path);
   if (!r.ok) return r;
   LinkMergeSave(s, r, "InpPcvFile-2");
   s.RefillList(1);

@@ -10,6 +10,7 @@
 #include "host/MessageBox.h"
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
+#include "import/JsimReader.h"
 #include "model/AntCorrState.h"
 
 namespace importpcv {
@@ -30,6 +31,14 @@ void MakerName(const char* code, char (&manufacturer)[33]);
 // can never leave the folder it is written to.
 void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
 
+// Puts a file that was read into the tables: the entry table is replaced by the file's entries
+// (also by none), slot 3 takes the header's kind, name and version, every entry whose 20-byte
+// name has no link gets a new link (type 0, no antenna name) at the end of the link table, and
+// the export marks of the previous entries are carried over by name when the version is
+// unchanged. Sets value 4 in m_dwDirty, and value 2 when a link was added. Returns ok and
+// fileRead with entriesRead, linksAdded, stoppedAtLine and the file's warnings.
+ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t);
+
 // Brings the entries into the antennas through the links, in link order: a link whose type
 // names an antenna (same type and 20-byte name) gives that antenna the entry's phase table; a
 // link without one gets a new antenna, completed from the catalogue and numbered. New numbers
@@ -37,7 +46,7 @@ void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
 // numbers from the start of its range (10001 or 20001 on); only when its whole range is in use
 // does the entry get no antenna, with a warning. Adds to result's antennasAdded,
 // antennasUpdated and warnings.
-void MergeJsimEntries(model::AntCorrState& s, ImportResult& result);
+void MergeJsimEntries(model::AntennaTables& t, ImportResult& result);
 
 // Asks for the phase-characteristic file. Returns 1 with its full path in st.m_strPcvFilePath,
 // 0 when the user cancelled (the path is then empty).
@@ -50,7 +59,8 @@ int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box);
 
-// The silent import of the online update and the command line: reads path, links, merges,
+// The silent import of the online update and the command line: records path in
+// st.m_strPcvFilePath, reads it, links, merges,
 // marks and saves, refills the list; shows nothing. !ok with fileRead false: the file could not
 // be read and nothing changed; !ok with fileRead true: the tables were changed in memory but
 // the store could not be saved (message says why).

@@ -3,23 +3,82 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "import/ImportText.h"
+#include "model/AntennaTables.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 
 namespace importpcv {
 
+JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
+
+bool JsimLineReader::Fill() {
+  if (m_pFile == nullptr) return false;
+  const long n = m_pFile->Read(m_buffer.data(), m_buffer.size(), &m_strError);
+  if (n <= 0) return false;
+  m_window = std::string_view(m_buffer.data(), static_cast<size_t>(n));
+  return true;
+}
+
+JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
+  if (m_bDone) return Status::kEnd;
+  if (m_window.empty() && !Fill()) {
+    m_bDone = true;
+    return m_strError.empty() ? Status::kEnd : Status::kError;
+  }
+  ++m_nLine;
+  // A line of 127 characters and its carriage return; a line that does not fit is too long
+  // whatever follows, so no more of it is read.
+  constexpr size_t kRoom = kMaxLineLength + 2;
+  m_strLine.clear();
+  for (;;) {
+    if (m_window.empty() && !Fill()) {
+      if (!m_strError.empty()) {
+        m_bDone = true;
+        return Status::kError;
+      }
+      break;  // the end of the file ends the last line
+    }
+    const size_t nl = m_window.find('\n');
+    const size_t take = nl == std::string_view::npos ? m_window.size() : nl;
+    if (take > kRoom - m_strLine.size()) {
+      m_bDone = true;
+      return Status::kTooLong;
+    }
+    m_strLine.append(m_window.data(), take);
+    if (nl != std::string_view::npos) {
+      m_window.remove_prefix(nl + 1);
+      break;
+    }
+    m_window = std::string_view();
+  }
+  std::string_view text = m_strLine;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > static_cast<size_t>(kMaxLineLength)) {
+    m_bDone = true;
+    return Status::kTooLong;
+  }
+  // The line buffers are C texts: a zero byte ends what the reader sees of a line.
+  const size_t zero = text.find('\0');
+  *line = zero == std::string_view::npos ? text : text.substr(0, zero);
+  return Status::kLine;
+}
+
 namespace {
 
-using model::AntennaTables;
-using model::JsimLinkRecord;
 using model::JsimPcvRecord;
 
-std::string Key20(const char* field) { return std::string(field, 20); }
+inline constexpr int kBlockLines = 8;   // a start line and at most 7 continuation lines
+inline constexpr int kValueCount = 22;  // three offsets, then PCV at 0, 5, ... 90 degrees
+
+// One block of the file: its lines, cleared to zero bytes before each block is collected, and
+// the file's line number of each (for the warnings).
+struct JsimBlock {
+  char m_szLines[kBlockLines][kMaxLineLength + 1];
+  int m_nLineNumbers[kBlockLines];
+};
 
 std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber); }
 
@@ -96,63 +155,11 @@ struct Collector {
   }
 };
 
-}  // namespace
-
-JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
-
-bool JsimLineReader::Fill() {
-  if (m_pFile == nullptr) return false;
-  const long n = m_pFile->Read(m_buffer.data(), m_buffer.size(), &m_strError);
-  if (n <= 0) return false;
-  m_window = std::string_view(m_buffer.data(), static_cast<size_t>(n));
-  return true;
-}
-
-JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
-  if (m_bDone) return Status::kEnd;
-  if (m_window.empty() && !Fill()) {
-    m_bDone = true;
-    return m_strError.empty() ? Status::kEnd : Status::kError;
-  }
-  ++m_nLine;
-  // A line of 127 characters and its carriage return; a line that does not fit is too long
-  // whatever follows, so no more of it is read.
-  constexpr size_t kRoom = kMaxLineLength + 2;
-  m_strLine.clear();
-  for (;;) {
-    if (m_window.empty() && !Fill()) {
-      if (!m_strError.empty()) {
-        m_bDone = true;
-        return Status::kError;
-      }
-      break;  // the end of the file ends the last line
-    }
-    const size_t nl = m_window.find('\n');
-    const size_t take = nl == std::string_view::npos ? m_window.size() : nl;
-    if (take > kRoom - m_strLine.size()) {
-      m_bDone = true;
-      return Status::kTooLong;
-    }
-    m_strLine.append(m_window.data(), take);
-    if (nl != std::string_view::npos) {
-      m_window.remove_prefix(nl + 1);
-      break;
-    }
-    m_window = std::string_view();
-  }
-  std::string_view text = m_strLine;
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (text.size() > static_cast<size_t>(kMaxLineLength)) {
-    m_bDone = true;
-    return Status::kTooLong;
-  }
-  // The line buffers are C texts: a zero byte ends what the reader sees of a line.
-  const size_t zero = text.find('\0');
-  *line = zero == std::string_view::npos ? text : text.substr(0, zero);
-  return Status::kLine;
-}
-
-int ReadJsimHeader(JsimLineReader& lines, AntennaTables& t, std::string* why) {
+// Reads line 1 into header (see JsimFile::header). Returns 1 when the line held all three
+// keys. Returns 0 when the line cannot be read (empty file, line too long, a read error) or
+// lacks a key; *why then says which (UTF-8, without the file name; a read error's text as
+// JsimLineReader::Error gives it).
+int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::string* why) {
   std::string_view line;
   const JsimLineReader::Status status = lines.Next(&line);
   if (status != JsimLineReader::Status::kLine) {
@@ -164,7 +171,7 @@ int ReadJsimHeader(JsimLineReader& lines, AntennaTables& t, std::string* why) {
     }
     return 0;
   }
-  model::VersionSlot& slot = t.Slot(model::kSlotJsim);
+  model::VersionSlot& slot = header;
   std::memset(slot.name, 0, sizeof slot.name);
   std::memset(slot.version, 0, sizeof slot.version);
   slot.kind = static_cast<int16_t>(model::kSlotJsim);
@@ -206,9 +213,11 @@ int ReadJsimHeader(JsimLineReader& lines, AntennaTables& t, std::string* why) {
   return 0;
 }
 
-void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
+// Reads the bracketed column names of the title lines among the n lines of a
+// column-definition block into file's column maps. Warnings (naming the line) go to warnings.
+void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
                       std::vector<std::string>* warnings) {
-  int32_t* map = st.m_l1Columns;
+  int32_t* map = file.l1Columns;
   int column = 0;  // the next column of the current frequency, counted from 0
   // The name is one buffer for the whole block, cleared only by a '[': every ']' defines a
   // column, a stray one with the name last opened (or an empty name before any '[').
@@ -219,7 +228,7 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
     const Title title = TitleOf(line);
     if (title == Title::kNone) continue;
     if (title == Title::kL2Offset) {
-      map = st.m_l2Columns;
+      map = file.l2Columns;
       column = 0;
     }
     for (const char c : line) {
@@ -251,6 +260,9 @@ void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
   }
 }
 
+// Stores the numbers of count lines of block from line first (counted from 1; lines past the
+// block read as empty) into target through map: the k-th number goes to target[map[k - 1]].
+// Returns how many numbers had no column (beyond the 25 columns) and were dropped.
 int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
                    double (&target)[kValueCount]) {
   int k = 1;
@@ -277,10 +289,12 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
   return dropped;
 }
 
-void AddJsimEntry(const JsimBlock& block, int n, AntennaTables& t, const ImportState& st,
+// Appends to file's entries the entry of an entry block of n lines: the fields of its start
+// line, the numbers of its value lines through the column maps.
+void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
                   std::vector<std::string>* warnings) {
   JsimPcvRecord entry = model::ZeroRecord<JsimPcvRecord>();
-  entry.serial = static_cast<uint32_t>(t.m_pJsimRecords.size() + 1);
+  entry.serial = static_cast<uint32_t>(file.entries.size() + 1);
   const std::string_view start = BlockLine(block, 0);
   model::SetFieldText(entry.jsimName, TrimTrailingBlanks(Columns(start, 0, 20)));
   model::SetFieldText(entry.makerCode, TrimTrailingBlanks(Columns(start, 20, 3)));
@@ -295,8 +309,8 @@ void AddJsimEntry(const JsimBlock& block, int n, AntennaTables& t, const ImportS
   const int h = n / 2;
   double l1[kValueCount] = {};
   double l2[kValueCount] = {};
-  int dropped = ReadValueLines(block, h, 2, st.m_l1Columns, l1);
-  dropped += ReadValueLines(block, h, h + 2, st.m_l2Columns, l2);
+  int dropped = ReadValueLines(block, h, 2, file.l1Columns, l1);
+  dropped += ReadValueLines(block, h, h + 2, file.l2Columns, l2);
   std::memcpy(entry.l1, l1, sizeof l1);
   std::memcpy(entry.l2, l2, sizeof l2);
   if (dropped > 0) {
@@ -305,61 +319,21 @@ void AddJsimEntry(const JsimBlock& block, int n, AntennaTables& t, const ImportS
                          std::to_string(dropped) + " number(s) beyond the " +
                          std::to_string(kColumnCount) + " columns of a frequency; dropped");
   }
-  t.m_pJsimRecords.push_back(entry);
-  t.m_dwDirty |= model::kDirtyJsim;
-}
-
-int AddMissingLinks(AntennaTables& t) {
-  // A set of the names that have a link instead of a search per entry; the links added are
-  // entered as they are made, so that two entries of one name get one link.
-  std::unordered_set<std::string> linked;
-  linked.reserve(t.m_pLinks.size() + t.m_pJsimRecords.size());
-  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Key20(link.jsimName));
-  int added = 0;
-  for (const JsimPcvRecord& entry : t.m_pJsimRecords) {
-    if (!linked.insert(Key20(entry.jsimName)).second) continue;
-    JsimLinkRecord link = model::ZeroRecord<JsimLinkRecord>();
-    std::memcpy(link.jsimName, entry.jsimName, 20);
-    t.m_pLinks.push_back(link);
-    t.m_dwDirty |= model::kDirtyLinks;
-    ++added;
-  }
-  return added;
-}
-
-namespace {
-
-ImportResult Failed(std::string message) {
-  ImportResult r;
-  r.ok = false;
-  r.message = std::move(message);
-  return r;
+  file.entries.push_back(entry);
 }
 
 }  // namespace
 
-ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineReader& lines) {
-  ImportResult r;
-  const std::string& path = st.m_strPcvFilePath;
-  model::VersionSlot& slot = s.Slot(model::kSlotJsim);
-  const model::VersionSlot slotBefore = slot;
-  const std::string oldVersion(model::FieldText(slot.version));
-
+bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* file,
+                   std::string* error) {
+  // Built apart and handed over whole, so that a file rejected part-way leaves *file as it was.
+  JsimFile read;
   std::string why;
-  if (ReadJsimHeader(lines, s, &why) == 0) {
-    // A rejected file changes nothing: the slot would otherwise keep half a header that the
-    // next save of the version slots writes to the store.
-    slot = slotBefore;
+  if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.
-    return Failed(lines.Error().empty() ? path + ": " + why : why);
+    if (error) *error = lines.Error().empty() ? path + ": " + why : why;
+    return false;
   }
-
-  const ImportState columnsBefore = st;
-  const uint32_t dirtyBefore = s.m_dwDirty;
-  std::vector<JsimPcvRecord> previous = std::move(s.m_pJsimRecords);
-  s.m_pJsimRecords.clear();
-  std::memset(st.m_l1Columns, 0, sizeof st.m_l1Columns);
-  std::memset(st.m_l2Columns, 0, sizeof st.m_l2Columns);
 
   std::vector<std::string> warnings;
   Collector c;
@@ -380,9 +354,9 @@ ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineRead
   const auto finishBlock = [&] {
     if (!collecting) return;
     if (IsColumnDefinition(BlockLine(c.block, 0))) {
-      ReadColumnTitles(c.block, c.n, st, &warnings);
+      ReadColumnTitles(c.block, c.n, read, &warnings);
     } else {
-      AddJsimEntry(c.block, c.n, s, st, &warnings);
+      AddJsimEntry(c.block, c.n, read, &warnings);
     }
   };
   for (;;) {
@@ -390,17 +364,13 @@ ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineRead
     const JsimLineReader::Status status = lines.Next(&line);
     if (status == JsimLineReader::Status::kEnd) break;
     if (status == JsimLineReader::Status::kError) {
-      // Half a file is no file: everything goes back to what it was before the read.
-      s.m_pJsimRecords = std::move(previous);
-      slot = slotBefore;
-      std::memcpy(st.m_l1Columns, columnsBefore.m_l1Columns, sizeof st.m_l1Columns);
-      std::memcpy(st.m_l2Columns, columnsBefore.m_l2Columns, sizeof st.m_l2Columns);
-      s.m_dwDirty = dirtyBefore;
-      return Failed(lines.Error());
+      // Half a file is no file.
+      if (error) *error = lines.Error();
+      return false;
     }
     if (status == JsimLineReader::Status::kTooLong) {
       // Reading ends here as at the end of the file, but the lines not read are reported.
-      r.stoppedAtLine = lines.LineNumber();
+      read.stoppedAtLine = lines.LineNumber();
       break;
     }
     if (line.empty()) continue;
@@ -419,43 +389,29 @@ ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineRead
   flushDropped();
   finishBlock();
 
-  r.linksAdded = AddMissingLinks(s);
-
-  if (model::FieldText(slot.version) == oldVersion) {
-    std::unordered_map<std::string, uint8_t> marks;
-    marks.reserve(previous.size());
-    for (const JsimPcvRecord& old : previous) marks.emplace(Key20(old.jsimName), old.exported);
-    for (JsimPcvRecord& entry : s.m_pJsimRecords) {
-      const auto it = marks.find(Key20(entry.jsimName));
-      if (it != marks.end()) entry.exported = it->second;
-    }
+  read.warnings.reserve(warnings.size() + 1);
+  for (std::string& w : warnings) read.warnings.push_back(path + ": " + w);
+  if (read.stoppedAtLine > 0) {
+    read.warnings.push_back(path + ": reading stopped at line " +
+                            std::to_string(read.stoppedAtLine) + ", which is longer than " +
+                            std::to_string(kMaxLineLength) +
+                            " characters; it and the lines after it were not read");
   }
-  // The entry table and slot 3 were replaced, also when the file held no entry: the save
-  // must write them, or the store would keep the previous file's entries.
-  s.m_dwDirty |= model::kDirtyJsim;
-
-  r.fileRead = true;
-  r.entriesRead = static_cast<int>(s.m_pJsimRecords.size());
-  for (std::string& w : warnings) r.Warn(path + ": " + w);
-  if (r.stoppedAtLine > 0) {
-    r.Warn(path + ": reading stopped at line " + std::to_string(r.stoppedAtLine) +
-           ", which is longer than " + std::to_string(kMaxLineLength) +
-           " characters; it and the lines after it were not read");
-  }
-  return r;
+  *file = std::move(read);
+  return true;
 }
 
-ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st) {
-  ImportFile file;
-  std::string error;
-  if (!file.Open(st.m_strPcvFilePath, kMaxJsimFileBytes, &error)) return Failed(error);
-  JsimLineReader lines(file);
-  return ReadJsimLines(s, st, lines);
+bool ReadJsimFile(const std::string& path, JsimFile* file, std::string* error) {
+  ImportFile input;
+  if (!input.Open(path, kMaxJsimFileBytes, error)) return false;
+  JsimLineReader lines(input);
+  return ReadJsimLines(path, lines, file, error);
 }
 
-ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes) {
+bool ReadJsimBytes(const std::string& path, std::string_view bytes, JsimFile* file,
+                   std::string* error) {
   JsimLineReader lines(bytes);
-  return ReadJsimLines(s, st, lines);
+  return ReadJsimLines(path, lines, file, error);
 }
 
 }  // namespace importpcv

@@ -1,6 +1,6 @@
-// The reader of phase-characteristic files (JSIM_ANT.001): turns the file into the table of
-// phase-characteristic entries, fills version slot 3 from its header line and gives every
-// entry a link. It changes no antenna; bringing the entries into the antennas is the merge.
+// The reader of phase-characteristic files (JSIM_ANT.001): turns the file's bytes into a
+// JsimFile value (its header, column maps, entries and warnings) and touches no table; the
+// import puts that value into the tables and merges it into the antennas.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +9,32 @@
 #include <vector>
 
 #include "import/ImportFile.h"
-#include "import/ImportResult.h"
-#include "import/ImportState.h"
-#include "model/AntCorrState.h"
+#include "model/Records.h"
 
 namespace importpcv {
 
 inline constexpr int kMaxLineLength = 127;  // characters a line of the file may hold
-inline constexpr int kBlockLines = 8;       // a start line and at most 7 continuation lines
-inline constexpr int kValueCount = 22;      // three offsets, then PCV at 0, 5, ... 90 degrees
 
-// One block of the file: its lines, cleared to zero bytes before each block is collected, and
-// the file's line number of each (for the warnings).
-struct JsimBlock {
-  char m_szLines[kBlockLines][kMaxLineLength + 1];
-  int m_nLineNumbers[kBlockLines];
+// Columns one frequency of a phase-characteristic file can define.
+inline constexpr int kColumnCount = 25;
+// A map entry of a column whose numbers are dropped: its bracketed number names no elevation
+// from 0 to 90 degrees (only -4 to 94 round to one).
+inline constexpr int32_t kIgnoredColumn = -1;
+
+// What one phase-characteristic file holds, as read; nothing of it is in a table yet.
+struct JsimFile {
+  // Slot 3 as line 1 gives it: kind 3, the FILE= value as name, the VERSION= value in bytes
+  // 0-5 and the LAST_UPDATE= value in bytes 6-14 of version.
+  model::VersionSlot header = {};
+  // The column maps that the last column-definition block left: entry c is the index into
+  // JsimPcvRecord.l1 / l2 (0-21) that column c + 1 fills, or kIgnoredColumn.
+  int32_t l1Columns[kColumnCount] = {};
+  int32_t l2Columns[kColumnCount] = {};
+  // The entries in file order, numbered (serial) from 1, without export marks.
+  std::vector<model::JsimPcvRecord> entries;
+  // UTF-8, each naming the file and the line; the one saying where reading stopped is last.
+  std::vector<std::string> warnings;
+  int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
 };
 
 // The lines of a file, from its content in memory or from an opened import file read in
@@ -63,52 +74,23 @@ class JsimLineReader {
   int m_nLine = 0;
 };
 
-// Reads line 1 into slot 3 (kind 3, the FILE= value as name, the VERSION= value in bytes 0-5
-// and the LAST_UPDATE= value in bytes 6-14 of version). Returns 1 when the line held all
-// three keys. Returns 0 when the line cannot be read (empty file, line too long, a read error:
-// the slot is then unchanged) or lacks a key: slot 3 then already holds what the line gave.
-// *why, when given, says which (UTF-8, without the file name; a read error's text as
-// JsimLineReader::Error gives it).
-int ReadJsimHeader(JsimLineReader& lines, model::AntennaTables& t, std::string* why);
+// Reads the file at path into *file: line 1 into the header, the column-definition blocks
+// into the column maps (each block overwrites the columns it defines; the maps start as zeros),
+// every other block into an entry. A line too long to read ends the reading there
+// (stoppedAtLine, with a warning); what was read before it is kept. Returns false with *error
+// (naming the file and the cause, UTF-8) when the file cannot be opened, is no regular file,
+// holds more than kMaxJsimFileBytes, cannot be read to its end, is empty, or its line 1 is too
+// long or lacks one of FILE=, VERSION=, LAST_UPDATE=; *file is then unchanged. Touches no table.
+bool ReadJsimFile(const std::string& path, JsimFile* file, std::string* error);
 
-// Reads the bracketed column names of the title lines among the n lines of a
-// column-definition block into st's column maps. Warnings (naming the line) go to warnings
-// when given.
-void ReadColumnTitles(const JsimBlock& block, int n, ImportState& st,
-                      std::vector<std::string>* warnings);
-
-// Appends the entry of an entry block of n lines: the fields of its start line, the numbers
-// of its value lines through the column maps. Sets value 4 in m_dwDirty.
-void AddJsimEntry(const JsimBlock& block, int n, model::AntennaTables& t, const ImportState& st,
-                  std::vector<std::string>* warnings);
-
-// Stores the numbers of count lines of block from line first (counted from 1; lines past the
-// block read as empty) into target through map: the k-th number goes to target[map[k - 1]].
-// Returns how many numbers had no column (beyond the 25 columns) and were dropped.
-int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
-                   double (&target)[kValueCount]);
-
-// Gives every entry whose 20-byte name has no link a new link (type 0, no antenna name) at the
-// end of the link table; sets value 2 in m_dwDirty when it adds one. Returns the links added.
-int AddMissingLinks(model::AntennaTables& t);
-
-// Reads the file named by st.m_strPcvFilePath. On success (ok, fileRead) the entry table is
-// replaced by the file's entries, slot 3 holds the header's values, the column maps what the
-// file defined, every entry has a link, and the export marks of the previous entries are
-// carried over when the version is unchanged; entriesRead and linksAdded count. A line too long
-// to read ends the reading there (stoppedAtLine, with a warning); what was read before it is
-// kept. A file that cannot be opened, is no regular file, holds more than kMaxJsimFileBytes,
-// cannot be read to its end, is empty, or whose line 1 is too long or lacks a key fails (!ok,
-// message naming the file and the cause) and leaves the tables, slot 3 included, and the maps
-// as they were.
-ImportResult ReadJsimFile(model::AntCorrState& s, ImportState& st);
-
-// ReadJsimFile on the file's content already in memory; st.m_strPcvFilePath only names the
-// file in the messages.
-ImportResult ReadJsimBytes(model::AntCorrState& s, ImportState& st, std::string_view bytes);
+// ReadJsimFile on the file's content already in memory; path only names the file in the
+// messages.
+bool ReadJsimBytes(const std::string& path, std::string_view bytes, JsimFile* file,
+                   std::string* error);
 
 // What both do, on the lines of a reader that has given none yet: a read error part-way
-// (kError) fails as a file that cannot be read does, with everything as it was before.
-ImportResult ReadJsimLines(model::AntCorrState& s, ImportState& st, JsimLineReader& lines);
+// (kError) fails as a file that cannot be read does.
+bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* file,
+                   std::string* error);
 
 }  // namespace importpcv

@@ -197,23 +197,24 @@ TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
   EXPECT_EQ(AllLines(lines).back(), "too long");
 }
 
-// Before, a read that failed part-way was not possible: the whole file was read first. Now the
-// reading goes on while the tables change, and a failure must put every change back.
+// Before, a read that failed part-way had to put back every table it had changed; now the
+// reading builds a value apart, and a failure must leave both the tables and that value as
+// they were.
 TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   importtest::ImportWorkspace w;
-  w.st.m_strPcvFilePath = importtest::Fixture("worked_example.001");
-  ASSERT_TRUE(ReadJsimFile(w.state, w.st).ok);
+  JsimFile previous;
+  ASSERT_TRUE(
+      importtest::ReadJsim(w.state, importtest::Fixture("worked_example.001"), &previous).ok);
   w.state.m_pJsimRecords[0].exported = 1;
   w.state.m_dwDirty = 0;
   const model::AntCorrState before = w.state;
-  const ImportState stBefore = w.st;
 
   // A new version of many entries, opened with room for its first 64 KiB and a little more:
   // the reader takes that first piece whole, and the reading fails at the next one, after the
-  // header and many entries have gone into the tables.
+  // header and many entries have been read.
   std::vector<importtest::JsimEntry> entries;
   for (int i = 0; i < 400; ++i) entries.push_back({"NEW-" + std::to_string(i)});
-  const std::string bytes = importtest::JsimFile(entries, "2.00");
+  const std::string bytes = importtest::JsimText(entries, "2.00");
   const size_t room = 65536 + 10;
   ASSERT_GT(bytes.size(), 2 * room);
   const std::string path = w.File("growing.001", bytes.substr(0, room));
@@ -221,9 +222,10 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   std::string error;
   ASSERT_TRUE(file.Open(path, room, &error)) << error;
   Append(path, bytes.substr(room));
-  w.st.m_strPcvFilePath = path;
   JsimLineReader lines(file);
-  const ImportResult r = ReadJsimLines(w.state, w.st, lines);
+  JsimFile read = previous;
+  EXPECT_FALSE(ReadJsimLines(path, lines, &read, &error));
+  const ImportResult r = importtest::ApplyRead(false, read, error, w.state, nullptr);
 
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.fileRead);
@@ -233,7 +235,9 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],
                            sizeof(model::JsimPcvRecord)));
   EXPECT_EQ(w.state.m_pLinks.size(), before.m_pLinks.size());
-  EXPECT_EQ(0, std::memcmp(w.st.m_l1Columns, stBefore.m_l1Columns, sizeof stBefore.m_l1Columns));
-  EXPECT_EQ(0, std::memcmp(w.st.m_l2Columns, stBefore.m_l2Columns, sizeof stBefore.m_l2Columns));
+  EXPECT_EQ(0, std::memcmp(read.l1Columns, previous.l1Columns, sizeof previous.l1Columns));
+  EXPECT_EQ(0, std::memcmp(read.l2Columns, previous.l2Columns, sizeof previous.l2Columns));
+  EXPECT_EQ(0, std::memcmp(&read.header, &previous.header, sizeof previous.header));
+  EXPECT_EQ(read.entries.size(), previous.entries.size());
   EXPECT_EQ(w.state.m_dwDirty, 0u);
 }

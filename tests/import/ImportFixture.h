@@ -11,9 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "import/ImportResult.h"
 #include "import/ImportState.h"
+#include "import/JsimImport.h"
+#include "import/JsimReader.h"
 #include "model/FixedText.h"
 #include "model/StoreFixture.h"
 
@@ -37,7 +42,7 @@ struct JsimEntry {
 };
 
 // A file in the standard layout: header, column-definition block, seven lines per entry.
-inline std::string JsimFile(const std::vector<JsimEntry>& entries,
+inline std::string JsimText(const std::vector<JsimEntry>& entries,
                             const std::string& version = "1.02",
                             const std::string& date = "20200401") {
   std::string f = "FILE=JSIM_ANT.001 VERSION=" + version + " LAST_UPDATE=" + date + "\n\n";
@@ -71,6 +76,35 @@ inline std::string JsimFile(const std::vector<JsimEntry>& entries,
     }
   }
   return f;
+}
+
+// A phase-characteristic file read and, when it could be read, put into t as the import does
+// before its merge; a copy of the value read goes to *file when given. !ok with the reader's
+// message, and t untouched, when it could not be read.
+inline importpcv::ImportResult ApplyRead(bool read, importpcv::JsimFile& value, std::string& error,
+                                         model::AntennaTables& t, importpcv::JsimFile* file) {
+  if (!read) {
+    importpcv::ImportResult r;
+    r.ok = false;
+    r.message = error;
+    return r;
+  }
+  if (file) *file = value;
+  return importpcv::ApplyJsimFile(std::move(value), t);
+}
+inline importpcv::ImportResult ReadJsim(model::AntennaTables& t, const std::string& path,
+                                        importpcv::JsimFile* file = nullptr) {
+  importpcv::JsimFile value;
+  std::string error;
+  const bool read = importpcv::ReadJsimFile(path, &value, &error);
+  return ApplyRead(read, value, error, t, file);
+}
+inline importpcv::ImportResult ReadJsimText(model::AntennaTables& t, std::string_view bytes,
+                                            importpcv::JsimFile* file = nullptr) {
+  importpcv::JsimFile value;
+  std::string error;
+  const bool read = importpcv::ReadJsimBytes("test.001", bytes, &value, &error);
+  return ApplyRead(read, value, error, t, file);
 }
 
 // Files an import must refuse at once, in a temporary folder: a FIFO that no one writes to

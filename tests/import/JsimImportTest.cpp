@@ -13,7 +13,7 @@ using namespace importpcv;
 using importtest::Fixture;
 using importtest::ImportWorkspace;
 using importtest::JsimEntry;
-using importtest::JsimFile;
+using importtest::JsimText;
 using importtest::Text;
 using modeltest::StoreContent;
 
@@ -51,7 +51,7 @@ TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
       StoreContent()
           .Add(model::kTypeVendor, Vendor(55, "KNOWN-1", "Known section", "Known name"))
           .Add(model::kTypeVendor, Vendor(0, "KNOWN-0", "Zero section", "Zero name")));
-  const std::string path = w.File("new.001", JsimFile({{"AAA", "SOK"},
+  const std::string path = w.File("new.001", JsimText({{"AAA", "SOK"},
                                                        {"KV-1", "K-V"},
                                                        {"KNOWN-1", "LEI"},
                                                        {"BBB", "XYZ"},
@@ -195,7 +195,7 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
     for (int t : c.types)
       content.Add(model::kTypeAntenna, modeltest::Antenna(t, "OLD" + std::to_string(t)));
     ImportWorkspace w(content);
-    const ImportResult r = ImportJsimSilent(w.state, w.st, w.File("n.001", JsimFile(c.entries)));
+    const ImportResult r = ImportJsimSilent(w.state, w.st, w.File("n.001", JsimText(c.entries)));
     ASSERT_TRUE(r.ok) << r.message;
     for (size_t k = 0; k < c.entries.size(); ++k) {
       const model::AntennaRecord* a = Named(w.state, c.entries[k].name);
@@ -231,9 +231,8 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
     for (int t = c.firstUsed; t <= 32767; ++t) {
       s.m_pAntennas.push_back(modeltest::Antenna(t, "USED" + std::to_string(t)));
     }
-    ImportState st;
-    const std::string file = JsimFile({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
-    ImportResult r = ReadJsimBytes(s, st, file);
+    const std::string file = JsimText({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
+    ImportResult r = importtest::ReadJsimText(s, file);
     ASSERT_TRUE(r.ok) << r.message;
     const size_t before = s.m_pAntennas.size();
     s.LinkAntennas();

@@ -35,9 +35,20 @@ std::string IssueDate(const model::VersionSlot& s) {
   return std::string(model::FieldText(s.version + 6, 9));
 }
 
-ImportResult Read(ImportWorkspace& w, const std::string& path) {
-  w.st.m_strPcvFilePath = path;
-  return ReadJsimFile(w.state, w.st);
+ImportResult Read(ImportWorkspace& w, const std::string& path, JsimFile* file = nullptr) {
+  return importtest::ReadJsim(w.state, path, file);
+}
+
+void ExpectSameFile(const JsimFile& a, const JsimFile& b) {
+  EXPECT_EQ(0, std::memcmp(&a.header, &b.header, sizeof a.header));
+  EXPECT_EQ(0, std::memcmp(a.l1Columns, b.l1Columns, sizeof a.l1Columns));
+  EXPECT_EQ(0, std::memcmp(a.l2Columns, b.l2Columns, sizeof a.l2Columns));
+  ASSERT_EQ(a.entries.size(), b.entries.size());
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    EXPECT_EQ(0, std::memcmp(&a.entries[i], &b.entries[i], sizeof a.entries[i])) << "entry " << i;
+  }
+  EXPECT_EQ(a.warnings, b.warnings);
+  EXPECT_EQ(a.stoppedAtLine, b.stoppedAtLine);
 }
 
 }  // namespace
@@ -46,7 +57,8 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
   for (const char* file : {"worked_example.001", "worked_example_crlf.001"}) {
     SCOPED_TRACE(file);
     ImportWorkspace w;
-    const ImportResult r = Read(w, Fixture(file));
+    JsimFile read;
+    const ImportResult r = Read(w, Fixture(file), &read);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.entriesRead, 1);
@@ -58,7 +70,7 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
     EXPECT_EQ(Text(slot.version), "1.02");
     EXPECT_EQ(IssueDate(slot), "20200401");
 
-    for (const int32_t* map : {w.st.m_l1Columns, w.st.m_l2Columns}) {
+    for (const int32_t* map : {read.l1Columns, read.l2Columns}) {
       for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(map[c], c < 22 ? c : 0) << "column " << c;
     }
 
@@ -116,11 +128,11 @@ TEST(JsimReader, RejectedFileChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    ASSERT_TRUE(Read(w, Fixture("worked_example.001")).ok);
+    JsimFile previous;
+    ASSERT_TRUE(Read(w, Fixture("worked_example.001"), &previous).ok);
     w.state.m_pJsimRecords[0].exported = 1;
     w.state.m_dwDirty = 0;
     const model::AntCorrState before = w.state;
-    const ImportState stBefore = w.st;
 
     const ImportResult r = Read(w, c.path);
     EXPECT_FALSE(r.ok);
@@ -133,8 +145,14 @@ TEST(JsimReader, RejectedFileChangesNothing) {
     EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],
                              sizeof(model::JsimPcvRecord)));
     EXPECT_EQ(w.state.m_pLinks.size(), before.m_pLinks.size());
-    EXPECT_EQ(0, std::memcmp(w.st.m_l1Columns, stBefore.m_l1Columns, sizeof stBefore.m_l1Columns));
     EXPECT_EQ(w.state.m_dwDirty, 0u);
+
+    // The value given to the reader is left as it was, too.
+    JsimFile kept = previous;
+    std::string error;
+    EXPECT_FALSE(ReadJsimFile(c.path, &kept, &error));
+    EXPECT_EQ(error, r.message);
+    ExpectSameFile(kept, previous);
   }
 }
 
@@ -148,6 +166,7 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
     const char* file;
     const char* version;
     const char* date;
+    const char* missing = "";  // the keys a rejected line lacks
   } cases[] = {
       {"standard", "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401", 1, "JSIM_ANT.001", "1.02",
        "20200401"},
@@ -161,22 +180,27 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
       {"FILE= value cut at 64 characters", longFile.c_str(), 1, name64.c_str(), "1", "2"},
       {"values end at the end of the line", "VERSION=1.1 LAST_UPDATE=20990101 FILE=END", 1, "END",
        "1.1", "20990101"},
-      {"lacks LAST_UPDATE", "FILE=F VERSION=1", 0, "F", "1", ""},
-      {"lacks all", "JSIM", 0, "", "", ""},
+      {"lacks LAST_UPDATE", "FILE=F VERSION=1", 0, "F", "1", "", "LAST_UPDATE="},
+      {"lacks all", "JSIM", 0, "", "", "", "FILE=, VERSION=, LAST_UPDATE="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    model::AntennaTables t;
-    model::SetSlot(t.Slot(3), 3, "OLD NAME THAT IS LONG", "9.99");
+    JsimFile file;
+    model::SetSlot(file.header, 3, "OLD NAME THAT IS LONG", "9.99");
+    const JsimFile before = file;
     const std::string bytes = std::string(c.line) + "\n";
-    JsimLineReader lines(bytes);
     std::string why;
-    EXPECT_EQ(ReadJsimHeader(lines, t, &why), c.result) << why;
-    // Also a rejected line leaves in slot 3 what it gave; ReadJsimFile puts the slot back.
-    EXPECT_EQ(static_cast<int>(t.Slot(3).kind), 3);
-    EXPECT_EQ(Text(t.Slot(3).name), c.file);
-    EXPECT_EQ(Text(t.Slot(3).version), c.version);
-    EXPECT_EQ(IssueDate(t.Slot(3)), c.date);
+    EXPECT_EQ(ReadJsimBytes("h.001", bytes, &file, &why), c.result == 1) << why;
+    if (c.result == 1) {
+      EXPECT_EQ(static_cast<int>(file.header.kind), 3);
+      EXPECT_EQ(Text(file.header.name), c.file);
+      EXPECT_EQ(Text(file.header.version), c.version);
+      EXPECT_EQ(IssueDate(file.header), c.date);
+    } else {
+      // A rejected line gives no value: the one given in keeps the previous header.
+      EXPECT_EQ(why, std::string("h.001: not a JSIM_ANT file: line 1 lacks ") + c.missing);
+      ExpectSameFile(file, before);
+    }
   }
 }
 
@@ -270,7 +294,8 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   for (int k = 1; k <= 30; ++k) file += " " + std::to_string(k);
   file += "\n";
   ImportWorkspace w;
-  const ImportResult r = Read(w, w.File("columns.001", file));
+  JsimFile read;
+  const ImportResult r = Read(w, w.File("columns.001", file), &read);
   ASSERT_TRUE(r.ok) << r.message;
 
   const int32_t expected[kColumnCount] = {
@@ -300,7 +325,7 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
       3,
       3};
   for (int c = 0; c < kColumnCount; ++c) {
-    EXPECT_EQ(w.st.m_l1Columns[c], expected[c]) << "column " << c + 1;
+    EXPECT_EQ(read.l1Columns[c], expected[c]) << "column " << c + 1;
   }
   // 27 columns were given for L1: the last two are beyond the columns.
   bool beyond = false;
@@ -365,14 +390,15 @@ TEST(JsimReader, EveryClosingBracketDefinesAColumn) {
       file += line;
     }
     ImportWorkspace w;
-    const ImportResult r = Read(w, w.File("brackets.001", file));
+    JsimFile read;
+    const ImportResult r = Read(w, w.File("brackets.001", file), &read);
     ASSERT_TRUE(r.ok) << r.message;
     std::vector<int32_t> l1 = c.l1;
     std::vector<int32_t> l2 = c.l2;
     l1.resize(kColumnCount, 0);
     l2.resize(kColumnCount, 0);
-    EXPECT_EQ(std::vector<int32_t>(w.st.m_l1Columns, w.st.m_l1Columns + kColumnCount), l1);
-    EXPECT_EQ(std::vector<int32_t>(w.st.m_l2Columns, w.st.m_l2Columns + kColumnCount), l2);
+    EXPECT_EQ(std::vector<int32_t>(read.l1Columns, read.l1Columns + kColumnCount), l1);
+    EXPECT_EQ(std::vector<int32_t>(read.l2Columns, read.l2Columns + kColumnCount), l2);
   }
 }
 
@@ -380,7 +406,7 @@ TEST(JsimReader, ColumnBlocksOverwriteOnlyWhatTheyDefine) {
   // After the standard block, a second block: its first title line redefines L1 column 1; a
   // title one column too early is no title; "L2 Phase at" does not switch to L2, so [90]
   // is L1 column 2.
-  std::string file = importtest::JsimFile({});
+  std::string file = importtest::JsimText({});
   file += "ANTENNA ID\n";
   char line[128];
   std::snprintf(line, sizeof line, "%-63s%s\n", " [up]", "L1 Offset (mm)");
@@ -390,12 +416,13 @@ TEST(JsimReader, ColumnBlocksOverwriteOnlyWhatTheyDefine) {
   std::snprintf(line, sizeof line, "%-63s%s\n", " [90]", "L2 Phase at");
   file += line;
   ImportWorkspace w;
-  const ImportResult r = Read(w, w.File("two_blocks.001", file));
+  JsimFile read;
+  const ImportResult r = Read(w, w.File("two_blocks.001", file), &read);
   ASSERT_TRUE(r.ok) << r.message;
   for (int c = 0; c < kColumnCount; ++c) {
     const int32_t standard = c < 22 ? c : 0;
-    EXPECT_EQ(w.st.m_l1Columns[c], c == 0 ? 2 : c == 1 ? 21 : standard) << "L1 column " << c + 1;
-    EXPECT_EQ(w.st.m_l2Columns[c], standard) << "L2 column " << c + 1;
+    EXPECT_EQ(read.l1Columns[c], c == 0 ? 2 : c == 1 ? 21 : standard) << "L1 column " << c + 1;
+    EXPECT_EQ(read.l2Columns[c], standard) << "L2 column " << c + 1;
   }
 }
 
@@ -412,13 +439,13 @@ TEST(JsimReader, ExportMarksFollowTheVersion) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     const std::string first =
-        w.File("first.001", importtest::JsimFile({{"AAA"}, {"BBB"}, {"CCC"}}, "1.02"));
+        w.File("first.001", importtest::JsimText({{"AAA"}, {"BBB"}, {"CCC"}}, "1.02"));
     ASSERT_TRUE(Read(w, first).ok);
     w.state.m_pJsimRecords[0].exported = 1;
     w.state.m_pJsimRecords[2].exported = 1;
     // The new file drops BBB, adds DDD and puts CCC first.
     const std::string second =
-        w.File("second.001", importtest::JsimFile({{"CCC"}, {"AAA"}, {"DDD"}}, c.version));
+        w.File("second.001", importtest::JsimText({{"CCC"}, {"AAA"}, {"DDD"}}, c.version));
     ASSERT_TRUE(Read(w, second).ok);
     ASSERT_EQ(w.state.m_pJsimRecords.size(), 3u);
     EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].exported), c.exported) << "CCC";
@@ -434,7 +461,7 @@ TEST(JsimReader, ExportMarksFollowTheVersion) {
 TEST(JsimReader, OneLinkPerNameAndExistingLinksKept) {
   ImportWorkspace w(modeltest::StoreContent().Add(model::kTypeLink, modeltest::Link(7, "BBB")));
   const std::string path =
-      w.File("dup.001", importtest::JsimFile({{"AAA"}, {"BBB"}, {"AAA"}, {"CCC"}}));
+      w.File("dup.001", importtest::JsimText({{"AAA"}, {"BBB"}, {"AAA"}, {"CCC"}}));
   const ImportResult r = Read(w, path);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.entriesRead, 4);
@@ -493,7 +520,8 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    const ImportResult r = Read(w, w.File("garbage.001", c.bytes));
+    JsimFile read;
+    const ImportResult r = Read(w, w.File("garbage.001", c.bytes), &read);
     EXPECT_EQ(r.ok, c.ok) << r.message;
     if (!c.warning.empty()) {
       const bool warned = std::any_of(
@@ -507,8 +535,8 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
       for (double v : L1(e)) EXPECT_TRUE(std::isfinite(v));
     }
     for (int c2 = 0; c2 < kColumnCount; ++c2) {
-      EXPECT_GE(w.st.m_l1Columns[c2], kIgnoredColumn);
-      EXPECT_LE(w.st.m_l1Columns[c2], 21);
+      EXPECT_GE(read.l1Columns[c2], kIgnoredColumn);
+      EXPECT_LE(read.l1Columns[c2], 21);
     }
   }
 }
