@@ -136,17 +136,28 @@ BENCHMARK(BM_JsimReadAndMerge)
     ->ArgNames({"entries", "again"})
     ->Unit(benchmark::kMillisecond);
 
+// The file read and put into the tables, as the import does before its link and save.
+importpcv::ImportResult ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
+  importpcv::UpdateIniFile file;
+  std::string error;
+  if (!importpcv::ReadUpdateIni(path, &file, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::abort();
+  }
+  return importpcv::ApplyUpdateIni(std::move(file), t);
+}
+
 void BM_UpdateIniRead(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool again = state.range(1) != 0;
   const std::string path = UpdatePath(n);
   model::AntCorrState base;
-  if (again) importpcv::ReadUpdateIni(base, path);
+  if (again) ReadAndApplyUpdate(path, base);
   for (auto _ : state) {
     state.PauseTiming();
     model::AntCorrState s = base;
     state.ResumeTiming();
-    const importpcv::ImportResult r = importpcv::ReadUpdateIni(s, path);
+    const importpcv::ImportResult r = ReadAndApplyUpdate(path, s);
     s.LinkAntennas();
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);
   }

@@ -1,10 +1,11 @@
-// libFuzzer target: any bytes as an antenna update file, read into tables that already hold
+// libFuzzer target: any bytes as an antenna update file, read and put into tables that already hold
 // antennas and a catalogue. Aborts when a record field loses its terminating zero or a count
 // leaves its range.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "import/UpdateIniImport.h"
 #include "model/FixedText.h"
@@ -35,8 +36,12 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model::AntCorrState s = StartingTables();
-  const importpcv::ImportResult r = importpcv::ReadUpdateIniBytes(
-      s, "fuzz.ini", std::string_view(reinterpret_cast<const char*>(data), size));
+  importpcv::UpdateIniFile file = importpcv::ReadUpdateIniBytes(
+      "fuzz.ini", std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const importpcv::UpdateIniSection& section : file.sections) {
+    Check(section.keys[8].has_value());
+  }
+  const importpcv::ImportResult r = importpcv::ApplyUpdateIni(std::move(file), s);
   Check(r.ok);
   for (const model::AntennaRecord& a : s.m_pAntennas) {
     Check(a.rinexName[24] == 0 && a.name[48] == 0 && a.detailName[142] == 0 &&

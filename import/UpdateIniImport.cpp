@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "import/HalfWidthKana.h"
@@ -69,132 +70,99 @@ class AntennaIndex {
   std::unordered_map<std::string, std::set<size_t>> m_highByName;
 };
 
-// What one read works with.
-struct UpdateReader {
-  model::AntCorrState& s;
-  const platform::IniDocument& ini;
-  const std::string& path;
-  ImportResult& r;
-  AntennaIndex index;
-  std::unordered_map<int, size_t> vendorByType;  // first catalogue record of each type
-  std::unordered_set<size_t> updated;
+// Where the warnings about one section go; nowhere when out is null.
+struct SectionWarnings {
+  std::string where;  // "PATH: section [NAME]: "
+  std::vector<std::string>* out = nullptr;
 
-  UpdateReader(model::AntCorrState& state, const platform::IniDocument& file, const std::string& p,
-               ImportResult& result)
-      : s(state), ini(file), path(p), r(result), index(state.m_pAntennas) {
-    for (size_t v = 0; v < s.m_pVendorAntennas.size(); ++v) {
-      vendorByType.emplace(s.m_pVendorAntennas[v].type, v);
-    }
+  void Warn(const std::string& text) const {
+    if (out) out->push_back(where + text);
   }
-
-  std::string Where(const std::string& section) const {
-    return path + ": section [" + Utf8(section) + "]: ";
-  }
-
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
-  void Text(const std::string& section, const char* key, const char* value, char (&field)[N]) {
+  void Text(const char* key, const std::string& value, char (&field)[N]) const {
     if (!SetFieldCp932(field, value)) {
-      r.Warn(Where(section) + key + " is longer than " + std::to_string(N - 1) + " bytes; cut");
+      Warn(std::string(key) + " is longer than " + std::to_string(N - 1) + " bytes; cut");
     }
   }
-
   // A whole number for a field of the range [lo, hi]; false (with a warning) outside it.
-  bool Number(const std::string& section, const char* key, const char* value, int64_t lo,
-              int64_t hi, int64_t* out) {
+  bool Number(const char* key, const std::string& value, int64_t lo, int64_t hi,
+              int64_t* result) const {
     const int64_t n = ReadWholeNumber(value);
     if (n < lo || n > hi) {
-      r.Warn(Where(section) + key + "=" + Utf8(value) + " is outside " + std::to_string(lo) +
-             " to " + std::to_string(hi) + "; " +
-             (std::string_view(key) == "Type" ? "the antenna is skipped" : "left unchanged"));
+      Warn(std::string(key) + "=" + Utf8(value) + " is outside " + std::to_string(lo) + " to " +
+           std::to_string(hi) + "; " +
+           (std::string_view(key) == "Type" ? "the antenna is skipped" : "left unchanged"));
       return false;
     }
-    *out = n;
+    *result = n;
     return true;
   }
-
-  void ReadAntenna(const std::string& section);
 };
 
-void UpdateReader::ReadAntenna(const std::string& section) {
-  char value[kKeyBuffer];
-  const char* name = section.c_str();
-  if (!ReadVendorKey(kKeyType, name, value, kKeyBuffer, ini)) {
-    r.Warn(Where(section) + "no Type; the antenna is skipped");
-    return;
-  }
-  int64_t type = 0;
-  if (!Number(section, "Type", value, std::numeric_limits<int16_t>::min(),
-              std::numeric_limits<int16_t>::max(), &type)) {
-    return;
-  }
-  if (!ReadVendorKey(kKeyRinexName, name, value, kKeyBuffer, ini)) {
-    r.Warn(Where(section) + "no RINEXName; the antenna is skipped");
-    return;
-  }
-  size_t i = index.Find(static_cast<int>(type), value);
-  const bool isNew = i == s.m_pAntennas.size();
-  if (isNew) {
-    s.m_pAntennas.push_back(model::ZeroRecord<AntennaRecord>());
-  } else {
-    index.Remove(i);
-  }
-  AntennaRecord& a = s.m_pAntennas[i];
-  a.type = static_cast<int16_t>(type);
-
+// Stores what a section's keys give into its antenna a: every present key overwrites the field
+// it names, the position count follows the named positions, the section's name is kept. What
+// had to be cut or was out of range is reported to warnings; which depends on the values
+// alone, so the reader learns it by storing into a record of its own.
+void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
+                  const SectionWarnings& warnings) {
+  a.type = section.type;
   for (int key = 1; key <= 18; ++key) {
-    if (!ReadVendorKey(key, name, value, kKeyBuffer, ini)) continue;
+    if (!section.keys[key]) continue;
+    const std::string& value = *section.keys[key];
     const char* keyName = AntennaKeyName(key);
     int64_t n = 0;
     switch (key) {
       case 1:
-        Text(section, keyName, value, a.name);
+        warnings.Text(keyName, value, a.name);
         // An existing antenna keeps its detailed name; a new one starts from the product name.
         if (isNew) SetFieldCp932(a.detailName, value);
         break;
       case 2:
-        Text(section, keyName, value, a.dcName);
+        warnings.Text(keyName, value, a.dcName);
         break;
       case 3:
-        Text(section, keyName, value, a.manufacturer);
+        warnings.Text(keyName, value, a.manufacturer);
         break;
       case 4:
-        Text(section, keyName, value, a.className);
+        warnings.Text(keyName, value, a.className);
         break;
       case 5:
-        Text(section, keyName, value, a.partNumber);
+        warnings.Text(keyName, value, a.partNumber);
         break;
       case 6:
-        Text(section, keyName, value, a.charCode);
+        warnings.Text(keyName, value, a.charCode);
         break;
       case 7:
-        if (Number(section, keyName, value, std::numeric_limits<int16_t>::min(),
-                   std::numeric_limits<int16_t>::max(), &n)) {
+        if (warnings.Number(keyName, value, std::numeric_limits<int16_t>::min(),
+                            std::numeric_limits<int16_t>::max(), &n)) {
           a.dcId = static_cast<int16_t>(n);
         }
         break;
       case 8:
-        Text(section, keyName, value, a.rinexName);
+        warnings.Text(keyName, value, a.rinexName);
         break;
       case 9:
-        Text(section, keyName, value, a.defaultTable);
+        warnings.Text(keyName, value, a.defaultTable);
         break;
       case 10:
-        Text(section, keyName, value, a.ngsTable);
+        warnings.Text(keyName, value, a.ngsTable);
         break;
       case 11:
-        Text(section, keyName, value, a.ifeTable);
+        warnings.Text(keyName, value, a.ifeTable);
         break;
       case 12:
         // The index of the standard position among the five.
-        if (Number(section, keyName, value, 0, 4, &n)) a.standardPosition = static_cast<uint8_t>(n);
+        if (warnings.Number(keyName, value, 0, 4, &n)) {
+          a.standardPosition = static_cast<uint8_t>(n);
+        }
         break;
       case 18:
-        Text(section, keyName, value, a.graphicsFile);
+        warnings.Text(keyName, value, a.graphicsFile);
         break;
       default:
         if (!ReadMeasurePosition(value, a.positions[key - kKeyMeasMethod0])) {
-          r.Warn(Where(section) + keyName + ": the position name is longer than 32 bytes; cut");
+          warnings.Warn(std::string(keyName) + ": the position name is longer than 32 bytes; cut");
         }
         break;
     }
@@ -203,23 +171,33 @@ void UpdateReader::ReadAntenna(const std::string& section) {
   for (int p = 0; p < 5; ++p) {
     if (a.positions[p].name[0] != 0) a.positionCount = static_cast<uint8_t>(p + 1);
   }
-  Text(section, "the section name", name, a.sectionName);
+  warnings.Text("the section name", section.name, a.sectionName);
+}
 
-  if (const auto v = vendorByType.find(a.type); v != vendorByType.end()) {
-    const model::VendorAntennaRecord& known = s.m_pVendorAntennas[v->second];
-    SetFieldCp932(a.name, model::FieldText(known.name));
-    SetFieldCp932(a.defaultTableVersion, model::FieldText(known.defaultTableVersion));
-    SetFieldCp932(a.ngsTableVersion, model::FieldText(known.ngsTableVersion));
-    SetFieldCp932(a.ifeTableVersion, model::FieldText(known.ifeTableVersion));
+// Reads the antenna section name of ini into *section; false (with a warning) when it lacks
+// its Type or RINEXName or its Type is outside 16 bits.
+bool ReadSection(const platform::IniDocument& ini, const std::string& name,
+                 const SectionWarnings& warnings, UpdateIniSection* section) {
+  char value[kKeyBuffer];
+  if (!ReadVendorKey(kKeyType, name.c_str(), value, kKeyBuffer, ini)) {
+    warnings.Warn("no Type; the antenna is skipped");
+    return false;
   }
-  s.m_dwDirty |= model::kDirtyAntennas;
-  index.Add(i);
-  ++r.entriesRead;
-  if (isNew) {
-    ++r.antennasAdded;
-  } else if (updated.insert(i).second) {
-    ++r.antennasUpdated;
+  int64_t type = 0;
+  if (!warnings.Number("Type", value, std::numeric_limits<int16_t>::min(),
+                       std::numeric_limits<int16_t>::max(), &type)) {
+    return false;
   }
+  if (!ReadVendorKey(kKeyRinexName, name.c_str(), value, kKeyBuffer, ini)) {
+    warnings.Warn("no RINEXName; the antenna is skipped");
+    return false;
+  }
+  section->name = name;
+  section->type = static_cast<int16_t>(type);
+  for (int key = 1; key <= 18; ++key) {
+    if (ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) section->keys[key] = value;
+  }
+  return true;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -250,36 +228,27 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
   return SetFieldCp932(position.name, PositionName(value));
 }
 
-ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path) {
+bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error) {
   // A file that cannot be read must not pass for an empty one: that would record an empty
   // update version and report a finished import.
   std::string bytes;
-  std::string error;
-  if (!ReadImportFile(path, kMaxUpdateIniBytes, &bytes, &error)) {
-    ImportResult r;
-    r.ok = false;
-    r.message = error;
-    return r;
-  }
-  return ReadUpdateIniBytes(s, path, bytes);
+  if (!ReadImportFile(path, kMaxUpdateIniBytes, &bytes, error)) return false;
+  *file = ReadUpdateIniBytes(path, bytes);
+  return true;
 }
 
-ImportResult ReadUpdateIniBytes(model::AntCorrState& s, const std::string& path,
-                                std::string_view bytes) {
-  ImportResult r;
+UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
+  UpdateIniFile file;
   const platform::IniDocument doc = platform::IniDocument::Parse(bytes);
 
   char version[255];
   ReadProfileText(doc, "AntDatabaseInfo", "Version", "?", version, sizeof version);
   std::string_view text = version;
   if (StartsWith(text, "?")) text = text.substr(0, 0);
-  text = platform::CutAtAsciiChar(text, 'J');
-  model::SetSlot(s.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", text);
-  s.m_dwDirty |= model::kDirtyJsim;
-  r.fileRead = true;
+  file.version = platform::CutAtAsciiChar(text, 'J');
 
   if (!doc.HasSection("AntennaGroup")) {
-    r.Warn(path + ": no [AntennaGroup] section; no antenna read");
+    file.warnings.push_back(path + ": no [AntennaGroup] section; no antenna read");
   }
   std::vector<std::string> groups;
   for (const std::string& line : doc.SectionLines("AntennaGroup")) {
@@ -302,8 +271,57 @@ ImportResult ReadUpdateIniBytes(model::AntCorrState& s, const std::string& path,
     }
   }
 
-  UpdateReader reader(s, doc, path, r);
-  for (const std::string& name : names) reader.ReadAntenna(name);
+  for (const std::string& name : names) {
+    const SectionWarnings warnings{path + ": section [" + Utf8(name) + "]: ", &file.warnings};
+    UpdateIniSection section;
+    if (!ReadSection(doc, name, warnings, &section)) continue;
+    AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
+    StoreSection(section, scratch, true, warnings);
+    file.sections.push_back(std::move(section));
+  }
+  return file;
+}
+
+ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
+  ImportResult r;
+  model::SetSlot(t.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", file.version);
+  t.m_dwDirty |= model::kDirtyJsim;
+  r.fileRead = true;
+  r.warnings = std::move(file.warnings);
+
+  AntennaIndex index(t.m_pAntennas);
+  std::unordered_map<int, size_t> vendorByType;  // first catalogue record of each type
+  for (size_t v = 0; v < t.m_pVendorAntennas.size(); ++v) {
+    vendorByType.emplace(t.m_pVendorAntennas[v].type, v);
+  }
+  std::unordered_set<size_t> updated;
+  const SectionWarnings silent;  // the reader reported what the sections give already
+  for (const UpdateIniSection& section : file.sections) {
+    const size_t i = index.Find(section.type, *section.keys[kKeyRinexName]);
+    const bool isNew = i == t.m_pAntennas.size();
+    if (isNew) {
+      t.m_pAntennas.push_back(model::ZeroRecord<AntennaRecord>());
+    } else {
+      index.Remove(i);
+    }
+    AntennaRecord& a = t.m_pAntennas[i];
+    StoreSection(section, a, isNew, silent);
+    if (const auto v = vendorByType.find(a.type); v != vendorByType.end()) {
+      const model::VendorAntennaRecord& known = t.m_pVendorAntennas[v->second];
+      SetFieldCp932(a.name, model::FieldText(known.name));
+      SetFieldCp932(a.defaultTableVersion, model::FieldText(known.defaultTableVersion));
+      SetFieldCp932(a.ngsTableVersion, model::FieldText(known.ngsTableVersion));
+      SetFieldCp932(a.ifeTableVersion, model::FieldText(known.ifeTableVersion));
+    }
+    t.m_dwDirty |= model::kDirtyAntennas;
+    index.Add(i);
+    ++r.entriesRead;
+    if (isNew) {
+      ++r.antennasAdded;
+    } else if (updated.insert(i).second) {
+      ++r.antennasUpdated;
+    }
+  }
   return r;
 }
 
@@ -321,6 +339,18 @@ int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
 }
 
 namespace {
+
+// The file at path read and put into the tables; !ok with the reader's message when it cannot
+// be read, with the tables untouched.
+ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
+  UpdateIniFile file;
+  ImportResult r;
+  if (!ReadUpdateIni(path, &file, &r.message)) {
+    r.ok = false;
+    return r;
+  }
+  return ApplyUpdateIni(std::move(file), t);
+}
 
 void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
   s.LinkAntennas();
@@ -345,7 +375,7 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
     r.cancelled = true;
     return r;
   }
-  r = ReadUpdateIni(s, st.m_strUpdateIniPath);
+  r = ReadAndApply(s, st.m_strUpdateIniPath);
   if (!r.ok) {
     box.Show("更新データファイルを読み込めませんでした。\n" + r.message,
              host::MB_OK | host::MB_ICONSTOP);
@@ -360,7 +390,7 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
                                    const std::string& path) {
   st.m_strUpdateIniPath = path;
-  ImportResult r = ReadUpdateIni(s, path);
+  ImportResult r = ReadAndApply(s, path);
   if (!r.ok) return r;
   LinkAndSave(s, r, "InpIniFile-2");
   s.RefillList(0);

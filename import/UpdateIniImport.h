@@ -7,8 +7,11 @@
 // value up to its first comma); in each antenna section the vendor antenna keys.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/FileDialog.h"
 #include "host/MessageBox.h"
@@ -25,20 +28,45 @@ namespace importpcv {
 // 32 bytes at a character boundary. Returns false when the name had to be cut.
 bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& position);
 
-// Reads the file into the tables: version slot 4 (name "Update.ini", the Version cut at its
-// first capital J and to 14 characters; m_dwDirty value 4), then each antenna section named
-// through the groups, once, in the order of its first mention (m_dwDirty value 1). An antenna
-// is the first record whose type equals the section's Type, or whose type is 20000 or more and
-// whose name equals its RINEXName; else it is appended. Sections without Type or RINEXName are
-// skipped with a warning. A file that is missing, is no regular file, holds more than
-// kMaxUpdateIniBytes or cannot be read to its end fails (!ok, message naming the file and the
-// cause) before anything changes.
-ImportResult ReadUpdateIni(model::AntCorrState& s, const std::string& path);
+// One antenna section of an update file, as read; nothing of it is in a table yet.
+struct UpdateIniSection {
+  std::string name;  // the section's name (CP932)
+  int16_t type = 0;  // its Type
+  // The values (CP932) of the vendor keys by index (1 Name ... 18 GraphicsFile), as the vendor
+  // keys read them; empty for a key the section lacks. Key 8, RINEXName, is always there.
+  std::optional<std::string> keys[19];
+};
 
-// ReadUpdateIni on the file's content already in memory; path only names the file in the
-// warnings. Always reads (fileRead).
-ImportResult ReadUpdateIniBytes(model::AntCorrState& s, const std::string& path,
-                                std::string_view bytes);
+// What one antenna update file holds, as read.
+struct UpdateIniFile {
+  // The [AntDatabaseInfo] Version cut at its first capital J; empty when it is missing or
+  // begins with "?". Slot 4 takes its first 14 characters.
+  std::string version;
+  // The antenna sections named through the groups, once each, in the order of their first
+  // mention; sections without Type or RINEXName, or with a Type outside 16 bits, are left out.
+  std::vector<UpdateIniSection> sections;
+  // UTF-8, each naming the file and the section: the sections left out, values cut to their
+  // fields and numbers outside their fields' ranges (which leave the fields unchanged).
+  std::vector<std::string> warnings;
+};
+
+// Reads the file at path into *file. Returns false with *error (naming the file and the
+// cause, UTF-8) when it is missing, is no regular file, holds more than kMaxUpdateIniBytes or
+// cannot be read to its end; *file is then unchanged. Touches no table.
+bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error);
+
+// ReadUpdateIni on the file's content already in memory, which always reads; path only names
+// the file in the warnings.
+UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes);
+
+// Puts a file that was read into the tables: version slot 4 (name "Update.ini", the version;
+// m_dwDirty value 4), then each section in turn (m_dwDirty value 1). A section's antenna is
+// the first record whose type equals its Type, or whose type is 20000 or more and whose name
+// equals its RINEXName; else it is appended. Its keys overwrite the fields they name (a new
+// antenna's detailed name starts from its Name); the catalogue record of its type, when there
+// is one, gives the name and the table versions. Returns ok and fileRead with entriesRead (the
+// sections), antennasAdded, antennasUpdated and the file's warnings.
+ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 
 // Asks for the antenna update file. Returns 1 with its full path in st.m_strUpdateIniPath, 0
 // when the user cancelled (the path is then empty).
@@ -50,7 +78,8 @@ int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box);
 
-// The silent import of the online update and the command line: reads path, links, saves,
+// The silent import of the online update and the command line: records path in
+// st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
 // refills the list; shows nothing. !ok with fileRead false: nothing changed; !ok with fileRead
 // true: the store could not be saved.
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,

@@ -19,6 +19,7 @@
 #include "import/ImportState.h"
 #include "import/JsimImport.h"
 #include "import/JsimReader.h"
+#include "import/UpdateIniImport.h"
 #include "model/FixedText.h"
 #include "model/StoreFixture.h"
 
@@ -105,6 +106,21 @@ inline importpcv::ImportResult ReadJsimText(model::AntennaTables& t, std::string
   std::string error;
   const bool read = importpcv::ReadJsimBytes("test.001", bytes, &value, &error);
   return ApplyRead(read, value, error, t, file);
+}
+
+// An antenna update file read and, when it could be read, put into t as the import does
+// before its link and save; a copy of the value read goes to *file when given. !ok with the
+// reader's message, and t untouched, when it could not be read.
+inline importpcv::ImportResult ReadUpdate(model::AntennaTables& t, const std::string& path,
+                                          importpcv::UpdateIniFile* file = nullptr) {
+  importpcv::UpdateIniFile value;
+  importpcv::ImportResult r;
+  if (!importpcv::ReadUpdateIni(path, &value, &r.message)) {
+    r.ok = false;
+    return r;
+  }
+  if (file) *file = value;
+  return importpcv::ApplyUpdateIni(std::move(value), t);
 }
 
 // Files an import must refuse at once, in a temporary folder: a FIFO that no one writes to

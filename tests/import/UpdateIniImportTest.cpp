@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ImportFixture.h"
 #include "import/HalfWidthKana.h"
@@ -161,7 +164,7 @@ TEST(UpdateIni, WhichAntennaASectionUpdates) {
     StoreContent content;
     for (const auto& [type, name] : c.table) content.Add(model::kTypeAntenna, Antenna(type, name));
     ImportWorkspace w(content);
-    const ImportResult r = ReadUpdateIni(w.state, w.File("u.ini", UpdateFile(c.sections)));
+    const ImportResult r = importtest::ReadUpdate(w.state, w.File("u.ini", UpdateFile(c.sections)));
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(w.state.m_pAntennas.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -189,7 +192,7 @@ TEST(UpdateIni, UpdateVersionSlot) {
     w.state.m_dwDirty = 0;
     const std::string path =
         w.File("downloaded-update.ini", "[AntDatabaseInfo]\r\n" + c.info + "[AntennaGroup]\r\n");
-    ASSERT_TRUE(ReadUpdateIni(w.state, path).ok);
+    ASSERT_TRUE(importtest::ReadUpdate(w.state, path).ok);
     EXPECT_EQ(static_cast<int>(w.state.Slot(4).kind), 4);
     EXPECT_EQ(Text(w.state.Slot(4).name), "Update.ini") << "whatever the file is called";
     EXPECT_EQ(Text(w.state.Slot(4).version), c.version);
@@ -231,7 +234,47 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     EXPECT_EQ(Text(w.state.Slot(4).version), "1.5");
     EXPECT_EQ(w.state.m_dwDirty, 0u);
     EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore);
+
+    // The value given to the reader is left as it was, too.
+    UpdateIniFile kept;
+    kept.version = "kept";
+    kept.sections.emplace_back();
+    std::string error;
+    EXPECT_FALSE(ReadUpdateIni(path, &kept, &error));
+    EXPECT_EQ(error, r.message);
+    EXPECT_EQ(kept.version, "kept");
+    EXPECT_EQ(kept.sections.size(), 1u);
   }
+}
+
+// The reader gives what the file holds and no more: the sections kept in the order of their
+// first mention, the keys each one has, and every warning; the antenna tables play no part.
+TEST(UpdateIni, ReadingGivesTheSectionsAsTheFileHoldsThem) {
+  const std::string bytes =
+      "[AntDatabaseInfo]\r\nVersion=4.2J\r\n[AntennaGroup]\r\nGroup1=Update1\r\n"
+      "Group2=Other\r\nGroup3=Update2\r\n[Update1]\r\nAnt1=B\r\nAnt2=NOTYPE\r\n"
+      "[Update2]\r\nAnt1= A ,x\r\nAnt2=B\r\n[Other]\r\nAnt1=C\r\n"
+      "[B]\r\nType=7\r\nRINEXName=RB\r\nRINEXMethod=9\r\n"
+      "[A]\r\nType=-2\r\nRINEXName=RA\r\nName=Alpha\r\nMeasMethod1=0,0.5,0,Top\r\n"
+      "[NOTYPE]\r\nRINEXName=X\r\n[C]\r\nType=1\r\nRINEXName=RC\r\n";
+  const UpdateIniFile file = ReadUpdateIniBytes("v.ini", bytes);
+  EXPECT_EQ(file.version, "4.2");
+  ASSERT_EQ(file.sections.size(), 2u);
+  const UpdateIniSection& b = file.sections[0];
+  EXPECT_EQ(b.name, "B");
+  EXPECT_EQ(b.type, 7);
+  EXPECT_EQ(b.keys[8], std::optional<std::string>("RB"));
+  EXPECT_EQ(b.keys[12], std::optional<std::string>("9")) << "kept as the file says it";
+  EXPECT_FALSE(b.keys[1].has_value());
+  const UpdateIniSection& a = file.sections[1];
+  EXPECT_EQ(a.name, "A");
+  EXPECT_EQ(a.type, -2);
+  EXPECT_EQ(a.keys[1], std::optional<std::string>("Alpha"));
+  EXPECT_EQ(a.keys[14], std::optional<std::string>("0,0.5,0,Top"));
+  EXPECT_EQ(file.warnings,
+            (std::vector<std::string>{
+                "v.ini: section [B]: RINEXMethod=9 is outside 0 to 4; left unchanged",
+                "v.ini: section [NOTYPE]: no Type; the antenna is skipped"}));
 }
 
 TEST(UpdateIni, InteractiveCommandAsksThenReports) {
@@ -381,7 +424,7 @@ TEST(UpdateIni, LongNamesAndGarbage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    const ImportResult r = ReadUpdateIni(w.state, w.File("g.ini", c.bytes));
+    const ImportResult r = importtest::ReadUpdate(w.state, w.File("g.ini", c.bytes));
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(w.state.m_pAntennas.size(), c.antennas);
     for (const model::AntennaRecord& a : w.state.m_pAntennas) {
@@ -392,7 +435,7 @@ TEST(UpdateIni, LongNamesAndGarbage) {
   }
   // The long name reads its own section and is reported where it had to be cut.
   ImportWorkspace w;
-  const ImportResult r = ReadUpdateIni(
+  const ImportResult r = importtest::ReadUpdate(
       w.state, w.File("long.ini", UpdateFile({{longName, "Type=3\r\nRINEXName=R\r\n"}})));
   ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
   EXPECT_EQ(Text(w.state.m_pAntennas[0].sectionName), std::string(40, 'L'));
