@@ -98,20 +98,41 @@ std::string ModeText(mode_t mode) {
   return buf;
 }
 
+// Whether the helper runs with rights its caller lacks: as root for a user who is not.
+bool RunsElevated() { return geteuid() == 0 && InvokingUser() != 0; }
+
 // Refuses path unless it is a real folder (bFolder) or regular file, owned by root or the
-// invoking user, and writable by nobody else. Returns the reason, or nothing when it passes.
-// bMayBeMissing lets a missing file pass.
+// invoking user (bRootOnly: by root), and writable by nobody else. Returns the reason, or
+// nothing when it passes; *seen (optional) gets what was looked at. bMayBeMissing lets a
+// missing file pass (*seen then holds st_ino 0).
 std::optional<std::string> Untrusted(const std::string& path, bool bFolder,
-                                     bool bMayBeMissing = false) {
+                                     bool bMayBeMissing = false, bool bRootOnly = false,
+                                     struct stat* seen = nullptr) {
   struct stat st {};
+  if (seen != nullptr) *seen = st;
   if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT && bMayBeMissing) return std::nullopt;
     return path + ": " + std::strerror(errno);
   }
+  if (seen != nullptr) *seen = st;
   if (S_ISLNK(st.st_mode)) return path + " is a symbolic link";
   if (bFolder && !S_ISDIR(st.st_mode)) return path + " is not a folder";
   if (!bFolder && !S_ISREG(st.st_mode)) return path + " is not a regular file";
   const uid_t user = InvokingUser();
+  if (bRootOnly) {
+    // The invoking user's own file would let that user name any folder as the destination.
+    if (st.st_uid != 0) {
+      return path + " belongs to uid " + std::to_string(st.st_uid) +
+             ", and the workspace's registry and settings must belong to root for an elevated "
+             "delivery";
+    }
+    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != 0)) {
+      return path + " can be changed by other users (mode " + ModeText(st.st_mode) +
+             "), and the workspace's registry and settings must be writable by root alone for "
+             "an elevated delivery";
+    }
+    return std::nullopt;
+  }
   if (st.st_uid != 0 && st.st_uid != user) {
     return path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
   }
@@ -127,6 +148,39 @@ std::optional<std::string> Untrusted(const std::string& path, bool bFolder,
 bool Refuse(std::string* error, const std::string& text) {
   *error = text;
   return false;
+}
+
+// Whether path is still the file seen (the same file, not renamed or changed since): the
+// workspace's owner could swap it between the look and the read.
+bool StillTheSame(const std::string& path, const struct stat& seen) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return seen.st_ino == 0 && errno == ENOENT;
+  return st.st_dev == seen.st_dev && st.st_ino == seen.st_ino &&
+         st.st_ctim.tv_sec == seen.st_ctim.tv_sec && st.st_ctim.tv_nsec == seen.st_ctim.tv_nsec;
+}
+
+// For an elevated delivery: the destination's path holds no symbolic link in any component
+// and its parent folder exists (none is created). Returns the reason, or nothing.
+std::optional<std::string> UnsafeDestinationPath(const std::string& dst) {
+  for (size_t slash = dst.find('/', 1);; slash = dst.find('/', slash + 1)) {
+    const std::string prefix = slash == std::string::npos ? dst : dst.substr(0, slash);
+    const bool bLast = slash == std::string::npos;
+    struct stat st {};
+    if (lstat(prefix.c_str(), &st) != 0) {
+      if (errno == ENOENT && bLast) return std::nullopt;  // the folder itself is made
+      if (errno == ENOENT) {
+        return "its folder " + prefix +
+               " does not exist, and an elevated delivery creates no folder above the custom "
+               "folder";
+      }
+      return prefix + ": " + std::strerror(errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      return prefix + " is a symbolic link, and an elevated delivery follows no link";
+    }
+    if (!bLast && !S_ISDIR(st.st_mode)) return prefix + " is not a folder";
+    if (bLast) return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -156,23 +210,31 @@ bool CheckAuxArguments(const std::string& source, const std::string& destination
       return Refuse(error, "the source " + src + " is refused: " + *why);
     }
   }
-  if (const auto why = Untrusted(registry, false)) {
+  const bool bElevated = RunsElevated();
+  struct stat registrySeen {};
+  struct stat settingsSeen {};
+  if (const auto why = Untrusted(registry, false, false, bElevated, &registrySeen)) {
     return Refuse(error, "the workspace " + root + " is refused: " + *why);
   }
-  if (const auto why = Untrusted(settings, false, true)) {
+  if (const auto why = Untrusted(settings, false, true, bElevated, &settingsSeen)) {
     return Refuse(error, "the workspace " + root + " is refused: " + *why);
   }
-  if (platform::IniFile(settings).GetInt("Host", "LegacyOs", 0) != 0) {
+  const bool bLegacy = platform::IniFile(settings).GetInt("Host", "LegacyOs", 0) != 0;
+  platform::RegistryFile reg;
+  std::string regError;
+  const bool bLoaded = reg.Load(registry, &regError);
+  // The files read must be the files checked: the workspace's owner may rename in the folder.
+  if (!StillTheSame(registry, registrySeen) || !StillTheSame(settings, settingsSeen)) {
+    return Refuse(error, "the workspace " + root +
+                             " is refused: its registry.reg or Zelto.ini changed while it was "
+                             "read");
+  }
+  if (bLegacy) {
     return Refuse(error, "the workspace " + root +
                              " exports straight into its custom folder (Zelto.ini [Host] "
                              "LegacyOs=1); it has nothing for the helper to deliver");
   }
-
-  platform::RegistryFile reg;
-  std::string regError;
-  if (!reg.Load(registry, &regError)) {
-    return Refuse(error, "the workspace " + root + " is refused: " + regError);
-  }
+  if (!bLoaded) return Refuse(error, "the workspace " + root + " is refused: " + regError);
   // The custom folder as the export finds it: the recorded custom folder, else the one that
   // belongs to the shared folder.
   std::string registered;
@@ -191,6 +253,11 @@ bool CheckAuxArguments(const std::string& source, const std::string& destination
                              " is not the custom folder registered for the workspace " + root +
                              " (" + registered + ")");
   }
+  if (bElevated) {
+    if (const auto why = UnsafeDestinationPath(dst)) {
+      return Refuse(error, "the destination " + dst + " is refused: " + *why);
+    }
+  }
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
@@ -203,6 +270,7 @@ bool CheckAuxArguments(const std::string& source, const std::string& destination
   out->m_strRoot = root;
   out->m_strSource = src;
   out->m_strDestination = dst;
+  out->m_bElevated = bElevated;
   return true;
 }
 

@@ -9,6 +9,12 @@
 // helper (or by root) and writable by nobody else (group write only for the user's own primary
 // group), so that no other user can have planted the staged files or redirected the
 // destination.
+//
+// When the helper runs with rights its caller lacks (as root for a user who is not root: the
+// real user, or PKEXEC_UID / SUDO_UID), the caller's own files are not enough either: the
+// workspace's registry.reg and Zelto.ini must belong to root and be writable by root alone
+// (else the caller would pick the destination), and the destination's path may hold no
+// symbolic link and must lead to an existing parent folder (none is created).
 #pragma once
 
 #include <string>
@@ -19,6 +25,7 @@ struct AuxPaths {
   std::string m_strRoot;         // the workspace root
   std::string m_strSource;       // the staging folder
   std::string m_strDestination;  // the registered custom folder
+  bool m_bElevated = false;      // runs with rights its caller lacks (see above)
 };
 
 // Checks source and destination as the header says. Returns true with *out filled, or false

@@ -9,7 +9,8 @@
 //
 // Because it may run with raised rights for whoever starts it, it checks its arguments against
 // the workspace they belong to (aux/AuxArguments.h) and works through folder descriptors,
-// never following a symbolic link.
+// never following a symbolic link; run so, it also opens the destination's path without
+// following a link in any component and creates none of its parents.
 //
 // Exit status: 0 when everything was delivered and SOURCE removed; 1 when the delivery failed
 // (each cause is printed on standard error; DESTINATION is then unchanged and SOURCE keeps its
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   }
 
   exportpcv::CFolderDelivery delivery;
+  delivery.StrictPath(paths.m_bElevated);
   std::string error;
   if (!delivery.Begin(destination, &error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());

@@ -238,6 +238,10 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   // Delivered: the marks and the export mark (staged path only) go into the store together.
   // A store that did not take the export's other changes does not get the entries alone
   // either; the marks then wait in the tables for the next save.
+  // The invariant is one-sided on purpose: the marks never say exported over a folder that
+  // does not hold the export, but a kill between the switch above and this save leaves the
+  // folder wholly new with the marks unsaved. That is the safe side: the next export simply
+  // writes and delivers the same files again.
   const bool bStoreCurrent = s.m_dwDirty == 0;
   RestoreMarks(s, marksWritten);
   if (!bStoreCurrent) {

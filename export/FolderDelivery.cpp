@@ -45,6 +45,33 @@ int MakeFolders(const std::string& folder) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
+// Opens the folder path one component after the other, never following a symbolic link (a
+// link anywhere in the path gives ELOOP, a missing component ENOENT). Returns the descriptor
+// or -1 with errno set.
+int OpenFolderNoFollow(const std::string& path) {
+  int fd = open(path[0] == '/' ? "/" : ".", kDirFlags);
+  size_t start = 0;
+  while (fd >= 0 && start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    const int next = openat(fd, part.c_str(), kDirFlags);
+    int err = errno;
+    // O_DIRECTORY wins over O_NOFOLLOW: a link gives ENOTDIR, which would hide the cause.
+    struct stat st {};
+    if (next < 0 && err == ENOTDIR && fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+      err = ELOOP;
+    }
+    close(fd);
+    fd = next;
+    errno = err;
+  }
+  return fd;
+}
+
 // Waits for the delivery lock on the parent folder. A file system without such locks
 // (false with errno other than EWOULDBLOCK) is used without one.
 bool LockFolder(int fd) {
@@ -107,14 +134,25 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
   if (m_strBase.empty() || m_strBase == "." || m_strBase == "..") {
     return Fail(error, "cannot deliver into " + folder, EINVAL);
   }
-  if (const int err = MakeFolders(m_strParent); err != 0) {
-    return Fail(
-        error,
-        "cannot deliver into " + m_strFolder + ": its folder " + m_strParent + " cannot be created",
-        err);
+  if (m_bStrictPath) {
+    m_nParentFd = OpenFolderNoFollow(m_strParent);
+    if (m_nParentFd < 0) {
+      const int err = errno;
+      const char* why = err == ELOOP    ? ": its path holds a symbolic link, which is not followed"
+                        : err == ENOENT ? ": a folder of its path is missing, which is not created"
+                                        : "";
+      return Fail(error, "cannot deliver into " + m_strFolder + why, err);
+    }
+  } else {
+    if (const int err = MakeFolders(m_strParent); err != 0) {
+      return Fail(error,
+                  "cannot deliver into " + m_strFolder + ": its folder " + m_strParent +
+                      " cannot be created",
+                  err);
+    }
+    m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_nParentFd < 0) return Fail(error, "cannot open the folder " + m_strParent, errno);
   }
-  m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_nParentFd < 0) return Fail(error, "cannot open the folder " + m_strParent, errno);
   if (!LockFolder(m_nParentFd)) {
     Close();
     if (error != nullptr) {
@@ -168,7 +206,10 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
 
   if (const int err = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700, &m_strNextName); err != 0) {
     Close();
-    return Fail(error, "cannot prepare the new content of " + m_strFolder + " in " + m_strParent,
+    return Fail(error,
+                "cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
+                    ": the export builds the folder's next content beside it, in " + m_strParent +
+                    ", and so needs to write there",
                 err);
   }
   m_strNextPath = (m_strParent == "/" ? std::string() : m_strParent) + "/" + m_strNextName;
@@ -206,7 +247,9 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
   std::string what;
   if (const int err = LinkTreeAt(m_nOldFd, m_nNextFd, &what); err != 0) {
     Abort();
-    return Fail(error, "cannot carry " + m_strFolder + "/" + what + " into its new content", err);
+    const char* why = err == EACCES ? " (it can be neither linked nor read)" : "";
+    return Fail(error, "cannot carry " + m_strFolder + "/" + what + " into its new content" + why,
+                err);
   }
   return true;
 }

@@ -3,7 +3,8 @@
 // beside it: everything the folder holds is hard-linked in, the delivered files are put over
 // it, and the two folders are then exchanged in one rename. A reader, and a kill at any moment,
 // sees the folder wholly as it was or wholly as delivered, never a mix; the folder's other
-// files (the vendor's) are the same files afterwards. What an interrupted delivery leaves
+// files (the vendor's) are the same files afterwards (except one of another owner that may
+// not be linked: a copy, see Begin). What an interrupted delivery leaves
 // are hidden folders beside the folder, which the next delivery removes (or, when a switch
 // without the exchanging rename was cut between its two renames, puts back).
 //
@@ -29,8 +30,12 @@ class CFolderDelivery {
   // the folder's parent (waits up to a few seconds for another delivery), repairs or removes
   // what interrupted deliveries left, and builds the next folder holding what folder holds.
   // Returns false with *error (a sentence naming the folder and the cause) when folder is not
-  // a real folder (a symbolic link or a file is refused), its parent cannot be written, its
-  // owner cannot be kept, or an entry cannot be carried over; the folder is then unchanged.
+  // a real folder (a symbolic link or a file is refused), its parent cannot be written (the
+  // next content is built there), its owner cannot be kept, or an entry cannot be carried
+  // over (a file that can be neither linked nor read); the folder is then unchanged.
+  // An entry of another owner that may not be linked (the kernel's protected hard links) is
+  // carried as a copy with its content and mode, and keeps its owner only where the rights
+  // allow: otherwise it becomes the delivering user's copy.
   bool Begin(const std::string& folder, std::string* error);
 
   // The next folder: put the delivered files here. What it holds of folder are the folder's
@@ -53,6 +58,11 @@ class CFolderDelivery {
 
   // Abandons the delivery: the next folder is removed, folder stays as it is.
   void Abort();
+
+  // true makes Begin refuse a folder whose path holds a symbolic link in any component and
+  // never create its missing parents: for a delivery with rights its caller lacks, whose
+  // caller may own folders of that path.
+  void StrictPath(bool bStrict) { m_bStrictPath = bStrict; }
 
   // false makes Commit switch by two renames, as it must on file systems without an
   // exchanging rename; for tests of that path and of its repair.
@@ -78,6 +88,7 @@ class CFolderDelivery {
   struct stat m_old {};
   std::map<std::string, ino_t> m_linked;  // folder's entries when Begin linked them
   bool m_bExchange = true;
+  bool m_bStrictPath = false;
 };
 
 }  // namespace exportpcv

@@ -29,15 +29,37 @@ int KeepOwner(int fd, uid_t uid, gid_t gid) {
   return err;
 }
 
-// Makes the symbolic link name of fromFd anew in toFd, with its owner. Returns 0 or errno.
-int CopyLinkAt(int fromFd, const std::string& name, int toFd, const struct stat& st) {
+// Gives fd the owner uid/gid where the rights allow, else at least the group, else leaves
+// ours. Returns whether the owner is uid.
+bool KeepOwnerIfAllowed(int fd, uid_t uid, gid_t gid) {
+  if (KeepOwner(fd, uid, gid) == 0) return true;
+  if (fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+    // Not a group of ours: the file stays ours entirely.
+  }
+  return false;
+}
+
+// How a copy treats the owner of its original.
+enum class OwnerRule {
+  kMust,          // the copy gets the owner, or the copy fails
+  kWhereAllowed,  // the owner where the rights allow, else the copy is ours (set-id bits dropped)
+};
+
+int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::string& toName,
+                 mode_t mode, uid_t uid, gid_t gid, bool bSync, OwnerRule rule);
+
+// Makes the symbolic link name of fromFd anew in toFd, with its owner (rule). Returns 0 or
+// errno.
+int CopyLinkAt(int fromFd, const std::string& name, int toFd, const struct stat& st,
+               OwnerRule rule) {
   std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
   const ssize_t n = readlinkat(fromFd, name.c_str(), target.data(), target.size());
   if (n < 0) return errno;
   if (static_cast<size_t>(n) >= target.size()) return ENAMETOOLONG;
   target[static_cast<size_t>(n)] = 0;
   if (symlinkat(target.data(), toFd, name.c_str()) != 0) return errno;
-  if (fchownat(toFd, name.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fchownat(toFd, name.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0 &&
+      rule == OwnerRule::kMust) {
     const int err = errno;
     struct stat made {};
     if (fstatat(toFd, name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || made.st_uid != st.st_uid ||
@@ -111,6 +133,13 @@ int RemoveTreeAt(int dirFd, const std::string& name) {
 
 int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string& toName,
                mode_t mode, uid_t uid, gid_t gid, bool bSync) {
+  return CopyFileWith(fromFd, name, toFd, toName, mode, uid, gid, bSync, OwnerRule::kMust);
+}
+
+namespace {
+
+int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::string& toName,
+                 mode_t mode, uid_t uid, gid_t gid, bool bSync, OwnerRule rule) {
   const int in = openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat st {};
@@ -147,15 +176,24 @@ int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string&
     if (err != 0) break;
   }
   close(in);
-  if (err == 0 && uid != static_cast<uid_t>(-1)) err = KeepOwner(out, uid, gid);
+  mode_t bits = mode & 07777;
+  if (err == 0 && uid != static_cast<uid_t>(-1)) {
+    if (rule == OwnerRule::kMust) {
+      err = KeepOwner(out, uid, gid);
+    } else if (!KeepOwnerIfAllowed(out, uid, gid)) {
+      bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);  // no set-id file of ours from another's
+    }
+  }
   // The mode after the owner: a change of owner clears set-id bits.
-  if (err == 0 && fchmod(out, mode & 07777) != 0) err = errno;
+  if (err == 0 && fchmod(out, bits) != 0) err = errno;
   if (err == 0 && bSync && fsync(out) != 0) err = errno;
   if (close(out) != 0 && err == 0) err = errno;
   if (err == 0 && renameat(toFd, tmp, toFd, toName.c_str()) != 0) err = errno;
   if (err != 0) unlinkat(toFd, tmp, 0);
   return err;
 }
+
+}  // namespace
 
 int LinkTreeAt(int fromFd, int toFd, std::string* what) {
   std::vector<std::string> names;
@@ -186,7 +224,9 @@ int LinkTreeAt(int fromFd, int toFd, std::string* what) {
         what->assign(name).append("/").append(inner);
       }
       // Owner, then mode: a folder that its owner may not write is filled first.
-      if (err == 0) err = KeepOwner(to, st.st_uid, st.st_gid);
+      // A folder of another owner becomes ours where we may not give it that owner: it
+      // cannot be linked, so a copy is all the new content can hold.
+      if (err == 0) KeepOwnerIfAllowed(to, st.st_uid, st.st_gid);
       if (err == 0 && fchmod(to, st.st_mode & 07777) != 0) err = errno;
       close(from);
       close(to);
@@ -197,10 +237,14 @@ int LinkTreeAt(int fromFd, int toFd, std::string* what) {
     if (linkat(fromFd, name.c_str(), toFd, name.c_str(), 0) == 0) continue;
     const int linkErr = errno;
     int err = linkErr;
+    // Refused (protected hard links: an entry of another owner): a copy that is ours where
+    // the owner cannot be kept, rather than no delivery at all.
+    const OwnerRule rule =
+        linkErr == EPERM || linkErr == EACCES ? OwnerRule::kWhereAllowed : OwnerRule::kMust;
     if (S_ISREG(st.st_mode)) {
-      err = CopyFileAt(fromFd, name, toFd, name, st.st_mode, st.st_uid, st.st_gid, false);
+      err = CopyFileWith(fromFd, name, toFd, name, st.st_mode, st.st_uid, st.st_gid, false, rule);
     } else if (S_ISLNK(st.st_mode)) {
-      err = CopyLinkAt(fromFd, name, toFd, st);
+      err = CopyLinkAt(fromFd, name, toFd, st, rule);
     }
     if (err != 0) return err;
   }

@@ -34,8 +34,12 @@ int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string&
 // Fills the empty folder toFd with what the folder fromFd holds: every folder made anew with
 // the mode and owner of its original, everything else hard-linked (the same file, so that it
 // keeps its content, mode and owner; a symbolic link is linked as the link itself). A regular
-// file that cannot be linked is copied, a link that cannot be linked is made anew. Returns 0
-// or the errno value with *what (out) naming the entry, relative to fromFd.
+// file that cannot be linked is copied, a link that cannot be linked is made anew. Where the
+// link is refused (EPERM/EACCES: the kernel's protected hard links refuse a file of another
+// owner) and the owner cannot be given to the copy, as to an unprivileged caller, the copy
+// (or a folder made anew) keeps content and mode but is the caller's own (set-id bits
+// dropped); a file that cannot be read fails. Returns 0 or the errno value with *what (out)
+// naming the entry, relative to fromFd.
 int LinkTreeAt(int fromFd, int toFd, std::string* what);
 
 // Makes a folder prefix + six random letters and digits in dirFd with the permission bits

@@ -319,3 +319,110 @@ TEST(ExportDeliveryCli, LinksWhereTheExportStagesAreNeverFollowed) {
     }
   }
 }
+
+namespace {
+
+// Gives the demo's workspace to nobody, as a user's own, and lets nobody reach it.
+void GiveWorkspaceToNobody(const ExportDemo& demo) {
+  chmod(demo.dir.Path().c_str(), 0755);
+  lchown(demo.root.c_str(), kNobodyUid, kNogroupGid);
+  for (const auto& e : fs::recursive_directory_iterator(demo.root)) {
+    lchown(e.path().c_str(), kNobodyUid, kNogroupGid);
+  }
+}
+
+}  // namespace
+
+// An unprivileged user's export into a custom folder that holds a file of root's. Before, the
+// delivery hard-linked the folder's files into its next content, which the kernel refuses for
+// a file of another owner (protected hard links), and the copy it fell back to insisted on
+// keeping root as the owner: every export failed. Now a readable file goes along as the
+// user's copy; an unreadable one fails the export, named, and nothing changes.
+TEST(ExportDeliveryCli, ExportAsAUserCarriesAnotherOwnersFileOrSaysWhyNot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a file of another owner";
+  struct Case {
+    const char* name;
+    bool bLegacy;
+    mode_t adminMode;  // of the root-owned file in the custom folder
+    int exitCode;
+  } cases[] = {
+      {"staged, readable file of root's", false, 0644, 0},
+      {"direct, readable file of root's", true, 0644, 0},
+      {"staged, unreadable file of root's", false, 0600, 1},
+      {"direct, unreadable file of root's", true, 0600, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportDemo demo;
+    demo.HostSettings(c.bLegacy);
+    PlantVendorFiles(demo.Custom());
+    demo.Import();
+    GiveWorkspaceToNobody(demo);
+    const std::string admin = demo.Custom() + "/admin.tbl";
+    WriteFile(admin, "the administrator's table\r\n");
+    chown(admin.c_str(), 0, 0);
+    chmod(admin.c_str(), c.adminMode);
+    const TreeSnapshot customBefore = SnapshotTree(demo.Custom());
+    const ExportMarks marksBefore = demo.Marks();
+
+    GroupOptions opt;
+    opt.bAsNobody = true;
+    const CliRun r = RunInGroup(CliPath(), ExportArgs(demo), opt);
+    ASSERT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    const TreeSnapshot customAfter = SnapshotTree(demo.Custom());
+    if (c.exitCode == 0) {
+      ASSERT_TRUE(customAfter.count("admin.tbl")) << "the file of root's is gone";
+      EXPECT_EQ(customAfter.at("admin.tbl").data, "the administrator's table\r\n");
+      EXPECT_EQ(customAfter.at("admin.tbl").mode & 07777, 0644u);
+      EXPECT_TRUE(customAfter.count("ABC-100.pcv")) << "the export reached the folder";
+      ExpectVendorFiles(customAfter);
+      EXPECT_EQ(demo.Marks(), (ExportMarks{1, 1, !c.bLegacy}));
+    } else {
+      EXPECT_NE(r.err.find(admin), std::string::npos) << "names the file\n" << Describe(r);
+      EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << "says why\n" << Describe(r);
+      EXPECT_EQ(customAfter, customBefore)
+          << "changed:" << TreeDifference(customBefore, customAfter);
+      EXPECT_EQ(demo.Marks(), marksBefore);
+    }
+    EXPECT_EQ(NamesIn(demo.Shared()), kShared) << "nothing left beside the custom folder";
+    EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing) << "no staging folder left";
+  }
+}
+
+// The next content is built beside the custom folder, so its parent must be writable: when
+// it is not, the message names that folder and says why the export writes there. Before, it
+// said only that the new content could not be prepared.
+TEST(ExportDeliveryCli, ExportIntoAFolderWhoseParentIsNotWritableSaysWhereItMustWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the shared folder away";
+  struct Case {
+    const char* name;
+    bool bLegacy;
+  } cases[] = {
+      {"staged", false},
+      {"direct", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportDemo demo;
+    demo.HostSettings(c.bLegacy);
+    PlantVendorFiles(demo.Custom());
+    demo.Import();
+    GiveWorkspaceToNobody(demo);
+    chown(demo.Shared().c_str(), 0, 0);
+    chmod(demo.Shared().c_str(), 0755);
+    const TreeSnapshot sharedBefore = SnapshotTree(demo.Shared());
+    const ExportMarks marksBefore = demo.Marks();
+
+    GroupOptions opt;
+    opt.bAsNobody = true;
+    const CliRun r = RunInGroup(CliPath(), ExportArgs(demo), opt);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("in " + demo.Shared() + ", and so needs to write there"),
+              std::string::npos)
+        << Describe(r);
+    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << Describe(r);
+    const TreeSnapshot sharedAfter = SnapshotTree(demo.Shared());
+    EXPECT_EQ(sharedAfter, sharedBefore) << "changed:" << TreeDifference(sharedBefore, sharedAfter);
+    EXPECT_EQ(demo.Marks(), marksBefore);
+  }
+}

@@ -4,6 +4,7 @@
 // back from the store.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -31,7 +32,11 @@ inline std::string Describe(const CliRun& r) {
 
 struct GroupOptions {
   long fileSizeLimit = 0;  // RLIMIT_FSIZE for the child, 0 for none; SIGXFSZ stays at default
+  bool bAsNobody = false;  // the child drops to nobody:nogroup without groups (when root)
 };
+
+constexpr uid_t kNobodyUid = 65534;
+constexpr gid_t kNogroupGid = 65534;
 
 // Starts program (a path) with args in a process group of its own, SIGXFSZ at its default as
 // a user's shell leaves it; returns its pid, which is also the group's id.
@@ -52,6 +57,11 @@ inline pid_t StartInGroup(const std::string& program, const std::vector<std::str
   if (opt.fileSizeLimit > 0) {
     rlimit lim{static_cast<rlim_t>(opt.fileSizeLimit), static_cast<rlim_t>(opt.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  if (opt.bAsNobody &&
+      (setgroups(0, nullptr) != 0 || setresgid(kNogroupGid, kNogroupGid, kNogroupGid) != 0 ||
+       setresuid(kNobodyUid, kNobodyUid, kNobodyUid) != 0)) {
+    _exit(126);
   }
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

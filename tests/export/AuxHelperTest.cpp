@@ -22,8 +22,9 @@ struct HelperRun {
   std::string err;
 };
 
-// Runs the real helper with args, standard error captured.
-HelperRun RunHelper(const std::vector<std::string>& args) {
+// Runs the real helper with args, standard error captured; pkexecUid (optional) is put into
+// its environment as PKEXEC_UID, as an elevation launcher does.
+HelperRun RunHelper(const std::vector<std::string>& args, const char* pkexecUid = nullptr) {
   TempDir io;
   const std::string errFile = io.File("err");
   const std::string helper = std::string(ANTCORR_BIN_DIR) + "/" + exportpcv::kAuxHelperName;
@@ -31,6 +32,7 @@ HelperRun RunHelper(const std::vector<std::string>& args) {
   if (pid == 0) {
     const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
+    if (pkexecUid != nullptr) setenv("PKEXEC_UID", pkexecUid, 1);
     std::vector<char*> argv{const_cast<char*>(helper.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -54,6 +56,23 @@ std::vector<std::string> Beside(const ExportWorkspace& w) {
 const std::vector<std::string> kSharedOnly{"Config", "CustomConfig"};
 
 constexpr uid_t kNobody = 65534;
+
+// Gives everything under folder (itself included) to nobody, links themselves.
+void GiveToNobody(const std::string& folder) {
+  lchown(folder.c_str(), kNobody, kNobody);
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    lchown(e.path().c_str(), kNobody, kNobody);
+  }
+}
+
+// Adds the recorded custom folder to the registry of w.
+void RegisterCustom(const ExportWorkspace& w, const std::string& folder) {
+  WriteFile(w.state.m_ws.RegistryPath(),
+            ReadFile(w.state.m_ws.RegistryPath()) +
+                "\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
+                "\"CustomConfigFilesLocation\"=\"" +
+                ExportWorkspace::RegText(folder) + "\"\r\n");
+}
 
 }  // namespace
 
@@ -333,4 +352,88 @@ TEST(AuxHelper, RunThroughLauncherOrNot) {
     EXPECT_EQ(fs::exists(w.Custom() + "/antenna.ini"), c.bMoved);
     EXPECT_EQ(fs::exists(stage), !c.bMoved);
   }
+}
+
+// Run as root for a user who is not (PKEXEC_UID), the helper trusts only a registry and
+// settings of root's. Before, a registry.reg of the invoking user was enough for the helper to
+// move that user's files into a root-owned folder of the user's choosing, and it made missing
+// parents of the destination as root, following links.
+TEST(AuxHelper, ElevatedRunTrustsOnlyRootsRegistryAndNoLinkInTheDestinationPath) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the helper elevated";
+  struct Case {
+    const char* name;
+    const char* message;  // part of what standard error must say
+  } cases[] = {
+      {"registry of the invoking user names a folder of root's",
+       "must belong to root for an elevated delivery"},
+      {"settings of the invoking user", "must belong to root for an elevated delivery"},
+      {"registry writable by another group", "writable by root alone"},
+      {"link in a parent of the destination", "is a symbolic link"},
+      {"parent of the destination missing", "creates no folder above the custom folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    const std::string name = c.name;
+    // A folder of root's outside the user's reach, as a system configuration folder.
+    const std::string rootOwned = w.dir.File("system/sysconf");
+    WriteFile(rootOwned + "/system.conf", "root's");
+    WriteFile(w.Custom() + "/antenna.ini", "old ini");
+    const std::string src = w.MakeStage({{"antenna.ini", "new ini"}});
+    std::string dst = w.Custom();
+    if (name == "registry of the invoking user names a folder of root's") {
+      RegisterCustom(w, rootOwned);
+      dst = rootOwned;
+    }
+    if (name == "link in a parent of the destination") {
+      fs::create_directory_symlink(w.dir.File("system"), w.root + "/Link");
+      dst = w.root + "/Link/sysconf";
+      RegisterCustom(w, dst);
+    }
+    if (name == "parent of the destination missing") {
+      dst = w.root + "/Missing/Deeper/CustomConfig";
+      RegisterCustom(w, dst);
+    }
+    // The workspace is the invoking user's; its registry and settings are root's.
+    GiveToNobody(w.root);
+    for (const std::string& f : {w.state.m_ws.RegistryPath(), w.state.m_ws.HostSettingsPath()}) {
+      chown(f.c_str(), 0, 0);
+    }
+    chown(w.dir.File("system").c_str(), 0, 0);
+    chown(rootOwned.c_str(), 0, 0);
+    chown((rootOwned + "/system.conf").c_str(), 0, 0);
+    if (name == "registry of the invoking user names a folder of root's") {
+      chown(w.state.m_ws.RegistryPath().c_str(), kNobody, kNobody);
+    }
+    if (name == "settings of the invoking user") {
+      chown(w.state.m_ws.HostSettingsPath().c_str(), kNobody, kNobody);
+    }
+    if (name == "registry writable by another group") {
+      chown(w.state.m_ws.RegistryPath().c_str(), 0, kNobody);
+      chmod(w.state.m_ws.RegistryPath().c_str(), 0664);
+    }
+    const auto before = SnapshotTree(w.dir.Path().string());
+
+    const HelperRun r = RunHelper({src, dst}, "65534");
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    const auto after = SnapshotTree(w.dir.Path().string());
+    EXPECT_EQ(after, before) << "changed:" << TreeDifference(before, after);
+  }
+}
+
+// The same elevated run with the registry and settings of root's delivers as before.
+TEST(AuxHelper, ElevatedRunWithRootsRegistryDelivers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the helper elevated";
+  ExportWorkspace w;
+  WriteFile(w.Custom() + "/antenna.ini", "old ini");
+  const std::string src = w.MakeStage({{"antenna.ini", "new ini"}});
+  GiveToNobody(w.root);
+  for (const std::string& f : {w.state.m_ws.RegistryPath(), w.state.m_ws.HostSettingsPath()}) {
+    chown(f.c_str(), 0, 0);
+  }
+  const HelperRun r = RunHelper({src, w.Custom()}, "65534");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(w.Custom() + "/antenna.ini"), "new ini");
+  EXPECT_FALSE(fs::exists(src));
 }

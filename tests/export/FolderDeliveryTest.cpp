@@ -107,6 +107,47 @@ TEST(FolderDelivery, FolderThatIsMissingIsCreatedWithItsParents) {
 
 // Before, a failed or interrupted export left the custom folder with some files new and
 // some old; now the folder stays as it was until the one switch.
+// A delivery with rights its caller lacks opens the folder's path without following a link
+// and creates no parent. Before, the parents were made by path, through any link in it.
+TEST(FolderDelivery, StrictPathRefusesALinkInThePathAndMakesNoParent) {
+  struct Case {
+    const char* name;
+    const char* folder;  // relative to the temporary folder
+    const char* message;
+    bool bDelivers;
+  } cases[] = {
+      {"link to a folder in the path", "link/Custom", "symbolic link", false},
+      {"link as the last parent", "real/link/Custom", "symbolic link", false},
+      {"missing parent", "real/missing/Custom", "is not created", false},
+      {"plain path, folder itself missing", "real/Custom", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    fs::create_directories(d.File("real"));
+    WriteFile(d.File("elsewhere/keep.txt"), "kept");
+    fs::create_directory_symlink(d.File("elsewhere"), d.File("link"));
+    fs::create_directory_symlink(d.File("elsewhere"), d.File("real/link"));
+    const auto before = SnapshotTree(d.Path().string());
+    CFolderDelivery delivery;
+    delivery.StrictPath(true);
+    std::string error;
+    const std::string folder = d.File(c.folder);
+    const bool bBegun = delivery.Begin(folder, &error);
+    ASSERT_EQ(bBegun, c.bDelivers) << error;
+    if (c.bDelivers) {
+      WriteFile(delivery.NextPath() + "/antenna.ini", "ini");
+      ASSERT_TRUE(delivery.Commit(&error)) << error;
+      EXPECT_EQ(ReadFile(folder + "/antenna.ini"), "ini");
+      continue;
+    }
+    EXPECT_NE(error.find(folder), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    const auto after = SnapshotTree(d.Path().string());
+    EXPECT_EQ(after, before) << "changed:" << TreeDifference(before, after);
+  }
+}
+
 TEST(FolderDelivery, WhatIsNotCommittedLeavesTheFolderAsItWas) {
   struct Case {
     const char* name;
