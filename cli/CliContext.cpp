@@ -56,12 +56,13 @@ bool CliContext::LockWorkspace() {
 
 namespace {
 
-// The settings, registry, version and vendor files that opening a workspace reads: each must
+// The settings, registry and vendor files that opening a workspace reads: each must
 // be missing or a regular file of a sane size. A FIFO or a device there would otherwise be
 // read as missing (its values as defaults) with nothing said, and the vendor's files lie
 // outside the workspace's control. The workspace's own files are checked before the vendor
 // folders are looked up (which may rewrite the registry), the vendor's files (known only then)
-// after. False with one line printed for the first file that is refused.
+// after. The version file is only ever rewritten, and its write refuses what is no regular
+// file itself. False with one line printed for the first file that is refused.
 bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
   for (const std::string& path : files) {
     std::string error;
@@ -76,7 +77,7 @@ bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
 bool CheckWorkspaceFiles(CliContext& ctx) {
   const host::Workspace& ws = ctx.m_state.m_ws;
   return CheckFiles(
-      ctx, {ws.HostSettingsPath(), ws.RegistryPath(), model::VersionFilePath(ws),
+      ctx, {ws.HostSettingsPath(), ws.RegistryPath(),
             // The update catalogue's choice, in the host's configuration folder.
             host::ZeltoIni(ws).GetZeltoPath(host::ZeltoIni::kConfigFolder) + "/AutoUpdate.ini"});
 }

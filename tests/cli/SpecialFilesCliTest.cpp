@@ -60,7 +60,6 @@ TEST(SpecialFilesCli, FileThatIsNoRegularFileEndsEveryCommandWithItsName) {
   const char* files[] = {
       "Zelto.ini",
       "registry.reg",
-      "CommonData/GpsAntenna.imd",
       "Config/AutoUpdate.ini",
       "Vendor/Shared/Config/antenna.ini",
       "Vendor/Shared/Config/receiver.ini",
