@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "export/ConfigFolders.h"
 #include "host/Workspace.h"
 #include "model/AntennaStore.h"
+#include "platform/FileIo.h"
 
 namespace cli {
 
@@ -53,9 +56,47 @@ bool CliContext::LockWorkspace() {
 
 namespace {
 
-bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
+// The settings, registry and vendor files that opening a workspace reads: each must
+// be missing or a regular file of a sane size. A FIFO or a device there would otherwise be
+// read as missing (its values as defaults) with nothing said, and the vendor's files lie
+// outside the workspace's control. The workspace's own files are checked before the vendor
+// folders are looked up (which may rewrite the registry), the vendor's files (known only then)
+// after. The version file is only ever rewritten, and its write refuses what is no regular
+// file itself. False with one line printed for the first file that is refused.
+bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
+  for (const std::string& path : files) {
+    std::string error;
+    if (!path.empty() && !platform::CheckWholeFile(path, &error)) {
+      ctx.Fail(error + "; nothing was done");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckWorkspaceFiles(CliContext& ctx) {
+  const host::Workspace& ws = ctx.m_state.m_ws;
+  return CheckFiles(
+      ctx, {ws.HostSettingsPath(), ws.RegistryPath(),
+            // The update catalogue's choice, in the host's configuration folder.
+            host::ZeltoIni(ws).GetZeltoPath(host::ZeltoIni::kConfigFolder) + "/AutoUpdate.ini"});
+}
+
+bool CheckVendorFiles(CliContext& ctx) {
+  const model::AntCorrState& s = ctx.m_state;
+  return CheckFiles(ctx, {s.m_szAntennaIni, s.m_szReceiverIni, s.m_szCustomAntennaIni});
+}
+
+// Finds the vendor folders and checks every file that opening the workspace reads.
+bool FindFolders(CliContext& ctx) {
+  if (!CheckWorkspaceFiles(ctx)) return false;
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
   exportpcv::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
+  return CheckVendorFiles(ctx);
+}
+
+bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
+  if (!FindFolders(ctx)) return false;
   const model::OpResult loaded = model::LoadStore(ctx.m_state, 0, mode);
   if (!loaded.ok) {
     ctx.Fail("cannot load the antenna store: " + loaded.message);
@@ -79,8 +120,7 @@ bool CliContext::OpenWorkspaceForChange() {
 
 bool CliContext::OpenWorkspaceForRestore() {
   if (!LockWorkspace()) return false;
-  exportpcv::InitConfigPaths(m_state, m_messageBox);
-  return true;
+  return FindFolders(*this);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliContext.h"
+#include "export/ConfigFolders.h"
 #include "host/Progress.h"
 
 namespace cli {
@@ -51,9 +52,18 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             ctx.Fail("export failed: the files did not all reach " + std::string(s.m_szCustomDir) +
                      why);
             break;
-          case exportpcv::kExportNotInstalled:
-            ctx.Fail("export: the office software is not installed (" + detail + ")");
+          case exportpcv::kExportNotInstalled: {
+            // The software may well be there with only its folders unusable (a custom-folder
+            // value too long to use); "not installed" would send the user looking elsewhere.
+            bool bFound = false;
+            exportpcv::DescribeConfigFolders(s, &bFound);
+            if (bFound) {
+              ctx.Fail("export: the office software's folders cannot be used: " + detail);
+            } else {
+              ctx.Fail("export: the office software is not installed (" + detail + ")");
+            }
             break;
+          }
           default:
             ctx.Fail("export ended with the unknown result " + std::to_string(result) + why);
             break;

@@ -183,13 +183,17 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
   s.m_bVendorPresent = 1;
 }
 
-std::string DescribeConfigFolders(const model::AntCorrState& s) {
+std::string DescribeConfigFolders(const model::AntCorrState& s, bool* pFound) {
+  if (pFound != nullptr) *pFound = false;
   model::ConfigPaths p;
   p.m_bLegacyOs = s.m_bLegacyOs;
   platform::RegistryFile reg;
   std::string why;
   if (!reg.Load(s.m_ws.RegistryPath(), &why)) return why;
-  if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) return why;
+  if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) {
+    if (pFound != nullptr) *pFound = reg.KeyExists(kVendorKey) && IsFolder(p.m_szConfigDir);
+    return why;
+  }
   return "the office software's configuration folders were not found when the workspace was "
          "opened";
 }

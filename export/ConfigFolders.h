@@ -31,7 +31,9 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
 
 // Why the office software counts as absent for the workspace of s (UTF-8, for the user): the
 // search of FindConfigFolders made again on its registry file without changing anything (no
-// key made, no value recorded, no folder created, no message shown).
-std::string DescribeConfigFolders(const model::AntCorrState& s);
+// key made, no value recorded, no folder created, no message shown). *pFound, when given, tells
+// whether the software itself is there (its registry key and its configuration folder) and only
+// its folders cannot be used, e.g. a custom-folder value too long to use.
+std::string DescribeConfigFolders(const model::AntCorrState& s, bool* pFound = nullptr);
 
 }  // namespace exportpcv

@@ -2,7 +2,9 @@
 // failure can be reported with the file's name and the system's own cause.
 #include "platform/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -58,65 +62,107 @@ int CreateTemporary(int dir, const std::string& prefix, std::string* name) {
   return -1;
 }
 
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::string* out, std::string* error) {
-  const std::string what = "cannot read " + path;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(error, what, errno);
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
+// Removes from the folder dir the temporaries "<prefix><pid>.XXXXXX" that earlier writes of the
+// same file left when they were killed: only those whose writer no longer runs (kill gives
+// ESRCH), so that a write going on in another process is never disturbed. A reused id merely
+// leaves a leftover for a later write.
+void RemoveDeadTemporaries(int dir, const std::string& prefix) {
+  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
     close(fd);
-    return Fail(error, what, err);
+    return;
   }
-  std::string data;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      close(fd);
-      return Fail(error, what, err);
+  std::vector<std::string> dead;
+  while (const dirent* e = readdir(listing)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 9 || rest.size() - dot - 1 != 6) {
+      continue;
     }
-    if (n == 0) break;
-    data.append(chunk, static_cast<size_t>(n));
+    long pid = 0;
+    bool bDigits = true;
+    for (char c : rest.substr(0, dot)) {
+      if (c < '0' || c > '9') bDigits = false;
+      pid = pid * 10 + (c - '0');
+    }
+    if (!bDigits || pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      dead.emplace_back(name);
+    }
   }
-  close(fd);
-  if (out != nullptr) *out = std::move(data);
-  return true;
+  closedir(listing);
+  for (const std::string& name : dead) unlinkat(dir, name.c_str(), 0);
 }
 
-bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
-                       std::string* error) {
-  out->clear();
-  *existed = false;
+// What a file that is not a regular file is, for the message.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+// Opens path for a whole-file read: O_NONBLOCK, so that a FIFO is refused instead of waiting
+// for a writer, then only a regular file of at most kMaxWholeFileBytes is taken (a device such
+// as /dev/zero would never end). Returns the descriptor with *size set, or -1 with *error; with
+// bMissingOk a missing file gives -1 and *missing true without an error.
+int OpenWholeFile(const std::string& path, int flags, bool bMissingOk, size_t* size, bool* missing,
+                  std::string* error) {
   const std::string what = "cannot read " + path;
-  // O_NONBLOCK: a FIFO in the file's place is refused below instead of waiting for a writer.
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (missing != nullptr) *missing = false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0) {
     const int err = errno;
-    struct stat st {};
-    if (err == ENOENT) return true;
-    if (err == ELOOP && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
-    return Fail(error, what, err);
+    if (bMissingOk && err == ENOENT) {
+      if (missing != nullptr) *missing = true;
+      return -1;
+    }
+    Fail(error, what, err);
+    return -1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     const int err = errno;
     close(fd);
-    return Fail(error, what, err);
+    Fail(error, what, err);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    Fail(error, what, EISDIR);
+    return -1;
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    if (error != nullptr) *error = what + ": it is not a regular file";
-    return false;
+    if (error != nullptr) *error = what + ": " + KindOf(st.st_mode) + ", not a regular file";
+    return -1;
   }
-  *existed = true;
+  if (static_cast<uint64_t>(st.st_size) > kMaxWholeFileBytes) {
+    close(fd);
+    if (error != nullptr) {
+      *error = what + ": the file holds " + std::to_string(st.st_size) + " bytes, more than the " +
+               std::to_string(kMaxWholeFileBytes >> 20) + " MiB such a file may hold";
+    }
+    return -1;
+  }
+  *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+// Reads fd to its end into *out, at most kMaxWholeFileBytes (a file that grows meanwhile is
+// refused as too large); closes fd. False with *error naming path.
+bool ReadOpenFile(int fd, size_t size, const std::string& path, std::string* out,
+                  std::string* error) {
+  const std::string what = "cannot read " + path;
   std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
+  data.reserve(size);
   char chunk[65536];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -127,11 +173,56 @@ bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
       return Fail(error, what, err);
     }
     if (n == 0) break;
+    if (data.size() + static_cast<size_t>(n) > kMaxWholeFileBytes) {
+      close(fd);
+      if (error != nullptr) {
+        *error = what + ": the file grew past the " + std::to_string(kMaxWholeFileBytes >> 20) +
+                 " MiB such a file may hold";
+      }
+      return false;
+    }
     data.append(chunk, static_cast<size_t>(n));
   }
   close(fd);
-  *out = std::move(data);
+  if (out != nullptr) *out = std::move(data);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string* out, std::string* error) {
+  size_t size = 0;
+  const int fd = OpenWholeFile(path, 0, false, &size, nullptr, error);
+  return fd >= 0 && ReadOpenFile(fd, size, path, out, error);
+}
+
+bool CheckWholeFile(const std::string& path, std::string* error) {
+  size_t size = 0;
+  bool missing = false;
+  const int fd = OpenWholeFile(path, 0, true, &size, &missing, error);
+  if (fd < 0) return missing;
+  close(fd);
+  return true;
+}
+
+bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
+                       std::string* error) {
+  out->clear();
+  *existed = false;
+  size_t size = 0;
+  bool missing = false;
+  std::string openError;
+  const int fd = OpenWholeFile(path, O_NOFOLLOW, true, &size, &missing, &openError);
+  if (fd < 0) {
+    if (missing) return true;
+    // A link in the file's place: the write replaces it and its target is never read.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    if (error != nullptr) *error = openError;
+    return false;
+  }
+  *existed = true;
+  return ReadOpenFile(fd, size, path, out, error);
 }
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -188,11 +279,13 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (options.m_rule == ModeRule::kKeepOldWritable) mode |= S_IWUSR;
   }
 
-  // The base name is cut so that the temporary name stays within the file system's limit.
+  // The base name is cut so that the temporary name stays within the file system's limit; the
+  // writer's process id in the name tells a later write whether a leftover's writer is gone.
   std::string tmp;
   std::string prefix(".");  // appends: GCC 12 at -O3 warns falsely on "." + std::string
   prefix.append(base, 0, 200).append(".");
-  const int fd = CreateTemporary(dir, prefix, &tmp);
+  RemoveDeadTemporaries(dir, prefix);
+  const int fd = CreateTemporary(dir, prefix + std::to_string(getpid()) + ".", &tmp);
   if (fd < 0) {
     const int err = errno;
     close(dir);

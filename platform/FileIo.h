@@ -3,20 +3,31 @@
 // is replaced by a regular file and what it points at is neither read, changed nor copied from.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Reads the whole file into *out. Returns false with *error naming the file and the cause
-// when it cannot be opened or read (a folder counts as unreadable).
+// The largest file that the whole-file reads take; every file they serve is far smaller.
+inline constexpr size_t kMaxWholeFileBytes = size_t{64} << 20;
+
+// Reads the whole file into *out. Only a regular file of at most kMaxWholeFileBytes is read:
+// a folder, a FIFO (never waited on) or a device is refused, and so is a larger file. Returns
+// false with *error naming the file and the cause when it is refused or cannot be opened or
+// read (ENOENT gives "No such file or directory").
 bool ReadWholeFile(const std::string& path, std::string* out, std::string* error);
+
+// Whether ReadWholeFile would take the file, without reading it: true for a missing file and
+// for a regular file within the limit that can be opened; false with *error as ReadWholeFile
+// gives it otherwise.
+bool CheckWholeFile(const std::string& path, std::string* error);
 
 // Reads the file that a write is about to replace into *out; *existed tells whether there was
 // one. A missing file and a symbolic link in the file's place both count as no file (*out
 // empty, *existed false, true returned): the write replaces the link and its target is never
 // read. False with *error when something else that is no regular file stands there (a folder,
-// a FIFO) or the file cannot be read.
+// a FIFO), the file is larger than kMaxWholeFileBytes or cannot be read.
 bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
                        std::string* error);
 
@@ -36,10 +47,12 @@ struct AtomicWriteOptions {
   bool m_bSync = true;  // flush file and folder to disk before returning
 };
 
-// Replaces the file with bytes: written to a temporary file ".NAME.XXXXXX" in the same folder,
-// flushed and renamed over the old one under the folder's descriptor, so that a reader sees
-// either the old or the new file. Bits and owner as options say; nothing is taken from what a
-// link points at. Returns false with *error naming the file and the cause; the old file is then
+// Replaces the file with bytes: written to a temporary file ".NAME.PID.XXXXXX" in the same
+// folder (PID the writer's process id), flushed and renamed over the old one under the folder's
+// descriptor, so that a reader sees either the old or the new file. Temporaries of earlier
+// writes of the same file whose writer no longer runs (killed before its rename) are removed
+// first; those of a running writer stay. Bits and owner as options say; nothing is taken from what
+// a link points at. Returns false with *error naming the file and the cause; the old file is then
 // untouched and the temporary file removed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
                      const AtomicWriteOptions& options);

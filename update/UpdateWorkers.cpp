@@ -50,6 +50,15 @@ TransferResult CatalogueMembers::DownloadFile(const char* url, const char* user,
 }
 
 bool CheckServerAccess(const host::ModuleSettings& settings, std::string* why) {
+  // The transfer library sends a user name and password written into the address on its own,
+  // to any host and in clear text over http; they belong in User and Password, which the rule
+  // below guards. The message shows the address without them.
+  if (HasUserInfo(settings.m_strBaseUrl)) {
+    *why = "the update server address " + UrlForDisplay(settings.m_strBaseUrl) +
+           " is written with a user name or password in it; take them out of the address and "
+           "set User and Password instead";
+    return false;
+  }
   if (settings.m_strUser.empty() && settings.m_strPassword.empty()) return true;
   if (CredentialsMayTravelTo(settings.m_strBaseUrl)) return true;
   *why = "the update server " + UrlForDisplay(settings.m_strBaseUrl) +

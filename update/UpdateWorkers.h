@@ -67,9 +67,10 @@ struct OnlineMembers : CatalogueMembers {
 // Largest data file (installer, JSIM_ANT.001, antenna update file) a download accepts.
 inline constexpr uint64_t kMaxDownloadBytes = uint64_t{1} << 30;
 
-// False, with *why, when a user name or password is set but BaseUrl is plain http to a host
-// that is not this machine: the password would travel in clear text (see
-// CredentialsMayTravelTo).
+// False, with *why, when BaseUrl holds a user name or password itself ("http://u:p@host/";
+// *why shows the address without them and says to use User and Password), or when a user
+// name or password is set but BaseUrl is plain http to a host that is not this machine: the
+// password would travel in clear text (see CredentialsMayTravelTo).
 bool CheckServerAccess(const host::ModuleSettings& settings, std::string* why);
 
 // Fetches the catalogue: the test or production URL (AutoUpdate.ini, read now) to a copy of

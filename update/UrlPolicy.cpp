@@ -62,13 +62,35 @@ bool CredentialsMayTravelTo(const std::string& url) {
   return IsLoopbackHost(host.get());
 }
 
-std::string UrlForDisplay(const std::string& url) {
+namespace {
+
+// Where the host part of url begins and where its user information ends (the '@'): npos for
+// the '@' when there is none.
+void FindUserInfo(const std::string& url, size_t* hostStart, size_t* at) {
+  *hostStart = std::string::npos;
+  *at = std::string::npos;
   const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const size_t hostStart = scheme + 3;
-  const size_t hostEnd = url.find_first_of("/?#", hostStart);
-  const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
-  if (at == std::string::npos || at < hostStart) return url;
+  if (scheme == std::string::npos) return;
+  *hostStart = scheme + 3;
+  const size_t hostEnd = url.find_first_of("/?#", *hostStart);
+  const size_t found = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
+  if (found != std::string::npos && found >= *hostStart) *at = found;
+}
+
+}  // namespace
+
+bool HasUserInfo(const std::string& url) {
+  size_t hostStart = 0;
+  size_t at = 0;
+  FindUserInfo(url, &hostStart, &at);
+  return at != std::string::npos;
+}
+
+std::string UrlForDisplay(const std::string& url) {
+  size_t hostStart = 0;
+  size_t at = 0;
+  FindUserInfo(url, &hostStart, &at);
+  if (at == std::string::npos) return url;
   return url.substr(0, hostStart) + url.substr(at + 1);
 }
 

@@ -16,6 +16,10 @@ bool IsLoopbackHost(std::string_view host);
 // any other host and for a URL that cannot be parsed.
 bool CredentialsMayTravelTo(const std::string& url);
 
+// True when url holds a user name or a password before its host ("scheme://user:pass@host").
+// The transfer library would send them on its own, whatever the credentials rule says.
+bool HasUserInfo(const std::string& url);
+
 // url with any user name and password taken out, for showing it.
 std::string UrlForDisplay(const std::string& url);
 

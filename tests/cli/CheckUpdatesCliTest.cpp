@@ -244,6 +244,53 @@ TEST(CheckUpdatesCli, NeverSendsCredentialsInClearTextToAnotherMachine) {
   EXPECT_EQ(s.server->CredentialedHits("http://updates.example/"), 0);
 }
 
+// Before, a user name and password written into BaseUrl passed the settings check and went out
+// as Basic credentials with the first request, to any host and over plain http.
+TEST(CheckUpdatesCli, RefusesAnAddressWithAUserNameOrPasswordInIt) {
+  UpdateSetup s;
+  s.StartTls();
+  const std::vector<std::string> proxy = {"http_proxy=" + s.server->Base()};
+  const std::string local = "127.0.0.1:" + std::to_string(s.server->Port());
+  const std::string tlsLocal = "127.0.0.1:" + std::to_string(s.tlsServer->Port());
+  struct Case {
+    const char* name;
+    std::string baseUrl;
+    const char* user;      // User= of the settings
+    const char* password;  // Password= of the settings
+    std::string shown;     // the address as the message gives it
+  } cases[] = {
+      {"user and password, another machine",
+       "http://u2:" + std::string(kPassword) + "@updates.example/auth", "", "",
+       "http://updates.example/auth"},
+      {"user and password, this machine", "http://upduser:" + std::string(kPassword) + "@" + local,
+       "", "", "http://" + local},
+      {"user name only", "http://upduser@" + local + "/", "", "", "http://" + local + "/"},
+      {"empty password", "http://upduser:@" + local, "", "", "http://" + local},
+      {"over https, with User and Password set as well",
+       "https://upduser:" + std::string(kPassword) + "@" + tlsLocal, "upduser", kPassword,
+       "https://" + tlsLocal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.Settings(c.baseUrl, c.password, 0600, "", c.user);
+    const int plainBefore = s.server->Hits("");
+    const int tlsBefore = s.tlsServer->Hits("");
+    const CliRun r = s.Check({}, proxy);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("the update server address " + c.shown +
+                         " is written with a user name "
+                         "or password in it; take them out of the address and set User and "
+                         "Password instead"),
+              std::string::npos)
+        << Describe(r);
+    EXPECT_NE(r.err.find(s.root + "/AntCorrCfg.ini"), std::string::npos) << Describe(r);
+    EXPECT_EQ(r.err.find(kPassword), std::string::npos) << "the password is never printed";
+    EXPECT_EQ(r.out.find(kPassword), std::string::npos) << "the password is never printed";
+    EXPECT_EQ(s.server->Hits("") - plainBefore, 0) << "no request is made";
+    EXPECT_EQ(s.tlsServer->Hits("") - tlsBefore, 0) << "no request is made";
+  }
+}
+
 TEST(CheckUpdatesCli, EndsTransfersThatWouldNotEnd) {
   UpdateSetup s;
   struct Case {

@@ -28,6 +28,7 @@ struct CliOptions {
   std::vector<std::string> env;  // extra NAME=value entries
   long fileSizeLimit = 0;        // RLIMIT_FSIZE for the child, 0 for none
   int fileModeMask = -1;         // umask for the child, -1 to inherit ours
+  unsigned alarmSeconds = 0;     // SIGALRM ends a child still running then (exit 142), 0: none
 };
 
 inline std::string CliPath() { return std::string(ANTCORR_BIN_DIR) + "/antcorrcfg"; }
@@ -47,6 +48,10 @@ inline pid_t StartCli(const std::vector<std::string>& args, const std::string& o
     setrlimit(RLIMIT_FSIZE, &lim);
   }
   if (opt.fileModeMask >= 0) umask(static_cast<mode_t>(opt.fileModeMask));
+  if (opt.alarmSeconds > 0) {
+    signal(SIGALRM, SIG_DFL);
+    alarm(opt.alarmSeconds);  // kept across execve: a hang fails instead of stalling the test
+  }
   for (const std::string& e : opt.env) putenv(const_cast<char*>(e.c_str()));
   std::vector<char*> argv;
   const std::string path = CliPath();

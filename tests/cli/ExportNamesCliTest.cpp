@@ -268,10 +268,44 @@ TEST(ExportNamesCli, CustomFolderValueThatCannotBeUsedIsKeptAndNothingExported) 
       EXPECT_NE(r.err.find("the custom folder cannot be used, so nothing is exported"),
                 std::string::npos)
           << Describe(r);
+      // Before, the line began "the office software is not installed", which it is.
+      EXPECT_NE(r.err.find("export: the office software's folders cannot be used: the registry's "
+                           "CustomConfigFilesLocation"),
+                std::string::npos)
+          << Describe(r);
+      EXPECT_EQ(r.err.find("not installed"), std::string::npos) << Describe(r);
       EXPECT_EQ(ws.Run("list").exitCode, 0);
       EXPECT_EQ(ReadFile(ws.root + "/registry.reg"), registry) << "the vendor's value is kept";
       EXPECT_TRUE(fs::is_empty(ws.Custom())) << "nothing exported in its place";
       EXPECT_FALSE(fs::exists(ws.root + "/BinderTemp/CustomConfig"));
     }
+  }
+}
+
+// Only a software really absent is called not installed; the line says what is missing.
+TEST(ExportNamesCli, ExportWithoutTheOfficeSoftwareSaysItIsNotInstalled) {
+  struct Case {
+    const char* name;
+    bool bVendorKey;     // the registry holds the vendor's key
+    bool bConfigFolder;  // the shared folder's Config folder is there
+    const char* said;
+  } cases[] = {
+      {"no vendor key in the registry", false, true, "the registry has no key"},
+      {"no configuration folder", true, false, "/Vendor/Shared/Config does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NamesWorkspace ws(false);
+    ws.Import("worked_example.001");
+    if (!c.bVendorKey) {
+      WriteFile(ws.root + "/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n");
+    }
+    if (!c.bConfigFolder) fs::remove_all(ws.Config());
+    const CliRun r = ws.Run("export");
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("export: the office software is not installed ("), std::string::npos)
+        << Describe(r);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << Describe(r);
+    EXPECT_TRUE(fs::is_empty(ws.Custom())) << "nothing exported";
   }
 }

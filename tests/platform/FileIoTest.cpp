@@ -83,6 +83,104 @@ TEST(FileIo, ReadFailuresNameTheFileAndTheCause) {
   }
 }
 
+// Before, a FIFO was waited on for ever and a device such as /dev/zero read until memory ran
+// out; a file beyond the size limit was read whole.
+TEST(FileIo, OnlyRegularFilesOfABoundedSizeAreReadWhole) {
+  TempDir dir;
+  WriteFile(dir.File("plain.ini"), "[a]\r\n");
+  ASSERT_EQ(mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("zero.ini").c_str()), 0);
+  {
+    // Sparse: the size is there without the bytes taking room.
+    const int fd = open(dir.File("huge.ini").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxWholeFileBytes) + 1), 0);
+    close(fd);
+  }
+  struct Case {
+    const char* name;
+    const char* file;
+    bool bRead;      // ReadWholeFile takes it
+    bool bChecked;   // CheckWholeFile takes it
+    bool bReplaced;  // ReadFileToReplace takes it (a link counts as no file)
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"regular file", "plain.ini", true, true, true, ""},
+      {"missing file", "absent.ini", false, true, true, std::strerror(ENOENT)},
+      {"FIFO without a writer", "fifo.ini", false, false, false, "a FIFO, not a regular file"},
+      {"link to /dev/zero", "zero.ini", false, false, true,
+       "a character device, not a regular file"},
+      {"larger than the limit", "huge.ini", false, false, false, "more than the 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.file);
+    std::string out = "untouched";
+    std::string error;
+    EXPECT_EQ(ReadWholeFile(path, &out, &error), c.bRead) << error;
+    if (c.bRead) {
+      EXPECT_EQ(out, "[a]\r\n");
+    } else {
+      EXPECT_EQ(out, "untouched");
+      EXPECT_NE(error.find("cannot read " + path + ": "), std::string::npos) << error;
+      EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+    }
+    std::string checkError;
+    EXPECT_EQ(CheckWholeFile(path, &checkError), c.bChecked) << checkError;
+    if (!c.bChecked) {
+      EXPECT_EQ(checkError, error);
+    }
+    // The file that a write is about to replace obeys the same limit.
+    bool bExisted = false;
+    std::string replaceError;
+    const bool bReplaceOk = ReadFileToReplace(path, &out, &bExisted, &replaceError);
+    EXPECT_EQ(bReplaceOk, c.bReplaced) << replaceError;
+  }
+}
+
+// Before, the temporary of a write killed before its rename stayed beside the file for ever.
+TEST(FileIo, WriteRemovesTemporariesOfItsFileWhoseWriterIsGone) {
+  TempDir dir;
+  // A process that has ended and been reaped: its id names no process now.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  // A process that runs while the write is done.
+  const pid_t live = fork();
+  if (live == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(live, 0);
+  const std::string deadId = std::to_string(dead);
+  const std::string liveId = std::to_string(live);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool bRemoved;
+  };
+  const Case cases[] = {
+      {"of a writer that is gone", ".data.ini." + deadId + ".aB3xYz", true},
+      {"of a writer that runs", ".data.ini." + liveId + ".aB3xYz", false},
+      {"of another file", ".other.ini." + deadId + ".aB3xYz", false},
+      {"of a longer name", ".data.ini.bak." + deadId + ".aB3xYz", false},
+      {"without a writer's id", ".data.ini.aB3xYz", false},
+      {"not a temporary's shape", ".data.ini." + deadId + ".keep", false},
+  };
+  for (const Case& c : cases) WriteFile(dir.File(c.file), "left behind");
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomic(dir.File("data.ini"), "[a]\r\n", &error)) << error;
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.file)), !c.bRemoved) << c.file;
+  }
+  EXPECT_EQ(ReadFile(dir.File("data.ini")), "[a]\r\n");
+}
+
 TEST(FileIo, WriteKeepsTheOldPermissionBits) {
   TempDir dir;
   std::string error;
