@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/ConfigFolders.h"
 #include "host/Workspace.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 
 namespace cli {
 
@@ -55,7 +55,7 @@ namespace {
 
 bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
-  exportpcv::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
+  model::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
   const model::OpResult loaded = model::LoadStore(ctx.m_state, 0, mode);
   if (!loaded.ok) {
     ctx.Fail("cannot load the antenna store: " + loaded.message);
@@ -79,7 +79,7 @@ bool CliContext::OpenWorkspaceForChange() {
 
 bool CliContext::OpenWorkspaceForRestore() {
   if (!LockWorkspace()) return false;
-  exportpcv::InitConfigPaths(m_state, m_messageBox);
+  model::InitConfigPaths(m_state, m_messageBox);
   return true;
 }
 

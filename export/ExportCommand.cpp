@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "export/AuxHelper.h"
-#include "export/ConfigFolders.h"
 #include "export/ExportFileIo.h"
 #include "export/FolderDelivery.h"
 #include "export/PcvFile.h"
 #include "export/StageFolder.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
@@ -138,7 +138,7 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
               std::string* detail) {
   if (detail != nullptr) detail->clear();
   if (s.m_bVendorPresent != 1) {
-    AddDetail(detail, DescribeConfigFolders(s));
+    AddDetail(detail, model::DescribeConfigFolders(s));
     return kExportNotInstalled;
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
