@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "export/ConfigFolders.h"
 #include "host/Workspace.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "platform/FileIo.h"
 
 namespace cli {
@@ -91,7 +91,7 @@ bool CheckVendorFiles(CliContext& ctx) {
 bool FindFolders(CliContext& ctx) {
   if (!CheckWorkspaceFiles(ctx)) return false;
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
-  exportpcv::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
+  model::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
   return CheckVendorFiles(ctx);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cli/CliContext.h"
-#include "export/ConfigFolders.h"
 #include "host/Progress.h"
+#include "model/ConfigFolders.h"
 
 namespace cli {
 
@@ -56,7 +56,7 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             // The software may well be there with only its folders unusable (a custom-folder
             // value too long to use); "not installed" would send the user looking elsewhere.
             bool bFound = false;
-            exportpcv::DescribeConfigFolders(s, &bFound);
+            model::DescribeConfigFolders(s, &bFound);
             if (bFound) {
               ctx.Fail("export: the office software's folders cannot be used: " + detail);
             } else {

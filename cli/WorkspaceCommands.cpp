@@ -5,7 +5,6 @@
 
 #include "cli/CliContext.h"
 #include "cli/core/WorkspaceSetup.h"
-#include "export/ConfigFolders.h"
 #include "model/AntennaStore.h"
 
 namespace cli {

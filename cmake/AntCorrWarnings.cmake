@@ -11,15 +11,6 @@ if(ANTCORR_SANITIZE)
   target_link_options(antcorr_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Adds a static library target named antcorr_<name> from every source of the calling folder.
-function(antcorr_layer name)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(antcorr_${name} STATIC ${_src})
-  add_library(AntCorr::${name} ALIAS antcorr_${name})
-  target_include_directories(antcorr_${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(antcorr_${name} PUBLIC antcorr_flags)
-endfunction()
-
 # Fuzz builds instrument every library for coverage and check memory with AddressSanitizer.
 if(ANTCORR_FUZZ)
   target_compile_options(antcorr_flags INTERFACE -fsanitize=fuzzer-no-link,address

@@ -11,8 +11,8 @@
 #include "export/NumberText.h"
 #include "export/PcvFile.h"
 #include "host/Rounding.h"
-#include "import/VendorKey.h"
 #include "model/FixedText.h"
+#include "model/VendorKey.h"
 #include "platform/Cp932.h"
 
 namespace exportpcv {
@@ -80,8 +80,8 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
   // Every section name, however many: a long vendor file is no reason to skip the update.
   for (const std::string& section : vendorIni.Document().SectionNames()) {
     char charCode[kVersionBuffer];
-    if (!importpcv::ReadVendorKey(kKeyCharCode, section.c_str(), charCode, sizeof charCode,
-                                  vendorIni)) {
+    if (!model::ReadVendorKey(kKeyCharCode, section.c_str(), charCode, sizeof charCode,
+                              vendorIni)) {
       continue;
     }
     model::AntennaRecord* copy = nullptr;
@@ -94,11 +94,10 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
     if (copy == nullptr) continue;
     SetFieldCp932(copy->sectionName, section);
     char value[kVersionBuffer];
-    if (importpcv::ReadVendorKey(importpcv::kKeyName, section.c_str(), value, sizeof value,
-                                 vendorIni)) {
+    if (model::ReadVendorKey(model::kKeyName, section.c_str(), value, sizeof value, vendorIni)) {
       SetFieldCp932(copy->name, value);
     }
-    if (importpcv::ReadVendorKey(kKeyDcName, section.c_str(), value, sizeof value, vendorIni)) {
+    if (model::ReadVendorKey(kKeyDcName, section.c_str(), value, sizeof value, vendorIni)) {
       SetFieldCp932(copy->dcName, value);
     }
     for (model::AntennaRecord& a : t.m_pAntennas) {
@@ -199,7 +198,7 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
   const int count = a.positionCount < 5 ? a.positionCount : 5;
   const int standard = a.standardPosition;
   for (int index : kKeyOrder) {
-    const char* key = importpcv::AntennaKeyName(index);
+    const char* key = model::AntennaKeyName(index);
     switch (index) {
       case 0:
         Put(section, key, std::to_string(a.type));

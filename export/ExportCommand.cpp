@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "export/AuxHelper.h"
-#include "export/ConfigFolders.h"
 #include "export/ExportFileIo.h"
 #include "export/FolderDelivery.h"
 #include "export/PcvFile.h"
 #include "export/StageFolder.h"
-#include "import/VendorKey.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
+#include "model/VendorKey.h"
 #include "platform/Cp932.h"
 
 namespace exportpcv {
@@ -73,12 +73,12 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
     const std::string section(model::FieldText(antenna.sectionName));
     for (int key : kTableKeys) {
       char file[256];
-      if (!importpcv::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
+      if (!model::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
       // A name that would lead out of either folder cannot be a table file of the vendor's.
       if (!IsPlainFileName(file)) {
         if (result.ok) {
           AddDetail(&result.message, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
-                                         "\" (" + importpcv::AntennaKeyName(key) + " of " +
+                                         "\" (" + model::AntennaKeyName(key) + " of " +
                                          platform::Cp932ToUtf8(section) +
                                          ") is not copied: it is no plain file name");
         }
@@ -138,7 +138,7 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
               std::string* detail) {
   if (detail != nullptr) detail->clear();
   if (s.m_bVendorPresent != 1) {
-    AddDetail(detail, DescribeConfigFolders(s));
+    AddDetail(detail, model::DescribeConfigFolders(s));
     return kExportNotInstalled;
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),

@@ -12,9 +12,9 @@
 #include "import/ImportFile.h"
 #include "import/ImportOutcome.h"
 #include "import/ImportText.h"
-#include "import/VendorKey.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
+#include "model/VendorKey.h"
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
 
@@ -22,7 +22,10 @@ namespace importpcv {
 
 namespace {
 
+using model::AntennaKeyName;
 using model::AntennaRecord;
+using model::ReadProfileText;
+using model::ReadVendorKey;
 
 constexpr int kHighType = 20000;  // from here on an antenna is also found by its name
 constexpr uint32_t kKeyBuffer = 256;

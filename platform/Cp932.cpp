@@ -90,6 +90,16 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
+bool StrictCp932ToUtf8(std::string_view cp932, std::string* out) {
+  out->clear();
+  Converter& conv = FromCp932();
+  if (!conv.IsOpen()) return false;
+  conv.Reset();
+  out->reserve(cp932.size() + cp932.size() / 2);
+  std::string_view rest = cp932;
+  return conv.Convert(&rest, out) == 0;
+}
+
 bool Utf8ToCp932(std::string_view utf8, std::string* out) {
   out->clear();
   Converter& conv = ToCp932();

@@ -12,6 +12,12 @@ namespace platform {
 // U+FFFD per offending byte; the conversion never fails.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Converts CP932 bytes to UTF-8 into *out, refusing what is not CP932. Returns false (and
+// leaves *out holding the part converted so far) at the first byte sequence that is no CP932
+// character, a lead byte that ends the text included; for text that must be read as written
+// or not at all, such as a catalogue that declares Shift_JIS.
+bool StrictCp932ToUtf8(std::string_view cp932, std::string* out);
+
 // Converts UTF-8 text to CP932 into *out. Returns false (and leaves *out holding the part
 // converted so far) when the input is not valid UTF-8 or holds a character CP932 lacks.
 bool Utf8ToCp932(std::string_view utf8, std::string* out);

@@ -10,11 +10,10 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DANTCORR_SANITIZE=ON -DANTCORR_WERROR=ON -DANTCORR_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 
-# The demo's optimised build, where GCC warns otherwise than at -O2: a warning there must
-# not stop the README's first command.
+# The optimised build, tests included, where GCC warns otherwise than at -O2: the code stays
+# free of warnings there too, though a user's release build does not make them errors.
 release="${ANTCORR_RELEASE_BUILD:-$here/build-release-check}"
-cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF \
-  -DANTCORR_WERROR=ON
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_WERROR=ON
 cmake --build "$release" -j "$(nproc)"
 
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost

@@ -1,6 +1,5 @@
 #include "update/GnssInfo.h"
 
-#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -8,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -71,30 +69,6 @@ bool IsShiftJisName(std::string_view name) {
     if (EqualNoCase(name, n)) return true;
   }
   return false;
-}
-
-// Converts CP932 bytes to UTF-8, refusing any byte sequence that is not CP932.
-bool StrictCp932ToUtf8(std::string_view in, std::string* out) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out->clear();
-  out->reserve(in.size() * 3 / 2 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char buf[4096];
-  bool ok = true;
-  while (srcLeft > 0) {
-    char* dst = buf;
-    size_t dstLeft = sizeof buf;
-    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out->append(buf, static_cast<size_t>(dst - buf));
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      break;
-    }
-  }
-  iconv_close(cd);
-  return ok;
 }
 
 // Length of the UTF-8 sequence that starts with b (libxml2 hands out valid UTF-8 only).
@@ -271,7 +245,7 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   std::string converted;
   if (IsShiftJisName(DeclaredEncoding(bytes))) {
-    if (!StrictCp932ToUtf8(bytes, &converted)) {
+    if (!platform::StrictCp932ToUtf8(bytes, &converted)) {
       SetWhy(why, "the text is not valid Shift_JIS (code page 932)");
       return 0;
     }

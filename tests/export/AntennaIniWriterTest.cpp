@@ -100,7 +100,8 @@ TEST(AntennaIniWriter, BatchEqualsPerKeyWritesForMixedTables) {
       for (int p = 0; p < 5; ++p)
         a.positions[p] = Position(p * 0.01, static_cast<double>(rng() % 100000) / 1e5, 0.1, "x");
       a.pcvRegistered = static_cast<uint8_t>(rng() % 2);
-      model::SetFieldText(a.pcvTable, "T" + std::to_string(i) + ",L1");
+      // Appends: GCC 12 at -O3 warns falsely (-Wrestrict) on "T" + std::string.
+      model::SetFieldText(a.pcvTable, std::string("T").append(std::to_string(i)).append(",L1"));
       a.dcId = static_cast<int16_t>(static_cast<int>(rng() % 3) - 1);
       a.freq = static_cast<uint8_t>(rng() % 3);
       antennas.push_back(a);

@@ -43,7 +43,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   model::AntCorrState s;
   s.m_ws.m_strRoot = root;
   host::ScriptedMessageBox mb;
-  exportpcv::InitConfigPaths(s, mb);
+  model::InitConfigPaths(s, mb);
   ASSERT_EQ(s.m_bVendorPresent, 1);
   ASSERT_TRUE(model::LoadStore(s, 0).ok);
   importpcv::ImportState st;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "export/ConfigFolders.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "model/StoreFixture.h"
 #include "support/TestSupport.h"
@@ -165,7 +165,7 @@ class ExportWorkspace {
     if (bImported) content.Add(model::kTypeVersion, modeltest::Version(8, "PCVimport", "2"));
     modeltest::MakeStore(Working(), content);
     std::string why;
-    exportpcv::InitConfigPaths(state, mb, &why);
+    model::InitConfigPaths(state, mb, &why);
     ASSERT_EQ(state.m_bVendorPresent, 1) << why;
     const model::OpResult loaded = model::LoadStore(state, 0);
     ASSERT_TRUE(loaded.ok) << loaded.message;

@@ -291,7 +291,8 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
     file += line;
   }
   file += "NAME-1\n";
-  for (int k = 1; k <= 30; ++k) file += " " + std::to_string(k);
+  // Appends: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + std::string.
+  for (int k = 1; k <= 30; ++k) file.append(" ").append(std::to_string(k));
   file += "\n";
   ImportWorkspace w;
   JsimFile read;
@@ -499,7 +500,7 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
   for (int i = 0; i < 3; ++i) longLines += std::string(10000, static_cast<char>('A' + i)) + "\n";
   std::string continuations = header + "ENTRY\n";
   for (int i = 0; i < 100; ++i) {
-    for (int k = 1; k <= 30; ++k) continuations += " " + std::to_string(k);
+    for (int k = 1; k <= 30; ++k) continuations.append(" ").append(std::to_string(k));
     continuations += "\n";
   }
   struct Case {

@@ -15,7 +15,9 @@
 
 namespace modeltest {
 
-inline model::AntennaRecord Antenna(int type, const std::string& name) {
+// Not inlined: GCC 12 at -O3 otherwise follows a temporary name into the field copy and warns
+// falsely (-Warray-bounds) that the copy reads past the string's own buffer.
+[[gnu::noinline]] inline model::AntennaRecord Antenna(int type, const std::string& name) {
   auto a = model::ZeroRecord<model::AntennaRecord>();
   a.type = static_cast<int16_t>(type);
   model::SetFieldText(a.rinexName, name);

@@ -1,5 +1,6 @@
 // CP932 <-> UTF-8: the characters vendor files really hold (NEC extras, fullwidth tilde),
-// invalid bytes replaced one by one, refusals of what CP932 cannot hold, and use from threads.
+// invalid bytes replaced one by one (or refused by the strict conversion), refusals of what CP932
+// cannot hold, and use from threads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,9 @@ class Cp932RoundTrip : public testing::TestWithParam<TextCase> {};
 TEST_P(Cp932RoundTrip, ConvertsBothWays) {
   const TextCase& row = GetParam();
   EXPECT_EQ(platform::Cp932ToUtf8(row.cp932), row.utf8);
+  std::string strict = "stale";
+  EXPECT_TRUE(platform::StrictCp932ToUtf8(row.cp932, &strict));
+  EXPECT_EQ(strict, row.utf8);
   std::string back;
   ASSERT_TRUE(platform::Utf8ToCp932(row.utf8, &back));
   EXPECT_EQ(back, row.cp932);
@@ -54,6 +58,9 @@ TEST(Cp932, ConvertsTextLongerThanOneBuffer) {
         "A";
   }
   EXPECT_EQ(platform::Cp932ToUtf8(cp932), utf8);
+  std::string strict;
+  EXPECT_TRUE(platform::StrictCp932ToUtf8(cp932, &strict));
+  EXPECT_EQ(strict, utf8);
   std::string back;
   ASSERT_TRUE(platform::Utf8ToCp932(utf8, &back));
   EXPECT_EQ(back, cp932);
@@ -64,6 +71,15 @@ class Cp932InvalidBytes : public testing::TestWithParam<TextCase> {};
 // cp932 holds the invalid input, utf8 what it must read as.
 TEST_P(Cp932InvalidBytes, BecomeOneReplacementEachAndConversionGoesOn) {
   EXPECT_EQ(platform::Cp932ToUtf8(GetParam().cp932), GetParam().utf8);
+}
+
+// The strict conversion stops at the first invalid sequence instead of replacing it: what
+// came before it is all that the lenient result holds before its first replacement character.
+TEST_P(Cp932InvalidBytes, AreRefusedByTheStrictConversionWhichKeepsWhatCameBefore) {
+  const std::string& utf8 = GetParam().utf8;
+  std::string out = "stale";
+  EXPECT_FALSE(platform::StrictCp932ToUtf8(GetParam().cp932, &out));
+  EXPECT_EQ(out, utf8.substr(0, utf8.find("\uFFFD")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -580,7 +580,8 @@ TEST(PrivateProfile, GarbageIsKeptAndReadSafely) {
       {"every byte value in a section", "[s]\r\n" + AllBytes()},
       {"NUL bytes inside lines", "[a\0]\r\n\0=\0\r\nk=\0\0"s},
       {"very long value", "[a]\r\nk=" + std::string(100000, 'v') + "\r\n"},
-      {"very long section name", "[" + std::string(100000, 'S') + "]\r\nk=1\r\n"},
+      // Appended, not "[" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+      {"very long section name", std::string("[").append(100000, 'S').append("]\r\nk=1\r\n")},
       {"very long line without '='", "[a]\r\n" + std::string(100000, '\x81')},
       {"lead byte at the end of a section name", "[ab\x81]\r\nk=1\r\n"},
       {"lead byte as the last byte of the file", "[a]\r\nk=\x81"},

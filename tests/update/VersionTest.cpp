@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "export/ConfigFolders.h"
 #include "host/MessageBox.h"
 #include "model/AntCorrState.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "platform/NaturalCompare.h"
@@ -202,7 +202,7 @@ struct VendorWorkspace {
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n\"SharedFilesLocation\"=\"" +
                   dir.File("Vendor/Shared/") + "\"\r\n\r\n" + uninstall);
     std::string why;
-    exportpcv::InitConfigPaths(state, mb, &why);
+    model::InitConfigPaths(state, mb, &why);
     EXPECT_EQ(state.m_bVendorPresent, 1) << why;
   }
   std::string Version(int kind) const {

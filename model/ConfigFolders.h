@@ -9,7 +9,7 @@
 #include "model/AntCorrState.h"
 #include "platform/Registry.h"
 
-namespace exportpcv {
+namespace model {
 
 inline constexpr const char* kVendorKey = "Software\\Korvane";
 
@@ -17,7 +17,7 @@ inline constexpr const char* kVendorKey = "Software\\Korvane";
 // folders and, when that succeeds, forms the paths and sets m_bVendorPresent. The registry
 // file of the workspace is read and, where a folder was recorded, rewritten. *why (optional)
 // says why the software counts as absent.
-void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string* why = nullptr);
+void InitConfigPaths(AntCorrState& s, host::IMessageBox& mb, std::string* why = nullptr);
 
 // Finds the two folders in reg. Where a missing subkey is created or the custom folder
 // recorded, *changed is set and the caller saves reg. Returns 1 on success, 0 on failure with
@@ -26,7 +26,7 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
 // value that is there is never replaced. One that is text but names no usable folder (empty,
 // or too long for the folder's antenna.ini path to fit 127 bytes) fails the search, so that
 // nothing is exported, and *why says so; one that is not text counts as not found.
-int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
+int FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
                       std::string* why, bool* changed);
 
 // Why the office software counts as absent for the workspace of s (UTF-8, for the user): the
@@ -34,6 +34,6 @@ int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host:
 // key made, no value recorded, no folder created, no message shown). *pFound, when given, tells
 // whether the software itself is there (its registry key and its configuration folder) and only
 // its folders cannot be used, e.g. a custom-folder value too long to use.
-std::string DescribeConfigFolders(const model::AntCorrState& s, bool* pFound = nullptr);
+std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound = nullptr);
 
-}  // namespace exportpcv
+}  // namespace model

@@ -7,7 +7,7 @@
 
 #include "platform/PrivateProfile.h"
 
-namespace importpcv {
+namespace model {
 
 inline constexpr int kAntennaKeyCount = 19;
 // Type, Name, DCName, Manufacturer, Class, PartNumber, CharCode, DCID, RINEXName,
@@ -37,4 +37,4 @@ int ReadVendorKey(int keyIndex, const char* section, char* buffer, uint32_t size
 uint32_t ReadProfileText(const platform::IniDocument& doc, std::string_view section,
                          std::string_view key, std::string_view def, char* buffer, uint32_t size);
 
-}  // namespace importpcv
+}  // namespace model

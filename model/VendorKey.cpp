@@ -1,10 +1,10 @@
-#include "import/VendorKey.h"
+#include "model/VendorKey.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-namespace importpcv {
+namespace model {
 
 const char* const kAntennaKeys[kAntennaKeyCount] = {
     "Type",         "Name",         "DCName",      "Manufacturer", "Class",
@@ -64,4 +64,4 @@ int ReadVendorKey(int keyIndex, const char* section, char* buffer, uint32_t size
   return ReadVendorKey(keyIndex, section, buffer, size, ini.Document());
 }
 
-}  // namespace importpcv
+}  // namespace model

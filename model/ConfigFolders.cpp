@@ -1,4 +1,4 @@
-#include "export/ConfigFolders.h"
+#include "model/ConfigFolders.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "platform/BoundedPath.h"
 #include "platform/FileIo.h"
 
-namespace exportpcv {
+namespace model {
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr const char* kCustomValue = "CustomConfigFilesLocation";
 constexpr const char* kAntennaIniName = "antenna.ini";
 
 // The longest custom folder whose antenna.ini path still fits a path field.
-constexpr size_t kMaxCustomFolder = sizeof(model::ConfigPaths::m_szCustomAntennaIni) - 1 - 1 -
+constexpr size_t kMaxCustomFolder = sizeof(ConfigPaths::m_szCustomAntennaIni) - 1 - 1 -
                                     std::char_traits<char>::length(kAntennaIniName);
 
 bool IsFolder(const char* path) {
@@ -52,7 +52,7 @@ std::string CustomFolderProblem(const std::string& dir) {
     return "names a folder of " + std::to_string(dir.size()) + " bytes (" + shown +
            "), longer than the " + std::to_string(kMaxCustomFolder) + " that leave room for its " +
            kAntennaIniName + " in a path of " +
-           std::to_string(sizeof(model::ConfigPaths::m_szCustomAntennaIni) - 1);
+           std::to_string(sizeof(ConfigPaths::m_szCustomAntennaIni) - 1);
   }
   return {};
 }
@@ -60,7 +60,7 @@ std::string CustomFolderProblem(const std::string& dir) {
 // Records the custom folder where the registry has no CustomConfigFilesLocation at all: a
 // value that is there is the vendor's, whatever it holds, and stays. A folder whose
 // antenna.ini path would not fit is not recorded either (it cannot be used).
-void RecordCustomFolder(model::ConfigPaths& p, platform::RegistryFile& reg, bool* changed) {
+void RecordCustomFolder(ConfigPaths& p, platform::RegistryFile& reg, bool* changed) {
   if (changed == nullptr || reg.QueryValue(kCustomKey, kCustomValue)) return;
   char probe[sizeof p.m_szCustomAntennaIni];
   if (!platform::JoinPathBounded(probe, p.m_szCustomDir, kAntennaIniName)) return;
@@ -69,7 +69,7 @@ void RecordCustomFolder(model::ConfigPaths& p, platform::RegistryFile& reg, bool
 
 // FindConfigFolders on the paths p. changed nullptr: only look, change nothing (no key made,
 // no value recorded, no folder created, no message).
-int FindFolders(model::ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* mb,
+int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* mb,
                 std::string* why, bool* changed) {
   if (!reg.KeyExists(kVendorKey)) {
     *why = "the registry has no key HKEY_LOCAL_MACHINE\\" + std::string(kVendorKey);
@@ -131,7 +131,7 @@ int FindFolders(model::ConfigPaths& p, platform::RegistryFile& reg, host::IMessa
 
 // Forms the file paths of p from its two folders (and the staging folder of ws unless on a
 // legacy platform). Returns false with *why naming the path that does not fit its field.
-bool FormPaths(model::ConfigPaths& p, const host::Workspace& ws, std::string* why) {
+bool FormPaths(ConfigPaths& p, const host::Workspace& ws, std::string* why) {
   const auto join = [why](char(&field)[sizeof p.m_szAntennaIni], const std::string& base,
                           const char* name) {
     if (platform::JoinPathBounded(field, base, name)) return true;
@@ -151,17 +151,17 @@ bool FormPaths(model::ConfigPaths& p, const host::Workspace& ws, std::string* wh
 
 }  // namespace
 
-int FindConfigFolders(model::AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
+int FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
                       std::string* why, bool* changed) {
   return FindFolders(s, reg, &mb, why, changed);
 }
 
-void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string* why) {
+void InitConfigPaths(AntCorrState& s, host::IMessageBox& mb, std::string* why) {
   std::string reason;
   s.ClearArrays();
   s.m_dwDirty = 0;
-  model::ConfigPaths& paths = s;
-  paths = model::ConfigPaths{};
+  ConfigPaths& paths = s;
+  paths = ConfigPaths{};
   s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
@@ -183,9 +183,9 @@ void InitConfigPaths(model::AntCorrState& s, host::IMessageBox& mb, std::string*
   s.m_bVendorPresent = 1;
 }
 
-std::string DescribeConfigFolders(const model::AntCorrState& s, bool* pFound) {
+std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {
   if (pFound != nullptr) *pFound = false;
-  model::ConfigPaths p;
+  ConfigPaths p;
   p.m_bLegacyOs = s.m_bLegacyOs;
   platform::RegistryFile reg;
   std::string why;
@@ -198,4 +198,4 @@ std::string DescribeConfigFolders(const model::AntCorrState& s, bool* pFound) {
          "opened";
 }
 
-}  // namespace exportpcv
+}  // namespace model

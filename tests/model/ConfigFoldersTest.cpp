@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "export/ConfigFolders.h"
 #include "host/MessageBox.h"
+#include "model/ConfigFolders.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 
-using namespace exportpcv;
+using namespace model;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
