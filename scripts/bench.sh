@@ -4,7 +4,8 @@
 # the smaller one of the same benchmark, with the bound the module keeps for it where it has
 # one. Installs what is missing first (scripts/setup.sh). Arguments go to every benchmark
 # program (e.g. --benchmark_filter=Jsim). Not part of the test command: the figures depend on
-# the machine, so a ratio over its bound is shown, not failed.
+# the machine, so a ratio over its bound is shown, not failed; a benchmark that reports an
+# error fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -56,11 +57,15 @@ def show(ns):
 
 
 groups = {}
+failed = []
 for path in sys.argv[1:]:
     with open(path) as f:
         report = json.load(f)
     for b in report.get("benchmarks", []):
-        if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            failed.append(f'{b["name"]}: {b.get("error_message", "failed")}')
             continue
         parts = b["name"].split("/")
         # The size is the first numeric argument; the other parts name the group.
@@ -85,7 +90,7 @@ for key, rows in groups.items():
         if size is not None and small[0] and size > small[0] and small[2] > 0 and small[3] > 0:
             wall_ratio, cpu_ratio = real / small[2], cpu / small[3]
             line += (
-                f"   x{size / small[0]:g} size: x{wall_ratio:.1f} wall, x{cpu_ratio:.1f} cpu"
+                f"   x{size / small[0]:.3g} size: x{wall_ratio:.1f} wall, x{cpu_ratio:.1f} cpu"
             )
             bound = BOUNDS.get(key.split("/")[0])
             if bound is not None:
@@ -96,4 +101,8 @@ for key, rows in groups.items():
         print(line)
 if over:
     print("bench: over the bound (compare on a quiet machine): " + ", ".join(over))
+# A benchmark that could not run measured nothing: that fails the run.
+for line in failed:
+    print("bench: did not run: " + line, file=sys.stderr)
+sys.exit(1 if failed else 0)
 EOF
