@@ -60,7 +60,10 @@ groups = {}
 failed = []
 for path in sys.argv[1:]:
     with open(path) as f:
-        report = json.load(f)
+        text = f.read()
+    if not text.strip():  # a filter that matched nothing in this program
+        continue
+    report = json.loads(text)
     for b in report.get("benchmarks", []):
         if b.get("run_type", "iteration") != "iteration":
             continue
