@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "export/AntennaIniWriter.h"
@@ -29,13 +30,20 @@ struct BenchWorkspace {
     root = mkdtemp(tmpl.data());
     const std::string r = root.string();
     fs::create_directories(root / "CommonData");
-    fs::create_directories(root / "Vendor" / "Config");
+    fs::create_directories(root / "Vendor" / "Shared" / "Config");
     state.m_ws.m_strRoot = r;
     state.m_ws.m_strProgramsDir = platform::ExecutableDir();  // the helper beside this program
-    platform::CopyBounded(state.m_szConfigDir, r + "/Vendor/Config");
-    platform::CopyBounded(state.m_szAntennaIni, r + "/Vendor/Config/antenna.ini");
-    platform::CopyBounded(state.m_szCustomDir, r + "/Vendor/CustomConfig");
-    platform::CopyBounded(state.m_szCustomAntennaIni, r + "/Vendor/CustomConfig/antenna.ini");
+    // The helper delivers only into the custom folder that the workspace's registry names.
+    std::ofstream(state.m_ws.RegistryPath(), std::ios::binary)
+        << "Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
+           "\"SharedFilesLocation\"=\""
+        << r << "/Vendor/Shared/\"\r\n";
+    platform::CopyBounded(state.m_szConfigDir, r + "/Vendor/Shared/Config");
+    platform::CopyBounded(state.m_szAntennaIni, r + "/Vendor/Shared/Config/antenna.ini");
+    platform::CopyBounded(state.m_szCustomDir, r + "/Vendor/Shared/CustomConfig");
+    platform::CopyBounded(state.m_szCustomAntennaIni,
+                          r + "/Vendor/Shared/CustomConfig/antenna.ini");
     platform::CopyBounded(state.m_szStageDir, r + "/BinderTemp/CustomConfig");
     platform::CopyBounded(state.m_szStageAntennaIni, r + "/BinderTemp/CustomConfig/antenna.ini");
     state.m_bVendorPresent = 1;

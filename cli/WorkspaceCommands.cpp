@@ -10,8 +10,8 @@
 namespace cli {
 
 void AddWorkspaceCommands(CLI::App& app, CliContext& ctx) {
-  auto* init = app.add_subcommand("init-workspace",
-                                  "create a demo workspace at the root (a missing or empty folder)");
+  auto* init = app.add_subcommand(
+      "init-workspace", "create a demo workspace at the root (a missing or empty folder)");
   auto force = std::make_shared<bool>(false);
   init->add_flag("--force", *force, "seed a folder that already holds files");
   init->callback([&ctx, force] {

@@ -134,6 +134,48 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
   return result;
 }
 
+// What holds at each step of ExportPcv. "Marks" are the exported marks of the entries
+// (m_pJsimRecords[i].exported, in the tables and in the store) and the export mark (slot 9 with
+// its store record, staged path only); "custom" is the custom folder, "stage" the fresh
+// BinderTemp/CustomConfig.XXXXXX, "next" the hidden .CustomConfig.export-* beside custom
+// that a legacy export fills. Whatever step fails or is killed, custom holds either its old
+// content or the whole new one, and the stored marks never claim files that custom lacks.
+//
+//  1. Checks (office software present, an antenna with a phase table, the question). Nothing
+//     is written, nothing changes in the tables; cancelling also returns here.
+//  2. Target. Legacy: next is built beside custom holding hard links of custom's files (the
+//     delivery lock of custom's parent is held from here to the switch or the abort), and
+//     next/antenna.ini is a copy of its own. Staged: stage is made (mode 0700, locked); the
+//     stage folders of earlier runs that nobody holds are removed. Failure: step 4 then step
+//     5a; custom untouched, nothing beside it, no stage.
+//  3. Files. antenna.ini, the PCV table files and the vendor's table files go into next or
+//     stage only; custom is untouched. The tables get the vendor's antennas brought up to
+//     date, the marks of the entries whose file was written, and kDirtyAntennas | kDirtyJsim.
+//     A file that cannot be written: the others are still written, then step 4 and 5a.
+//  4. Save. The marks in the tables are put back as they were before step 3; the store gets
+//     everything else the export changed (one transaction). The marks as written are kept
+//     aside. A failed save is only noted in *detail: m_dwDirty stays non-zero and the store
+//     keeps its previous content; the export goes on.
+//  5a. After a failure of step 2 or 3: next and stage are removed; custom as it was, the stored
+//     marks as before; kExportFailed.
+//  5b. Delivery. Legacy: next is switched in for custom at once (one exchanging rename; two
+//     renames where the file system has none, repaired by the next delivery if cut between
+//     them), custom's other files are the same files afterwards, the old content is removed;
+//     a failed switch leaves custom as it was and next removed (kExportFailed). Staged: the
+//     helper links (across file systems copies) the staged files into a next folder of its
+//     own beside custom, switches it in the same way, and only then empties and removes
+//     stage; the export judges by stage being gone. Not started (missing, refused, launcher
+//     exit 126/127): custom untouched, kExportNotStarted. Started but stage still there:
+//     kExportFailed; custom untouched, except when the helper switched and then could not
+//     remove stage: custom then has the new files while the marks stay unsaved (they
+//     under-claim, never over-claim). Stage is removed either way. A killed export or helper
+//     leaves stage (removed by the next export once unlocked) or hidden folders beside custom
+//     (removed or put back by the next delivery).
+//  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, they and
+//     the export mark go into the store in one transaction and m_dwDirty becomes 0; when
+//     either save failed, the store keeps its old marks, the tables keep the new ones with
+//     m_dwDirty non-zero (the next save writes them), and *detail says so. kExportFinished.
+//     A kill between the delivery and this save leaves the new files with the old marks.
 int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
               std::string* detail) {
   if (detail != nullptr) detail->clear();

@@ -54,8 +54,10 @@ bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* e
     return false;
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    *error = path + ": refused because other users can access it (it holds the update-server "
-                    "password); make it private with: chmod 600 " + path;
+    *error = path +
+             ": refused because other users can access it (it holds the update-server "
+             "password); make it private with: chmod 600 " +
+             path;
     return false;
   }
   const platform::IniFile ini(path);

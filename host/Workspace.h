@@ -29,13 +29,13 @@ class ZeltoIni {
   static constexpr unsigned kProgramsFolder = 0x10001;
   static constexpr unsigned kConfigFolder = 0x10004;
 
-  std::string GetCommonDataPath(int which) const;   // <root>/CommonData
-  std::string GetZeltoSystemDataRootPath() const;   // <root>/SystemData
+  std::string GetCommonDataPath(int which) const;  // <root>/CommonData
+  std::string GetZeltoSystemDataRootPath() const;  // <root>/SystemData
   // kProgramsFolder: the programs folder (Zelto.ini [Host] ProgramsDir, else the folder of the
   // running executable); kConfigFolder: <root>/Config. Other numbers: empty.
   std::string GetZeltoPath(unsigned number) const;
-  std::string GetZeltoTempRootPath() const;         // <root>/Temp
-  std::string GetBinderTempPath() const;            // <root>/BinderTemp
+  std::string GetZeltoTempRootPath() const;  // <root>/Temp
+  std::string GetBinderTempPath() const;     // <root>/BinderTemp
 
  private:
   const Workspace& m_ws;

@@ -36,13 +36,19 @@ RecordStore::Fault FaultOfCode(int code) {
 
 int RecordTypeOfKey(int key) {
   switch (key) {
-    case 0: return 10000;
-    case 1000: return 10001;
-    case 2000: return 10002;
-    case 3000: return 10003;
+    case 0:
+      return 10000;
+    case 1000:
+      return 10001;
+    case 2000:
+      return 10002;
+    case 3000:
+      return 10003;
     case 4000:
-    case 4001: return 10004;
-    default: return 0;
+    case 4001:
+      return 10004;
+    default:
+      return 0;
   }
 }
 
@@ -59,8 +65,8 @@ bool RecordStore::Create(const std::string& path, std::string* error) {
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    *error = path + ": cannot create the antenna store: " +
-             (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    *error = path +
+             ": cannot create the antenna store: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return false;
   }
@@ -169,8 +175,8 @@ sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
 int RecordStore::Walk(int key, int64_t after) {
   const int type = RecordTypeOfKey(key);
   if (!m_pDb || type == 0) return -1;
-  sqlite3_stmt* s = Prepare(
-      &m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 ORDER BY seq");
+  sqlite3_stmt* s =
+      Prepare(&m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 ORDER BY seq");
   if (!s) return -1;
   sqlite3_reset(s);
   sqlite3_bind_int(s, 1, type);
@@ -351,8 +357,8 @@ int64_t RecordStore::CountOfType(int type) {
   if (!m_pDb) return -1;
   sqlite3_stmt* s = nullptr;
   int64_t n = -1;
-  if (sqlite3_prepare_v2(m_pDb, "SELECT count(*) FROM records WHERE type=?1", -1, &s,
-                         nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(m_pDb, "SELECT count(*) FROM records WHERE type=?1", -1, &s, nullptr) ==
+      SQLITE_OK) {
     sqlite3_bind_int(s, 1, type);
     if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
   }

@@ -97,7 +97,7 @@ class RecordStore {
   sqlite3* m_pDb = nullptr;
   sqlite3_stmt* m_pCursor = nullptr;  // the walk over one key's records
   bool m_bCursorLive = false;
-  int64_t m_nLastSeq = -1;            // the last record the walk reached
+  int64_t m_nLastSeq = -1;  // the last record the walk reached
   sqlite3_stmt* m_pInsert = nullptr;
   sqlite3_stmt* m_pDelete = nullptr;
   int64_t m_nCurrentSeq = -1;

@@ -20,10 +20,10 @@ struct MeasurePosition {
 
 // One antenna as the processing uses it.
 struct AntennaRecord {
-  int16_t type;                  // antenna type number; 0 while not numbered
-  uint8_t pcvRegistered;         // 1 when the module's own phase table is attached
+  int16_t type;           // antenna type number; 0 while not numbered
+  uint8_t pcvRegistered;  // 1 when the module's own phase table is attached
   uint8_t reserved3[2];
-  char rinexName[25];            // first 20 bytes identify the antenna
+  char rinexName[25];  // first 20 bytes identify the antenna
   char detailName[143];
   char name[49];
   char sectionName[41];
@@ -42,12 +42,12 @@ struct AntennaRecord {
   char pcvTable[33];
   char pcvVersion[13];
   uint8_t standardPosition;
-  uint8_t positionCount;         // 0 to 5
+  uint8_t positionCount;  // 0 to 5
   MeasurePosition positions[5];
   char graphicsFile[25];
   uint8_t freq;
   uint32_t listRow;
-  uint32_t linked;               // 1 when linked since the last load
+  uint32_t linked;  // 1 when linked since the last load
 };
 
 // The vendor's catalogue entry for an antenna type (only read by the module).
@@ -64,8 +64,8 @@ struct VendorAntennaRecord {
 
 // Ties an antenna name of the phase-characteristic file to an antenna type.
 struct JsimLinkRecord {
-  int16_t type;                  // 0 when no antenna carries the entry
-  char rinexName[20];            // raw 20 bytes, not terminated when 20 characters long
+  int16_t type;        // 0 when no antenna carries the entry
+  char rinexName[20];  // raw 20 bytes, not terminated when 20 characters long
   uint8_t reserved22[5];
   char jsimName[21];
 };
@@ -80,7 +80,7 @@ struct JsimPcvRecord {
   char sourceCode[4];
   uint8_t number;
   char version[9];
-  double l1[22];                 // north, east, up offsets (mm), then PCV at 0..90 degrees
+  double l1[22];  // north, east, up offsets (mm), then PCV at 0..90 degrees
   double l2[22];
 };
 

@@ -19,7 +19,9 @@ bool CopyBounded(char* dst, size_t size, std::string_view text);
 bool JoinPathBounded(char* dst, size_t size, std::string_view base, std::string_view name);
 
 template <size_t N>
-bool CopyBounded(char (&dst)[N], std::string_view text) { return CopyBounded(dst, N, text); }
+bool CopyBounded(char (&dst)[N], std::string_view text) {
+  return CopyBounded(dst, N, text);
+}
 template <size_t N>
 bool JoinPathBounded(char (&dst)[N], std::string_view base, std::string_view name) {
   return JoinPathBounded(dst, N, base, name);

@@ -39,7 +39,7 @@ struct Line {
 
 struct Section {
   Line header;
-  std::vector<Line> lines;  // every line up to the next header
+  std::vector<Line> lines;                       // every line up to the next header
   std::unordered_map<std::string, size_t> keys;  // folded key name -> first line holding it
   size_t keyEnd = 0;  // one past the last key line: where a new key is put
   bool bDeleted = false;
@@ -215,8 +215,7 @@ std::string_view TrimTrailingSpaces(std::string_view s) {
 // there. A missing file is empty (true), and so is a link in the file's place, which the write
 // replaces without reading what it points at; a file that exists but cannot be read gives
 // false with *error, since rewriting it would drop what it holds.
-bool LoadForWrite(const std::string& path, std::string* bytes, bool* existed,
-                  std::string* error) {
+bool LoadForWrite(const std::string& path, std::string* bytes, bool* existed, std::string* error) {
   return ReadFileToReplace(path, bytes, existed, error);
 }
 
@@ -417,9 +416,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
   return doc;
 }
 
-std::string IniDocument::Serialize() const {
-  return ReadView(m_pImpl).Serialize();
-}
+std::string IniDocument::Serialize() const { return ReadView(m_pImpl).Serialize(); }
 
 const std::string* IniDocument::Find(std::string_view section, std::string_view key) const {
   const Section* s = ReadView(m_pImpl).FindSection(section);
@@ -468,8 +465,7 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
   return lines;
 }
 
-void IniDocument::SetValue(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   if (!m_pImpl) m_pImpl = std::make_unique<Impl>();
   m_pImpl->SetValue(section, key, value);
 }
@@ -561,8 +557,8 @@ bool IniBatchWriter::Commit(std::string* error, const AtomicWriteOptions& option
   return WriteFileAtomic(m_strPath, m_doc.Serialize(), error, options);
 }
 
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buf, uint32_t size, const std::string& path) {
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                                 uint32_t size, const std::string& path) {
   IniFile file(path);
   if (section == nullptr) return file.GetSectionNames(buf, size);
   if (key == nullptr) return CopyList(file.Document().KeyNames(section), buf, size);

@@ -76,8 +76,7 @@ class IniFile {
   // number of chars copied, without the zero. size 0 copies nothing and returns 0.
   uint32_t GetString(std::string_view section, std::string_view key, std::string_view def,
                      char* buf, uint32_t size) const;
-  std::string GetString(std::string_view section, std::string_view key,
-                        std::string_view def) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view def) const;
   int GetInt(std::string_view section, std::string_view key, int def) const;
 
   // GetPrivateProfileSection: "key=value\0key=value\0\0" into buf. Returns the chars copied
@@ -124,8 +123,8 @@ class IniBatchWriter {
 // file cannot be written (or exists but cannot be read); a write that changes nothing leaves
 // the file alone. For reads, section nullptr gives the section-name list and key nullptr the
 // key-name list of the section, in the GetSectionNames format; def nullptr reads as "".
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* buf, uint32_t size, const std::string& path);
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
+                                 uint32_t size, const std::string& path);
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& path);
 

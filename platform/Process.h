@@ -7,10 +7,10 @@
 namespace platform {
 
 struct SpawnResult {
-  bool started = false;   // the program could be spawned
-  int exitCode = -1;      // its exit status when it ended normally
-  int signal = 0;         // the signal that ended it, or 0
-  std::string error;      // why it could not be started
+  bool started = false;  // the program could be spawned
+  int exitCode = -1;     // its exit status when it ended normally
+  int signal = 0;        // the signal that ended it, or 0
+  std::string error;     // why it could not be started
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with argv as its arguments, waits for it

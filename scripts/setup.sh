@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev
   libcurl4-openssl-dev libxml2-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  python3 openssl clang libclang-rt-14-dev
+  python3 openssl clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds AntCorrCfg with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Checks the format of the C++ files, builds AntCorrCfg with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test.
 # Installs what is missing first (scripts/setup.sh), so it works on a bare Debian 12.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
+
+# Every C++ file of the project is formatted with the checked-in .clang-format; this fails first,
+# before the long build, and names each file and line that differs (fix: clang-format -i FILE).
+echo "test: checking the format of the C++ files ($(clang-format --version))"
+if ! git -C "$here" ls-files -z -- '*.cpp' '*.h' |
+  (cd "$here" && xargs -0 clang-format --dry-run -Werror); then
+  echo "test: the files above differ from their clang-format form; run clang-format -i on them" >&2
+  exit 1
+fi
 
 build="${ANTCORR_TEST_BUILD:-$here/build-test}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

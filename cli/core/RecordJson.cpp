@@ -78,16 +78,11 @@ const std::vector<Field> kLinkFields = {
 };
 
 const std::vector<Field> kJsimFields = {
-    FIELD(JsimPcvRecord, serial, Kind::U32),
-    FIELD(JsimPcvRecord, exported, Kind::U8),
-    FIELD(JsimPcvRecord, jsimName, Kind::Text),
-    FIELD(JsimPcvRecord, makerCode, Kind::Text),
-    FIELD(JsimPcvRecord, description, Kind::Text),
-    FIELD(JsimPcvRecord, sourceCode, Kind::Text),
-    FIELD(JsimPcvRecord, number, Kind::U8),
-    FIELD(JsimPcvRecord, version, Kind::Text),
-    FIELD(JsimPcvRecord, l1, Kind::Doubles22),
-    FIELD(JsimPcvRecord, l2, Kind::Doubles22),
+    FIELD(JsimPcvRecord, serial, Kind::U32),       FIELD(JsimPcvRecord, exported, Kind::U8),
+    FIELD(JsimPcvRecord, jsimName, Kind::Text),    FIELD(JsimPcvRecord, makerCode, Kind::Text),
+    FIELD(JsimPcvRecord, description, Kind::Text), FIELD(JsimPcvRecord, sourceCode, Kind::Text),
+    FIELD(JsimPcvRecord, number, Kind::U8),        FIELD(JsimPcvRecord, version, Kind::Text),
+    FIELD(JsimPcvRecord, l1, Kind::Doubles22),     FIELD(JsimPcvRecord, l2, Kind::Doubles22),
 };
 
 const std::vector<Field> kVersionFields = {
@@ -124,10 +119,18 @@ json RecordToJson(const void* record, const std::vector<Field>& fields) {
   for (const Field& f : fields) {
     const unsigned char* p = base + f.offset;
     switch (f.kind) {
-      case Kind::Text: out[f.name] = Text(p, f.width); break;
-      case Kind::I16: out[f.name] = Get<int16_t>(p, 0); break;
-      case Kind::U8: out[f.name] = Get<uint8_t>(p, 0); break;
-      case Kind::U32: out[f.name] = Get<uint32_t>(p, 0); break;
+      case Kind::Text:
+        out[f.name] = Text(p, f.width);
+        break;
+      case Kind::I16:
+        out[f.name] = Get<int16_t>(p, 0);
+        break;
+      case Kind::U8:
+        out[f.name] = Get<uint8_t>(p, 0);
+        break;
+      case Kind::U32:
+        out[f.name] = Get<uint32_t>(p, 0);
+        break;
       case Kind::Doubles22: {
         json a = json::array();
         for (size_t i = 0; i < 22; ++i) a.push_back(Number(Get<double>(p, i * sizeof(double))));
@@ -237,8 +240,9 @@ bool SetPositions(unsigned char* p, const json& v, std::string* error) {
         return false;
       }
     }
-    if (pos.contains("name") && !SetText(q + offsetof(MeasurePosition, name),
-                                         sizeof(MeasurePosition::name), false, pos["name"], error)) {
+    if (pos.contains("name") &&
+        !SetText(q + offsetof(MeasurePosition, name), sizeof(MeasurePosition::name), false,
+                 pos["name"], error)) {
       *error = "position " + std::to_string(i) + " name " + *error;
       return false;
     }
@@ -263,11 +267,21 @@ bool RecordFromJson(const json& j, void* record, size_t size, const std::vector<
       case Kind::Text:
         ok = SetText(p, f.width, rawLinkName && std::strcmp(f.name, "rinexName") == 0, v, error);
         break;
-      case Kind::I16: ok = SetInt<int16_t>(p, v, error); break;
-      case Kind::U8: ok = SetInt<uint8_t>(p, v, error); break;
-      case Kind::U32: ok = SetInt<uint32_t>(p, v, error); break;
-      case Kind::Doubles22: ok = SetDoubles(p, 22, v, error); break;
-      case Kind::Positions: ok = SetPositions(p, v, error); break;
+      case Kind::I16:
+        ok = SetInt<int16_t>(p, v, error);
+        break;
+      case Kind::U8:
+        ok = SetInt<uint8_t>(p, v, error);
+        break;
+      case Kind::U32:
+        ok = SetInt<uint32_t>(p, v, error);
+        break;
+      case Kind::Doubles22:
+        ok = SetDoubles(p, 22, v, error);
+        break;
+      case Kind::Positions:
+        ok = SetPositions(p, v, error);
+        break;
     }
     if (!ok) {
       *error = std::string("field ") + f.name + " " + *error;
@@ -338,8 +352,8 @@ bool TablesFromJson(const json& j, AntennaTables* t, std::string* error) {
     VersionSlot& v = versions[i];
     if (v.kind < 1 || v.kind > kSlotCount) {
       if (v.name[0] == 0) continue;  // an unused slot of a dump
-      *error = "versions[" + std::to_string(i) + "]: kind " + std::to_string(v.kind) +
-               " is not 1 to 10";
+      *error =
+          "versions[" + std::to_string(i) + "]: kind " + std::to_string(v.kind) + " is not 1 to 10";
       return false;
     }
     if (v.kind == kSlotJsim && jv[i].contains("issueDate")) {

@@ -33,7 +33,9 @@ struct DemoWorkspace {
   std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
 };
 
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -75,11 +77,11 @@ TEST(Cli, InitWorkspaceRefusesAFolderWithFiles) {
 TEST(Cli, InitWorkspaceLaysOutTheWorkspace) {
   DemoWorkspace w;
   namespace fs = std::filesystem;
-  for (const char* p : {"CommonData/GpsAntenna.mdb", "CommonData/GpsAntenna.imd",
-                        "SystemData/SysJkn/GpsAntenna.mdb", "Config/AutoUpdate.ini", "Temp",
-                        "BinderTemp", "registry.reg", "Zelto.ini", "AntCorrCfg.ini",
-                        "Vendor/Shared/Config/antenna.ini", "Vendor/Shared/Config/receiver.ini",
-                        "Vendor/Shared/CustomConfig"}) {
+  for (const char* p :
+       {"CommonData/GpsAntenna.mdb", "CommonData/GpsAntenna.imd",
+        "SystemData/SysJkn/GpsAntenna.mdb", "Config/AutoUpdate.ini", "Temp", "BinderTemp",
+        "registry.reg", "Zelto.ini", "AntCorrCfg.ini", "Vendor/Shared/Config/antenna.ini",
+        "Vendor/Shared/Config/receiver.ini", "Vendor/Shared/CustomConfig"}) {
     EXPECT_TRUE(fs::exists(w.root + "/" + p)) << p;
   }
   EXPECT_EQ(fs::status(w.root + "/AntCorrCfg.ini").permissions() & fs::perms::all,
@@ -114,7 +116,8 @@ TEST(Cli, ListShowAndVersions) {
 
   r = RunCli({"versions", "--root", w.root});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_NE(r.out.find("6.29"), std::string::npos) << "vendor antenna.ini 6.29J cut at J\n" << r.out;
+  EXPECT_NE(r.out.find("6.29"), std::string::npos) << "vendor antenna.ini 6.29J cut at J\n"
+                                                   << r.out;
   EXPECT_EQ(r.out.find("6.29J"), std::string::npos) << r.out;
 }
 
@@ -142,12 +145,33 @@ TEST(Cli, DumpHasEveryTableWithItsFields) {
   }
   ASSERT_GE(j["antennas"].size(), 30u);
   const auto& a = j["antennas"][0];
-  for (const char* key :
-       {"type", "pcvRegistered", "rinexName", "detailName", "name", "sectionName", "dcName",
-        "manufacturer", "className", "partNumber", "charCode", "dcId", "defaultTable",
-        "defaultTableVersion", "ngsTable", "ngsTableVersion", "ifeTable", "ifeTableVersion",
-        "pcvTable", "pcvVersion", "standardPosition", "positionCount", "positions",
-        "graphicsFile", "freq", "listRow", "linked"}) {
+  for (const char* key : {"type",
+                          "pcvRegistered",
+                          "rinexName",
+                          "detailName",
+                          "name",
+                          "sectionName",
+                          "dcName",
+                          "manufacturer",
+                          "className",
+                          "partNumber",
+                          "charCode",
+                          "dcId",
+                          "defaultTable",
+                          "defaultTableVersion",
+                          "ngsTable",
+                          "ngsTableVersion",
+                          "ifeTable",
+                          "ifeTableVersion",
+                          "pcvTable",
+                          "pcvVersion",
+                          "standardPosition",
+                          "positionCount",
+                          "positions",
+                          "graphicsFile",
+                          "freq",
+                          "listRow",
+                          "linked"}) {
     EXPECT_TRUE(a.contains(key)) << key;
   }
   EXPECT_TRUE(a["type"].is_number_integer());

@@ -23,10 +23,17 @@ TEST(CmpMaru, RoundsHalfAwayFromZeroAtTheGivenDecimals) {
     int digits;
     double expected;
   } cases[] = {
-      {0.123456, 4, 0.1235}, {0.12345, 4, 0.1235},  {0.12344, 4, 0.1234},
-      {-0.12345, 4, -0.1235}, {1.00005, 4, 1.0001}, {-0.00004, 4, 0.0},
-      {0.99995, 4, 1.0},     {2.5, 0, 3.0},         {-2.5, 0, -3.0},
-      {1.0, 4, 1.0},         {1234.56785, 4, 1234.5679},
+      {0.123456, 4, 0.1235},
+      {0.12345, 4, 0.1235},
+      {0.12344, 4, 0.1234},
+      {-0.12345, 4, -0.1235},
+      {1.00005, 4, 1.0001},
+      {-0.00004, 4, 0.0},
+      {0.99995, 4, 1.0},
+      {2.5, 0, 3.0},
+      {-2.5, 0, -3.0},
+      {1.0, 4, 1.0},
+      {1234.56785, 4, 1234.5679},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CmpMaru(c.value, c.digits, 0), c.expected) << c.value << " at " << c.digits;
@@ -117,8 +124,9 @@ TEST(HostSettings, ReadsHostSettingsWithDefaults) {
   Workspace ws{d.Path().string(), ""};
   HostSettings s = ReadHostSettings(ws);
   EXPECT_FALSE(s.m_bLegacyOs);
-  WriteFile(ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\nElevationLauncher=/usr/bin/pkexec\r\n"
-                                   "ProgramsDir=/opt/zelto/bin\r\n");
+  WriteFile(ws.HostSettingsPath(),
+            "[Host]\r\nLegacyOs=1\r\nElevationLauncher=/usr/bin/pkexec\r\n"
+            "ProgramsDir=/opt/zelto/bin\r\n");
   s = ReadHostSettings(ws);
   EXPECT_TRUE(s.m_bLegacyOs);
   EXPECT_EQ(s.m_strElevationLauncher, "/usr/bin/pkexec");

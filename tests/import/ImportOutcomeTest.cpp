@@ -14,8 +14,8 @@ using importtest::ImportWorkspace;
 
 namespace {
 
-using ImportCall = std::function<ImportResult(ImportWorkspace&, host::IFileDialog&,
-                                              host::IMessageBox&)>;
+using ImportCall =
+    std::function<ImportResult(ImportWorkspace&, host::IFileDialog&, host::IMessageBox&)>;
 
 }  // namespace
 

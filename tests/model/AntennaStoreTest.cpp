@@ -105,10 +105,17 @@ TEST(AntennaStore, RestoreTakesPristineDataButKeepsWorkingCatalogue) {
   // The working store's vendor record stays; everything else is the pristine data.
   std::vector<std::pair<int, std::string>> vendor;
   for (auto it = expected.begin(); it != expected.end();) {
-    if (it->first == kTypeVendor) it = expected.erase(it); else ++it;
+    if (it->first == kTypeVendor)
+      it = expected.erase(it);
+    else
+      ++it;
   }
   for (auto it = records.begin(); it != records.end();) {
-    if (it->first == kTypeVendor) { vendor.push_back(*it); it = records.erase(it); } else ++it;
+    if (it->first == kTypeVendor) {
+      vendor.push_back(*it);
+      it = records.erase(it);
+    } else
+      ++it;
   }
   EXPECT_TRUE(SameRecords(records, expected));
   ASSERT_EQ(vendor.size(), 1u);
@@ -186,7 +193,10 @@ TEST(AntennaStore, VendorIniVersionsFillSlotsFiveToSeven) {
       {"missing key leaves slot", "[Other]\r\nVersion=1\r\n", "old"},
       {"cut to 14", "[AntDatabaseInfo]\r\nVersion=123456789012345678\r\n", "12345678901234"},
       {"J as second byte of a character is no cut",
-       "[AntDatabaseInfo]\r\nVersion=7.0\x83\x4A" "1J\r\n", "7.0\x83\x4A" "1"},
+       "[AntDatabaseInfo]\r\nVersion=7.0\x83\x4A"
+       "1J\r\n",
+       "7.0\x83\x4A"
+       "1"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir d;

@@ -49,8 +49,7 @@ TEST(AntennaTables, LinkGivesTypeNameAndDescriptionAndMarksDirty) {
   AntennaTables t;
   t.m_pAntennas = {Antenna(7, "AOAD/M_T        NONE"), Antenna(10003, "JAV_RINGANT_G3T NONE")};
   t.m_pLinks = {Link(0, "JAV_RINGANT_G3T NONE"), Link(0, "UNKNOWN")};
-  t.m_pJsimRecords = {Entry(1, "JAV_RINGANT_G3T NONE", "first"),
-                      Entry(2, "OTHER", "other"),
+  t.m_pJsimRecords = {Entry(1, "JAV_RINGANT_G3T NONE", "first"), Entry(2, "OTHER", "other"),
                       Entry(3, "JAV_RINGANT_G3T NONE", "ring antenna")};
   t.LinkAntennas();
 
@@ -60,7 +59,8 @@ TEST(AntennaTables, LinkGivesTypeNameAndDescriptionAndMarksDirty) {
   EXPECT_EQ(static_cast<uint32_t>(t.m_pAntennas[1].linked), 1u);
   EXPECT_EQ(static_cast<int>(t.m_pAntennas[1].pcvRegistered), 1);
   EXPECT_EQ(FieldText(t.m_pAntennas[1].detailName), "ring antenna");
-  EXPECT_EQ(static_cast<uint32_t>(t.m_pAntennas[0].linked), 0u) << "an antenna without a link stays as it was";
+  EXPECT_EQ(static_cast<uint32_t>(t.m_pAntennas[0].linked), 0u)
+      << "an antenna without a link stays as it was";
   EXPECT_EQ(static_cast<int>(t.m_pLinks[1].type), 0);
   EXPECT_EQ(t.m_dwDirty, kDirtyAntennas | kDirtyLinks);
 }

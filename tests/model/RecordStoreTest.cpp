@@ -27,8 +27,12 @@ TEST(RecordStore, WalksEachKeyInInsertionOrder) {
   ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error)) << error;
   RecordStore s;
   ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite)) << s.Error();
-  for (auto [type, c] : {std::pair{10000, 'a'}, {10002, 'x'}, {10000, 'b'}, {10004, 'v'},
-                         {10000, 'c'}, {10002, 'y'}}) {
+  for (auto [type, c] : {std::pair{10000, 'a'},
+                         {10002, 'x'},
+                         {10000, 'b'},
+                         {10004, 'v'},
+                         {10000, 'c'},
+                         {10002, 'y'}}) {
     ASSERT_TRUE(s.db_fillnew(type, &c, 1));
   }
   EXPECT_EQ(Walk(s, 0), "abc");

@@ -102,8 +102,8 @@ inline testing::AssertionResult SameRecords(const Records& a, const Records& b) 
   }
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) {
-      return testing::AssertionFailure() << "record " << i << " (type " << a[i].first
-                                         << " against " << b[i].first << ") differs";
+      return testing::AssertionFailure() << "record " << i << " (type " << a[i].first << " against "
+                                         << b[i].first << ") differs";
     }
   }
   return testing::AssertionSuccess();

@@ -1,8 +1,6 @@
 // Tests of the private-profile layer on real files: reads by key, whole-section and
 // section-name lists and their buffer limits, the per-key write semantics, the batch writer
 // against single writes, and input that is not a well-formed ini file.
-#include "platform/PrivateProfile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PrivateProfile.h"
 #include "support/TestSupport.h"
 
 namespace platform {
@@ -161,10 +160,8 @@ TEST(PrivateProfile, GetStringCutsToTheBuffer) {
   TempDir dir;
   const IniFile file(MakeIni(dir, "[a]\r\nk=hello\r\n"));
   const BufferCase cases[] = {
-      {"size 0 writes nothing", 0, 0, ""},
-      {"size 1 holds only the zero", 1, 0, "\0"sv},
-      {"size 3 holds two chars", 3, 2, "he\0"sv},
-      {"exact fit", 6, 5, "hello\0"sv},
+      {"size 0 writes nothing", 0, 0, ""},        {"size 1 holds only the zero", 1, 0, "\0"sv},
+      {"size 3 holds two chars", 3, 2, "he\0"sv}, {"exact fit", 6, 5, "hello\0"sv},
       {"larger buffer", 40, 5, "hello\0"sv},
   };
   for (const BufferCase& c : cases) {
@@ -427,8 +424,8 @@ std::vector<WriteOp> MixedOps() {
     const size_t oddPart = next(3);
     const char* section = bOdd && oddPart == 0 ? kOddSections[next(std::size(kOddSections))]
                                                : kSections[next(std::size(kSections))];
-    const char* key = bOdd && oddPart == 1 ? kOddKeys[next(std::size(kOddKeys))]
-                                           : kKeys[next(std::size(kKeys))];
+    const char* key =
+        bOdd && oddPart == 1 ? kOddKeys[next(std::size(kOddKeys))] : kKeys[next(std::size(kKeys))];
     const char* value = bOdd && oddPart == 2 ? kOddValues[next(std::size(kOddValues))]
                                              : kValues[next(std::size(kValues))];
     const size_t kind = next(25);

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds AntCorrCfg in release with the benchmarks (its own build folder, no tests) and runs every
+# benchmark program of bench/, then prints each figure beside the ratio of the larger size over
+# the smaller one of the same benchmark, with the bound the module keeps for it where it has
+# one. Installs what is missing first (scripts/setup.sh). Arguments go to every benchmark
+# program (e.g. --benchmark_filter=Jsim). Not part of the test command: the figures depend on
+# the machine, so a ratio over its bound is shown, not failed; a benchmark that reports an
+# error fails the run.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+
+build="${ANTCORR_BENCH_BUILD:-$here/build-bench}"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_BENCH=ON \
+  -DANTCORR_TESTS=OFF
+cmake --build "$build" -j "${ANTCORR_JOBS:-$(nproc)}"
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+shopt -s nullglob
+benches=()
+for src in "$here"/bench/*Bench.cpp; do
+  name="$(basename "$src" .cpp)"
+  if [ ! -x "$build/bin/$name" ]; then
+    echo "bench: $build/bin/$name was not built from bench/$name.cpp" >&2
+    exit 1
+  fi
+  benches+=("$name")
+done
+if [ ${#benches[@]} -eq 0 ]; then
+  echo "bench: no benchmark in $here/bench" >&2
+  exit 1
+fi
+for name in "${benches[@]}"; do
+  echo "== $name"
+  "$build/bin/$name" --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@"
+done
+
+echo
+echo "== figures and ratios (larger size over smaller; wall and CPU time)"
+python3 - "$out"/*.json <<'EOF'
+import json
+import re
+import sys
+
+# The bounds the module keeps: the larger size must cost less than this many times the smaller.
+BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
+NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")
+
+
+def show(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+groups = {}
+failed = []
+for path in sys.argv[1:]:
+    with open(path) as f:
+        text = f.read()
+    if not text.strip():  # a filter that matched nothing in this program
+        continue
+    report = json.loads(text)
+    for b in report.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            failed.append(f'{b["name"]}: {b.get("error_message", "failed")}')
+            continue
+        parts = b["name"].split("/")
+        # The size is the first numeric argument; the other parts name the group.
+        at = next((i for i, p in enumerate(parts) if i > 0 and SIZE.match(p)), None)
+        if at is None:
+            size, key = None, b["name"]
+        else:
+            size = int(SIZE.match(parts[at]).group(1))
+            key = "/".join(parts[:at] + ["*"] + parts[at + 1 :])
+        scale = NS.get(b.get("time_unit", "ns"), 1)
+        groups.setdefault(key, []).append(
+            (size, b["name"], b["real_time"] * scale, b["cpu_time"] * scale)
+        )
+
+width = max((len(r[1]) for rows in groups.values() for r in rows), default=10)
+over = []
+for key, rows in groups.items():
+    rows.sort(key=lambda r: (r[0] is None, r[0] or 0))
+    small = rows[0]
+    for size, name, real, cpu in rows:
+        line = f"{name:<{width}}  {show(real):>9} wall  {show(cpu):>9} cpu"
+        if size is not None and small[0] and size > small[0] and small[2] > 0 and small[3] > 0:
+            wall_ratio, cpu_ratio = real / small[2], cpu / small[3]
+            line += (
+                f"   x{size / small[0]:.3g} size: x{wall_ratio:.1f} wall, x{cpu_ratio:.1f} cpu"
+            )
+            bound = BOUNDS.get(key.split("/")[0])
+            if bound is not None:
+                ok = wall_ratio < bound
+                line += f" (bound x{bound}: {'kept' if ok else 'OVER'})"
+                if not ok:
+                    over.append(name)
+        print(line)
+if over:
+    print("bench: over the bound (compare on a quiet machine): " + ", ".join(over))
+# A benchmark that could not run measured nothing: that fails the run.
+for line in failed:
+    print("bench: did not run: " + line, file=sys.stderr)
+sys.exit(1 if failed else 0)
+EOF
