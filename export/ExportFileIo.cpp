@@ -84,21 +84,8 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
     Fail(error, "cannot create " + to, err);
     return kCopyFailed;
   }
-  int err = 0;
   bool bReadFailed = false;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    const ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      bReadFailed = true;
-      break;
-    }
-    if (n == 0) break;
-    err = platform::WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
-    if (err != 0) break;
-  }
+  int err = platform::CopyAll(in, out, &bReadFailed);
   close(in);
   // Readable by all whatever the umask, as the vendor's own table files are.
   if (err == 0 && fchmod(out, 0644) != 0) err = errno;

@@ -162,19 +162,7 @@ int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::strin
     close(in);
     return err;
   }
-  int err = 0;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    const ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    err = platform::WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
-    if (err != 0) break;
-  }
+  int err = platform::CopyAll(in, out);
   close(in);
   mode_t bits = mode & 07777;
   if (err == 0 && uid != static_cast<uid_t>(-1)) {

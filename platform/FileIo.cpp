@@ -241,6 +241,22 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+int CopyAll(int in, int out, bool* pReadFailed) {
+  if (pReadFailed != nullptr) *pReadFailed = false;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (pReadFailed != nullptr) *pReadFailed = true;
+      return errno;
+    }
+    if (n == 0) return 0;
+    const int err = WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
+    if (err != 0) return err;
+  }
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
                      unsigned newFileMode) {
   AtomicWriteOptions options;

@@ -65,6 +65,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 // Returns 0, or the errno value of the failing write (ENOSPC for a write without progress).
 int WriteAll(int fd, std::string_view bytes);
 
+// Copies what is left to read of the open descriptor in into out. Returns 0, or the errno value
+// of the failing read or write; *pReadFailed (optional) tells which of the two failed.
+int CopyAll(int in, int out, bool* pReadFailed = nullptr);
+
 // Creates the folder path with its missing parents. Each folder it creates gets exactly mode
 // (its parents 0755), whatever the umask; folders that are already there keep theirs. Returns
 // false with *error naming the folder and the cause when a part of the path is no folder or
