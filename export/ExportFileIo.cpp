@@ -49,6 +49,9 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
   options.m_rule = platform::ModeRule::kExactly;
   options.m_bKeepOwner = false;
   options.m_bSync = false;
+  // The PCV tables go into the staging folder or the custom folder's next content, both made
+  // fresh for this export: no earlier write left anything there to look for.
+  options.m_bRemoveLeftovers = false;
   return platform::WriteFileAtomic(path, bytes, error, options);
 }
 

@@ -300,7 +300,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   std::string tmp;
   std::string prefix(".");  // appends: GCC 12 at -O3 warns falsely on "." + std::string
   prefix.append(base, 0, 200).append(".");
-  RemoveDeadTemporaries(dir, prefix);
+  if (options.m_bRemoveLeftovers) RemoveDeadTemporaries(dir, prefix);
   const int fd = CreateTemporary(dir, prefix + std::to_string(getpid()) + ".", &tmp);
   if (fd < 0) {
     const int err = errno;

@@ -45,6 +45,10 @@ struct AtomicWriteOptions {
   // than one hard link gives away no owner.
   bool m_bKeepOwner = true;
   bool m_bSync = true;  // flush file and folder to disk before returning
+  // Looks for temporaries of killed earlier writes of the file (a scan of the whole folder).
+  // Off for a writer of many files into a folder made fresh for it, where no earlier write
+  // can have left one and a scan per file would make the writing quadratic.
+  bool m_bRemoveLeftovers = true;
 };
 
 // Replaces the file with bytes: written to a temporary file ".NAME.PID.XXXXXX" in the same
