@@ -10,7 +10,9 @@ namespace testsupport {
 // The project's source root.
 std::string SourceDir();
 
-// tests/<folder>/data/<name>: a fixture of one test folder ("import", "export", ...).
+// tests/<folder>/data/<name>: a fixture of one test folder ("import", "export", ...); when the
+// folder has none of that name, the one that several folders share in tests/support/data (the
+// worked example of the phase-characteristic file is kept there once).
 std::string FixturePath(std::string_view folder, std::string_view name);
 
 // data/<name>: a sample file shipped with the program (JSIM_ANT.001, Update.ini, seed/...).
