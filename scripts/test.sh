@@ -59,6 +59,10 @@ if [ "${ANTCORR_SKIP_FUZZ:-0}" != 1 ]; then
     mkdir -p "$work/$name"
     if [ -n "$corpus" ] && [ -d "$here/fuzz/corpus/$corpus" ]; then
       cp -r "$here/fuzz/corpus/$corpus/." "$work/$name/"
+      # The worked example is kept once, among the tests' shared fixtures.
+      if [ "$corpus" = jsim ]; then
+        cp "$here/tests/support/data/worked_example.001" "$work/$name/"
+      fi
     fi
     echo "fuzz: $name for 10 seconds"
     "$fuzzer" -max_total_time=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-" \

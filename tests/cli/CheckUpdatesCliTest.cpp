@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/CliRunner.h"
+#include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
 #include "update/LocalServer.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -337,9 +337,9 @@ TEST(CheckUpdatesCli, InterruptedCheckLeavesNothingBehind) {
     const testsupport::TreeSnapshot before =
         testsupport::SnapshotTree(s.root, testsupport::SnapshotTimes::kCompared);
     const int hits = s.server->Hits("/trickle/");
-    const pid_t pid =
-        clitest::StartCli({"check-updates", "--root", s.root}, s.dir.File("out"), s.dir.File("err"),
-                          {{"NO_PROXY=127.0.0.1,localhost", "no_proxy=127.0.0.1,localhost"}});
+    const pid_t pid = testsupport::StartCli(
+        {"check-updates", "--root", s.root}, s.dir.File("out"), s.dir.File("err"),
+        {{"NO_PROXY=127.0.0.1,localhost", "no_proxy=127.0.0.1,localhost"}});
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 2000 && s.server->Hits("/trickle/") == hits; ++i) usleep(10000);
     EXPECT_GT(s.server->Hits("/trickle/"), hits) << c.name << ": the fetch never started";

@@ -3,13 +3,14 @@
 
 #include <filesystem>
 
-#include "cli/CliRunner.h"
 #include "cli/ExportDemo.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
 using clitest::Describe;
 using clitest::ExportDemo;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ TEST(ExportCli, EveryOtherEndExitsOne) {
     ExportDemo demo;
     if (c.bImport) demo.Import();
     if (c.launcher) demo.Launcher(c.launcher);
-    clitest::CliOptions opt;
+    testsupport::CliOptions opt;
     opt.fileSizeLimit = c.fileSizeLimit;
     const CliRun r = RunCli({"export", "--root", demo.root}, opt);
     EXPECT_EQ(r.exitCode, 1) << Describe(r);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/ExportDemo.h"
+#include "support/FixturePaths.h"
 #include "support/TreeSnapshot.h"
 
 using namespace clitest;
@@ -234,9 +235,8 @@ TEST(ExportDeliveryCli, StoreToolUnderAFileSizeLimitFailsAndLeavesNoStore) {
   const std::string store = d.File("GpsAntenna.mdb");
   GroupOptions opt;
   opt.fileSizeLimit = 4096;
-  const CliRun r =
-      RunInGroup(std::string(ANTCORR_BIN_DIR) + "/make_store",
-                 {std::string(ANTCORR_SOURCE_DIR) + "/data/seed/pristine.json", store}, opt);
+  const CliRun r = RunInGroup(testsupport::ProgramsDir() + "/make_store",
+                              {testsupport::SamplePath("seed/pristine.json"), store}, opt);
   EXPECT_EQ(r.exitCode, 1) << "not killed by SIGXFSZ (exit 153)\n" << Describe(r);
   EXPECT_NE(r.err.find(store), std::string::npos) << Describe(r);
   EXPECT_EQ(NamesIn(d.Path().string()), kNothing) << "no half-made store is left";

@@ -1,13 +1,9 @@
-// A demo workspace made by the real antcorrcfg for the export tests, the real program started
-// in a process group of its own (so that a test can kill it with the helper it started, or
-// run it under a file-size limit with the signal at its default), and the export marks read
+// A demo workspace made by the real antcorrcfg for the export tests, and the export marks read
 // back from the store.
 #pragma once
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,70 +14,30 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliRunner.h"
 #include "model/AntennaTables.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
 #include "model/Records.h"
+#include "support/Child.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
 namespace clitest {
 
+using testsupport::CliOptions;
+using testsupport::CliPath;
+using testsupport::CliRun;
+using testsupport::GroupOptions;
+using testsupport::kNobodyUid;
+using testsupport::kNogroupGid;
+using testsupport::RunCli;
+using testsupport::RunInGroup;
+using testsupport::StartCli;
+using testsupport::StartInGroup;
+
 inline std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
-
-struct GroupOptions {
-  long fileSizeLimit = 0;  // RLIMIT_FSIZE for the child, 0 for none; SIGXFSZ stays at default
-  bool bAsNobody = false;  // the child drops to nobody:nogroup without groups (when root)
-};
-
-constexpr uid_t kNobodyUid = 65534;
-constexpr gid_t kNogroupGid = 65534;
-
-// Starts program (a path) with args in a process group of its own, SIGXFSZ at its default as
-// a user's shell leaves it; returns its pid, which is also the group's id.
-inline pid_t StartInGroup(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& outFile, const std::string& errFile,
-                          const GroupOptions& opt = {}) {
-  const pid_t pid = fork();
-  if (pid != 0) {
-    setpgid(pid, pid);  // both sides, so that the group exists whichever runs first
-    return pid;
-  }
-  setpgid(0, 0);
-  const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(out, 1);
-  dup2(err, 2);
-  signal(SIGXFSZ, SIG_DFL);
-  if (opt.fileSizeLimit > 0) {
-    rlimit lim{static_cast<rlim_t>(opt.fileSizeLimit), static_cast<rlim_t>(opt.fileSizeLimit)};
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  if (opt.bAsNobody &&
-      (setgroups(0, nullptr) != 0 || setresgid(kNogroupGid, kNogroupGid, kNogroupGid) != 0 ||
-       setresuid(kNobodyUid, kNobodyUid, kNobodyUid) != 0)) {
-    _exit(126);
-  }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), environ);
-  _exit(127);
-}
-
-// Runs program to its end as StartInGroup starts it; exitCode 128 + n when signal n ended it.
-inline CliRun RunInGroup(const std::string& program, const std::vector<std::string>& args,
-                         const GroupOptions& opt = {}) {
-  testsupport::TempDir io;
-  const pid_t pid = StartInGroup(program, args, io.File("out"), io.File("err"), opt);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  CliRun r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = testsupport::ReadFile(io.File("out"));
-  r.err = testsupport::ReadFile(io.File("err"));
-  return r;
 }
 
 // What the store says of the export: how many phase-characteristic entries it holds, how
@@ -129,10 +85,10 @@ struct ExportDemo {
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
   }
   static std::string WorkedExample() {
-    return std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001";
+    return testsupport::FixturePath("export", "worked_example.001");
   }
   // The sample phase-characteristic file of data/ (19 entries, version 1.05).
-  static std::string Sample() { return std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001"; }
+  static std::string Sample() { return testsupport::SamplePath("JSIM_ANT.001"); }
   // The sample with another version, written into the demo's folder: every PCV table file of
   // an export of it differs from one of the sample.
   std::string SampleOtherVersion() const {

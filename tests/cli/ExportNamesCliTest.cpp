@@ -8,13 +8,15 @@
 #include <map>
 #include <set>
 
-#include "cli/CliRunner.h"
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
 using testsupport::ReadFile;
+using testsupport::RunCli;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -26,9 +28,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Fixture(const std::string& name) {
-  return std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/" + name;
-}
+std::string Fixture(const std::string& name) { return testsupport::FixturePath("export", name); }
 
 // CP932 bytes of the characters whose second byte is 0x5C.
 const std::string kSo = "\x83\x5C";   // ソ

@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "cli/CliRunner.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define IMPORT_CLI_ASAN 1
@@ -16,8 +23,8 @@
 #endif
 #endif
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 
 namespace {
 
@@ -25,10 +32,8 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Sample(const char* name) { return std::string(ANTCORR_SOURCE_DIR) + "/data/" + name; }
-std::string ImportFixture(const char* name) {
-  return std::string(ANTCORR_SOURCE_DIR) + "/tests/import/data/" + name;
-}
+std::string Sample(const char* name) { return testsupport::SamplePath(name); }
+std::string ImportFixture(const char* name) { return testsupport::FixturePath("import", name); }
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -46,7 +51,7 @@ CliRun RunBounded(const std::vector<std::string>& args) {
   std::string asan = "ASAN_OPTIONS=max_allocation_size_mb=1536";
   if (const char* options = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + options;
   std::vector<char*> argv;
-  const std::string path = clitest::CliPath();
+  const std::string path = testsupport::CliPath();
   argv.push_back(const_cast<char*>(path.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

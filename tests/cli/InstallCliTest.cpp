@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Process.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
   testsupport::TempDir dir;
   const std::string prefix = dir.File("prefix");
-  const std::string build = fs::path(ANTCORR_BIN_DIR).parent_path().string();
+  const std::string build = fs::path(testsupport::ProgramsDir()).parent_path().string();
   platform::SpawnResult r =
       platform::SpawnAndWait({"cmake", "--install", build, "--prefix", prefix});
   ASSERT_TRUE(r.started) << r.error;

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliRunner.h"
 #include "cli/ExportDemo.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
 using clitest::Describe;
 using clitest::ExportDemo;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 using testsupport::WriteFile;
 
 namespace fs = std::filesystem;

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliRunner.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliOptions;
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliOptions;
+using testsupport::CliRun;
 using testsupport::ReadFile;
+using testsupport::RunCli;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -102,9 +104,9 @@ struct LinkDemo {
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
   }
   CliRun Import(const CliOptions& opt = {}) const {
-    return RunCli({"import-jsim", "--root", root,
-                   std::string(ANTCORR_SOURCE_DIR) + "/tests/export/data/worked_example.001"},
-                  opt);
+    return RunCli(
+        {"import-jsim", "--root", root, testsupport::FixturePath("export", "worked_example.001")},
+        opt);
   }
   void Direct(bool bDirect) const {
     WriteFile(root + "/Zelto.ini", std::string("[Host]\r\nLegacyOs=") + (bDirect ? "1" : "0") +

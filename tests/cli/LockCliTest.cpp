@@ -8,14 +8,16 @@
 #include <set>
 #include <thread>
 
-#include "cli/CliRunner.h"
 #include "host/WorkspaceLock.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
 
-using clitest::CliOptions;
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliOptions;
+using testsupport::CliRun;
 using testsupport::ReadFile;
+using testsupport::RunCli;
 using testsupport::TempDir;
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Sample(const char* name) { return std::string(ANTCORR_SOURCE_DIR) + "/data/" + name; }
+std::string Sample(const char* name) { return testsupport::SamplePath(name); }
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -107,8 +109,8 @@ TEST(LockCli, ChangingCommandWaitsForTheHolderToFinish) {
   TempDir io;
   CliOptions opt;
   opt.env = {"ANTCORRCFG_LOCK_WAIT_MS=60000"};
-  const pid_t pid = clitest::StartCli({"import-update", Sample("Update.ini"), "--root", w.root},
-                                      io.File("out"), io.File("err"), opt);
+  const pid_t pid = testsupport::StartCli({"import-update", Sample("Update.ini"), "--root", w.root},
+                                          io.File("out"), io.File("err"), opt);
   // Let it meet the held lock (it would pass also when started later).
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   held.reset();
@@ -186,8 +188,8 @@ TEST(LockCli, ConcurrentChangesEndInSomeOrderOfTheCommands) {
     for (size_t i = 0; i < commands.size(); ++i) {
       std::vector<std::string> args = commands[i];
       args.insert(args.end(), {"--root", w.root});
-      pids.push_back(clitest::StartCli(args, io.File("out" + std::to_string(i)),
-                                       io.File("err" + std::to_string(i)), opt));
+      pids.push_back(testsupport::StartCli(args, io.File("out" + std::to_string(i)),
+                                           io.File("err" + std::to_string(i)), opt));
     }
     std::vector<int> done;
     for (size_t i = 0; i < pids.size(); ++i) {

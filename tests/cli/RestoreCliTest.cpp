@@ -8,13 +8,15 @@
 #include <random>
 #include <thread>
 
-#include "cli/CliRunner.h"
 #include "model/RecordStore.h"
 #include "model/Records.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
 using testsupport::ReadFile;
+using testsupport::RunCli;
 using testsupport::TempDir;
 
 namespace fs = std::filesystem;
@@ -25,7 +27,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Fixture(const char* name) { return std::string(ANTCORR_TEST_DATA) + "/" + name; }
+std::string Fixture(const char* name) { return testsupport::FixturePath("cli", name); }
 
 struct RestoreWorkspace {
   TempDir dir;
@@ -223,7 +225,7 @@ TEST(RestoreCli, EarlierBackupIsNeverReplaced) {
 TEST(RestoreCli, FailedRebuildLeavesTheDamagedStoreInPlace) {
   RestoreWorkspace w;
   testsupport::WriteFile(w.Working(), "damaged");
-  clitest::CliOptions full;
+  testsupport::CliOptions full;
   full.fileSizeLimit = 8 * 1024;  // the new store cannot be written: a full disk
   const CliRun r = RunCli({"restore", "--root", w.root}, full);
   EXPECT_EQ(r.exitCode, 1) << Describe(r);
@@ -242,7 +244,8 @@ TEST(RestoreCli, KilledRepairLosesNothing) {
   for (int round = 0; round < 30; ++round) {
     const std::string damaged = "damaged store of round " + std::to_string(round);
     testsupport::WriteFile(w.Working(), damaged);
-    const pid_t pid = clitest::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
+    const pid_t pid =
+        testsupport::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
     std::this_thread::sleep_for(std::chrono::microseconds(gen() % 80000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

@@ -10,15 +10,16 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/CliRunner.h"
 #include "cli/ExportDemo.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
 
-using clitest::CliOptions;
-using clitest::CliRun;
 using clitest::Describe;
 using clitest::ExportDemo;
-using clitest::RunCli;
+using testsupport::CliOptions;
+using testsupport::CliRun;
+using testsupport::RunCli;
 using testsupport::SnapshotTimes;
 using testsupport::SnapshotTree;
 using testsupport::TreeSnapshot;

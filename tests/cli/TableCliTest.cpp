@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/CliRunner.h"
 #include "model/RecordStore.h"
 #include "platform/Cp932.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 
 namespace {
 
@@ -23,7 +25,7 @@ size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string Fixture(const char* name) { return std::string(ANTCORR_TEST_DATA) + "/" + name; }
+std::string Fixture(const char* name) { return testsupport::FixturePath("cli", name); }
 
 // The line show prints for an antenna's type.
 std::string TypeLine(int type) {
@@ -47,7 +49,7 @@ struct TableWorkspace {
   // The demo with the sample phase-characteristic file (PCV versions, a name with blanks
   // inside its model) and antennas sharing model names with the demo's.
   void ImportSharedModels() const {
-    CliRun r = Run({"import-jsim", std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001"});
+    CliRun r = Run({"import-jsim", testsupport::SamplePath("JSIM_ANT.001")});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
     r = Run({"import-update", Fixture("update_shared_model.ini")});
     ASSERT_EQ(r.exitCode, 0) << Describe(r);

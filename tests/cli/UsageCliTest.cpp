@@ -4,10 +4,11 @@
 #include <set>
 #include <sstream>
 
-#include "cli/CliRunner.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 
 namespace {
 

@@ -7,13 +7,15 @@
 #include <random>
 #include <thread>
 
-#include "cli/CliRunner.h"
 #include "model/RecordStore.h"
 #include "model/Records.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
 
-using clitest::CliRun;
-using clitest::RunCli;
+using testsupport::CliRun;
+using testsupport::RunCli;
 using testsupport::TempDir;
 
 namespace {
@@ -208,7 +210,7 @@ TEST(Cli, RestoreBringsBackThePristineAntennas) {
 TEST(Cli, RestoreIntoAStoreThatCannotBeWrittenFailsNamingIt) {
   DemoWorkspace w;
   const std::string before = testsupport::ReadFile(w.Working());
-  clitest::CliOptions full;
+  testsupport::CliOptions full;
   full.fileSizeLimit = 16 * 1024;  // the store's journal cannot be written: a full disk
   const CliRun r = RunCli({"restore", "--root", w.root}, full);
   EXPECT_EQ(r.exitCode, 1) << Describe(r);
@@ -230,7 +232,8 @@ TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
       ASSERT_TRUE(s.db_delete());
     }
     const std::string old = RunCli({"dump", "--root", w.root}).out;
-    const pid_t pid = clitest::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
+    const pid_t pid =
+        testsupport::StartCli({"restore", "--root", w.root}, io.File("o"), io.File("e"));
     std::this_thread::sleep_for(std::chrono::microseconds(gen() % 60000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -306,18 +309,17 @@ TEST(Cli, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
     const char* stdoutHas;
   } cases[] = {
       {"import-jsim",
-       {"import-jsim", std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001"},
+       {"import-jsim", testsupport::SamplePath("JSIM_ANT.001")},
        "11 antennas added"},
       {"import-update",
-       {"import-update", std::string(ANTCORR_SOURCE_DIR) + "/data/Update.ini"},
+       {"import-update", testsupport::SamplePath("Update.ini")},
        "5 antenna sections read"},
       {"restore", {"restore"}, "restored 33 antennas"},
   };
   for (const Case& c : cases) {
     DemoWorkspace w;
     if (std::string(c.name) == "restore") {
-      RunCli({"import-jsim", std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001", "--root",
-              w.root});
+      RunCli({"import-jsim", testsupport::SamplePath("JSIM_ANT.001"), "--root", w.root});
     }
     const std::string before = RunCli({"dump", "--root", w.root}).out;
     const std::string imd = w.root + "/CommonData/GpsAntenna.imd";

@@ -5,6 +5,7 @@
 
 #include "ExportFixture.h"
 #include "export/AuxHelper.h"
+#include "support/FixturePaths.h"
 #include "support/TreeSnapshot.h"
 
 using namespace exporttest;
@@ -27,7 +28,7 @@ struct HelperRun {
 HelperRun RunHelper(const std::vector<std::string>& args, const char* pkexecUid = nullptr) {
   TempDir io;
   const std::string errFile = io.File("err");
-  const std::string helper = std::string(ANTCORR_BIN_DIR) + "/" + exportpcv::kAuxHelperName;
+  const std::string helper = testsupport::ProgramsDir() + "/" + exportpcv::kAuxHelperName;
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

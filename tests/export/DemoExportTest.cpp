@@ -11,6 +11,7 @@
 #include "import/JsimImport.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
+#include "support/FixturePaths.h"
 
 using namespace exporttest;
 
@@ -37,7 +38,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   testsupport::TempDir d;
   const std::string root = d.File("zelto");
   const platform::SpawnResult init = platform::SpawnAndWait(
-      {std::string(ANTCORR_BIN_DIR) + "/antcorrcfg", "init-workspace", "--root", root});
+      {testsupport::ProgramsDir() + "/antcorrcfg", "init-workspace", "--root", root});
   ASSERT_TRUE(init.started && init.exitCode == 0) << init.error;
 
   model::AntCorrState s;
@@ -48,7 +49,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   ASSERT_TRUE(model::LoadStore(s, 0).ok);
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
-      importpcv::ImportJsimSilent(s, st, std::string(ANTCORR_SOURCE_DIR) + "/data/JSIM_ANT.001");
+      importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
   ASSERT_TRUE(imported.ok) << imported.message;
   host::CRecordingProgress progress;
   std::string detail;

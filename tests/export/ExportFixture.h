@@ -17,6 +17,7 @@
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "model/StoreFixture.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 namespace exporttest {
@@ -24,7 +25,7 @@ namespace exporttest {
 namespace fs = std::filesystem;
 
 inline std::string Data(const std::string& name) {
-  return std::string(ANTCORR_TEST_DATA) + "/" + name;
+  return testsupport::FixturePath("export", name);
 }
 
 // CP932 bytes of the position names the vendor uses.
@@ -144,7 +145,7 @@ class ExportWorkspace {
 
   // Rewrites Zelto.ini; programsDir empty means the build's programs folder.
   void HostSettings(bool bLegacy, const std::string& launcher, std::string programsDir = "") {
-    if (programsDir.empty()) programsDir = ANTCORR_BIN_DIR;
+    if (programsDir.empty()) programsDir = testsupport::ProgramsDir();
     testsupport::WriteFile(state.m_ws.HostSettingsPath(),
                            "[Host]\r\nLegacyOs=" + std::string(bLegacy ? "1" : "0") +
                                "\r\nElevationLauncher=" + launcher +

@@ -22,11 +22,12 @@
 #include "import/UpdateIniImport.h"
 #include "model/FixedText.h"
 #include "model/StoreFixture.h"
+#include "support/FixturePaths.h"
 
 namespace importtest {
 
 inline std::string Fixture(const std::string& name) {
-  return std::string(ANTCORR_TEST_DATA) + "/" + name;
+  return testsupport::FixturePath("import", name);
 }
 
 template <size_t N>

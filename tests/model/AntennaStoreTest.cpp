@@ -13,6 +13,7 @@
 #include "model/AntennaStore.h"
 #include "model/StoreFixture.h"
 #include "platform/PrivateProfile.h"
+#include "support/Child.h"
 
 using namespace model;
 using namespace modeltest;
@@ -261,19 +262,12 @@ TEST(AntennaStore, DiskFullDuringSaveKeepsOldContentAndFlags) {
   for (int i = 0; i < 2000; ++i) w.state.m_pAntennas.push_back(Antenna(i + 1, "BIG"));
   w.state.m_dwDirty = kDirtyAntennas;
 
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &lim);
-    const OpResult r = SaveStore(w.state, "test");
-    _exit(!r.ok && w.state.m_dwDirty == kDirtyAntennas ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the save did not report the full disk or cleared the flags";
+  const testsupport::ChildOutcome child =
+      testsupport::RunInChild({.fileSizeLimit = 64 * 1024}, [&](std::string&) {
+        const OpResult r = SaveStore(w.state, "test");
+        return !r.ok && w.state.m_dwDirty == kDirtyAntennas ? 0 : 1;
+      });
+  EXPECT_EQ(child.exitCode, 0) << "the save did not report the full disk or cleared the flags";
   EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), before));
 }
 

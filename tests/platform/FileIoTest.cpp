@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "support/Child.h"
 #include "support/TestSupport.h"
 
 namespace platform {
@@ -231,31 +232,14 @@ TEST(FileIo, ShortWriteLeavesTheOldFile) {
   const std::string path = dir.File("t.ini");
   const std::string original = "[a]\r\nk=old\r\n";
   WriteFile(path, original);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    signal(SIGXFSZ, SIG_IGN);  // get EFBIG from write instead of being killed
-    const rlimit limit{4096, 4096};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    std::string error;
-    const bool bWritten = WriteFileAtomic(path, std::string(100000, 'n'), &error);
-    if (write(fds[1], error.data(), error.size()) < 0) _exit(11);
-    _exit(bWritten ? 1 : 0);
-  }
-  close(fds[1]);
-  std::string error;
-  char chunk[512];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
-    error.append(chunk, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut-short write reported success";
+  // SIGXFSZ ignored: the write gets EFBIG instead of the child being killed.
+  const testsupport::ChildOutcome child =
+      testsupport::RunInChild({.fileSizeLimit = 4096}, [&](std::string& error) {
+        return WriteFileAtomic(path, std::string(100000, 'n'), &error) ? 1 : 0;
+      });
+  ASSERT_LT(child.exitCode, 126) << "the child did not run to its end";
+  EXPECT_EQ(child.exitCode, 0) << "the cut-short write reported success";
+  const std::string& error = child.note;
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
   EXPECT_EQ(ReadFile(path), original);

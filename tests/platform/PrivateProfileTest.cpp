@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/PrivateProfile.h"
+#include "support/Child.h"
 #include "support/TestSupport.h"
 
 namespace platform {
@@ -499,24 +500,20 @@ TEST(PrivateProfileBatchWriter, KeepsAFileItCouldNotRead) {
   const std::string original = "[a]\r\nk=1\r\n";
   const std::string path = MakeIni(dir, original);
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // As nobody the file cannot be read, but the folder lets a new file be renamed over it.
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-    IniBatchWriter writer(path);
-    writer.WriteString("b", "k", "2");
-    std::string error;
-    if (writer.Commit(&error)) _exit(11);
-    if (error.find(path) == std::string::npos) _exit(12);
-    if (WritePrivateProfileString("b", "k", "2", path)) _exit(13);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "11: batch committed, 12: error without the file's name, "
-                                       "13: single write succeeded";
+  // As nobody the file cannot be read, but the folder lets a new file be renamed over it.
+  const testsupport::ChildOutcome child =
+      testsupport::RunInChild({.bAsNobody = true}, [&](std::string&) {
+        IniBatchWriter writer(path);
+        writer.WriteString("b", "k", "2");
+        std::string error;
+        if (writer.Commit(&error)) return 11;
+        if (error.find(path) == std::string::npos) return 12;
+        if (WritePrivateProfileString("b", "k", "2", path)) return 13;
+        return 0;
+      });
+  ASSERT_LT(child.exitCode, 126) << "the child did not run to its end";
+  EXPECT_EQ(child.exitCode, 0) << "11: batch committed, 12: error without the file's name, "
+                                  "13: single write succeeded";
   EXPECT_EQ(ReadFile(path), original);
 }
 

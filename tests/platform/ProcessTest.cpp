@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -194,7 +195,7 @@ TEST(Process, DetachedProgramThatCannotStartIsAnError) {
 TEST(Process, ExecutableDirIsTheFolderOfTheRunningProgram) {
   std::string dir = platform::ExecutableDir();
   ASSERT_FALSE(dir.empty());
-  EXPECT_TRUE(std::filesystem::equivalent(dir, ANTCORR_BIN_DIR)) << dir;
+  EXPECT_TRUE(std::filesystem::equivalent(dir, testsupport::ProgramsDir())) << dir;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "test_platform"));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,7 +22,7 @@ using testsupport::WriteFile;
 constexpr const char* kShare = "Software\\Korvane\\Share";
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00\r\n";
 
-std::string Fixture(const std::string& name) { return std::string(ANTCORR_TEST_DATA) + "/" + name; }
+std::string Fixture(const std::string& name) { return testsupport::FixturePath("platform", name); }
 
 // A copy of a fixture in a temporary folder, loaded.
 struct LoadedCopy {

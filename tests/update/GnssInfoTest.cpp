@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Cp932.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 #include "update/GnssInfo.h"
 
@@ -13,7 +14,7 @@ using update::ReadGnssInfoBytes;
 
 namespace {
 
-std::string Data(const char* name) { return std::string(ANTCORR_TEST_DATA) + "/" + name; }
+std::string Data(const char* name) { return testsupport::FixturePath("update", name); }
 
 std::string Cp932(const std::string& utf8) {
   std::string out;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 extern char** environ;
@@ -59,8 +60,7 @@ class LocalServer {
     KeepOffProxies();
     m_strLog = m_dir.File("requests.log");
     std::vector<std::string> args = {
-        "python3", std::string(ANTCORR_SOURCE_DIR) + "/tests/update/local_server.py", "--log",
-        m_strLog};
+        "python3", testsupport::SourceDir() + "/tests/update/local_server.py", "--log", m_strLog};
     if (!opt.m_strRoot.empty()) args.insert(args.end(), {"--root", opt.m_strRoot});
     if (m_bTls) args.insert(args.end(), {"--cert", opt.m_strCert, "--key", opt.m_strKey});
     int in[2];
