@@ -288,11 +288,10 @@ const model::JsimPcvRecord& EntryOf(const model::AntennaTables& t, const std::st
 // made equal gave one file: the antenna written last overwrote the other's corrections.
 TEST(PcvFileNames, EveryAntennaGetsAFileHoldingExactlyItsCorrections) {
   const std::string so = "\x83\x5C";  // ソ
-  const std::string longStem = "A" + [&] {
-    std::string s;
-    for (int i = 0; i < 13; ++i) s += so;
-    return s;
-  }();  // 27 bytes: the "~2" of a 32-byte name cuts it after 12 characters
+  // Built by appends: GCC 12 at -O3 warns falsely on "A" + std::string.
+  std::string longStem = "A";
+  for (int i = 0; i < 13; ++i) longStem += so;
+  // 27 bytes: the "~2" of a 32-byte name cuts it after 12 characters
   struct Case {
     const char* name;
     std::vector<NamedAntenna> antennas;
