@@ -13,6 +13,7 @@ namespace exportpcv {
 namespace {
 
 using testsupport::ReadFile;
+using testsupport::ScopedUmask;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -33,17 +34,6 @@ Entry EntryOf(const std::string& path) {
   e.mode = st.st_mode & 07777;
   return e;
 }
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : m_old(umask(mask)) {}
-  ~ScopedUmask() { umask(m_old); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t m_old;
-};
 
 // A vendor table file is never copied through a link in the target's place: the link counts
 // as a file that is already there, and what it points at is neither created nor written.

@@ -25,6 +25,7 @@ namespace {
 
 using namespace std::literals;
 using testsupport::ReadFile;
+using testsupport::ScopedUmask;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
@@ -270,18 +271,6 @@ FileState StateOf(const std::string& path) {
   if (f.bRegular) f.bytes = ReadFile(path);
   return f;
 }
-
-// Sets the umask for one scope: the mask is the process's, and these tests run one at a time.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : m_old(umask(mask)) {}
-  ~ScopedUmask() { umask(m_old); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t m_old;
-};
 
 // Before, a link in the file's place lent the new file its target's bits and owner (and a
 // link to a folder failed the write); now the link is replaced and its target stays as it was.

@@ -57,7 +57,7 @@ void Plant(const std::string& path, Planted p) {
 
 // Before, a FIFO there hung every command (export while holding the workspace lock), and the
 // vendor's antenna.ini linked to /dev/zero was read until memory ran out.
-TEST(SpecialFilesCli, FileThatIsNoRegularFileEndsEveryCommandWithItsName) {
+TEST(NonRegularFilesCli, FileThatIsNoRegularFileEndsEveryCommandWithItsName) {
   const char* files[] = {
       "Zelto.ini",
       "registry.reg",
