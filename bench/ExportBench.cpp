@@ -102,9 +102,10 @@ void BM_ExportPcv(benchmark::State& st) {
   NoBoxes mb;
   host::CRecordingProgress progress;
   for (auto _ : st) {
-    std::string detail;
-    if (exportpcv::ExportPcv(w.state, 1, mb, progress, &detail) != exportpcv::kExportFinished) {
-      st.SkipWithError(("export failed: " + detail).c_str());
+    const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
+        exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
+    if (!exported.ok()) {
+      st.SkipWithError(("export failed: " + exported.message()).c_str());
       break;
     }
   }
@@ -118,9 +119,8 @@ void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode
     exportpcv::CAntennaIniWriter ini(path, mode);
     ini.WriteIniHeader(w.state, w.state.m_pAntennas);
     for (const auto& a : w.state.m_pAntennas) ini.WriteAntennaSection(a);
-    std::string error;
-    if (!ini.Commit(&error)) {
-      st.SkipWithError(error.c_str());
+    if (const platform::Result<> committed = ini.Commit(); !committed.ok()) {
+      st.SkipWithError(committed.message().c_str());
       break;
     }
   }

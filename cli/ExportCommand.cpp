@@ -28,31 +28,38 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
         model::AntCorrState& s = ctx.m_state;
         // The bar goes to standard error and only to a terminal, so stdout stays the result.
         host::CTerminalProgress progress(stderr);
-        std::string detail;
-        const int result = exportpcv::ExportPcv(s, 1, ctx.m_messageBox, progress, &detail);
+        const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> result =
+            exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, ctx.m_messageBox, progress);
+        if (result.ok() && result->outcome == exportpcv::ExportOutcome::kCancelled) {
+          ctx.Fail("export: cancelled, nothing was written");  // silent: nobody is asked
+          return;
+        }
+        if (result.ok()) {
+          const std::string& detail = result->strWarnings;
+          std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
+                      s.m_pAntennas.size(), CountRegistered(s), s.m_szCustomDir);
+          if (!detail.empty()) std::fprintf(stderr, "antcorrcfg: warning: %s\n", detail.c_str());
+          return;
+        }
+        const std::string& detail = result.message();
         const std::string why = detail.empty() ? std::string() : ": " + detail;
-        switch (result) {
-          case exportpcv::kExportFinished:
-            std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
-                        s.m_pAntennas.size(), CountRegistered(s), s.m_szCustomDir);
-            if (!detail.empty()) std::fprintf(stderr, "antcorrcfg: warning: %s\n", detail.c_str());
-            break;
-          case exportpcv::kExportNoData:
+        switch (result.code()) {
+          case exportpcv::ExportCode::kNoData:
             ctx.Fail(
                 "export: nothing to export, no antenna carries a PCV table of the imported "
                 "phase-characteristic data");
             break;
-          case exportpcv::kExportNotStarted:
+          case exportpcv::ExportCode::kNotStarted:
             ctx.Fail(
                 "export interrupted: the file-mover helper could not be started, nothing "
                 "reached " +
                 std::string(s.m_szCustomDir) + why);
             break;
-          case exportpcv::kExportFailed:
+          case exportpcv::ExportCode::kFailed:
             ctx.Fail("export failed: the files did not all reach " + std::string(s.m_szCustomDir) +
                      why);
             break;
-          case exportpcv::kExportNotInstalled: {
+          case exportpcv::ExportCode::kNotInstalled: {
             // The software may well be there with only its folders unusable (a custom-folder
             // value too long to use); "not installed" would send the user looking elsewhere.
             bool bFound = false;
@@ -65,7 +72,8 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             break;
           }
           default:
-            ctx.Fail("export ended with the unknown result " + std::to_string(result) + why);
+            ctx.Fail("export ended with the unknown result " +
+                     std::to_string(static_cast<int>(result.code())) + why);
             break;
         }
       });

@@ -258,7 +258,7 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         break;
       case -1: {
         std::string file;
-        if (a.pcvRegistered == 1) PcvFileName(model::FieldText(a.pcvTable), &file);
+        if (a.pcvRegistered == 1) file = PcvFileName(model::FieldText(a.pcvTable)).strName;
         Put(section, key, file);
         const int freq = a.freq;
         Put(section, "Freq", std::to_string(freq == 0 ? 1 : freq));
@@ -270,16 +270,18 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
   }
 }
 
-bool CAntennaIniWriter::Commit(std::string* error) {
+platform::Result<> CAntennaIniWriter::Commit() {
   if (m_mode == Mode::kPerKey) {
-    if (!m_strError.empty() && error != nullptr) *error = m_strError;
-    return m_strError.empty();
+    if (!m_strError.empty()) return platform::Fail(m_strError);
+    return {};
   }
   // An old file marked read-only is replaced all the same, and the new one stays writable; a
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
   platform::AtomicWriteOptions options;
   options.m_rule = platform::ModeRule::kKeepOldWritable;
-  return m_batch.Commit(error, options);
+  std::string error;
+  if (!m_batch.Commit(&error, options)) return platform::Fail(error);
+  return {};
 }
 
 }  // namespace exportpcv

@@ -9,6 +9,7 @@
 
 #include "model/AntennaTables.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Result.h"
 
 namespace exportpcv {
 
@@ -41,9 +42,9 @@ class CAntennaIniWriter {
   // Appends a blank line, then the antenna's keys in their fixed order into the section named by
   // its sectionName.
   void WriteAntennaSection(const model::AntennaRecord& antenna);
-  // Writes the file (kBatch). Returns false with *error naming the file and the cause; in
-  // kPerKey mode it reports the first write that failed.
-  bool Commit(std::string* error);
+  // Writes the file (kBatch). The error names the file and the cause; in kPerKey mode it is
+  // the first write that failed.
+  platform::Result<> Commit();
 
   const std::string& Path() const { return m_strPath; }
 

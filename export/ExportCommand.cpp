@@ -1,6 +1,8 @@
 #include "export/ExportCommand.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "export/AuxHelper.h"
@@ -64,10 +66,12 @@ std::string NameOf(const model::AntennaRecord& a) {
 
 }  // namespace
 
-model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
-                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna, const CPcvIndex* index) {
-  model::OpResult result;
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                                               const platform::IniFile& vendorIni,
+                                               CAntennaIniWriter& ini,
+                                               model::AntennaRecord& antenna,
+                                               const CPcvIndex* index) {
+  platform::Result<ExportWarnings> result = ExportWarnings{};
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
     const std::string section(model::FieldText(antenna.sectionName));
@@ -76,25 +80,25 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
       if (!model::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
       // A name that would lead out of either folder cannot be a table file of the vendor's.
       if (!IsPlainFileName(file)) {
-        if (result.ok) {
-          AddDetail(&result.message, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
-                                         "\" (" + model::AntennaKeyName(key) + " of " +
-                                         platform::Cp932ToUtf8(section) +
-                                         ") is not copied: it is no plain file name");
+        if (result.ok()) {
+          AddDetail(&result->strWarnings, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
+                                              "\" (" + model::AntennaKeyName(key) + " of " +
+                                              platform::Cp932ToUtf8(section) +
+                                              ") is not copied: it is no plain file name");
         }
         continue;
       }
-      std::string error;
-      const int copied =
-          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file, &error);
-      if (copied == kCopyFailed && result.ok) result = model::OpResult::Fail(error);
+      const platform::Result<CopyOutcome> copied =
+          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file);
+      if (!copied.ok() && result.ok()) result = platform::Fail(copied.message());
     }
   }
   if (antenna.pcvRegistered == 1) {
-    std::string error;
-    if (WritePcvFile(s, antenna, folder, &error, index) == kPcvWriteFailed && result.ok) {
-      result = model::OpResult::Fail(
-          error.empty() ? "cannot write the PCV table of " + NameOf(antenna) : error);
+    const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index);
+    if (!written.ok() && result.ok()) {
+      result = platform::Fail(written.message().empty()
+                                  ? "cannot write the PCV table of " + NameOf(antenna)
+                                  : written.message());
     }
   }
   ini.WriteAntennaSection(antenna);
@@ -102,8 +106,9 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
   return result;
 }
 
-model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                 const std::string& iniPath, host::IProgress& progress) {
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                                  const std::string& iniPath,
+                                                  host::IProgress& progress) {
   std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
@@ -118,19 +123,20 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
   ini.WriteIniHeader(s, sorted);
 
   const CPcvIndex index(s);
-  model::OpResult result;
-  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result.message, w);
+  platform::Result<ExportWarnings> result = ExportWarnings{};
+  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result->strWarnings, w);
   const int total = static_cast<int>(sorted.size());
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
     progress.SetPos(i + 1);
-    model::OpResult step =
+    platform::Result<ExportWarnings> step =
         ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
-    if (!step.ok && result.ok) result = step;
-    if (step.ok && result.ok) AddDetail(&result.message, step.message);
+    if (!step.ok() && result.ok()) result = step;
+    if (step.ok() && result.ok()) AddDetail(&result->strWarnings, step->strWarnings);
   }
-  std::string error;
-  if (!ini.Commit(&error) && result.ok) result = model::OpResult::Fail(error);
+  if (platform::Result<> committed = ini.Commit(); !committed.ok() && result.ok()) {
+    result = std::move(committed).error();
+  }
   return result;
 }
 
@@ -142,7 +148,7 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
 // content or the whole new one, and the stored marks never claim files that custom lacks.
 //
 //  1. Checks (office software present, an antenna with a phase table, the question). Nothing
-//     is written, nothing changes in the tables; cancelling also returns here.
+//     is written, nothing changes in the tables; cancelling returns here with kCancelled.
 //  2. Target. Legacy: next is built beside custom holding hard links of custom's files (the
 //     delivery lock of custom's parent is held from here to the switch or the abort), and
 //     next/antenna.ini is a copy of its own. Staged: stage is made (mode 0700, locked); the
@@ -154,19 +160,19 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
 //     A file that cannot be written: the others are still written, then step 4 and 5a.
 //  4. Save. The marks in the tables are put back as they were before step 3; the store gets
 //     everything else the export changed (one transaction). The marks as written are kept
-//     aside. A failed save is only noted in *detail: m_dwDirty stays non-zero and the store
+//     aside. A failed save is only noted in the detail: m_dwDirty stays non-zero and the store
 //     keeps its previous content; the export goes on.
 //  5a. After a failure of step 2 or 3: next and stage are removed; custom as it was, the stored
-//     marks as before; kExportFailed.
+//     marks as before; kFailed.
 //  5b. Delivery. Legacy: next is switched in for custom at once (one exchanging rename; two
 //     renames where the file system has none, repaired by the next delivery if cut between
 //     them), custom's other files are the same files afterwards, the old content is removed;
-//     a failed switch leaves custom as it was and next removed (kExportFailed). Staged: the
+//     a failed switch leaves custom as it was and next removed (kFailed). Staged: the
 //     helper links (across file systems copies) the staged files into a next folder of its
 //     own beside custom, switches it in the same way, and only then empties and removes
 //     stage; the export judges by stage being gone. Not started (missing, refused, launcher
-//     exit 126/127): custom untouched, kExportNotStarted. Started but stage still there:
-//     kExportFailed; custom untouched, except when the helper switched and then could not
+//     exit 126/127): custom untouched, kNotStarted. Started but stage still there:
+//     kFailed; custom untouched, except when the helper switched and then could not
 //     remove stage: custom then has the new files while the marks stay unsaved (they
 //     under-claim, never over-claim). Stage is removed either way. A killed export or helper
 //     leaves stage (removed by the next export once unlocked) or hidden folders beside custom
@@ -174,23 +180,28 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
 //  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, they and
 //     the export mark go into the store in one transaction and m_dwDirty becomes 0; when
 //     either save failed, the store keeps its old marks, the tables keep the new ones with
-//     m_dwDirty non-zero (the next save writes them), and *detail says so. kExportFinished.
+//     m_dwDirty non-zero (the next save writes them), and the detail says so. kFinished,
+//     with the detail as its warnings.
 //     A kill between the delivery and this save leaves the new files with the old marks.
-int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
-              std::string* detail) {
-  if (detail != nullptr) detail->clear();
+platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
+                                                   host::IMessageBox& mb,
+                                                   host::IProgress& progress) {
+  const bool silent = mode == ExportMode::kSilent;
+  // What failed, where and why, and the warnings: the message of a failure, else the warnings.
+  std::string detailText;
+  std::string* const detail = &detailText;
   if (s.m_bVendorPresent != 1) {
     AddDetail(detail, model::DescribeConfigFolders(s));
-    return kExportNotInstalled;
+    return platform::Fail(ExportCode::kNotInstalled, detailText);
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
                                 [](const model::AntennaRecord& a) { return a.pcvRegistered == 1; });
   if (!bAny) {
     if (!silent) mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
-    return kExportNoData;
+    return platform::Fail(ExportCode::kNoData, detailText);
   }
   if (!silent && mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return kExportFinished;
+    return ExportDone{ExportOutcome::kCancelled, {}};
   }
 
   const bool bLegacy = s.m_bLegacyOs == 1;
@@ -206,14 +217,14 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   std::string folder;
   std::string error;
   progress.Show();
-  model::OpResult written;
+  platform::Result<ExportWarnings> written = ExportWarnings{};
   if (bLegacy) {
     // The antenna.ini writer may change the old file's mode before replacing it: it gets a
     // file of its own, so that the folder's antenna.ini stays as it is until the switch.
     if (delivery.Begin(custom, &error) && delivery.Unshare("antenna.ini", &error)) {
       folder = delivery.NextPath();
     } else {
-      written = model::OpResult::Fail(error);
+      written = platform::Fail(error);
     }
   } else {
     const std::string stageDir = s.m_szStageDir;
@@ -223,17 +234,18 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
     if (stage.Make(binderTemp, name, &error)) {
       folder = stage.Path();
     } else {
-      written = model::OpResult::Fail(error);
+      written = platform::Fail(error);
     }
   }
-  if (written.ok) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
+  if (written.ok()) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
   progress.Hide();
 
   // The marks wait until the files have reached the custom folder: until then the office
   // software has the earlier export (or none). What else the export changed is saved now.
   const std::vector<uint8_t> marksWritten = ExportedMarks(s);
   RestoreMarks(s, marksBefore);
-  AddDetail(detail, written.message);  // the failure, or what was written otherwise than asked
+  // The failure, or what was written otherwise than asked.
+  AddDetail(detail, written.ok() ? written->strWarnings : written.message());
   const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
@@ -242,26 +254,26 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
                                        : "the antenna data could not be saved: " + saved.message);
   }
 
-  if (!written.ok) {
+  if (!written.ok()) {
     delivery.Abort();
     stage.Remove();
     if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
-    return kExportFailed;
+    return platform::Fail(ExportCode::kFailed, detailText);
   }
 
   if (bLegacy) {
     if (!delivery.Commit(&error)) {
       AddDetail(detail, error);
       if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
-      return kExportFailed;
+      return platform::Fail(ExportCode::kFailed, detailText);
     }
   } else {
-    int result = kExportFinished;
+    std::optional<ExportCode> failure;
     const AuxRun run = RunAuxHelper(s.m_ws, stage.Path(), custom);
     if (!run.bStarted) {
       if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       AddDetail(detail, run.strError);
-      result = kExportNotStarted;
+      failure = ExportCode::kNotStarted;
     }
     // The helper removes the staging folder when it has delivered everything; a folder still
     // there, even empty, means the custom folder did not get it.
@@ -270,11 +282,11 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
         if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
         AddDetail(detail, "the files could not be moved into " + custom +
                               (run.strError.empty() ? std::string() : " (" + run.strError + ")"));
-        result = kExportFailed;
+        failure = ExportCode::kFailed;
       }
       stage.Remove();
     }
-    if (result != kExportFinished) return result;
+    if (failure) return platform::Fail(*failure, detailText);
   }
 
   // Delivered: the marks and the export mark (staged path only) go into the store together.
@@ -294,7 +306,7 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
     AddDetail(detail, "the export marks could not be saved: " + marked.message);
   }
   if (!silent) mb.Show(kMsgFinished, host::MB_OK);
-  return kExportFinished;
+  return ExportDone{ExportOutcome::kFinished, detailText};
 }
 
 }  // namespace exportpcv

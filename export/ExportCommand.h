@@ -12,48 +12,78 @@
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
-#include "model/OpResult.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Result.h"
 
 namespace exportpcv {
 
-// Result codes of ExportPcv.
-inline constexpr int kExportNoData = 0;        // no antenna carries a phase table of the module
-inline constexpr int kExportNotStarted = 1;    // the helper could not be started or was refused
-inline constexpr int kExportFailed = 2;        // files were not written or not moved
-inline constexpr int kExportNotInstalled = 3;  // called without the office software's folders
-inline constexpr int kExportFinished = 4;      // done; also when the user cancelled at the question
+// Why ExportPcv did not finish; the values are the export's result codes (finished is 4).
+enum class ExportCode {
+  kNoData = 0,        // no antenna carries a phase table of the module
+  kNotStarted = 1,    // the helper could not be started or was refused
+  kFailed = 2,        // files were not written or not moved
+  kNotInstalled = 3,  // called without the office software's folders
+};
 
-// Runs the export on s. silent 0 shows the messages and the confirmation question through mb;
-// non-zero shows nothing. progress is shown while the files are written. Returns one of the
-// codes above. The custom folder gets the export all at once or not at all: its files are
-// switched in together (directly on a legacy platform, by the helper otherwise), the folder's
-// other files stay. What the export changed besides the marks is saved before the delivery;
-// the exported marks of the phase-characteristic entries, with the export mark on the staged
-// path, are saved in one transaction only after the delivery finished, so that they never
-// claim files the office software did not get. A file that cannot be written, or a delivery
-// that does not finish, leaves the marks as they were, removes what was staged and gives
-// kExportFailed. *detail (optional, out) says in words what failed, where and why, and
-// carries warnings (a store that could not be saved); empty when all went well.
-// Expects m_bVendorPresent 1; otherwise returns kExportNotInstalled at once, writing nothing.
-int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::IProgress& progress,
-              std::string* detail = nullptr);
+// How an export that did not fail ended.
+enum class ExportOutcome {
+  kFinished = 4,  // done
+  kCancelled,     // the user said no at the question: nothing was written or changed
+};
+
+// Whether ExportPcv speaks to the user.
+enum class ExportMode {
+  kInteractive,  // shows the messages and the confirmation question
+  kSilent,       // shows nothing and asks nothing
+};
+
+struct ExportDone {
+  ExportOutcome outcome = ExportOutcome::kFinished;
+  // Warnings, "; " between them (a store that could not be saved, a file written under
+  // another name than asked); empty when all went well.
+  std::string strWarnings;
+};
+
+// Runs the export on s, with the messages and the question through mb unless mode is kSilent.
+// progress is shown while the files are written. The custom folder gets the export all at once
+// or not at all: its files are switched in together (directly on a legacy platform, by the
+// helper otherwise), the folder's other files stay. What the export changed besides the marks is
+// saved before the delivery; the exported marks of the phase-characteristic entries, with the
+// export mark on the staged path, are saved in one transaction only after the delivery finished, so
+// that they never claim files the office software did not get. A file that cannot be written, or a
+// delivery that does not finish, leaves the marks as they were, removes what was staged and fails
+// with kFailed. The error's message says in words what failed, where and why, with the warnings
+// (empty for kNoData).
+// Expects m_bVendorPresent 1; otherwise fails with kNotInstalled at once, writing nothing; the
+// message then describes the configuration folders.
+platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
+                                                   host::IMessageBox& mb,
+                                                   host::IProgress& progress);
+
+// The warnings of files that were all written: texts "; " between them (a vendor table file
+// with no plain name, a PCV table file written under another name); empty when none.
+struct ExportWarnings {
+  std::string strWarnings;
+};
 
 // Writes every file of the export into folder and the antenna.ini at iniPath: the antennas are
 // taken in ascending order of type (the tables keep their order), the vendor's antennas are
 // brought up to date first, and each antenna is exported in turn with a progress step. Sets
 // the exported marks of the entries whose PCV table file was written. Fails with the first
 // file that could not be written (the others are still written).
-model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                 const std::string& iniPath, host::IProgress& progress);
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                                  const std::string& iniPath,
+                                                  host::IProgress& progress);
 
 // The step for one antenna (the working copy): the vendor's table files for a type below
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
 // its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
 // written. index (optional) speeds up the lookups of the PCV table file.
-model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
-                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna, const CPcvIndex* index = nullptr);
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                                               const platform::IniFile& vendorIni,
+                                               CAntennaIniWriter& ini,
+                                               model::AntennaRecord& antenna,
+                                               const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

@@ -21,9 +21,8 @@ std::string ErrorText(int err) {
   return strerror_r(err, buf, sizeof buf);
 }
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  if (error != nullptr) *error = what + ": " + ErrorText(err);
-  return false;
+platform::Error<platform::Failure> Fail(const std::string& what, int err) {
+  return platform::Fail(what + ": " + ErrorText(err));
 }
 
 }  // namespace
@@ -41,7 +40,7 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
+platform::Result<> WriteFileReplacing(const std::string& path, std::string_view bytes) {
   platform::AtomicWriteOptions options;
   // Readable by all, as the office software and its users read it; never bits or owner of
   // whatever stood there before.
@@ -52,16 +51,18 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
   // The PCV tables go into the staging folder or the custom folder's next content, both made
   // fresh for this export: no earlier write left anything there to look for.
   options.m_bRemoveLeftovers = false;
-  return platform::WriteFileAtomic(path, bytes, error, options);
+  std::string error;
+  if (!platform::WriteFileAtomic(path, bytes, &error, options)) return platform::Fail(error);
+  return {};
 }
 
-int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error) {
+platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std::string& to) {
   const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return kCopyPassedOver;
+  if (in < 0) return CopyOutcome::kPassedOver;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
-    return kCopyPassedOver;
+    return CopyOutcome::kPassedOver;
   }
   // The new file is made and, after a failure, removed under one descriptor of its folder.
   const size_t slash = to.rfind('/');
@@ -72,8 +73,7 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
   if (dir < 0) {
     const int err = errno;
     close(in);
-    Fail(error, "cannot create " + to, err);
-    return kCopyFailed;
+    return Fail("cannot create " + to, err);
   }
   // O_EXCL never opens what is there, a link included: a link in the target's place counts as
   // a file already there and is passed over, its target untouched.
@@ -83,9 +83,8 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
     const int err = errno;
     close(in);
     close(dir);
-    if (err == EEXIST) return kCopyPassedOver;
-    Fail(error, "cannot create " + to, err);
-    return kCopyFailed;
+    if (err == EEXIST) return CopyOutcome::kPassedOver;
+    return Fail("cannot create " + to, err);
   }
   bool bReadFailed = false;
   int err = platform::CopyAll(in, out, &bReadFailed);
@@ -97,11 +96,10 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
     // The file is ours (O_EXCL): a half copy must not stand for the vendor's table.
     unlinkat(dir, name.c_str(), 0);
     close(dir);
-    Fail(error, bReadFailed ? "cannot read " + from : "cannot write " + to, err);
-    return kCopyFailed;
+    return Fail(bReadFailed ? "cannot read " + from : "cannot write " + to, err);
   }
   close(dir);
-  return kCopied;
+  return CopyOutcome::kCopied;
 }
 
 }  // namespace exportpcv

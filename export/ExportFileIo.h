@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace exportpcv {
 
 // True when the CP932 name is a plain file name that stays inside the folder it is joined to:
@@ -18,18 +20,20 @@ bool IsPlainFileName(std::string_view name);
 // it, so that a failure leaves the old file (or none) and no partial one. Unlike the store and
 // ini writes it does not wait for the disk: the export writes thousands of these, and the
 // staged ones are moved on at once. The new file has mode 0644 and belongs to us, whatever the
-// umask and whatever stood there; a link in its place is replaced, never followed. Returns
-// false with *error naming the file and the cause.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error);
+// umask and whatever stood there; a link in its place is replaced, never followed. The error
+// names the file and the cause.
+platform::Result<> WriteFileReplacing(const std::string& path, std::string_view bytes);
 
-// Results of CopyFileKeeping.
-inline constexpr int kCopied = 1;
-inline constexpr int kCopyPassedOver = 0;  // no such source file, or the target already exists
-inline constexpr int kCopyFailed = -1;     // reading or writing failed; *error says why
+// What CopyFileKeeping did.
+enum class CopyOutcome {
+  kCopied,
+  kPassedOver,  // no such source file, or the target already exists
+};
 
 // Copies the regular file from to the new file to (mode 0644), never replacing a file that is
 // there; a link in to's place counts as such a file and what it points at is never opened.
-// A copy that fails half way removes what it wrote.
-int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error);
+// A copy that fails half way removes what it wrote. Fails when reading or writing failed; the
+// error names the file and the cause.
+platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std::string& to);
 
 }  // namespace exportpcv

@@ -51,16 +51,18 @@ std::string Text(std::string_view field) { return std::string(field); }
 
 }  // namespace
 
-int PcvFileName(std::string_view pcvTable, std::string* name) {
+PcvName PcvFileName(std::string_view pcvTable) {
+  PcvName name;
   const size_t comma = pcvTable.find(',');
   if (comma == std::string_view::npos) {
-    name->assign(pcvTable);
-    return 0;
+    name.strName.assign(pcvTable);
+    return name;
   }
-  name->assign(pcvTable.substr(0, comma));
-  name->push_back('.');
-  name->append(kPcvExtension);
-  return 1;
+  name.strName.assign(pcvTable.substr(0, comma));
+  name.strName.push_back('.');
+  name.strName.append(kPcvExtension);
+  name.bFromComma = true;
+  return name;
 }
 
 std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::JsimPcvRecord& entry,
@@ -162,7 +164,7 @@ CPcvIndex::CPcvIndex(const model::AntennaTables& t) {
     if (entry < 0) continue;
     entryOf[i] = static_cast<size_t>(entry);
     PcvFileClaim c;
-    PcvFileName(model::FieldText(a.pcvTable), &c.strName);
+    c.strName = PcvFileName(model::FieldText(a.pcvTable)).strName;
     c.strEntry = Text(model::FieldText(t.m_pJsimRecords[entryOf[i]].jsimName));
     c.strAntenna = Text(model::FieldText(a.rinexName));
     c.nId = i;
@@ -183,48 +185,41 @@ int CPcvIndex::FindEntry(const char* jsimName20) const {
   return it == m_entries.end() ? -1 : it->second;
 }
 
-int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
-                 std::string* error, const CPcvIndex* index) {
+platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
+                                        const std::string& folder, const CPcvIndex* index) {
   std::optional<CPcvIndex> local;
   if (index == nullptr) index = &local.emplace(t);
   const int linkIndex = index->FindLink(antenna.type, antenna.rinexName);
-  if (linkIndex < 0) return kPcvNoEntry;
+  if (linkIndex < 0) return PcvWrite::kNoEntry;
   const model::JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(linkIndex)];
   const int entryIndex = index->FindEntry(link.jsimName);
-  if (entryIndex < 0) return kPcvNoEntry;
+  if (entryIndex < 0) return PcvWrite::kNoEntry;
   model::JsimPcvRecord* entry = &t.m_pJsimRecords[static_cast<size_t>(entryIndex)];
 
-  std::string claimed;
-  PcvFileName(model::FieldText(antenna.pcvTable), &claimed);
+  const std::string claimed = PcvFileName(model::FieldText(antenna.pcvTable)).strName;
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
   // The name comes from the phase-characteristic file: it may not reach outside the folder.
   if (!IsPlainFileName(claimed)) {
-    if (error != nullptr) {
-      *error = "cannot write the PCV table of " + antennaName + ": its name \"" +
-               platform::Cp932ToUtf8(claimed) + "\" is not a plain file name";
-    }
-    return kPcvWriteFailed;
+    return platform::Fail("cannot write the PCV table of " + antennaName + ": its name \"" +
+                          platform::Cp932ToUtf8(claimed) + "\" is not a plain file name");
   }
   const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
   const std::string name = index->FileNames().NameOf(claimed, bytes);
   const std::string path = folder + "/" + name;
-  std::string cause;
-  if (!WriteFileReplacing(path, bytes, &cause)) {
-    if (error != nullptr) {
-      // The cause names the path with the CP932 name as it is on disk; say it readably.
-      const std::string prefix = "cannot write " + path + ": ";
-      if (cause.rfind(prefix, 0) == 0) cause.erase(0, prefix.size());
-      *error = "cannot write the PCV table file " + platform::Cp932ToUtf8(name) + " of " +
-               antennaName + " in " + folder + ": " + cause;
-    }
-    return kPcvWriteFailed;
+  if (const platform::Result<> written = WriteFileReplacing(path, bytes); !written.ok()) {
+    // The cause names the path with the CP932 name as it is on disk; say it readably.
+    std::string cause = written.message();
+    const std::string prefix = "cannot write " + path + ": ";
+    if (cause.rfind(prefix, 0) == 0) cause.erase(0, prefix.size());
+    return platform::Fail("cannot write the PCV table file " + platform::Cp932ToUtf8(name) +
+                          " of " + antennaName + " in " + folder + ": " + cause);
   }
 
   const double l2North = entry->l2[0];
   antenna.freq = IsZero(l2North) ? 1 : 2;
   if (name != claimed) model::SetFieldText(antenna.pcvTable, name);
   entry->exported = 1;
-  return kPcvWritten;
+  return PcvWrite::kWritten;
 }
 
 }  // namespace exportpcv

@@ -9,13 +9,19 @@
 
 #include "export/PcvFileNames.h"
 #include "model/AntennaTables.h"
+#include "platform/Result.h"
 
 namespace exportpcv {
 
+// The file name for an antenna's pcvTable, and whether it was made from a comma.
+struct PcvName {
+  std::string strName;
+  bool bFromComma = false;  // pcvTable held a comma
+};
+
 // The file name for an antenna's pcvTable: the text before the first comma followed by ".pcv"
-// when there is a comma, else pcvTable unchanged. Returns 1 when pcvTable held a comma, else
-// 0. *name (out) receives the name.
-int PcvFileName(std::string_view pcvTable, std::string* name);
+// when there is a comma, else pcvTable unchanged.
+PcvName PcvFileName(std::string_view pcvTable);
 
 // The file's 23 lines for antenna with its phase-characteristic entry; jsimSlot is version slot
 // kind 3 as the last import left it (file name, version at byte 0, date of issue at byte 6).
@@ -46,10 +52,11 @@ class CPcvIndex {
   CPcvFileNames m_names;
 };
 
-// Results of WritePcvFile.
-inline constexpr int kPcvWritten = 1;
-inline constexpr int kPcvNoEntry = 0;       // no link or no entry: no file, nothing changed
-inline constexpr int kPcvWriteFailed = -1;  // the file could not be written; *error says why
+// What WritePcvFile did when it did not fail.
+enum class PcvWrite {
+  kNoEntry = 0,  // no link or no entry: no file, nothing changed
+  kWritten = 1,
+};
 
 // Writes the PCV table file of antenna (the export's working copy) into folder. Finds the link
 // of the antenna's type and name and the entry of the link's name in t. The file's name is the
@@ -58,10 +65,11 @@ inline constexpr int kPcvWriteFailed = -1;  // the file could not be written; *e
 // offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not PcvFileName's
 // (so that the antenna.ini section written from the copy names the file), and the entry's
 // exported mark in t becomes 1. When it cannot be written (also when the name would leave the
-// folder) nothing changes, so the entry still counts as not exported; *error then says which
+// folder) nothing changes, so the entry still counts as not exported; the error then says which
 // file of which antenna and why, names in UTF-8. index (optional) is a CPcvIndex of t; without
 // one the lookups and the names are made from t for this call.
-int WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna, const std::string& folder,
-                 std::string* error, const CPcvIndex* index = nullptr);
+platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
+                                        const std::string& folder,
+                                        const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

@@ -62,8 +62,8 @@ std::string WriteIni(const std::string& path, model::AntennaTables& t,
   CAntennaIniWriter w(path, mode);
   w.WriteIniHeader(t, antennas);
   for (const auto& a : antennas) w.WriteAntennaSection(a);
-  std::string error;
-  EXPECT_TRUE(w.Commit(&error)) << error;
+  const platform::Result<> committed = w.Commit();
+  EXPECT_TRUE(committed.ok()) << committed.message();
   return ReadFile(path);
 }
 
@@ -178,9 +178,9 @@ TEST(AntennaIniWriter, ReplacesAReadOnlyFileAndReportsAFileThatCannotBeWritten) 
   testsupport::WriteFile(d.File("file"), "x");
   CAntennaIniWriter w(d.File("file") + "/antenna.ini");
   w.WriteIniHeader(t, {});
-  std::string error;
-  EXPECT_FALSE(w.Commit(&error));
-  EXPECT_NE(error.find(d.File("file")), std::string::npos) << error;
+  const platform::Result<> committed = w.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_NE(committed.message().find(d.File("file")), std::string::npos) << committed.message();
 }
 
 TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {

@@ -52,9 +52,10 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
   ASSERT_TRUE(imported.ok) << imported.message;
   host::CRecordingProgress progress;
-  std::string detail;
-  ASSERT_EQ(exportpcv::ExportPcv(s, 1, mb, progress, &detail), exportpcv::kExportFinished)
-      << detail;
+  const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
+      exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, mb, progress);
+  ASSERT_TRUE(exported.ok()) << exported.message();
+  ASSERT_EQ(exported->outcome, exportpcv::ExportOutcome::kFinished);
 
   const std::string custom = s.m_szCustomDir;
   testsupport::WriteFile(d.File("read.py"), kReader);
@@ -128,8 +129,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
       EXPECT_EQ(values["RINEXMethod"], std::to_string(a.standardPosition));
     }
     if (a.pcvRegistered == 1 && owners[section] == 1) {
-      std::string file;
-      exportpcv::PcvFileName(model::FieldText(a.pcvTable), &file);
+      const std::string file = exportpcv::PcvFileName(model::FieldText(a.pcvTable)).strName;
       EXPECT_EQ(values["PCVCorrTable"], Utf8(file));
       const std::string text = testsupport::ReadFile(custom + "/" + file);
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 23) << file;

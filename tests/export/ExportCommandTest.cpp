@@ -53,6 +53,38 @@ void OpenWithEarlierMark(ExportWorkspace& w, const char* pcvTable = "ABC-100.pcv
          {WorkedEntry(), earlier});
 }
 
+// Every way ExportPcv ends, so that a table of cases names the one it expects.
+enum class Ended { kNothingToExport, kNotStarted, kFailed, kNotInstalled, kDone, kCancelled };
+
+std::ostream& operator<<(std::ostream& os, Ended e) {
+  static const char* const kNames[] = {"no data",       "not started", "failed",
+                                       "not installed", "finished",    "cancelled"};
+  return os << kNames[static_cast<int>(e)];
+}
+
+// Runs ExportPcv on w, silent unless silent is 0; *detail (optional) gets the failure's message
+// or the finish's warnings.
+Ended Export(ExportWorkspace& w, int silent, std::string* detail = nullptr) {
+  const platform::Result<ExportDone, ExportCode> r = ExportPcv(
+      w.state, silent != 0 ? ExportMode::kSilent : ExportMode::kInteractive, w.mb, w.progress);
+  if (r.ok()) {
+    if (detail != nullptr) *detail = r->strWarnings;
+    return r->outcome == ExportOutcome::kCancelled ? Ended::kCancelled : Ended::kDone;
+  }
+  if (detail != nullptr) *detail = r.message();
+  switch (r.code()) {
+    case ExportCode::kNoData:
+      return Ended::kNothingToExport;
+    case ExportCode::kNotStarted:
+      return Ended::kNotStarted;
+    case ExportCode::kFailed:
+      return Ended::kFailed;
+    case ExportCode::kNotInstalled:
+      return Ended::kNotInstalled;
+  }
+  return Ended::kFailed;
+}
+
 std::string Describe(const ExportWorkspace& w, const std::string& detail) {
   std::string text = "detail: " + detail + "\nboxes:";
   for (const auto& b : w.mb.Boxes()) text += "\n  " + b.text;
@@ -65,7 +97,7 @@ TEST(ExportPcv, NothingToExportSaysSoWithoutAsking) {
   for (int silent : {0, 1}) {
     ExportWorkspace w;
     w.Open({MakeAntenna(7, "KVNGA10", "GA10"), MakeAntenna(20001, "XYZ-9", "XYZ-9")}, {}, {});
-    EXPECT_EQ(ExportPcv(w.state, silent, w.mb, w.progress), kExportNoData);
+    EXPECT_EQ(Export(w, silent), Ended::kNothingToExport);
     if (silent) {
       EXPECT_TRUE(w.mb.Boxes().empty());
     } else {
@@ -83,7 +115,8 @@ TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
   w.OpenUsual();
   const auto before = modeltest::StoreRecords(w.Working());
   w.mb.Answer(host::IDCANCEL);
-  EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress), kExportFinished);
+  // Before, a cancelled export was reported as finished.
+  EXPECT_EQ(Export(w, 0), Ended::kCancelled);
   ASSERT_EQ(w.mb.Boxes().size(), 1u);
   EXPECT_EQ(w.mb.Boxes()[0].text, kConfirm);
   EXPECT_EQ(w.mb.Boxes()[0].flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
@@ -99,8 +132,7 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   // What an interrupted export left in the staging folder is not carried along.
   testsupport::WriteFile(w.Stage() + "/stale.pcv", "from an earlier export");
   std::string detail;
-  ASSERT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFinished)
-      << Describe(w, detail);
+  ASSERT_EQ(Export(w, 0, &detail), Ended::kDone) << Describe(w, detail);
   EXPECT_EQ(detail, "");
 
   // Only type 7 brings the vendor's table files along.
@@ -154,8 +186,7 @@ TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
   ExportWorkspace w(true);
   w.OpenUsual();
   std::string detail;
-  ASSERT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFinished)
-      << Describe(w, detail);
+  ASSERT_EQ(Export(w, 0, &detail), Ended::kDone) << Describe(w, detail);
   EXPECT_EQ(ExportWorkspace::Names(w.Custom()),
             (std::vector<std::string>{"ABC-100.pcv", "DEF0007.tbl", "NGS0007.tbl", "antenna.ini",
                                       "ka.bmp"}));
@@ -177,7 +208,7 @@ TEST(ExportPcv, VendorTableFileAlreadyThereIsKept) {
   testsupport::WriteFile(w.Custom() + "/DEF0007.tbl", "the user's own table\r\n");
   testsupport::WriteFile(w.Custom() + "/ABC-100.pcv", "an old PCV table\r\n");
   std::string detail;
-  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  ASSERT_EQ(Export(w, 1, &detail), Ended::kDone) << detail;
   EXPECT_EQ(ReadFile(w.Custom() + "/DEF0007.tbl"), "the user's own table\r\n");
   EXPECT_EQ(ReadFile(w.Custom() + "/NGS0007.tbl"), "table NGS0007.tbl\r\n");
   EXPECT_EQ(ReadFile(w.Custom() + "/ABC-100.pcv").rfind(";GSI converted from", 0), 0u)
@@ -191,7 +222,7 @@ TEST(ExportPcv, AntennasAreWrittenInSignedTypeOrder) {
   w.Open({imported, MakeAntenna(-2, "HIGH", "HIGH"), MakeAntenna(7, "SEVEN", "SEVEN")},
          {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
   std::string detail;
-  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  ASSERT_EQ(Export(w, 1, &detail), Ended::kDone) << detail;
   const platform::IniFile ini(w.Custom() + "/antenna.ini");
   EXPECT_EQ(ini.GetString("Custom", "Ant1", ""), "HIGH,default=0");
   EXPECT_EQ(ini.GetString("Custom", "Ant2", ""), "SEVEN,default=0");
@@ -209,18 +240,18 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
     bool bHelperMissing;
     bool bCustomIsFile;  // the helper cannot create the custom folder
     int silent;
-    int result;
+    Ended result;
     const char* box;  // the last box; nullptr: the failure text; "" none
   } cases[] = {
-      {"launcher that runs the helper", "exec \"$@\"", false, false, 0, kExportFinished, kFinished},
-      {"launcher refusing", "exit 126", false, false, 0, kExportNotStarted, kInterrupted},
-      {"launcher not authorised", "exit 127", false, false, 0, kExportNotStarted, kInterrupted},
-      {"refused silently", "exit 126", false, false, 1, kExportNotStarted, ""},
-      {"helper missing", nullptr, true, false, 0, kExportNotStarted, kInterrupted},
+      {"launcher that runs the helper", "exec \"$@\"", false, false, 0, Ended::kDone, kFinished},
+      {"launcher refusing", "exit 126", false, false, 0, Ended::kNotStarted, kInterrupted},
+      {"launcher not authorised", "exit 127", false, false, 0, Ended::kNotStarted, kInterrupted},
+      {"refused silently", "exit 126", false, false, 1, Ended::kNotStarted, ""},
+      {"helper missing", nullptr, true, false, 0, Ended::kNotStarted, kInterrupted},
       {"helper moves but staging folder stays", "\"$@\"\nmkdir -p \"$2\"", false, false, 0,
-       kExportFailed, nullptr},
-      {"helper leaves the files", nullptr, false, true, 0, kExportFailed, nullptr},
-      {"helper leaves the files, silent", nullptr, false, true, 1, kExportFailed, ""},
+       Ended::kFailed, nullptr},
+      {"helper leaves the files", nullptr, false, true, 0, Ended::kFailed, nullptr},
+      {"helper leaves the files, silent", nullptr, false, true, 1, Ended::kFailed, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,32 +263,31 @@ TEST(ExportPcv, HelperStartAndRunDecideTheResult) {
     if (c.bCustomIsFile) testsupport::WriteFile(w.Custom(), "a file, not a folder");
 
     std::string detail;
-    EXPECT_EQ(ExportPcv(w.state, c.silent, w.mb, w.progress, &detail), c.result)
-        << Describe(w, detail);
+    EXPECT_EQ(Export(w, c.silent, &detail), c.result) << Describe(w, detail);
     if (c.box != nullptr && c.box[0] == '\0') {
       EXPECT_TRUE(w.mb.Boxes().empty());
     } else {
       ASSERT_FALSE(w.mb.Boxes().empty());
       EXPECT_EQ(w.mb.Boxes().back().text, c.box ? c.box : FailedText(w));
-      EXPECT_EQ(w.mb.Boxes().back().flags, c.result == kExportFinished ? host::MB_OK
-                                           : c.result == kExportFailed
+      EXPECT_EQ(w.mb.Boxes().back().flags, c.result == Ended::kDone ? host::MB_OK
+                                           : c.result == Ended::kFailed
                                                ? host::MB_OK | host::MB_ICONSTOP
                                                : host::MB_OK | host::MB_ICONEXCLAMATION);
     }
     EXPECT_FALSE(fs::exists(w.Stage()));
     EXPECT_EQ(ExportWorkspace::Names(w.BinderTemp()), std::vector<std::string>{})
         << "emptied and removed";
-    if (c.result != kExportFinished) {
+    if (c.result != Ended::kDone) {
       EXPECT_FALSE(detail.empty());
     }
 
     const model::AntCorrState stored = w.Reloaded();
-    const bool bDone = c.result == kExportFinished;
+    const bool bDone = c.result == Ended::kDone;
     EXPECT_EQ(ExportedMark(stored, "ABC-100"), bDone ? 1 : 0);
     EXPECT_EQ(ExportedMark(w.state, "ABC-100"), bDone ? 1 : 0);
     EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1) << "an earlier mark stays";
     EXPECT_EQ(HasExportMark(stored), bDone);
-    if (c.result == kExportNotStarted) {
+    if (c.result == Ended::kNotStarted) {
       EXPECT_FALSE(fs::exists(w.Custom() + "/antenna.ini"));
     }
   }
@@ -290,8 +320,7 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
     const auto customBefore = testsupport::SnapshotTree(w.Custom());
 
     std::string detail;
-    EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportFailed)
-        << Describe(w, detail);
+    EXPECT_EQ(Export(w, 0, &detail), Ended::kFailed) << Describe(w, detail);
     ASSERT_EQ(w.mb.Boxes().size(), 2u);
     EXPECT_EQ(w.mb.Boxes()[1].text, FailedText(w));
     EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
@@ -344,7 +373,7 @@ TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
     sqlite3_close(db);
 
     std::string detail;
-    EXPECT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+    EXPECT_EQ(Export(w, 1, &detail), Ended::kDone) << detail;
     EXPECT_NE(detail.find(c.said), std::string::npos) << detail;
     EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
     const model::AntCorrState stored = w.Reloaded();
@@ -362,7 +391,7 @@ TEST(ExportPcv, PathsWithShellCharactersReachTheHelperUnchanged) {
   w.HostSettings(false, launcher);
   w.OpenUsual();
   std::string detail;
-  ASSERT_EQ(ExportPcv(w.state, 1, w.mb, w.progress, &detail), kExportFinished) << detail;
+  ASSERT_EQ(Export(w, 1, &detail), Ended::kDone) << detail;
   EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv"));
   EXPECT_FALSE(fs::exists(w.Stage()));
   for (const char* marker : {"pwned", "pwned2"}) {
@@ -377,7 +406,7 @@ TEST(ExportPcv, RefusesWithoutTheOfficeSoftware) {
   w.OpenUsual();
   w.state.m_bVendorPresent = 0;
   std::string detail;
-  EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress, &detail), kExportNotInstalled);
+  EXPECT_EQ(Export(w, 0, &detail), Ended::kNotInstalled);
   EXPECT_TRUE(w.mb.Boxes().empty());
   EXPECT_FALSE(fs::exists(w.Stage()));
   EXPECT_FALSE(detail.empty());

@@ -55,10 +55,10 @@ TEST(ExportFileIo, CopyPassesOverALinkInTheTargetsPlace) {
       ASSERT_EQ(chmod(victim.c_str(), 0444), 0);
     }
     ASSERT_EQ(symlink(victim.c_str(), custom.File("DEF0024.tbl").c_str()), 0);
-    std::string error;
-    EXPECT_EQ(CopyFileKeeping(config.File("DEF0024.tbl"), custom.File("DEF0024.tbl"), &error),
-              kCopyPassedOver)
-        << error;
+    const platform::Result<CopyOutcome> copied =
+        CopyFileKeeping(config.File("DEF0024.tbl"), custom.File("DEF0024.tbl"));
+    ASSERT_TRUE(copied.ok()) << copied.message();
+    EXPECT_EQ(*copied, CopyOutcome::kPassedOver);
     EXPECT_TRUE(EntryOf(custom.File("DEF0024.tbl")).bLink);
     const Entry after = EntryOf(victim);
     EXPECT_EQ(after.bExists, c.bTargetExists) << "nothing made where the link points";
@@ -74,9 +74,10 @@ TEST(ExportFileIo, CopyPassesOverASourceThatIsNoRegularFile) {
   TempDir config;
   TempDir custom;
   ASSERT_EQ(mkfifo(config.File("DEF0024.tbl").c_str(), 0644), 0);
-  std::string error;
-  EXPECT_EQ(CopyFileKeeping(config.File("DEF0024.tbl"), custom.File("DEF0024.tbl"), &error),
-            kCopyPassedOver);
+  const platform::Result<CopyOutcome> copied =
+      CopyFileKeeping(config.File("DEF0024.tbl"), custom.File("DEF0024.tbl"));
+  ASSERT_TRUE(copied.ok()) << copied.message();
+  EXPECT_EQ(*copied, CopyOutcome::kPassedOver);
   EXPECT_FALSE(EntryOf(custom.File("DEF0024.tbl")).bExists);
 }
 
@@ -111,13 +112,16 @@ TEST(ExportFileIo, NewFilesAreReadableByAllWhateverTheUmask) {
     } else if (c.before == Before::kLink) {
       ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
     }
-    std::string error;
     {
       const ScopedUmask scoped(077);
       if (c.bCopy) {
-        ASSERT_EQ(CopyFileKeeping(config.File("DEF0024.tbl"), path, &error), kCopied) << error;
+        const platform::Result<CopyOutcome> copied =
+            CopyFileKeeping(config.File("DEF0024.tbl"), path);
+        ASSERT_TRUE(copied.ok()) << copied.message();
+        ASSERT_EQ(*copied, CopyOutcome::kCopied);
       } else {
-        ASSERT_TRUE(WriteFileReplacing(path, "pcv", &error)) << error;
+        const platform::Result<> written = WriteFileReplacing(path, "pcv");
+        ASSERT_TRUE(written.ok()) << written.message();
       }
     }
     const Entry written = EntryOf(path);

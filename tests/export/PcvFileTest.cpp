@@ -14,6 +14,12 @@ using testsupport::TempDir;
 
 namespace {
 
+// What a WritePcvFile call did, as one text that holds the message of a failure.
+std::string Outcome(const platform::Result<PcvWrite>& r) {
+  if (!r.ok()) return "failed: " + r.message();
+  return *r == PcvWrite::kWritten ? "written" : "no entry";
+}
+
 // Tables holding one antenna (standard height 0.0345 m), its link and the worked entry.
 struct PcvTables {
   model::AntennaTables t;
@@ -46,8 +52,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(PcvFile, WorkedExampleByteForByte) {
   TempDir stage;
   PcvTables f;
-  std::string error;
-  ASSERT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvWritten) << error;
+  ASSERT_EQ(Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string())), "written");
   EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
   EXPECT_EQ(static_cast<int>(f.antenna.freq), 2) << "L2 north offset 0.3";
   EXPECT_EQ(static_cast<int>(f.Entry().exported), 1);
@@ -68,9 +73,7 @@ TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
 
   // As imported, the standard height is 0: the up values are written unchanged.
   TempDir asImported;
-  std::string error;
-  ASSERT_EQ(WritePcvFile(w.state, antenna, asImported.Path().string(), &error), kPcvWritten)
-      << error;
+  ASSERT_EQ(Outcome(WritePcvFile(w.state, antenna, asImported.Path().string())), "written");
   const std::vector<std::string> lines = Lines(ReadFile(asImported.File("ABC-100.pcv")));
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[4], "L1NominalOffset =         0.6  -0.4  64.3");
@@ -80,7 +83,7 @@ TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
   model::MeasurePosition standard = antenna.positions[antenna.standardPosition];
   standard.height = 0.0345;
   antenna.positions[antenna.standardPosition] = standard;
-  ASSERT_EQ(WritePcvFile(w.state, antenna, stage.Path().string(), &error), kPcvWritten) << error;
+  ASSERT_EQ(Outcome(WritePcvFile(w.state, antenna, stage.Path().string())), "written");
   EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
   EXPECT_EQ(static_cast<int>(antenna.freq), 2);
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
@@ -91,17 +94,17 @@ TEST(PcvFile, FileNameFromThePcvTable) {
   struct Case {
     const char* pcvTable;
     const char* name;
-    int result;
+    bool bFromComma;
   } cases[] = {
-      {"ABC,1", "ABC.pcv", 1},
-      {"ABC.pcv", "ABC.pcv", 0},
-      {"JSIM0001,L1/L2", "JSIM0001.pcv", 1},
-      {"A,B,C", "A.pcv", 1},
+      {"ABC,1", "ABC.pcv", true},
+      {"ABC.pcv", "ABC.pcv", false},
+      {"JSIM0001,L1/L2", "JSIM0001.pcv", true},
+      {"A,B,C", "A.pcv", true},
   };
   for (const Case& c : cases) {
-    std::string name;
-    EXPECT_EQ(PcvFileName(c.pcvTable, &name), c.result) << c.pcvTable;
-    EXPECT_EQ(name, c.name) << c.pcvTable;
+    const PcvName name = PcvFileName(c.pcvTable);
+    EXPECT_EQ(name.bFromComma, c.bFromComma) << c.pcvTable;
+    EXPECT_EQ(name.strName, c.name) << c.pcvTable;
   }
 }
 
@@ -132,9 +135,7 @@ TEST(PcvFile, OffsetsFrequencyAndColumns) {
     f.Entry().l1[2] = c.l1Up;
     f.Entry().l2[0] = c.l2North;
     f.Entry().l1[3] = c.firstVariation;
-    std::string error;
-    ASSERT_EQ(WritePcvFile(f.t, f.antenna, stage.Path().string(), &error), kPcvWritten)
-        << c.name << ": " << error;
+    ASSERT_EQ(Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string())), "written") << c.name;
     const std::vector<std::string> lines = Lines(ReadFile(stage.File("ABC-100.pcv")));
     ASSERT_EQ(lines.size(), 23u) << c.name;
     EXPECT_EQ(lines[static_cast<size_t>(c.line - 1)], c.text) << c.name;
@@ -167,10 +168,9 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
       f.antenna.freq = 0;
       c.change(f);
       const CPcvIndex index(f.t);
-      std::string error;
       EXPECT_EQ(
-          WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
-          kPcvNoEntry);
+          Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
+          "no entry");
       EXPECT_TRUE(fs::is_empty(stage.Path()));
       EXPECT_EQ(static_cast<int>(f.antenna.freq), 0);
       EXPECT_EQ(static_cast<int>(f.Entry().exported), 0);
@@ -188,10 +188,9 @@ TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
     f.t.m_pLinks.insert(f.t.m_pLinks.begin(), first);
     TempDir stage;
     CPcvIndex index(f.t);
-    std::string error;
     EXPECT_EQ(
-        WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
-        kPcvNoEntry);
+        Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
+        "no entry");
 
     // Of two entries of one name the first is written and marked.
     f.t.m_pLinks.erase(f.t.m_pLinks.begin());
@@ -200,8 +199,8 @@ TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
     f.t.m_pJsimRecords.push_back(second);
     index = CPcvIndex(f.t);
     EXPECT_EQ(
-        WritePcvFile(f.t, f.antenna, stage.Path().string(), &error, bIndexed ? &index : nullptr),
-        kPcvWritten);
+        Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
+        "written");
     EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[0].exported), 1);
     EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[1].exported), 0);
     EXPECT_EQ(static_cast<int>(f.antenna.freq), 2);
@@ -229,9 +228,9 @@ TEST(PcvFile, FileThatCannotBeWrittenIsReportedAndNotMarked) {
     }
     PcvTables f;
     model::SetFieldText(f.antenna.pcvTable, c.pcvTable);
-    std::string error;
-    EXPECT_EQ(WritePcvFile(f.t, f.antenna, folder, &error), kPcvWriteFailed) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    const platform::Result<PcvWrite> result = WritePcvFile(f.t, f.antenna, folder);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_FALSE(result.message().empty()) << c.name;
     EXPECT_EQ(static_cast<int>(f.Entry().exported), 0) << c.name;
     EXPECT_EQ(static_cast<int>(f.antenna.freq), 0) << c.name;
     EXPECT_FALSE(fs::exists(d.File("outside.pcv"))) << c.name;
@@ -353,12 +352,9 @@ TEST(PcvFileNames, EveryAntennaGetsAFileHoldingExactlyItsCorrections) {
       std::vector<std::string> written;
       for (size_t i = 0; i < antennas.size(); ++i) {
         model::AntennaRecord copy = t.m_pAntennas[i];
-        std::string error;
-        ASSERT_EQ(WritePcvFile(t, copy, stage.Path().string(), &error, &index), kPcvWritten)
-            << error;
+        ASSERT_EQ(Outcome(WritePcvFile(t, copy, stage.Path().string(), &index)), "written");
         // The antenna.ini section is written from the copy: its pcvTable names the file.
-        std::string file;
-        PcvFileName(model::FieldText(copy.pcvTable), &file);
+        const std::string file = PcvFileName(model::FieldText(copy.pcvTable)).strName;
         EXPECT_EQ(file, antennas[i].file) << antennas[i].rinexName;
         written.push_back(file);
       }
@@ -416,15 +412,15 @@ TEST(PcvFile, NamesWithSecondBytes5CAreWrittenAndRefusalsAreShownInUtf8) {
     PcvTables f;
     model::SetFieldText(f.antenna.pcvTable, c.pcvTable);
     model::SetFieldText(f.t.m_pAntennas[0].pcvTable, c.pcvTable);
-    std::string error;
-    const int result = WritePcvFile(f.t, f.antenna, folder, &error);
+    const platform::Result<PcvWrite> result = WritePcvFile(f.t, f.antenna, folder);
     if (c.file != nullptr) {
-      EXPECT_EQ(result, kPcvWritten) << error;
+      EXPECT_EQ(Outcome(result), "written");
       EXPECT_EQ(ReadFile(folder + "/" + c.file),
                 FormatPcvFile(f.antenna, f.Entry(), f.t.Slot(model::kSlotJsim)));
       continue;
     }
-    EXPECT_EQ(result, kPcvWriteFailed);
+    ASSERT_FALSE(result.ok());
+    const std::string& error = result.message();
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     std::string asCp932;
     EXPECT_TRUE(platform::Utf8ToCp932(error, &asCp932)) << "not UTF-8: " << error;
