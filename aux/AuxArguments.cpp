@@ -145,10 +145,7 @@ std::optional<std::string> Untrusted(const std::string& path, bool bFolder,
   return std::nullopt;
 }
 
-bool Refuse(std::string* error, const std::string& text) {
-  *error = text;
-  return false;
-}
+platform::Error<platform::Failure> Refuse(const std::string& text) { return platform::Fail(text); }
 
 // Whether path is still the file seen (the same file, not renamed or changed since): the
 // workspace's owner could swap it between the look and the read.
@@ -185,39 +182,39 @@ std::optional<std::string> UnsafeDestinationPath(const std::string& dst) {
 
 }  // namespace
 
-bool CheckAuxArguments(const std::string& source, const std::string& destination, AuxPaths* out,
-                       std::string* error) {
+platform::Result<AuxPaths> CheckAuxArguments(const std::string& source,
+                                             const std::string& destination) {
   const std::string src = WithoutTrailingSlashes(source);
   const std::string dst = WithoutTrailingSlashes(destination);
   if (!IsPlainAbsolute(src)) {
-    return Refuse(error, "the source " + source +
-                             " is not an absolute path without \".\" or \"..\" components");
+    return Refuse("the source " + source +
+                  " is not an absolute path without \".\" or \"..\" components");
   }
   if (!IsPlainAbsolute(dst)) {
-    return Refuse(error, "the destination " + destination +
-                             " is not an absolute path without \".\" or \"..\" components");
+    return Refuse("the destination " + destination +
+                  " is not an absolute path without \".\" or \"..\" components");
   }
   const std::string binderTemp = Parent(src);
   if (!IsStageName(Base(src)) || Base(binderTemp) != kStageFolder || Parent(binderTemp) == "/") {
-    return Refuse(error, "the source " + src + " is not a staging folder of a workspace (ROOT/" +
-                             kStageFolder + "/" + kStageName + ".XXXXXX)");
+    return Refuse("the source " + src + " is not a staging folder of a workspace (ROOT/" +
+                  kStageFolder + "/" + kStageName + ".XXXXXX)");
   }
   const std::string root = Parent(binderTemp);
   const std::string registry = root + "/registry.reg";
   const std::string settings = root + "/Zelto.ini";
   for (const std::string& folder : {root, binderTemp, src}) {
     if (const auto why = Untrusted(folder, true)) {
-      return Refuse(error, "the source " + src + " is refused: " + *why);
+      return Refuse("the source " + src + " is refused: " + *why);
     }
   }
   const bool bElevated = RunsElevated();
   struct stat registrySeen {};
   struct stat settingsSeen {};
   if (const auto why = Untrusted(registry, false, false, bElevated, &registrySeen)) {
-    return Refuse(error, "the workspace " + root + " is refused: " + *why);
+    return Refuse("the workspace " + root + " is refused: " + *why);
   }
   if (const auto why = Untrusted(settings, false, true, bElevated, &settingsSeen)) {
-    return Refuse(error, "the workspace " + root + " is refused: " + *why);
+    return Refuse("the workspace " + root + " is refused: " + *why);
   }
   const bool bLegacy = platform::IniFile(settings).GetInt("Host", "LegacyOs", 0) != 0;
   platform::RegistryFile reg;
@@ -225,16 +222,16 @@ bool CheckAuxArguments(const std::string& source, const std::string& destination
   const bool bLoaded = reg.Load(registry, &regError);
   // The files read must be the files checked: the workspace's owner may rename in the folder.
   if (!StillTheSame(registry, registrySeen) || !StillTheSame(settings, settingsSeen)) {
-    return Refuse(error, "the workspace " + root +
-                             " is refused: its registry.reg or Zelto.ini changed while it was "
-                             "read");
+    return Refuse("the workspace " + root +
+                  " is refused: its registry.reg or Zelto.ini changed while it was "
+                  "read");
   }
   if (bLegacy) {
-    return Refuse(error, "the workspace " + root +
-                             " exports straight into its custom folder (Zelto.ini [Host] "
-                             "LegacyOs=1); it has nothing for the helper to deliver");
+    return Refuse("the workspace " + root +
+                  " exports straight into its custom folder (Zelto.ini [Host] "
+                  "LegacyOs=1); it has nothing for the helper to deliver");
   }
-  if (!bLoaded) return Refuse(error, "the workspace " + root + " is refused: " + regError);
+  if (!bLoaded) return Refuse("the workspace " + root + " is refused: " + regError);
   // The custom folder as the export finds it: the recorded custom folder, else the one that
   // belongs to the shared folder.
   std::string registered;
@@ -246,32 +243,33 @@ bool CheckAuxArguments(const std::string& source, const std::string& destination
     registered += kCustomName;
   }
   if (registered.empty()) {
-    return Refuse(error, "the registry " + registry + " names no custom folder");
+    return Refuse("the registry " + registry + " names no custom folder");
   }
   if (dst != registered) {
-    return Refuse(error, "the destination " + dst +
-                             " is not the custom folder registered for the workspace " + root +
-                             " (" + registered + ")");
+    return Refuse("the destination " + dst +
+                  " is not the custom folder registered for the workspace " + root + " (" +
+                  registered + ")");
   }
   if (bElevated) {
     if (const auto why = UnsafeDestinationPath(dst)) {
-      return Refuse(error, "the destination " + dst + " is refused: " + *why);
+      return Refuse("the destination " + dst + " is refused: " + *why);
     }
   }
   struct stat st {};
   if (lstat(dst.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
-      return Refuse(error, "the destination " + dst + " is a symbolic link, not a folder");
+      return Refuse("the destination " + dst + " is a symbolic link, not a folder");
     }
-    if (!S_ISDIR(st.st_mode)) return Refuse(error, "the destination " + dst + " is not a folder");
+    if (!S_ISDIR(st.st_mode)) return Refuse("the destination " + dst + " is not a folder");
   } else if (errno != ENOENT) {
-    return Refuse(error, "the destination " + dst + ": " + std::strerror(errno));
+    return Refuse("the destination " + dst + ": " + std::strerror(errno));
   }
-  out->m_strRoot = root;
-  out->m_strSource = src;
-  out->m_strDestination = dst;
-  out->m_bElevated = bElevated;
-  return true;
+  AuxPaths paths;
+  paths.m_strRoot = root;
+  paths.m_strSource = src;
+  paths.m_strDestination = dst;
+  paths.m_bElevated = bElevated;
+  return paths;
 }
 
 }  // namespace auxhelper

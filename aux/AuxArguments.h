@@ -19,6 +19,8 @@
 
 #include <string>
 
+#include "platform/Result.h"
+
 namespace auxhelper {
 
 struct AuxPaths {
@@ -28,9 +30,9 @@ struct AuxPaths {
   bool m_bElevated = false;      // runs with rights its caller lacks (see above)
 };
 
-// Checks source and destination as the header says. Returns true with *out filled, or false
-// with *error (out) a sentence saying which argument is refused and why.
-bool CheckAuxArguments(const std::string& source, const std::string& destination, AuxPaths* out,
-                       std::string* error);
+// Checks source and destination as the header says: the paths to use, or an error whose
+// message is a sentence saying which argument is refused and why.
+platform::Result<AuxPaths> CheckAuxArguments(const std::string& source,
+                                             const std::string& destination);
 
 }  // namespace auxhelper

@@ -68,12 +68,14 @@ int main(int argc, char** argv) {
                  kProgram);
     return kExitUsage;
   }
-  auxhelper::AuxPaths paths;
-  std::string refused;
-  if (!auxhelper::CheckAuxArguments(argv[1], argv[2], &paths, &refused)) {
-    std::fprintf(stderr, "%s: refused: %s; nothing was moved\n", kProgram, refused.c_str());
+  const platform::Result<auxhelper::AuxPaths> checked =
+      auxhelper::CheckAuxArguments(argv[1], argv[2]);
+  if (!checked.ok()) {
+    std::fprintf(stderr, "%s: refused: %s; nothing was moved\n", kProgram,
+                 checked.message().c_str());
     return kExitRefused;
   }
+  const auxhelper::AuxPaths& paths = *checked;
   const std::string& source = paths.m_strSource;
   const std::string& destination = paths.m_strDestination;
 
@@ -111,9 +113,8 @@ int main(int argc, char** argv) {
 
   exportpcv::CFolderDelivery delivery;
   delivery.StrictPath(paths.m_bElevated);
-  std::string error;
-  if (!delivery.Begin(destination, &error)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+  if (const platform::Result<> begun = delivery.Begin(destination); !begun.ok()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, begun.message().c_str());
     close(srcFd);
     return kExitFailed;
   }
@@ -124,8 +125,9 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (bFailed || !delivery.Commit(&error)) {
-    if (!bFailed) std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+  const platform::Result<> switched = bFailed ? platform::Result<>() : delivery.Commit();
+  if (bFailed || !switched.ok()) {
+    if (!bFailed) std::fprintf(stderr, "%s: %s\n", kProgram, switched.message().c_str());
     delivery.Abort();
     close(srcFd);
     return kExitFailed;

@@ -215,26 +215,27 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   CFolderDelivery delivery;
   CStageFolder stage;
   std::string folder;
-  std::string error;
   progress.Show();
   platform::Result<ExportWarnings> written = ExportWarnings{};
   if (bLegacy) {
     // The antenna.ini writer may change the old file's mode before replacing it: it gets a
     // file of its own, so that the folder's antenna.ini stays as it is until the switch.
-    if (delivery.Begin(custom, &error) && delivery.Unshare("antenna.ini", &error)) {
+    platform::Result<> begun = delivery.Begin(custom);
+    if (begun.ok()) begun = delivery.Unshare("antenna.ini");
+    if (begun.ok()) {
       folder = delivery.NextPath();
     } else {
-      written = platform::Fail(error);
+      written = std::move(begun).error();
     }
   } else {
     const std::string stageDir = s.m_szStageDir;
     const size_t slash = stageDir.rfind('/');
     const std::string binderTemp = slash == std::string::npos ? "." : stageDir.substr(0, slash);
     const std::string name = slash == std::string::npos ? stageDir : stageDir.substr(slash + 1);
-    if (stage.Make(binderTemp, name, &error)) {
+    if (platform::Result<> made = stage.Make(binderTemp, name); made.ok()) {
       folder = stage.Path();
     } else {
-      written = platform::Fail(error);
+      written = std::move(made).error();
     }
   }
   if (written.ok()) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
@@ -262,8 +263,8 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   }
 
   if (bLegacy) {
-    if (!delivery.Commit(&error)) {
-      AddDetail(detail, error);
+    if (const platform::Result<> switched = delivery.Commit(); !switched.ok()) {
+      AddDetail(detail, switched.message());
       if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
       return platform::Fail(ExportCode::kFailed, detailText);
     }

@@ -100,9 +100,8 @@ std::string UnusedName(int dirFd, const std::string& prefix) {
   return {};
 }
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  if (error != nullptr) *error = what + ": " + ErrnoText(err);
-  return false;
+platform::Error<platform::Failure> Fail(const std::string& what, int err) {
+  return platform::Fail(what + ": " + ErrnoText(err));
 }
 
 }  // namespace
@@ -123,7 +122,7 @@ void CFolderDelivery::Abort() {
   Close();
 }
 
-bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
+platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
   Abort();
   m_strFolder = folder;
   while (m_strFolder.size() > 1 && m_strFolder.back() == '/') m_strFolder.pop_back();
@@ -132,7 +131,7 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
       slash == std::string::npos ? "." : (slash == 0 ? "/" : m_strFolder.substr(0, slash));
   m_strBase = slash == std::string::npos ? m_strFolder : m_strFolder.substr(slash + 1);
   if (m_strBase.empty() || m_strBase == "." || m_strBase == "..") {
-    return Fail(error, "cannot deliver into " + folder, EINVAL);
+    return Fail("cannot deliver into " + folder, EINVAL);
   }
   if (m_bStrictPath) {
     m_nParentFd = OpenFolderNoFollow(m_strParent);
@@ -141,24 +140,21 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
       const char* why = err == ELOOP    ? ": its path holds a symbolic link, which is not followed"
                         : err == ENOENT ? ": a folder of its path is missing, which is not created"
                                         : "";
-      return Fail(error, "cannot deliver into " + m_strFolder + why, err);
+      return Fail("cannot deliver into " + m_strFolder + why, err);
     }
   } else {
     if (const int err = MakeFolders(m_strParent); err != 0) {
-      return Fail(error,
-                  "cannot deliver into " + m_strFolder + ": its folder " + m_strParent +
+      return Fail("cannot deliver into " + m_strFolder + ": its folder " + m_strParent +
                       " cannot be created",
                   err);
     }
     m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_nParentFd < 0) return Fail(error, "cannot open the folder " + m_strParent, errno);
+    if (m_nParentFd < 0) return Fail("cannot open the folder " + m_strParent, errno);
   }
   if (!LockFolder(m_nParentFd)) {
     Close();
-    if (error != nullptr) {
-      *error = "another export is still delivering into " + m_strFolder + "; try again later";
-    }
-    return false;
+    return platform::Fail("another export is still delivering into " + m_strFolder +
+                          "; try again later");
   }
 
   // What interrupted deliveries left. A switch by two renames cut between them left no
@@ -186,28 +182,24 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
   if (fstatat(m_nParentFd, m_strBase.c_str(), &m_old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(m_old.st_mode)) {
       Close();
-      if (error != nullptr) {
-        *error = m_strFolder +
-                 " is a symbolic link, not a folder; nothing is delivered "
-                 "through a link";
-      }
-      return false;
+      return platform::Fail(m_strFolder +
+                            " is a symbolic link, not a folder; nothing is delivered "
+                            "through a link");
     }
     if (!S_ISDIR(m_old.st_mode)) {
       Close();
-      return Fail(error, "cannot deliver into " + m_strFolder, ENOTDIR);
+      return Fail("cannot deliver into " + m_strFolder, ENOTDIR);
     }
     m_bExisted = true;
   } else if (errno != ENOENT) {
     const int err = errno;
     Close();
-    return Fail(error, "cannot look at " + m_strFolder, err);
+    return Fail("cannot look at " + m_strFolder, err);
   }
 
   if (const int err = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700, &m_strNextName); err != 0) {
     Close();
-    return Fail(error,
-                "cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
+    return Fail("cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
                     ": the export builds the folder's next content beside it, in " + m_strParent +
                     ", and so needs to write there",
                 err);
@@ -217,15 +209,15 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
   if (m_nNextFd < 0) {
     const int err = errno;
     Abort();
-    return Fail(error, "cannot open " + m_strNextPath, err);
+    return Fail("cannot open " + m_strNextPath, err);
   }
-  if (!m_bExisted) return true;
+  if (!m_bExisted) return {};
 
   m_nOldFd = openat(m_nParentFd, m_strBase.c_str(), kDirFlags);
   if (m_nOldFd < 0) {
     const int err = errno;
     Abort();
-    return Fail(error, "cannot open " + m_strFolder, err);
+    return Fail("cannot open " + m_strFolder, err);
   }
   // The folder keeps its owner; a delivery that could not keep it changes nothing.
   if (fchown(m_nNextFd, m_old.st_uid, m_old.st_gid) != 0) {
@@ -234,7 +226,7 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
     if (fstat(m_nNextFd, &made) != 0 || made.st_uid != m_old.st_uid ||
         made.st_gid != m_old.st_gid) {
       Abort();
-      return Fail(error, "cannot keep the owner of " + m_strFolder, err);
+      return Fail("cannot keep the owner of " + m_strFolder, err);
     }
   }
   m_linked.clear();
@@ -248,30 +240,30 @@ bool CFolderDelivery::Begin(const std::string& folder, std::string* error) {
   if (const int err = LinkTreeAt(m_nOldFd, m_nNextFd, &what); err != 0) {
     Abort();
     const char* why = err == EACCES ? " (it can be neither linked nor read)" : "";
-    return Fail(error, "cannot carry " + m_strFolder + "/" + what + " into its new content" + why,
-                err);
+    return Fail("cannot carry " + m_strFolder + "/" + what + " into its new content" + why, err);
   }
-  return true;
+  return {};
 }
 
-bool CFolderDelivery::Unshare(const std::string& name, std::string* error) {
+platform::Result<> CFolderDelivery::Unshare(const std::string& name) {
   struct stat st {};
   if (m_nNextFd < 0 || fstatat(m_nNextFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(st.st_mode) || st.st_nlink < 2) {
-    return true;
+    return {};
   }
   const int err =
       CopyFileAt(m_nNextFd, name, m_nNextFd, name, st.st_mode, st.st_uid, st.st_gid, false);
-  return err == 0 || Fail(error, "cannot prepare " + m_strNextPath + "/" + name, err);
+  if (err != 0) return Fail("cannot prepare " + m_strNextPath + "/" + name, err);
+  return {};
 }
 
-bool CFolderDelivery::Commit(std::string* error) {
-  if (m_nNextFd < 0) return Fail(error, "cannot deliver into " + m_strFolder, EBADF);
+platform::Result<> CFolderDelivery::Commit() {
+  if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
   const mode_t mode = m_bExisted ? (m_old.st_mode & 07777) : 0755;
   if (fchmod(m_nNextFd, mode) != 0) {
     const int err = errno;
     Abort();
-    return Fail(error, "cannot deliver into " + m_strFolder, err);
+    return Fail("cannot deliver into " + m_strFolder, err);
   }
   const char* next = m_strNextName.c_str();
   const char* base = m_strBase.c_str();
@@ -284,7 +276,7 @@ bool CFolderDelivery::Commit(std::string* error) {
       }
       if (err != 0) {
         Abort();
-        return Fail(error, "cannot create " + m_strFolder, err);
+        return Fail("cannot create " + m_strFolder, err);
       }
     }
   } else {
@@ -309,7 +301,7 @@ bool CFolderDelivery::Commit(std::string* error) {
     }
     if (err != 0) {
       Abort();
-      return Fail(error, "cannot switch " + m_strFolder + " to its new content", err);
+      return Fail("cannot switch " + m_strFolder + " to its new content", err);
     }
   }
   m_strNextName.clear();  // delivered: nothing of it may be removed any more
@@ -333,7 +325,7 @@ bool CFolderDelivery::Commit(std::string* error) {
     RemoveTreeAt(m_nParentFd, oldName);
   }
   Close();
-  return true;
+  return {};
 }
 
 }  // namespace exportpcv

@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace exportpcv {
 
 class CFolderDelivery {
@@ -29,14 +31,14 @@ class CFolderDelivery {
   // Commit when missing, its missing parents now with mode 0755). Takes the delivery lock of
   // the folder's parent (waits up to a few seconds for another delivery), repairs or removes
   // what interrupted deliveries left, and builds the next folder holding what folder holds.
-  // Returns false with *error (a sentence naming the folder and the cause) when folder is not
+  // Fails (the message a sentence naming the folder and the cause) when folder is not
   // a real folder (a symbolic link or a file is refused), its parent cannot be written (the
   // next content is built there), its owner cannot be kept, or an entry cannot be carried
   // over (a file that can be neither linked nor read); the folder is then unchanged.
   // An entry of another owner that may not be linked (the kernel's protected hard links) is
   // carried as a copy with its content and mode, and keeps its owner only where the rights
   // allow: otherwise it becomes the delivering user's copy.
-  bool Begin(const std::string& folder, std::string* error);
+  platform::Result<> Begin(const std::string& folder);
 
   // The next folder: put the delivered files here. What it holds of folder are the folder's
   // own files (hard links): replace them by rename, never write into one in place.
@@ -45,16 +47,16 @@ class CFolderDelivery {
 
   // Gives the entry name of the next folder a copy of its own (content, mode, owner), for a
   // writer that may change the existing file in place, or its mode, before replacing it.
-  // Nothing when there is no such regular file. Returns false with *error on failure.
-  bool Unshare(const std::string& name, std::string* error);
+  // Nothing when there is no such regular file. The error names the file and the cause.
+  platform::Result<> Unshare(const std::string& name);
 
   // Switches the next folder in: it takes folder's mode and owner, replaces folder at once,
   // and what folder held is removed. A file that appeared in folder or replaced one there
   // since Begin is carried into the new folder, unless a delivered file took its name.
-  // Returns false with *error when the switch failed; folder is then unchanged. A failure
+  // Fails when the switch failed; folder is then unchanged. A failure
   // while removing the old content after the switch is no failure of the delivery; the next
   // delivery removes what is left.
-  bool Commit(std::string* error);
+  platform::Result<> Commit();
 
   // Abandons the delivery: the next folder is removed, folder stays as it is.
   void Abort();

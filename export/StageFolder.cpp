@@ -16,9 +16,8 @@ namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool Fail(std::string* error, const std::string& what, int err) {
-  if (error != nullptr) *error = what + ": " + ErrnoText(err);
-  return false;
+platform::Error<platform::Failure> Fail(const std::string& what, int err) {
+  return platform::Fail(what + ": " + ErrnoText(err));
 }
 
 // Removes the staging folder name that an earlier run left in binderFd, unless the run that
@@ -43,36 +42,32 @@ CStageFolder::~CStageFolder() {
   if (m_nBinderFd >= 0) close(m_nBinderFd);
 }
 
-bool CStageFolder::Make(const std::string& binderTemp, const std::string& name,
-                        std::string* error) {
+platform::Result<> CStageFolder::Make(const std::string& binderTemp, const std::string& name) {
   Remove();
   if (m_nBinderFd >= 0) close(m_nBinderFd);
   m_nBinderFd = -1;
 
   struct stat st {};
   if (lstat(binderTemp.c_str(), &st) != 0) {
-    if (errno != ENOENT) return Fail(error, "cannot look at " + binderTemp, errno);
+    if (errno != ENOENT) return Fail("cannot look at " + binderTemp, errno);
     // Private to the user: another user could otherwise swap a staging folder in it.
     if (mkdir(binderTemp.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Fail(error, "cannot create the folder " + binderTemp, errno);
+      return Fail("cannot create the folder " + binderTemp, errno);
     }
     if (chmod(binderTemp.c_str(), 0700) != 0) {
-      return Fail(error, "cannot create the folder " + binderTemp, errno);
+      return Fail("cannot create the folder " + binderTemp, errno);
     }
   } else if (S_ISLNK(st.st_mode)) {
-    if (error != nullptr) {
-      *error = binderTemp +
-               " is a symbolic link, not a folder: the export does not stage its "
-               "files through a link";
-    }
-    return false;
+    return platform::Fail(binderTemp +
+                          " is a symbolic link, not a folder: the export does not stage its "
+                          "files through a link");
   } else if (!S_ISDIR(st.st_mode)) {
-    return Fail(error, "cannot make the staging folder in " + binderTemp, ENOTDIR);
+    return Fail("cannot make the staging folder in " + binderTemp, ENOTDIR);
   }
   m_nBinderFd = open(binderTemp.c_str(), kDirFlags);
   if (m_nBinderFd < 0) {
     const int err = errno == ELOOP ? ENOTDIR : errno;
-    return Fail(error, "cannot open the folder " + binderTemp, err);
+    return Fail("cannot open the folder " + binderTemp, err);
   }
 
   std::vector<std::string> names;
@@ -85,18 +80,18 @@ bool CStageFolder::Make(const std::string& binderTemp, const std::string& name,
 
   std::string made;
   if (const int err = MakeFreshFolderAt(m_nBinderFd, name + ".", 0700, &made); err != 0) {
-    return Fail(error, "cannot make the staging folder in " + binderTemp, err);
+    return Fail("cannot make the staging folder in " + binderTemp, err);
   }
   m_nStageFd = openat(m_nBinderFd, made.c_str(), kDirFlags);
   if (m_nStageFd < 0) {
     const int err = errno;
     unlinkat(m_nBinderFd, made.c_str(), AT_REMOVEDIR);
-    return Fail(error, "cannot open the staging folder in " + binderTemp, err);
+    return Fail("cannot open the staging folder in " + binderTemp, err);
   }
   flock(m_nStageFd, LOCK_EX | LOCK_NB);
   m_strName = made;
   m_strPath = binderTemp + "/" + made;
-  return true;
+  return {};
 }
 
 bool CStageFolder::Exists() const {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/Result.h"
+
 namespace exportpcv {
 
 class CStageFolder {
@@ -17,8 +19,8 @@ class CStageFolder {
   // Makes the staging folder name.XXXXXX (mode 0700) in binderTemp. binderTemp is made with
   // mode 0700 when missing and refused when it is a symbolic link or no folder. Staging
   // folders that earlier runs left there (name, name.*) are removed first, unless a running
-  // export still holds its own. Returns false with *error (naming the folder and the cause).
-  bool Make(const std::string& binderTemp, const std::string& name, std::string* error);
+  // export still holds its own. The error names the folder and the cause.
+  platform::Result<> Make(const std::string& binderTemp, const std::string& name);
 
   const std::string& Path() const { return m_strPath; }
 

@@ -21,6 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether r succeeded; *error gets the message of a failure.
+bool Ok(const platform::Result<>& r, std::string* error) {
+  if (!r.ok()) *error = r.message();
+  return r.ok();
+}
+
 // A custom folder with the vendor's own files: a table file, an old antenna.ini, a sub-folder
 // with its own mode and a link to a file outside.
 struct Folders {
@@ -68,14 +74,14 @@ TEST(FolderDelivery, SwitchesTheNewContentInAndKeepsTheFolderOtherFiles) {
     CFolderDelivery d;
     d.UseExchange(c.bExchange);
     std::string error;
-    ASSERT_TRUE(d.Begin(f.custom, &error)) << error;
+    ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
     // Written in place after Unshare: the folder's own antenna.ini is another file.
-    ASSERT_TRUE(d.Unshare("antenna.ini", &error)) << error;
+    ASSERT_TRUE(Ok(d.Unshare("antenna.ini"), &error)) << error;
     WriteFile(d.NextPath() + "/antenna.ini", "new ini");
     EXPECT_EQ(ReadFile(f.custom + "/antenna.ini"), "old ini") << "nothing visible before Commit";
     WriteFile(d.NextPath() + "/ABC.pcv", "new pcv");
     EXPECT_FALSE(fs::exists(f.custom + "/ABC.pcv"));
-    ASSERT_TRUE(d.Commit(&error)) << error;
+    ASSERT_TRUE(Ok(d.Commit(), &error)) << error;
 
     EXPECT_EQ(ReadFile(f.custom + "/antenna.ini"), "new ini");
     EXPECT_EQ(ReadFile(f.custom + "/ABC.pcv"), "new pcv");
@@ -97,9 +103,9 @@ TEST(FolderDelivery, FolderThatIsMissingIsCreatedWithItsParents) {
   const std::string custom = d.File("a/b/Custom");
   CFolderDelivery delivery;
   std::string error;
-  ASSERT_TRUE(delivery.Begin(custom, &error)) << error;
+  ASSERT_TRUE(Ok(delivery.Begin(custom), &error)) << error;
   WriteFile(delivery.NextPath() + "/antenna.ini", "ini");
-  ASSERT_TRUE(delivery.Commit(&error)) << error;
+  ASSERT_TRUE(Ok(delivery.Commit(), &error)) << error;
   EXPECT_EQ(ReadFile(custom + "/antenna.ini"), "ini");
   EXPECT_EQ(fs::status(custom).permissions(), fs::perms(0755));
   EXPECT_EQ(fs::status(d.File("a/b")).permissions(), fs::perms(0755));
@@ -133,11 +139,11 @@ TEST(FolderDelivery, StrictPathRefusesALinkInThePathAndMakesNoParent) {
     delivery.StrictPath(true);
     std::string error;
     const std::string folder = d.File(c.folder);
-    const bool bBegun = delivery.Begin(folder, &error);
+    const bool bBegun = Ok(delivery.Begin(folder), &error);
     ASSERT_EQ(bBegun, c.bDelivers) << error;
     if (c.bDelivers) {
       WriteFile(delivery.NextPath() + "/antenna.ini", "ini");
-      ASSERT_TRUE(delivery.Commit(&error)) << error;
+      ASSERT_TRUE(Ok(delivery.Commit(), &error)) << error;
       EXPECT_EQ(ReadFile(folder + "/antenna.ini"), "ini");
       continue;
     }
@@ -178,10 +184,10 @@ TEST(FolderDelivery, WhatIsNotCommittedLeavesTheFolderAsItWas) {
     {
       CFolderDelivery d;
       std::string error;
-      const bool bBegun = d.Begin(target, &error);
+      const bool bBegun = Ok(d.Begin(target), &error);
       ASSERT_EQ(bBegun, c.error == nullptr) << error;
       if (bBegun) {
-        ASSERT_TRUE(d.Unshare("antenna.ini", &error)) << error;
+        ASSERT_TRUE(Ok(d.Unshare("antenna.ini"), &error)) << error;
         WriteFile(d.NextPath() + "/antenna.ini", "new ini");
         if (name == "aborted") d.Abort();
       } else {
@@ -203,15 +209,15 @@ TEST(FolderDelivery, FilesPutIntoTheFolderMeanwhileAreCarriedOver) {
     CFolderDelivery d;
     d.UseExchange(c.bExchange);
     std::string error;
-    ASSERT_TRUE(d.Begin(f.custom, &error)) << error;
-    ASSERT_TRUE(d.Unshare("antenna.ini", &error)) << error;
+    ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
+    ASSERT_TRUE(Ok(d.Unshare("antenna.ini"), &error)) << error;
     WriteFile(d.NextPath() + "/antenna.ini", "delivered ini");
     WriteFile(f.custom + "/late.tbl", "added meanwhile");
     WriteFile(f.custom + "/vendor.tbl.new", "the vendor's new table");
     fs::rename(f.custom + "/vendor.tbl.new", f.custom + "/vendor.tbl");
     WriteFile(f.custom + "/antenna.ini.new", "the vendor's ini");
     fs::rename(f.custom + "/antenna.ini.new", f.custom + "/antenna.ini");
-    ASSERT_TRUE(d.Commit(&error)) << error;
+    ASSERT_TRUE(Ok(d.Commit(), &error)) << error;
     EXPECT_EQ(ReadFile(f.custom + "/late.tbl"), "added meanwhile");
     EXPECT_EQ(ReadFile(f.custom + "/vendor.tbl"), "the vendor's new table");
     EXPECT_EQ(ReadFile(f.custom + "/antenna.ini"), "delivered ini");
@@ -245,11 +251,11 @@ TEST(FolderDelivery, NextDeliveryClearsOrRepairsWhatAnInterruptedOneLeft) {
     }
     CFolderDelivery d;
     std::string error;
-    ASSERT_TRUE(d.Begin(f.custom, &error)) << error;
+    ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
     EXPECT_EQ(ReadFile(f.custom + "/vendor.tbl"), "the vendor's table");
-    ASSERT_TRUE(d.Unshare("antenna.ini", &error)) << error;
+    ASSERT_TRUE(Ok(d.Unshare("antenna.ini"), &error)) << error;
     WriteFile(d.NextPath() + "/antenna.ini", "new ini");
-    ASSERT_TRUE(d.Commit(&error)) << error;
+    ASSERT_TRUE(Ok(d.Commit(), &error)) << error;
     EXPECT_EQ(ReadFile(f.custom + "/antenna.ini"), "new ini");
     EXPECT_EQ(ReadFile(f.custom + "/vendor.tbl"), "the vendor's table");
     EXPECT_EQ(ReadFile(f.custom + "/Sub/inner.txt"), "inner");
