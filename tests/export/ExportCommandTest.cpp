@@ -81,7 +81,7 @@ TEST(ExportPcv, NothingToExportSaysSoWithoutAsking) {
 TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
   ExportWorkspace w;
   w.OpenUsual();
-  const auto before = modeltest::StoreRecords(w.Working());
+  const auto before = testsupport::StoreRecords(w.Working());
   w.mb.Answer(host::IDCANCEL);
   EXPECT_EQ(ExportPcv(w.state, 0, w.mb, w.progress), kExportFinished);
   ASSERT_EQ(w.mb.Boxes().size(), 1u);
@@ -90,7 +90,7 @@ TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
   EXPECT_FALSE(fs::exists(w.Stage()));
   EXPECT_FALSE(fs::exists(w.Custom()));
   EXPECT_TRUE(w.progress.Events().empty());
-  EXPECT_TRUE(modeltest::SameRecords(modeltest::StoreRecords(w.Working()), before));
+  EXPECT_TRUE(testsupport::SameRecords(testsupport::StoreRecords(w.Working()), before));
 }
 
 TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
