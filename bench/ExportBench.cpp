@@ -3,92 +3,38 @@
 // alone in its one-write form against the per-key writes it reproduces.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export/AntennaIniWriter.h"
 #include "export/ExportCommand.h"
-#include "model/AntennaStore.h"
-#include "model/FixedText.h"
-#include "model/RecordStore.h"
-#include "platform/BoundedPath.h"
-#include "platform/Process.h"
+#include "host/MessageBox.h"
+#include "host/Progress.h"
+#include "support/Records.h"
+#include "support/Workspace.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A workspace whose tables hold n imported antennas, each with its link and its entry.
-struct BenchWorkspace {
-  fs::path root;
-  model::AntCorrState state;
-
+// A demo workspace whose tables hold n imported antennas, each with its link and its entry.
+struct BenchWorkspace : testsupport::Workspace {
   explicit BenchWorkspace(int n) {
-    std::string tmpl = (fs::temp_directory_path() / "antcorr-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    const std::string r = root.string();
-    fs::create_directories(root / "CommonData");
-    fs::create_directories(root / "Vendor" / "Shared" / "Config");
-    state.m_ws.m_strRoot = r;
-    state.m_ws.m_strProgramsDir = platform::ExecutableDir();  // the helper beside this program
-    // The helper delivers only into the custom folder that the workspace's registry names.
-    std::ofstream(state.m_ws.RegistryPath(), std::ios::binary)
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
-           "\"SharedFilesLocation\"=\""
-        << r << "/Vendor/Shared/\"\r\n";
-    platform::CopyBounded(state.m_szConfigDir, r + "/Vendor/Shared/Config");
-    platform::CopyBounded(state.m_szAntennaIni, r + "/Vendor/Shared/Config/antenna.ini");
-    platform::CopyBounded(state.m_szCustomDir, r + "/Vendor/Shared/CustomConfig");
-    platform::CopyBounded(state.m_szCustomAntennaIni,
-                          r + "/Vendor/Shared/CustomConfig/antenna.ini");
-    platform::CopyBounded(state.m_szStageDir, r + "/BinderTemp/CustomConfig");
-    platform::CopyBounded(state.m_szStageAntennaIni, r + "/BinderTemp/CustomConfig/antenna.ini");
-    state.m_bVendorPresent = 1;
-
-    model::SetSlot(state.Slot(1), 1, "ANTENNA", "6.29");
-    model::SetSlot(state.Slot(3), 3, "JSIM_ANT.001", "1.02");
-    model::SetSlot(state.Slot(8), 8, "PCVimport", "2");
+    AddVendor();
+    HostSettings(false, "");  // the build's programs folder: the helper beside this program
+    std::vector<model::AntennaRecord> antennas;
+    std::vector<model::JsimLinkRecord> links;
+    std::vector<model::JsimPcvRecord> entries;
     for (int i = 0; i < n; ++i) {
       const std::string name = "ANT" + std::to_string(i);
-      auto a = model::ZeroRecord<model::AntennaRecord>();
-      a.type = static_cast<int16_t>(10000 + i % 20000);
-      a.pcvRegistered = 1;
-      model::SetFieldText(a.rinexName, name);
-      model::SetFieldText(a.name, name);
-      model::SetFieldText(a.sectionName, name);
-      model::SetFieldText(a.manufacturer, "Maker");
-      model::SetFieldText(a.pcvTable, name + ".pcv");
+      model::AntennaRecord a = testsupport::MakePcvAntenna(10000 + i % 20000, name, name + ".pcv");
       a.positionCount = 2;
-      a.positions[0].height = 0.0345;
-      a.positions[1].height = 0.1;
-      state.m_pAntennas.push_back(a);
-
-      auto l = model::ZeroRecord<model::JsimLinkRecord>();
-      l.type = a.type;
-      model::SetRawField(l.rinexName, sizeof l.rinexName, name);
-      model::SetFieldText(l.jsimName, name);
-      state.m_pLinks.push_back(l);
-
-      auto e = model::ZeroRecord<model::JsimPcvRecord>();
-      e.serial = static_cast<uint32_t>(i + 1);
-      model::SetFieldText(e.jsimName, name);
-      for (int k = 0; k < 22; ++k) {
-        e.l1[k] = 0.1 * k;
-        e.l2[k] = 0.2 * k;
-      }
-      state.m_pJsimRecords.push_back(e);
+      a.positions[0] = testsupport::Position(0.0, 0.0345, 0.0, "");
+      a.positions[1] = testsupport::Position(0.0, 0.1, 0.0, "");
+      antennas.push_back(a);
+      links.push_back(testsupport::LinkOf(a, name));
+      entries.push_back(testsupport::Entry(static_cast<uint32_t>(i + 1), name, ""));
     }
-    std::string error;
-    model::RecordStore::Create(model::WorkingStorePath(state.m_ws), &error);
-    state.m_dwDirty = model::kDirtyAll;
-    model::SaveStore(state, "bench");
-  }
-  ~BenchWorkspace() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    Open(antennas, links, entries);
   }
 };
 
@@ -114,7 +60,7 @@ void BM_ExportPcv(benchmark::State& st) {
 
 void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
-  const std::string path = (w.root / "antenna.ini").string();
+  const std::string path = w.root + "/antenna.ini";
   for (auto _ : st) {
     exportpcv::CAntennaIniWriter ini(path, mode);
     ini.WriteIniHeader(w.state, w.state.m_pAntennas);

@@ -1,7 +1,6 @@
 // Reading and importing generated phase-characteristic files and antenna update files of
 // growing size: the work must grow about linearly with the number of entries.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,24 +12,13 @@
 #include "import/JsimReader.h"
 #include "import/UpdateIniImport.h"
 #include "platform/FileIo.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 // A folder of generated files, removed at the end of the program.
-struct BenchFolder {
-  std::string path;
-  BenchFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "antcorr-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-BenchFolder& Folder() {
-  static BenchFolder folder;
+testsupport::TempDir& Folder() {
+  static testsupport::TempDir folder;
   return folder;
 }
 
@@ -41,7 +29,7 @@ void Write(const std::string& path, const std::string& bytes) {
 
 // A standard-layout file of n entries; every fifth one of the maker code K-V.
 std::string JsimPath(int n) {
-  const std::string path = Folder().path + "/jsim" + std::to_string(n) + ".001";
+  const std::string path = Folder().Path().string() + "/jsim" + std::to_string(n) + ".001";
   if (std::filesystem::exists(path)) return path;
   std::string f = "FILE=JSIM_ANT.001 VERSION=1.05 LAST_UPDATE=20240401\r\n\r\nANTENNA ID\r\n";
   const char* titles[] = {"L1 Offset (mm)", "L1 Phase at", "Elevation (mm)",
@@ -73,7 +61,7 @@ std::string JsimPath(int n) {
 
 // An update file of n antennas in two groups, with types 1..n.
 std::string UpdatePath(int n) {
-  const std::string path = Folder().path + "/update" + std::to_string(n) + ".ini";
+  const std::string path = Folder().Path().string() + "/update" + std::to_string(n) + ".ini";
   if (std::filesystem::exists(path)) return path;
   std::string f =
       "[AntDatabaseInfo]\r\nVersion=3.02J\r\n[AntennaGroup]\r\nGroup1=Update1\r\n"

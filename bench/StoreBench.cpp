@@ -1,42 +1,23 @@
 // Load and save of large antenna tables through the SQLite record store.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "model/AntennaStore.h"
-#include "model/FixedText.h"
-#include "model/RecordStore.h"
+#include "support/Records.h"
+#include "support/Workspace.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct BenchWorkspace {
-  fs::path root;
-  model::AntCorrState state;
-
+// A workspace whose working store holds the given number of antennas.
+struct BenchWorkspace : testsupport::Workspace {
   explicit BenchWorkspace(int antennas) {
-    std::string tmpl = (fs::temp_directory_path() / "antcorr-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::create_directories(root / "CommonData");
-    state.m_ws.m_strRoot = root.string();
-    std::string error;
-    model::RecordStore::Create(model::WorkingStorePath(state.m_ws), &error);
+    Seed({});
     for (int i = 0; i < antennas; ++i) {
-      auto a = model::ZeroRecord<model::AntennaRecord>();
-      a.type = static_cast<int16_t>(i % 30000);
-      model::SetFieldText(a.rinexName, "ANT" + std::to_string(i));
-      a.positionCount = 1;
-      state.m_pAntennas.push_back(a);
+      state.m_pAntennas.push_back(testsupport::Antenna(i % 30000, "ANT" + std::to_string(i)));
     }
     state.m_dwDirty = model::kDirtyAll;
     model::SaveStore(state, "bench");
-  }
-  ~BenchWorkspace() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

@@ -22,6 +22,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/Workspace.h"
 
 namespace clitest {
 
@@ -76,14 +77,7 @@ inline ExportMarks ReadExportMarks(const std::string& store) {
 }
 
 // A demo workspace made by the program; Import() brings the worked example's phase data in.
-struct ExportDemo {
-  testsupport::TempDir dir;
-  std::string root = dir.File("zelto");
-
-  ExportDemo() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct ExportDemo : testsupport::ProgramWorkspace {
   static std::string WorkedExample() {
     return testsupport::FixturePath("export", "worked_example.001");
   }
@@ -111,38 +105,13 @@ struct ExportDemo {
       testsupport::WriteFile(launcher, "#!/bin/sh\n" + launcherBody + "\n");
       chmod(launcher.c_str(), 0755);
     }
-    testsupport::WriteFile(root + "/Zelto.ini",
-                           "[Host]\r\nLegacyOs=" + std::string(bLegacy ? "1" : "0") +
-                               "\r\nElevationLauncher=" + launcher + "\r\nProgramsDir=\r\n");
-    chmod((root + "/Zelto.ini").c_str(), 0644);
+    ProgramWorkspace::HostSettings(bLegacy, launcher);
   }
   void Launcher(const std::string& body) const { HostSettings(false, body); }
-  // Records folder as the custom folder in the registry (the value wins over the shared one).
-  void RegisterCustomFolder(const std::string& folder) const {
-    const std::string reg = root + "/registry.reg";
-    testsupport::WriteFile(reg, testsupport::ReadFile(reg) +
-                                    "\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\"
-                                    "CustomConfigFiles]\r\n\"CustomConfigFilesLocation\"=\"" +
-                                    folder + "\"\r\n");
-  }
-  std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
-  std::string Shared() const { return root + "/Vendor/Shared"; }
-  std::string BinderTemp() const { return root + "/BinderTemp"; }
-  std::string Store() const { return root + "/CommonData/GpsAntenna.mdb"; }
   ExportMarks Marks() const { return ReadExportMarks(Store()); }
 };
 
-// The names in folder, sorted; empty when it does not exist.
-inline std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::NamesIn;
 
 // The names in folder that start with a dot: temporaries and leftovers.
 inline std::vector<std::string> HiddenIn(const std::string& folder) {

@@ -13,6 +13,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/Workspace.h"
 
 using testsupport::CliRun;
 using testsupport::ReadFile;
@@ -41,16 +42,8 @@ bool IsUtf8(const std::string& text) {
 }
 
 // A demo workspace made by the program, on the staged or the legacy export path.
-struct NamesWorkspace {
-  TempDir dir;
-  std::string root = dir.File("zelto");
-
-  explicit NamesWorkspace(bool bLegacy) {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    WriteFile(root + "/Zelto.ini", std::string("[Host]\r\nLegacyOs=") + (bLegacy ? "1" : "0") +
-                                       "\r\nElevationLauncher=\r\nProgramsDir=\r\n");
-  }
+struct NamesWorkspace : testsupport::ProgramWorkspace {
+  explicit NamesWorkspace(bool bLegacy) { HostSettings(bLegacy); }
   CliRun Run(const std::string& command, const std::string& arg = "") const {
     std::vector<std::string> args = {command, "--root", root};
     if (!arg.empty()) args.push_back(arg);
@@ -60,8 +53,6 @@ struct NamesWorkspace {
     const CliRun r = Run("import-jsim", Fixture(fixture));
     ASSERT_EQ(r.exitCode, 0) << Describe(r);
   }
-  std::string Config() const { return root + "/Vendor/Shared/Config"; }
-  std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
 
   // The PCV table file that each antenna.ini section names, by section.
   std::map<std::string, std::string> PcvFiles() const {

@@ -14,6 +14,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/Workspace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define IMPORT_CLI_ASAN 1
@@ -82,13 +83,7 @@ CliRun RunBounded(const std::vector<std::string>& args) {
 }
 
 // A demo workspace made by the program itself.
-struct ImportWorkspace {
-  testsupport::TempDir dir;
-  std::string root = dir.File("zelto");
-  ImportWorkspace() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct ImportWorkspace : testsupport::ProgramWorkspace {
   CliRun Run(std::vector<std::string> args) const {
     args.insert(args.end(), {"--root", root});
     return RunCli(args);

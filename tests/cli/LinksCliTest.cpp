@@ -14,12 +14,16 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/TreeSnapshot.h"
+#include "support/Workspace.h"
 
 using testsupport::CliOptions;
 using testsupport::CliRun;
+using testsupport::EntryOf;
 using testsupport::ReadFile;
 using testsupport::RunCli;
 using testsupport::TempDir;
+using testsupport::TreeEntry;
 using testsupport::WriteFile;
 
 namespace {
@@ -32,35 +36,11 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-struct Entry {
-  bool bExists = false;
-  bool bRegular = false;
-  bool bLink = false;
-  unsigned mode = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string bytes;
-};
-
-Entry EntryOf(const std::string& path) {
-  Entry e;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return e;
-  e.bExists = true;
-  e.bRegular = S_ISREG(st.st_mode);
-  e.bLink = S_ISLNK(st.st_mode);
-  e.mode = st.st_mode & 07777;
-  e.uid = st.st_uid;
-  e.gid = st.st_gid;
-  if (e.bRegular) e.bytes = ReadFile(path);
-  return e;
-}
-
 // A file outside the workspace that a link in the workspace points at: read-only and, when we
 // are root, owned by nobody, so that bits or an owner taken from it would show.
 struct Planted {
   std::string target;
-  Entry before;
+  TreeEntry before;
 };
 
 Planted PlantLink(const TempDir& outside, const std::string& linkPath, const std::string& bytes) {
@@ -84,35 +64,25 @@ Planted PlantLink(const TempDir& outside, const std::string& linkPath, const std
 }
 
 void ExpectUntouched(const Planted& p) {
-  const Entry now = EntryOf(p.target);
-  EXPECT_TRUE(now.bRegular) << p.target;
+  const TreeEntry now = EntryOf(p.target);
+  EXPECT_TRUE(now.IsFile()) << p.target;
   // Compared whole, not printed: a store written through the link would flood the log.
-  EXPECT_TRUE(now.bytes == p.before.bytes)
-      << p.target << " changed: " << now.bytes.size() << " bytes, were " << p.before.bytes.size();
+  EXPECT_TRUE(now.data == p.before.data)
+      << p.target << " changed: " << now.data.size() << " bytes, were " << p.before.data.size();
   EXPECT_EQ(now.mode, p.before.mode) << p.target;
   EXPECT_EQ(now.uid, p.before.uid) << p.target;
   EXPECT_EQ(now.gid, p.before.gid) << p.target;
 }
 
 // A demo workspace made by the program, with the worked example's phase data imported.
-struct LinkDemo {
-  TempDir dir;
-  std::string root = dir.File("zelto");
-
-  explicit LinkDemo(const CliOptions& opt = {}) {
-    const CliRun r = RunCli({"init-workspace", "--root", root}, opt);
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct LinkDemo : testsupport::ProgramWorkspace {
+  explicit LinkDemo(const CliOptions& opt = {}) : ProgramWorkspace(opt) {}
   CliRun Import(const CliOptions& opt = {}) const {
     return RunCli(
         {"import-jsim", "--root", root, testsupport::FixturePath("export", "worked_example.001")},
         opt);
   }
-  void Direct(bool bDirect) const {
-    WriteFile(root + "/Zelto.ini", std::string("[Host]\r\nLegacyOs=") + (bDirect ? "1" : "0") +
-                                       "\r\nElevationLauncher=\r\nProgramsDir=\r\n");
-  }
-  std::string Custom() const { return root + "/Vendor/Shared/CustomConfig"; }
+  void Direct(bool bDirect) const { HostSettings(bDirect); }
 };
 
 // Before, a link named antenna.ini in the custom folder made the direct export chmod the file
@@ -143,15 +113,15 @@ TEST(LinksCli, DirectExportReplacesLinksAndLeavesTheirTargets) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     ExpectUntouched(planted[i]);
-    const Entry now = EntryOf(demo.Custom() + "/" + c.file);
+    const TreeEntry now = EntryOf(demo.Custom() + "/" + c.file);
     if (!c.bReplaced) {
-      EXPECT_TRUE(now.bLink);
+      EXPECT_TRUE(now.IsLink());
       continue;
     }
-    EXPECT_TRUE(now.bRegular) << "the link is replaced by the exported file";
+    EXPECT_TRUE(now.IsFile()) << "the link is replaced by the exported file";
     EXPECT_EQ(now.mode, 0644u);
     EXPECT_EQ(now.uid, geteuid()) << "the owner is never taken from the link's target";
-    EXPECT_NE(now.bytes, "outside\r\n");
+    EXPECT_NE(now.data, "outside\r\n");
   }
 }
 
@@ -185,12 +155,12 @@ TEST(LinksCli, WorkspaceFilesBehindLinksAreReplacedNotFollowed) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     ExpectUntouched(planted[i]);
-    const Entry now = EntryOf(demo.root + "/" + c.file);
-    EXPECT_TRUE(now.bRegular) << "the link is replaced by a regular file";
+    const TreeEntry now = EntryOf(demo.root + "/" + c.file);
+    EXPECT_TRUE(now.IsFile()) << "the link is replaced by a regular file";
     EXPECT_EQ(now.uid, geteuid());
     EXPECT_EQ(now.mode, 0644u);
-    EXPECT_NE(now.bytes.find(c.expected), std::string::npos) << now.bytes;
-    EXPECT_EQ(now.bytes.find("Secret"), std::string::npos) << "nothing read through the link";
+    EXPECT_NE(now.data.find(c.expected), std::string::npos) << now.data;
+    EXPECT_EQ(now.data.find("Secret"), std::string::npos) << "nothing read through the link";
   }
 }
 
@@ -242,8 +212,8 @@ TEST(LinksCli, InitWorkspaceReplacesPlantedLinks) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     ExpectUntouched(planted[i]);
-    const Entry now = EntryOf(root + "/" + c.file);
-    EXPECT_TRUE(now.bRegular) << "the link is replaced by the seeded file";
+    const TreeEntry now = EntryOf(root + "/" + c.file);
+    EXPECT_TRUE(now.IsFile()) << "the link is replaced by the seeded file";
     EXPECT_EQ(now.mode, c.mode);
     EXPECT_EQ(now.uid, geteuid());
   }

@@ -13,6 +13,7 @@
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
+#include "support/Workspace.h"
 
 using testsupport::CliOptions;
 using testsupport::CliRun;
@@ -36,15 +37,9 @@ size_t Lines(const std::string& text) {
 
 constexpr const char* kInUse = "is in use by another program";
 
-struct LockWorkspace {
-  TempDir dir;
-  std::string root = dir.File("zelto");
+struct LockWorkspace : testsupport::ProgramWorkspace {
   host::Workspace ws;
-  LockWorkspace() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    ws.m_strRoot = root;
-  }
+  LockWorkspace() { ws.m_strRoot = root; }
   std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
   std::string Imd() const { return root + "/CommonData/GpsAntenna.imd"; }
   CliRun Run(std::vector<std::string> args, const CliOptions& opt = {}) const {

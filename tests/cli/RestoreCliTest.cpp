@@ -13,6 +13,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/Workspace.h"
 
 using testsupport::CliRun;
 using testsupport::ReadFile;
@@ -29,13 +30,7 @@ std::string Describe(const CliRun& r) {
 
 std::string Fixture(const char* name) { return testsupport::FixturePath("cli", name); }
 
-struct RestoreWorkspace {
-  TempDir dir;
-  std::string root = dir.File("zelto");
-  RestoreWorkspace() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct RestoreWorkspace : testsupport::ProgramWorkspace {
   std::string Folder() const { return root + "/CommonData"; }
   std::string Working() const { return Folder() + "/GpsAntenna.mdb"; }
   CliRun Run(std::vector<std::string> args) const {

@@ -11,6 +11,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/Workspace.h"
 
 using testsupport::CliRun;
 using testsupport::RunCli;
@@ -35,13 +36,7 @@ std::string TypeLine(int type) {
 }
 
 // A demo workspace made by the program itself.
-struct TableWorkspace {
-  testsupport::TempDir dir;
-  std::string root = dir.File("zelto");
-  TableWorkspace() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct TableWorkspace : testsupport::ProgramWorkspace {
   CliRun Run(std::vector<std::string> args) const {
     args.insert(args.end(), {"--root", root});
     return RunCli(args);

@@ -13,6 +13,7 @@
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
+#include "support/Workspace.h"
 
 using testsupport::CliRun;
 using testsupport::RunCli;
@@ -25,13 +26,7 @@ std::string Describe(const CliRun& r) {
 }
 
 // A workspace made by the program itself, in a temporary folder.
-struct DemoWorkspace {
-  TempDir dir;
-  std::string root = dir.File("zelto");
-  DemoWorkspace() {
-    const CliRun r = RunCli({"init-workspace", "--root", root});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-  }
+struct DemoWorkspace : testsupport::ProgramWorkspace {
   std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
 };
 

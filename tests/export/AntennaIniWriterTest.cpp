@@ -16,7 +16,7 @@ namespace {
 
 model::AntennaTables HeaderTables() {
   model::AntennaTables t;
-  t.Slot(1) = modeltest::Version(1, "ANTENNA", "6.29");
+  t.Slot(1) = testsupport::Version(1, "ANTENNA", "6.29");
   t.Slot(3) = WorkedJsimSlot();
   return t;
 }
@@ -232,7 +232,7 @@ TEST(SyncVendorAntennas, VendorFileWithoutVersionKeepsSlotAndFlag) {
   for (const char* file : {"vendor_without_version.ini", "no_such_file.ini"}) {
     const platform::IniFile vendor(Data(file));
     model::AntennaTables t;
-    t.Slot(1) = modeltest::Version(1, "ANTENNA", "6.29");
+    t.Slot(1) = testsupport::Version(1, "ANTENNA", "6.29");
     std::vector<model::AntennaRecord> copy;
     SyncVendorAntennas(t, vendor, copy, 0);
     EXPECT_EQ(std::string(t.Slot(1).version), "6.29") << file;

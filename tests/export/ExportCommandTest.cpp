@@ -113,7 +113,7 @@ TEST(ExportPcv, NothingToExportSaysSoWithoutAsking) {
 TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
   ExportWorkspace w;
   w.OpenUsual();
-  const auto before = modeltest::StoreRecords(w.Working());
+  const auto before = testsupport::StoreRecords(w.Working());
   w.mb.Answer(host::IDCANCEL);
   // Before, a cancelled export was reported as finished.
   EXPECT_EQ(Export(w, 0), Ended::kCancelled);
@@ -123,7 +123,7 @@ TEST(ExportPcv, CancelAtTheQuestionWritesNothing) {
   EXPECT_FALSE(fs::exists(w.Stage()));
   EXPECT_FALSE(fs::exists(w.Custom()));
   EXPECT_TRUE(w.progress.Events().empty());
-  EXPECT_TRUE(modeltest::SameRecords(modeltest::StoreRecords(w.Working()), before));
+  EXPECT_TRUE(testsupport::SameRecords(testsupport::StoreRecords(w.Working()), before));
 }
 
 TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {

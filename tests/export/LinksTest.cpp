@@ -8,32 +8,17 @@
 
 #include "export/ExportFileIo.h"
 #include "support/TestSupport.h"
+#include "support/TreeSnapshot.h"
 
 namespace exportpcv {
 namespace {
 
+using testsupport::EntryOf;
 using testsupport::ReadFile;
 using testsupport::ScopedUmask;
 using testsupport::TempDir;
+using testsupport::TreeEntry;
 using testsupport::WriteFile;
-
-struct Entry {
-  bool bExists = false;
-  bool bRegular = false;
-  bool bLink = false;
-  unsigned mode = 0;
-};
-
-Entry EntryOf(const std::string& path) {
-  Entry e;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return e;
-  e.bExists = true;
-  e.bRegular = S_ISREG(st.st_mode);
-  e.bLink = S_ISLNK(st.st_mode);
-  e.mode = st.st_mode & 07777;
-  return e;
-}
 
 // A vendor table file is never copied through a link in the target's place: the link counts
 // as a file that is already there, and what it points at is neither created nor written.
@@ -59,8 +44,8 @@ TEST(ExportFileIo, CopyPassesOverALinkInTheTargetsPlace) {
         CopyFileKeeping(config.File("DEF0024.tbl"), custom.File("DEF0024.tbl"));
     ASSERT_TRUE(copied.ok()) << copied.message();
     EXPECT_EQ(*copied, CopyOutcome::kPassedOver);
-    EXPECT_TRUE(EntryOf(custom.File("DEF0024.tbl")).bLink);
-    const Entry after = EntryOf(victim);
+    EXPECT_TRUE(EntryOf(custom.File("DEF0024.tbl")).IsLink());
+    const TreeEntry after = EntryOf(victim);
     EXPECT_EQ(after.bExists, c.bTargetExists) << "nothing made where the link points";
     if (c.bTargetExists) {
       EXPECT_EQ(ReadFile(victim), "outside");
@@ -124,8 +109,8 @@ TEST(ExportFileIo, NewFilesAreReadableByAllWhateverTheUmask) {
         ASSERT_TRUE(written.ok()) << written.message();
       }
     }
-    const Entry written = EntryOf(path);
-    EXPECT_TRUE(written.bRegular);
+    const TreeEntry written = EntryOf(path);
+    EXPECT_TRUE(written.IsFile());
     EXPECT_EQ(written.mode, 0644u);
     EXPECT_EQ(ReadFile(path), c.bCopy ? "vendor table" : "pcv");
     EXPECT_EQ(ReadFile(victim), "outside");

@@ -20,9 +20,11 @@
 #include "import/JsimImport.h"
 #include "import/JsimReader.h"
 #include "import/UpdateIniImport.h"
+#include "model/AntennaStore.h"
 #include "model/FixedText.h"
-#include "model/StoreFixture.h"
 #include "support/FixturePaths.h"
+#include "support/Records.h"
+#include "support/Workspace.h"
 
 namespace importtest {
 
@@ -155,23 +157,16 @@ struct SpecialFiles {
 };
 
 // A workspace with a working store holding the given antennas and catalogue.
-struct ImportWorkspace : modeltest::Workspace {
+struct ImportWorkspace : testsupport::Workspace {
   importpcv::ImportState st;
-  explicit ImportWorkspace(const modeltest::StoreContent& content = {}) {
-    modeltest::MakeStore(Working(), content);
+  explicit ImportWorkspace(const testsupport::StoreContent& content = {}) {
+    Seed(content);
     EXPECT_TRUE(model::LoadStore(state, 0).ok);
   }
   std::string File(const std::string& name, const std::string& bytes) const {
     const std::string path = dir.File(name);
     testsupport::WriteFile(path, bytes);
     return path;
-  }
-  // The tables as a fresh load of the working store gives them.
-  model::AntCorrState Reloaded() const {
-    model::AntCorrState again;
-    again.m_ws = state.m_ws;
-    EXPECT_TRUE(model::LoadStore(again, 0).ok);
-    return again;
   }
 };
 

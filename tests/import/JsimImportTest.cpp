@@ -15,7 +15,7 @@ using importtest::ImportWorkspace;
 using importtest::JsimEntry;
 using importtest::JsimText;
 using importtest::Text;
-using modeltest::StoreContent;
+using testsupport::StoreContent;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
 }
 
 TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
-  model::AntennaRecord existing = modeltest::Antenna(3, "ABC-100");
+  model::AntennaRecord existing = testsupport::Antenna(3, "ABC-100");
   model::SetFieldText(existing.detailName, "old description");
   model::SetFieldText(existing.manufacturer, "Mine");
   ImportWorkspace w(StoreContent().Add(model::kTypeAntenna, existing));
@@ -152,10 +152,10 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
 }
 
 TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
-  model::JsimLinkRecord link = modeltest::Link(9, "ABC-100");
+  model::JsimLinkRecord link = testsupport::Link(9, "ABC-100");
   model::SetRawField(link.rinexName, 20, "GONE");
   ImportWorkspace w(StoreContent()
-                        .Add(model::kTypeAntenna, modeltest::Antenna(4, "OTHER"))
+                        .Add(model::kTypeAntenna, testsupport::Antenna(4, "OTHER"))
                         .Add(model::kTypeLink, link));
   ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok);
   ASSERT_EQ(w.state.m_pAntennas.size(), 2u);
@@ -193,7 +193,7 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
     SCOPED_TRACE(c.name);
     StoreContent content;
     for (int t : c.types)
-      content.Add(model::kTypeAntenna, modeltest::Antenna(t, "OLD" + std::to_string(t)));
+      content.Add(model::kTypeAntenna, testsupport::Antenna(t, "OLD" + std::to_string(t)));
     ImportWorkspace w(content);
     const ImportResult r = ImportJsimSilent(w.state, w.st, w.File("n.001", JsimText(c.entries)));
     ASSERT_TRUE(r.ok) << r.message;
@@ -229,7 +229,7 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
     SCOPED_TRACE(c.name);
     model::AntCorrState s;
     for (int t = c.firstUsed; t <= 32767; ++t) {
-      s.m_pAntennas.push_back(modeltest::Antenna(t, "USED" + std::to_string(t)));
+      s.m_pAntennas.push_back(testsupport::Antenna(t, "USED" + std::to_string(t)));
     }
     const std::string file = JsimText({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
     ImportResult r = importtest::ReadJsimText(s, file);

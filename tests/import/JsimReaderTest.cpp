@@ -460,7 +460,7 @@ TEST(JsimReader, ExportMarksFollowTheVersion) {
 }
 
 TEST(JsimReader, OneLinkPerNameAndExistingLinksKept) {
-  ImportWorkspace w(modeltest::StoreContent().Add(model::kTypeLink, modeltest::Link(7, "BBB")));
+  ImportWorkspace w(testsupport::StoreContent().Add(model::kTypeLink, testsupport::Link(7, "BBB")));
   const std::string path =
       w.File("dup.001", importtest::JsimText({{"AAA"}, {"BBB"}, {"AAA"}, {"CCC"}}));
   const ImportResult r = Read(w, path);

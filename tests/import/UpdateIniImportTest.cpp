@@ -14,7 +14,7 @@ using namespace importpcv;
 using importtest::Fixture;
 using importtest::ImportWorkspace;
 using importtest::Text;
-using modeltest::StoreContent;
+using testsupport::StoreContent;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string Utf8(const char (&field)[N]) {
 }
 
 model::AntennaRecord Antenna(int type, const std::string& name) {
-  model::AntennaRecord a = modeltest::Antenna(type, name);
+  model::AntennaRecord a = testsupport::Antenna(type, name);
   model::SetFieldText(a.detailName, name + " detail");
   return a;
 }
@@ -224,7 +224,7 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     const std::string& path = c.path;
     ImportWorkspace w(StoreContent()
                           .Add(model::kTypeAntenna, Antenna(5, "A"))
-                          .Add(model::kTypeVersion, modeltest::Version(4, "Update.ini", "1.5")));
+                          .Add(model::kTypeVersion, testsupport::Version(4, "Update.ini", "1.5")));
     const std::string storeBefore = testsupport::ReadFile(w.Working());
     const ImportResult r = ImportUpdateIniSilent(w.state, w.st, path);
     EXPECT_FALSE(r.ok);

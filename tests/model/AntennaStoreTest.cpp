@@ -11,12 +11,15 @@
 #include <thread>
 
 #include "model/AntennaStore.h"
-#include "model/StoreFixture.h"
+#include "model/FixedText.h"
+#include "model/RecordStore.h"
 #include "platform/PrivateProfile.h"
 #include "support/Child.h"
+#include "support/Records.h"
+#include "support/Workspace.h"
 
 using namespace model;
-using namespace modeltest;
+using namespace testsupport;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 

@@ -2,12 +2,12 @@
 
 #include "model/AntennaTables.h"
 #include "model/FixedText.h"
-#include "model/StoreFixture.h"
+#include "support/Records.h"
 
 using namespace model;
-using modeltest::Antenna;
-using modeltest::Entry;
-using modeltest::Link;
+using testsupport::Antenna;
+using testsupport::Entry;
+using testsupport::Link;
 
 TEST(FixedText, CutsToFieldWidthKeepingLastByteZero) {
   struct Case {

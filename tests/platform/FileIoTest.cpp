@@ -19,14 +19,17 @@
 #include "platform/FileIo.h"
 #include "support/Child.h"
 #include "support/TestSupport.h"
+#include "support/TreeSnapshot.h"
 
 namespace platform {
 namespace {
 
 using namespace std::literals;
+using testsupport::EntryOf;
 using testsupport::ReadFile;
 using testsupport::ScopedUmask;
 using testsupport::TempDir;
+using testsupport::TreeEntry;
 using testsupport::WriteFile;
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
@@ -252,26 +255,6 @@ TEST(FileIo, ShortWriteLeavesTheOldFile) {
 constexpr uid_t kNobody = 65534;
 bool CanChown() { return geteuid() == 0; }
 
-struct FileState {
-  bool bRegular = false;
-  bool bLink = false;
-  unsigned mode = 0;
-  uid_t uid = 0;
-  std::string bytes;
-};
-
-FileState StateOf(const std::string& path) {
-  FileState f;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return f;
-  f.bRegular = S_ISREG(st.st_mode);
-  f.bLink = S_ISLNK(st.st_mode);
-  f.mode = st.st_mode & 07777;
-  f.uid = st.st_uid;
-  if (f.bRegular) f.bytes = ReadFile(path);
-  return f;
-}
-
 // Before, a link in the file's place lent the new file its target's bits and owner (and a
 // link to a folder failed the write); now the link is replaced and its target stays as it was.
 TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
@@ -305,7 +288,7 @@ TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
     } else if (c.target == Target::kFolder) {
       ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
     }
-    const FileState before = StateOf(victim);
+    const TreeEntry before = EntryOf(victim);
     const std::string path = dir.File("antenna.ini");
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
 
@@ -315,14 +298,14 @@ TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
     std::string error;
     ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
 
-    const FileState written = StateOf(path);
-    EXPECT_TRUE(written.bRegular) << "the link is replaced by a regular file";
-    EXPECT_EQ(written.bytes, "new");
+    const TreeEntry written = EntryOf(path);
+    EXPECT_TRUE(written.IsFile()) << "the link is replaced by a regular file";
+    EXPECT_EQ(written.data, "new");
     EXPECT_EQ(written.mode, c.expectedMode) << "bits never come from the link's target";
     EXPECT_EQ(written.uid, geteuid()) << "the owner never comes from the link's target";
-    const FileState after = StateOf(victim);
-    EXPECT_EQ(after.bRegular, before.bRegular);
-    EXPECT_EQ(after.bytes, before.bytes);
+    const TreeEntry after = EntryOf(victim);
+    EXPECT_EQ(after.IsFile(), before.IsFile());
+    EXPECT_EQ(after.data, before.data);
     EXPECT_EQ(after.mode, before.mode);
     EXPECT_EQ(after.uid, before.uid);
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"antenna.ini"});
@@ -365,7 +348,7 @@ TEST(FileIo, WriteGivesBitsByRuleWhateverTheUmask) {
         bWritten = WriteFileAtomic(path, "new", &error, options);
       }
       ASSERT_TRUE(bWritten) << error;
-      EXPECT_EQ(StateOf(path).mode, c.expectedMode);
+      EXPECT_EQ(EntryOf(path).mode, c.expectedMode);
       EXPECT_EQ(ReadFile(path), "new");
     }
   }
@@ -401,7 +384,7 @@ TEST(FileIo, WriteKeepsTheOwnerOnlyOfAPlainOldFile) {
     options.m_bKeepOwner = c.bKeepOwner;
     std::string error;
     ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
-    EXPECT_EQ(StateOf(path).uid, c.expectedUid);
+    EXPECT_EQ(EntryOf(path).uid, c.expectedUid);
     if (c.bHardLinked) {
       EXPECT_EQ(ReadFile(other), "old") << "the other name keeps the old inode";
     }

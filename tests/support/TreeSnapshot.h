@@ -15,13 +15,16 @@
 namespace testsupport {
 
 struct TreeEntry {
-  char kind = '?';   // 'd' folder, 'f' regular file, 'l' symbolic link, '?' anything else
-  std::string data;  // a file's content, a link's target
+  bool bExists = false;  // false: nothing at the path (and every other field as default)
+  char kind = '?';       // 'd' folder, 'f' regular file, 'l' symbolic link, '?' anything else
+  std::string data;      // a file's content, a link's target
   unsigned mode = 0;
   unsigned uid = 0;
   unsigned gid = 0;
   int64_t mtimeNs = 0;  // 0 unless the snapshot compares times
 
+  bool IsFile() const { return kind == 'f'; }
+  bool IsLink() const { return kind == 'l'; }
   bool operator==(const TreeEntry&) const = default;
 };
 
@@ -33,6 +36,7 @@ inline TreeEntry EntryOf(const std::string& path, SnapshotTimes times = Snapshot
   TreeEntry e;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return e;
+  e.bExists = true;
   e.mode = st.st_mode & 07777;
   if (times == SnapshotTimes::kCompared) {
     e.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
