@@ -38,32 +38,24 @@ bool ReadShortDecimal(const char* p, const char* end, double* value) {
   return false;
 #endif
   uint64_t mantissa = 0;
-  int digits = 0;  // significant digits in mantissa
+  int digits = 0;  // significant digits in mantissa: leading zeros do not count
   int scale = 0;   // the power of ten mantissa is to be scaled by
-  bool any = false;
-  while (p < end && *p == '0') {
-    ++p;
-    any = true;
-  }
+  const char* start = p;
   for (; p < end && IsDigit(*p); ++p) {
-    if (++digits > kMaxMantissaDigits) return false;
     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    any = true;
+    digits += mantissa != 0;
+    if (digits > kMaxMantissaDigits) return false;
   }
+  bool any = p != start;
   if (p < end && *p == '.') {
-    ++p;
-    if (mantissa == 0) {
-      for (; p < end && *p == '0'; ++p) {
-        --scale;
-        any = true;
-      }
-    }
+    start = ++p;
     for (; p < end && IsDigit(*p); ++p) {
-      if (++digits > kMaxMantissaDigits) return false;
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+      digits += mantissa != 0;
+      if (digits > kMaxMantissaDigits) return false;
       --scale;
-      any = true;
     }
+    any = any || p != start;
   }
   if (!any) return false;
   // An exponent counts only with a digit; "1e" and "1e+" are read as 1.
@@ -114,7 +106,11 @@ double ReadDecimalNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size()) {
+    // Without a branch: the signs of the numbers of a file follow no pattern.
+    negative = text[i] == '-';
+    i += negative || text[i] == '+';
+  }
   // Only the decimal form: from_chars would also take "inf" and "nan".
   if (i >= text.size() || !(text[i] == '.' || (text[i] >= '0' && text[i] <= '9'))) return 0.0;
   double value = 0.0;
@@ -125,7 +121,8 @@ double ReadDecimalNumber(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(first, end, value, std::chars_format::general);
     if (ec != std::errc() || ptr == first || !std::isfinite(value)) return 0.0;
   }
-  return negative ? -value : value;
+  // value is not negative here, so this is -value for a negative number, without a branch.
+  return std::copysign(value, negative ? -1.0 : 1.0);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
