@@ -4,13 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "ReferenceJsimReader.h"
 #include "import/JsimImport.h"
 #include "import/JsimReader.h"
 #include "import/UpdateIniImport.h"
+#include "model/FixedText.h"
 #include "platform/FileIo.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +61,59 @@ std::string JsimPath(int n) {
       f += "   1.0   0.6   0.2  -0.2  -0.5  -0.8  -1.0  -1.1  -1.2\r\n";
     }
   }
+  Write(path, f);
+  return path;
+}
+
+// Where the real calibrations in their own layout are: ANTCORR_BENCH_CALIBRATIONS, else the
+// place the build was told.
+std::string CalibrationsSource() {
+  const char* env = std::getenv("ANTCORR_BENCH_CALIBRATIONS");
+  return env != nullptr && *env != 0 ? env : ANTCORR_BENCH_CALIBRATIONS_DEFAULT;
+}
+
+// A phase-characteristic file of at least minBytes made of the real calibrations of
+// CalibrationsSource, their entries repeated: its column definitions as the calibrations order
+// their columns (elevations from 90 down to 0), each entry's start line laid out in the file's
+// columns (the first three characters of the name as maker code), its number lines as they are.
+// Where the calibrations cannot be read, the generated entries of JsimPath instead; *what says
+// which it is.
+std::string CalibrationsPath(size_t minBytes, std::string* what) {
+  const std::string path = Folder().path + "/calibrations" + std::to_string(minBytes) + ".001";
+  std::ifstream in(CalibrationsSource(), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::string header = "FILE=JSIM_ANT.001 VERSION=1.05 LAST_UPDATE=20240401\r\n\r\n";
+  std::string entries;
+  bool definitions = false;  // the column definitions have begun
+  for (const std::string& line : lines) {
+    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (line.rfind("ANTENNA ID", 0) == 0) {
+      definitions = true;
+      header += line + "\r\n";
+    } else if (!definitions) {
+      continue;  // the calibrations' own title lines
+    } else if (line[0] != ' ') {
+      char start[128];
+      std::snprintf(start, sizeof start, "%-20.20s%-3.3s %-37.37s%s", line.c_str(), line.c_str(),
+                    line.size() > 21 ? line.c_str() + 21 : "",
+                    line.size() > 61 ? line.c_str() + 61 : "");
+      entries += std::string(start) + "\r\n";
+    } else {
+      (entries.empty() ? header : entries) += line + "\r\n";
+    }
+  }
+  if (entries.empty()) {
+    *what = "generated entries (" + CalibrationsSource() + " not read)";
+    return JsimPath(static_cast<int>(minBytes / 400));
+  }
+  *what = "calibrations of " + CalibrationsSource();
+  if (std::filesystem::exists(path)) return path;
+  std::string f = header + "\r\n";
+  while (f.size() < minBytes) f += entries;
   Write(path, f);
   return path;
 }
@@ -123,6 +182,108 @@ BENCHMARK(BM_JsimReadAndMerge)
     ->ArgsProduct({{1000, 20000}, {0, 1}})
     ->ArgNames({"entries", "again"})
     ->Unit(benchmark::kMillisecond);
+
+// Whether the import's reader and the yardstick read the same entries from the file; *why
+// says where they first differ.
+bool SameEntries(const importpcv::JsimFile& ours, const std::vector<benchref::ReferenceEntry>& ref,
+                 std::string* why) {
+  if (ours.entries.size() != ref.size()) {
+    *why = "entries: " + std::to_string(ours.entries.size()) + " and " + std::to_string(ref.size());
+    return false;
+  }
+  for (size_t i = 0; i < ref.size(); ++i) {
+    const model::JsimPcvRecord& a = ours.entries[i];
+    const benchref::ReferenceEntry& b = ref[i];
+    double l1[22];
+    double l2[22];
+    std::memcpy(l1, a.l1, sizeof l1);
+    std::memcpy(l2, a.l2, sizeof l2);
+    const bool same =
+        model::FieldText(a.jsimName) == b.name && model::FieldText(a.makerCode) == b.makerCode &&
+        model::FieldText(a.description) == b.description &&
+        model::FieldText(a.sourceCode) == b.sourceCode && a.number == b.number &&
+        model::FieldText(a.version) == b.version && std::memcmp(l1, b.l1, sizeof l1) == 0 &&
+        std::memcmp(l2, b.l2, sizeof l2) == 0;
+    if (!same) {
+      *why = "entry " + std::to_string(i + 1) + " (" + b.name + ") differs";
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr size_t kCalibrationBytes = 50u << 20;
+
+// The import's reader and the yardstick on the same 50 MB of real calibrations, one after the
+// other in one run; scripts/bench.sh prints the ratio of the two. Before the timing, both
+// readers must agree on every entry.
+struct CalibrationsRun {
+  std::string path;
+  std::string what;
+  size_t bytes = 0;
+  size_t entries = 0;
+  std::string error;  // empty when both readers read the same entries
+
+  CalibrationsRun() {
+    path = CalibrationsPath(kCalibrationBytes, &what);
+    bytes = static_cast<size_t>(std::filesystem::file_size(path));
+    importpcv::JsimFile file;
+    std::vector<benchref::ReferenceEntry> ref;
+    if (!importpcv::ReadJsimFile(path, &file, &error)) return;
+    if (!benchref::ReadReferenceJsim(path, &ref)) {
+      error = "the yardstick cannot open " + path;
+      return;
+    }
+    entries = ref.size();
+    if (!SameEntries(file, ref, &error)) error = "the readers disagree: " + error;
+  }
+};
+
+const CalibrationsRun& Calibrations() {
+  static const CalibrationsRun run;
+  return run;
+}
+
+void BM_JsimReadCalibrations(benchmark::State& state) {
+  const CalibrationsRun& run = Calibrations();
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    importpcv::JsimFile file;
+    std::string error;
+    if (!importpcv::ReadJsimFile(run.path, &file, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(file.entries.data());
+  }
+  state.SetLabel(run.what);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.entries));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * run.bytes));
+}
+BENCHMARK(BM_JsimReadCalibrations)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceReadCalibrations(benchmark::State& state) {
+  const CalibrationsRun& run = Calibrations();
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<benchref::ReferenceEntry> entries;
+    if (!benchref::ReadReferenceJsim(run.path, &entries)) {
+      state.SkipWithError("the yardstick cannot open the file");
+      break;
+    }
+    benchmark::DoNotOptimize(entries.data());
+  }
+  state.SetLabel(run.what);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.entries));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * run.bytes));
+}
+BENCHMARK(BM_ReferenceReadCalibrations)->Unit(benchmark::kMillisecond);
 
 // The file read and put into the tables, as the import does before its link and save.
 importpcv::ImportResult ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {

@@ -1,5 +1,6 @@
 #include "import/ImportText.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,73 @@ namespace {
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPower = 22;
+constexpr uint64_t kMaxExactInteger = uint64_t{1} << 53;
+constexpr int kMaxMantissaDigits = 19;  // every 19-digit number fits into 64 bits
+
+// The number without its sign at [p, end): digits, a point, digits, an exponent, as from_chars
+// reads them. Sets *value and returns true when its significant digits are a whole number that
+// a double holds exactly and its power of ten is one too: one multiply or divide of two exact
+// doubles is then correctly rounded, the same double from_chars and strtod give. Returns false
+// for everything else (more digits, large exponents, no digits), which from_chars reads.
+bool ReadShortDecimal(const char* p, const char* end, double* value) {
+#if FLT_EVAL_METHOD != 0
+  // Arithmetic in a wider format rounds twice: exact only through from_chars.
+  return false;
+#endif
+  uint64_t mantissa = 0;
+  int digits = 0;  // significant digits in mantissa: leading zeros do not count
+  int scale = 0;   // the power of ten mantissa is to be scaled by
+  const char* start = p;
+  for (; p < end && IsDigit(*p); ++p) {
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    digits += mantissa != 0;
+    if (digits > kMaxMantissaDigits) return false;
+  }
+  bool any = p != start;
+  if (p < end && *p == '.') {
+    start = ++p;
+    for (; p < end && IsDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+      digits += mantissa != 0;
+      if (digits > kMaxMantissaDigits) return false;
+      --scale;
+    }
+    any = any || p != start;
+  }
+  if (!any) return false;
+  // An exponent counts only with a digit; "1e" and "1e+" are read as 1.
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negative = false;
+    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    if (q < end && IsDigit(*q)) {
+      int exponent = 0;
+      for (; q < end && IsDigit(*q); ++q) {
+        if (exponent > 9999) return false;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      scale += negative ? -exponent : exponent;
+    }
+  }
+  if (mantissa == 0) {
+    *value = 0.0;
+    return true;
+  }
+  if (mantissa > kMaxExactInteger || scale < -kMaxExactPower || scale > kMaxExactPower) {
+    return false;
+  }
+  const double m = static_cast<double>(mantissa);
+  *value = scale < 0 ? m / kExactPowersOfTen[-scale] : m * kExactPowersOfTen[scale];
+  return true;
 }
 
 }  // namespace
@@ -38,15 +106,23 @@ double ReadDecimalNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size()) {
+    // Without a branch: the signs of the numbers of a file follow no pattern.
+    negative = text[i] == '-';
+    i += negative || text[i] == '+';
+  }
   // Only the decimal form: from_chars would also take "inf" and "nan".
   if (i >= text.size() || !(text[i] == '.' || (text[i] >= '0' && text[i] <= '9'))) return 0.0;
   double value = 0.0;
   const char* first = text.data() + i;
-  const auto [ptr, ec] =
-      std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
-  if (ec != std::errc() || ptr == first || !std::isfinite(value)) return 0.0;
-  return negative ? -value : value;
+  const char* end = text.data() + text.size();
+  // Nearly every number of the files has a few digits and a short or no exponent.
+  if (!ReadShortDecimal(first, end, &value)) {
+    const auto [ptr, ec] = std::from_chars(first, end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr == first || !std::isfinite(value)) return 0.0;
+  }
+  // value is not negative here, so this is -value for a negative number, without a branch.
+  return std::copysign(value, negative ? -1.0 : 1.0);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {

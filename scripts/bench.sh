@@ -45,6 +45,9 @@ import sys
 
 # The bounds the module keeps: the larger size must cost less than this many times the smaller.
 BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
+# Ours against a yardstick doing the same work in one run: ours must take at most this share of
+# the yardstick's wall time.
+GOALS = {"BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3)}
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")
 
@@ -102,6 +105,20 @@ for key, rows in groups.items():
                 if not ok:
                     over.append(name)
         print(line)
+
+times = {rows[0][1]: rows[0][2:] for rows in groups.values() if len(rows) == 1}
+for ours, (yardstick, goal) in GOALS.items():
+    if ours not in times or yardstick not in times or times[yardstick][0] <= 0:
+        continue
+    ratio = times[ours][0] / times[yardstick][0]
+    cpu_ratio = times[ours][1] / times[yardstick][1] if times[yardstick][1] > 0 else 0
+    ok = ratio <= goal
+    print(
+        f"{ours} / {yardstick}: x{ratio:.3f} wall, x{cpu_ratio:.3f} cpu"
+        f" (goal at most x{goal:.3f}: {'kept' if ok else 'OVER'})"
+    )
+    if not ok:
+        over.append(ours)
 if over:
     print("bench: over the bound (compare on a quiet machine): " + ", ".join(over))
 # A benchmark that could not run measured nothing: that fails the run.
