@@ -79,7 +79,8 @@ std::string CalibrationsSource() {
 // Where the calibrations cannot be read, the generated entries of JsimPath instead; *what says
 // which it is.
 std::string CalibrationsPath(size_t minBytes, std::string* what) {
-  const std::string path = Folder().path + "/calibrations" + std::to_string(minBytes) + ".001";
+  const std::string path =
+      Folder().Path().string() + "/calibrations" + std::to_string(minBytes) + ".001";
   std::ifstream in(CalibrationsSource(), std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
