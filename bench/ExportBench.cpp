@@ -81,10 +81,9 @@ struct BenchWorkspace {
       }
       state.m_pJsimRecords.push_back(e);
     }
-    std::string error;
-    model::RecordStore::Create(model::WorkingStorePath(state.m_ws), &error);
+    static_cast<void>(model::RecordStore::Create(model::WorkingStorePath(state.m_ws)));
     state.m_dwDirty = model::kDirtyAll;
-    model::SaveStore(state, "bench");
+    static_cast<void>(model::SaveStore(state, "bench"));
   }
   ~BenchWorkspace() {
     std::error_code ec;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/MessageBox.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
 
@@ -22,8 +24,7 @@ struct BenchWorkspace {
     root = mkdtemp(tmpl.data());
     fs::create_directories(root / "CommonData");
     state.m_ws.m_strRoot = root.string();
-    std::string error;
-    model::RecordStore::Create(model::WorkingStorePath(state.m_ws), &error);
+    static_cast<void>(model::RecordStore::Create(model::WorkingStorePath(state.m_ws)));
     for (int i = 0; i < antennas; ++i) {
       auto a = model::ZeroRecord<model::AntennaRecord>();
       a.type = static_cast<int16_t>(i % 30000);
@@ -32,7 +33,7 @@ struct BenchWorkspace {
       state.m_pAntennas.push_back(a);
     }
     state.m_dwDirty = model::kDirtyAll;
-    model::SaveStore(state, "bench");
+    static_cast<void>(model::SaveStore(state, "bench"));
   }
   ~BenchWorkspace() {
     std::error_code ec;
@@ -45,7 +46,9 @@ void BM_LoadStore(benchmark::State& st) {
   for (auto _ : st) {
     model::AntCorrState s;
     s.m_ws = w.state.m_ws;
-    if (!model::LoadStore(s, 0).ok) st.SkipWithError("load failed");
+    host::ScriptedMessageBox mb;
+    static_cast<void>(model::InitConfigPaths(s, mb));
+    if (!model::LoadStore(s, model::StoreSource::Working).ok()) st.SkipWithError("load failed");
     benchmark::DoNotOptimize(s.m_pAntennas.data());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -55,7 +58,7 @@ void BM_SaveStore(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   for (auto _ : st) {
     w.state.m_dwDirty = model::kDirtyAntennas;
-    if (!model::SaveStore(w.state, "bench").ok) st.SkipWithError("save failed");
+    if (!model::SaveStore(w.state, "bench").ok()) st.SkipWithError("save failed");
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }

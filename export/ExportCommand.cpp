@@ -64,10 +64,11 @@ std::string NameOf(const model::AntennaRecord& a) {
 
 }  // namespace
 
-model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
-                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna, const CPcvIndex* index) {
-  model::OpResult result;
+platform::Result<std::string> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                                            const platform::IniFile& vendorIni,
+                                            CAntennaIniWriter& ini, model::AntennaRecord& antenna,
+                                            const CPcvIndex* index) {
+  platform::Result<std::string> result = std::string();
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
     const std::string section(model::FieldText(antenna.sectionName));
@@ -76,8 +77,8 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
       if (!model::ReadVendorKey(key, section.c_str(), file, sizeof file, vendorIni)) continue;
       // A name that would lead out of either folder cannot be a table file of the vendor's.
       if (!IsPlainFileName(file)) {
-        if (result.ok) {
-          AddDetail(&result.message, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
+        if (result.ok()) {
+          AddDetail(&result.value(), "the vendor table file \"" + platform::Cp932ToUtf8(file) +
                                          "\" (" + model::AntennaKeyName(key) + " of " +
                                          platform::Cp932ToUtf8(section) +
                                          ") is not copied: it is no plain file name");
@@ -87,14 +88,14 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
       std::string error;
       const int copied =
           CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file, &error);
-      if (copied == kCopyFailed && result.ok) result = model::OpResult::Fail(error);
+      if (copied == kCopyFailed && result.ok()) result = platform::Fail(error);
     }
   }
   if (antenna.pcvRegistered == 1) {
     std::string error;
-    if (WritePcvFile(s, antenna, folder, &error, index) == kPcvWriteFailed && result.ok) {
-      result = model::OpResult::Fail(
-          error.empty() ? "cannot write the PCV table of " + NameOf(antenna) : error);
+    if (WritePcvFile(s, antenna, folder, &error, index) == kPcvWriteFailed && result.ok()) {
+      result = platform::Fail(error.empty() ? "cannot write the PCV table of " + NameOf(antenna)
+                                            : error);
     }
   }
   ini.WriteAntennaSection(antenna);
@@ -102,8 +103,9 @@ model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
   return result;
 }
 
-model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                 const std::string& iniPath, host::IProgress& progress) {
+platform::Result<std::string> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                               const std::string& iniPath,
+                                               host::IProgress& progress) {
   std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
@@ -118,19 +120,19 @@ model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& fold
   ini.WriteIniHeader(s, sorted);
 
   const CPcvIndex index(s);
-  model::OpResult result;
-  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result.message, w);
+  platform::Result<std::string> result = std::string();
+  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result.value(), w);
   const int total = static_cast<int>(sorted.size());
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
     progress.SetPos(i + 1);
-    model::OpResult step =
+    platform::Result<std::string> step =
         ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
-    if (!step.ok && result.ok) result = step;
-    if (step.ok && result.ok) AddDetail(&result.message, step.message);
+    if (!step.ok() && result.ok()) result = step;
+    if (step.ok() && result.ok()) AddDetail(&result.value(), step.value());
   }
   std::string error;
-  if (!ini.Commit(&error) && result.ok) result = model::OpResult::Fail(error);
+  if (!ini.Commit(&error) && result.ok()) result = platform::Fail(error);
   return result;
 }
 
@@ -206,14 +208,14 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   std::string folder;
   std::string error;
   progress.Show();
-  model::OpResult written;
+  platform::Result<std::string> written = std::string();
   if (bLegacy) {
     // The antenna.ini writer may change the old file's mode before replacing it: it gets a
     // file of its own, so that the folder's antenna.ini stays as it is until the switch.
     if (delivery.Begin(custom, &error) && delivery.Unshare("antenna.ini", &error)) {
       folder = delivery.NextPath();
     } else {
-      written = model::OpResult::Fail(error);
+      written = platform::Fail(error);
     }
   } else {
     const std::string stageDir = s.m_szStageDir;
@@ -223,26 +225,27 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
     if (stage.Make(binderTemp, name, &error)) {
       folder = stage.Path();
     } else {
-      written = model::OpResult::Fail(error);
+      written = platform::Fail(error);
     }
   }
-  if (written.ok) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
+  if (written.ok()) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
   progress.Hide();
 
   // The marks wait until the files have reached the custom folder: until then the office
   // software has the earlier export (or none). What else the export changed is saved now.
   const std::vector<uint8_t> marksWritten = ExportedMarks(s);
   RestoreMarks(s, marksBefore);
-  AddDetail(detail, written.message);  // the failure, or what was written otherwise than asked
-  const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
+  // the failure, or what was written otherwise than asked
+  AddDetail(detail, written.ok() ? written.value() : written.message());
+  const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, "ExpPcvFile");
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
-  if (!saved.ok) {
-    AddDetail(detail, s.m_dwDirty == 0 ? saved.message
-                                       : "the antenna data could not be saved: " + saved.message);
+  if (!saved) {
+    AddDetail(detail, s.m_dwDirty == 0 ? saved.message()
+                                       : "the antenna data could not be saved: " + saved.message());
   }
 
-  if (!written.ok) {
+  if (!written) {
     delivery.Abort();
     stage.Remove();
     if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
@@ -288,10 +291,12 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
   RestoreMarks(s, marksWritten);
   if (!bStoreCurrent) {
     AddDetail(detail, "the export marks were not saved either");
-  } else if (const model::OpResult marked = model::SavePcvExportMarks(s, !bLegacy); marked.ok) {
+  } else if (const platform::Result<void, model::SaveFault> marked =
+                 model::SavePcvExportMarks(s, !bLegacy);
+             marked) {
     s.m_dwDirty = 0;
   } else {
-    AddDetail(detail, "the export marks could not be saved: " + marked.message);
+    AddDetail(detail, "the export marks could not be saved: " + marked.message());
   }
   if (!silent) mb.Show(kMsgFinished, host::MB_OK);
   return kExportFinished;

@@ -12,8 +12,8 @@
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
-#include "model/OpResult.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Result.h"
 
 namespace exportpcv {
 
@@ -43,17 +43,21 @@ int ExportPcv(model::AntCorrState& s, int silent, host::IMessageBox& mb, host::I
 // taken in ascending order of type (the tables keep their order), the vendor's antennas are
 // brought up to date first, and each antenna is exported in turn with a progress step. Sets
 // the exported marks of the entries whose PCV table file was written. Fails with the first
-// file that could not be written (the others are still written).
-model::OpResult WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                 const std::string& iniPath, host::IProgress& progress);
+// file that could not be written (the others are still written). The value: what was written
+// otherwise than asked (texts joined by "; "), empty when nothing was.
+platform::Result<std::string> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
+                                               const std::string& iniPath,
+                                               host::IProgress& progress);
 
 // The step for one antenna (the working copy): the vendor's table files for a type below
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
 // its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
-// written. index (optional) speeds up the lookups of the PCV table file.
-model::OpResult ExportAntenna(model::AntCorrState& s, const std::string& folder,
-                              const platform::IniFile& vendorIni, CAntennaIniWriter& ini,
-                              model::AntennaRecord& antenna, const CPcvIndex* index = nullptr);
+// written. index (optional) speeds up the lookups of the PCV table file. The value: what was
+// left out (a vendor table file name that is no plain file name), empty when nothing was.
+platform::Result<std::string> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+                                            const platform::IniFile& vendorIni,
+                                            CAntennaIniWriter& ini, model::AntennaRecord& antenna,
+                                            const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

@@ -165,11 +165,11 @@ class ExportWorkspace {
     content.Add(model::kTypeVersion, WorkedJsimSlot());
     if (bImported) content.Add(model::kTypeVersion, modeltest::Version(8, "PCVimport", "2"));
     modeltest::MakeStore(Working(), content);
-    std::string why;
-    model::InitConfigPaths(state, mb, &why);
-    ASSERT_EQ(state.m_bVendorPresent, 1) << why;
-    const model::OpResult loaded = model::LoadStore(state, 0);
-    ASSERT_TRUE(loaded.ok) << loaded.message;
+    const platform::Result<> found = model::InitConfigPaths(state, mb);
+    ASSERT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
+    const platform::Result<model::StoreLoad> loaded =
+        model::LoadStore(state, model::StoreSource::Working);
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
   }
 
   // The usual tables: an imported antenna with the worked example's entry (type 10003), a
@@ -217,8 +217,9 @@ class ExportWorkspace {
   model::AntCorrState Reloaded() const {
     model::AntCorrState s;
     s.m_ws = state.m_ws;
-    const model::OpResult r = model::LoadStore(s, 0);
-    EXPECT_TRUE(r.ok) << r.message;
+    static_cast<model::ConfigPaths&>(s) = state;  // the folders this workspace was opened with
+    const platform::Result<model::StoreLoad> r = model::LoadStore(s, model::StoreSource::Working);
+    EXPECT_TRUE(r.ok()) << r.message();
     return s;
   }
 

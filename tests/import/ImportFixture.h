@@ -159,7 +159,7 @@ struct ImportWorkspace : modeltest::Workspace {
   importpcv::ImportState st;
   explicit ImportWorkspace(const modeltest::StoreContent& content = {}) {
     modeltest::MakeStore(Working(), content);
-    EXPECT_TRUE(model::LoadStore(state, 0).ok);
+    EXPECT_TRUE(model::LoadStore(state, model::StoreSource::Working).ok());
   }
   std::string File(const std::string& name, const std::string& bytes) const {
     const std::string path = dir.File(name);
@@ -170,7 +170,8 @@ struct ImportWorkspace : modeltest::Workspace {
   model::AntCorrState Reloaded() const {
     model::AntCorrState again;
     again.m_ws = state.m_ws;
-    EXPECT_TRUE(model::LoadStore(again, 0).ok);
+    modeltest::SearchFolders(again);
+    EXPECT_TRUE(model::LoadStore(again, model::StoreSource::Working).ok());
     return again;
   }
 };

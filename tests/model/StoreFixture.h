@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/MessageBox.h"
 #include "model/AntCorrState.h"
 #include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
 #include "support/TestSupport.h"
@@ -64,8 +66,9 @@ struct StoreContent {
 
 inline void MakeStore(const std::string& path, const StoreContent& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::string error;
-  if (!model::RecordStore::Create(path, &error)) throw std::runtime_error(error);
+  if (platform::Result<> made = model::RecordStore::Create(path); !made) {
+    throw std::runtime_error(made.message());
+  }
   model::RecordStore store;
   store.db_open(path, model::RecordStore::Mode::ReadWrite);
   store.BeginTransaction();
@@ -109,12 +112,20 @@ inline testing::AssertionResult SameRecords(const Records& a, const Records& b) 
   return testing::AssertionSuccess();
 }
 
+// Looks for the office software's folders for s, as opening a workspace does before the
+// load; a workspace without a registry file has none, and a load then reads the store alone.
+inline void SearchFolders(model::AntCorrState& s) {
+  host::ScriptedMessageBox mb;
+  static_cast<void>(model::InitConfigPaths(s, mb));
+}
+
 class Workspace {
  public:
   Workspace() {
     state.m_ws.m_strRoot = dir.Path().string();
     std::filesystem::create_directories(dir.Path() / "CommonData");
     std::filesystem::create_directories(dir.Path() / "SystemData" / "SysJkn");
+    SearchFolders(state);
   }
   std::string Working() const { return model::WorkingStorePath(state.m_ws); }
   std::string Pristine() const { return model::PristineStorePath(state.m_ws); }
