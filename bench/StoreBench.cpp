@@ -17,7 +17,7 @@ struct BenchWorkspace : testsupport::Workspace {
       state.m_pAntennas.push_back(testsupport::Antenna(i % 30000, "ANT" + std::to_string(i)));
     }
     state.m_dwDirty = model::kDirtyAll;
-    model::SaveStore(state, "bench");
+    static_cast<void>(model::SaveStore(state, "bench"));
   }
 };
 
@@ -26,7 +26,8 @@ void BM_LoadStore(benchmark::State& st) {
   for (auto _ : st) {
     model::AntCorrState s;
     s.m_ws = w.state.m_ws;
-    if (!model::LoadStore(s, 0).ok) st.SkipWithError("load failed");
+    static_cast<model::ConfigPaths&>(s) = w.state;  // the folders found when it was made
+    if (!model::LoadStore(s, model::StoreSource::Working).ok()) st.SkipWithError("load failed");
     benchmark::DoNotOptimize(s.m_pAntennas.data());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -36,7 +37,7 @@ void BM_SaveStore(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   for (auto _ : st) {
     w.state.m_dwDirty = model::kDirtyAntennas;
-    if (!model::SaveStore(w.state, "bench").ok) st.SkipWithError("save failed");
+    if (!model::SaveStore(w.state, "bench").ok()) st.SkipWithError("save failed");
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }

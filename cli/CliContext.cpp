@@ -91,19 +91,20 @@ bool CheckVendorFiles(CliContext& ctx) {
 bool FindFolders(CliContext& ctx) {
   if (!CheckWorkspaceFiles(ctx)) return false;
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
-  model::InitConfigPaths(ctx.m_state, ctx.m_messageBox);
+  static_cast<void>(model::InitConfigPaths(ctx.m_state, ctx.m_messageBox));
   return CheckVendorFiles(ctx);
 }
 
 bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
   if (!FindFolders(ctx)) return false;
-  const model::OpResult loaded = model::LoadStore(ctx.m_state, 0, mode);
-  if (!loaded.ok) {
-    ctx.Fail("cannot load the antenna store: " + loaded.message);
+  const platform::Result<model::StoreLoad> loaded =
+      model::LoadStore(ctx.m_state, model::StoreSource::Working, mode);
+  if (!loaded) {
+    ctx.Fail("cannot load the antenna store: " + loaded.message());
     return false;
   }
-  if (!loaded.message.empty()) {
-    std::fprintf(stderr, "antcorrcfg: warning: %s\n", loaded.message.c_str());
+  if (!loaded->strWarning.empty()) {
+    std::fprintf(stderr, "antcorrcfg: warning: %s\n", loaded->strWarning.c_str());
   }
   return true;
 }

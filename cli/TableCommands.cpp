@@ -216,19 +216,20 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("restore", "reset the antenna data to the data as installed")
       ->callback([&ctx] {
         if (!ctx.OpenWorkspaceForRestore()) return;
-        const model::OpResult r = model::RestoreStore(ctx.m_state);
+        const platform::Result<model::RestoreOutcome, model::SaveFault> r =
+            model::RestoreStore(ctx.m_state);
         // Nothing left unsaved: the store was restored, even when the version file then failed.
-        if (!r.ok && ctx.m_state.m_dwDirty != 0) {
-          ctx.Fail("restore failed: " + r.message);
+        if (!r && ctx.m_state.m_dwDirty != 0) {
+          ctx.Fail("restore failed: " + r.message());
           return;
         }
         std::printf("restored %zu antennas from %s\n", ctx.m_state.m_pAntennas.size(),
                     model::PristineStorePath(ctx.m_state.m_ws).c_str());
-        if (!r.ok) {
-          ctx.Fail(r.message);
-        } else if (!r.message.empty()) {
+        if (!r) {
+          ctx.Fail(r.message());
+        } else if (!r->strNote.empty()) {
           // What became of a working store that could not be loaded, and where it was kept.
-          std::printf("%s\n", r.message.c_str());
+          std::printf("%s\n", r->strNote.c_str());
         }
       });
 }

@@ -247,12 +247,12 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   RestoreMarks(s, marksBefore);
   // The failure, or what was written otherwise than asked.
   AddDetail(detail, written.ok() ? written->strWarnings : written.message());
-  const model::OpResult saved = model::SaveStore(s, "ExpPcvFile");
+  const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, "ExpPcvFile");
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
-  if (!saved.ok) {
-    AddDetail(detail, s.m_dwDirty == 0 ? saved.message
-                                       : "the antenna data could not be saved: " + saved.message);
+  if (!saved) {
+    AddDetail(detail, s.m_dwDirty == 0 ? saved.message()
+                                       : "the antenna data could not be saved: " + saved.message());
   }
 
   if (!written.ok()) {
@@ -301,10 +301,12 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   RestoreMarks(s, marksWritten);
   if (!bStoreCurrent) {
     AddDetail(detail, "the export marks were not saved either");
-  } else if (const model::OpResult marked = model::SavePcvExportMarks(s, !bLegacy); marked.ok) {
+  } else if (const platform::Result<void, model::SaveFault> marked =
+                 model::SavePcvExportMarks(s, !bLegacy);
+             marked) {
     s.m_dwDirty = 0;
   } else {
-    AddDetail(detail, "the export marks could not be saved: " + marked.message);
+    AddDetail(detail, "the export marks could not be saved: " + marked.message());
   }
   if (!silent) mb.Show(kMsgFinished, host::MB_OK);
   return ExportDone{ExportOutcome::kFinished, detailText};

@@ -285,10 +285,10 @@ void LinkMergeSave(model::AntCorrState& s, ImportResult& r, const char* operatio
   s.LinkAntennas();
   MergeJsimEntries(s, r);
   model::MarkPcvImport(s);
-  const model::OpResult saved = model::SaveStore(s, operation);
-  if (!saved.ok) {
+  const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
+  if (!saved) {
     r.ok = false;
-    r.message = saved.message;
+    r.message = saved.message();
   }
 }
 

@@ -357,10 +357,10 @@ ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
 
 void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
   s.LinkAntennas();
-  const model::OpResult saved = model::SaveStore(s, operation);
-  if (!saved.ok) {
+  const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
+  if (!saved) {
     r.ok = false;
-    r.message = saved.message;
+    r.message = saved.message();
   }
 }
 

@@ -23,6 +23,9 @@ struct ConfigPaths {
   char m_szStageAntennaIni[128] = {};
   int m_bLegacyOs = 0;       // 1: the export writes straight into the custom folder
   int m_bVendorPresent = 0;  // 1 once the folders were found and the paths formed
+  // Set by InitConfigPaths, found or not: a load reads slots 5-7 from the paths above and
+  // refuses to run before the search.
+  bool m_bFoldersSearched = false;
 };
 
 // The list view of the main window, which the table operations refill after a change.

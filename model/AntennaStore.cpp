@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "model/FixedText.h"
@@ -165,6 +166,10 @@ GenerationCheck BeginSave(RecordStore& store, AntCorrState& s, uint32_t* next) {
   return check;
 }
 
+platform::Error<SaveFault> NotSaved(std::string why) {
+  return platform::Fail(SaveFault::NotSaved, std::move(why));
+}
+
 std::string SavedButNoVersionFile(const std::string& store, const std::string& imdError) {
   return "the antenna data were saved in " + store +
          ", but the version file could not be written: " + imdError;
@@ -193,9 +198,16 @@ void ReadIniVersionInto(const std::string& iniPath, const char* section, Version
   SetFieldText(slot.version, platform::CutAtAsciiChar(buf, 'J'));
 }
 
-OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
-  const bool pristine = reset != 0;
+platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadMode mode) {
+  const bool pristine = source == StoreSource::Pristine;
   const std::string path = pristine ? PristineStorePath(s.m_ws) : WorkingStorePath(s.m_ws);
+  // Slots 5-7 come from the vendor files the search found; before it they would stay empty
+  // without a word, and the search would then empty the tables again.
+  if (!s.m_bFoldersSearched) {
+    return platform::Fail(path +
+                          ": not loaded, because the office software's configuration folders "
+                          "were not looked for first");
+  }
   s.ClearArrays();
   s.ClearSlots();
   s.m_nStoreGeneration = -1;
@@ -214,7 +226,7 @@ OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
     s.ClearSlots();
     s.m_bLoadFailed = true;
     s.m_strLoadError = storeError.empty() ? path + ": cannot be read" : storeError;
-    return OpResult::Fail(s.m_strLoadError);
+    return platform::Fail(s.m_strLoadError);
   }
   s.m_bLoadFailed = false;
   s.m_strLoadError.clear();
@@ -226,14 +238,14 @@ OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
                      return std::memcmp(a.jsimName, b.jsimName, 20) < 0;
                    });
 
-  OpResult result;
+  StoreLoad result;
   if (mode == LoadMode::RewriteVersionFile) {
     platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
     std::string imdError;
-    if (!imd.Commit(&imdError)) result.message = imdError;
+    if (!imd.Commit(&imdError)) result.strWarning = imdError;
   }
 
   ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
@@ -242,33 +254,34 @@ OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
   return result;
 }
 
-OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
+platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*operation*/) {
   const std::string path = WorkingStorePath(s.m_ws);
   if (s.m_bLoadFailed) {
-    return OpResult::Fail(path + ": not saved, because the antenna data could not be loaded (" +
-                          s.m_strLoadError + ")");
+    return NotSaved(path + ": not saved, because the antenna data could not be loaded (" +
+                    s.m_strLoadError + ")");
   }
   RecordStore store;
-  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return OpResult::Fail(store.Error());
+  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
   const uint32_t dirty = s.m_dwDirty;
-  if (dirty == 0) return OpResult::Ok();
+  if (dirty == 0) return {};
 
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   uint32_t next = 0;
   const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
-    return OpResult::Fail(
+    return platform::Fail(
+        SaveFault::StoreMoved,
         path +
-        ": not saved, because another program saved the antenna data after they were "
-        "loaded here; reload the antenna data (the changes made here since the load are "
-        "then dropped) and make the changes again");
+            ": not saved, because another program saved the antenna data after they were "
+            "loaded here; reload the antenna data (the changes made here since the load are "
+            "then dropped) and make the changes again");
   }
   bool ok = check == GenerationCheck::Advanced;
   ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
   if (!ok) {
     const std::string why = store.Error();
     store.Rollback();
-    return OpResult::Fail(why.empty() ? path + ": cannot be saved" : why);
+    return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
   s.m_dwDirty = 0;
@@ -277,9 +290,9 @@ OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
 
   std::string imdError;
   if ((dirty & kDirtyJsim) && !imd.Commit(&imdError)) {
-    return OpResult::Fail(SavedButNoVersionFile(path, imdError));
+    return platform::Fail(SaveFault::VersionFileNotWritten, SavedButNoVersionFile(path, imdError));
   }
-  return OpResult::Ok();
+  return {};
 }
 
 namespace {
@@ -322,15 +335,16 @@ WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
 // The restore of a working store that does not load: a new store holding the catalogue that
 // could be saved from it (else the pristine one) and the pristine tables replaces it, and the
 // damaged file keeps a second name.
-OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
-                             const JournalHold& hold, std::string* backupPath) {
+platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
+                                                                const WorkingStoreProbe& probe,
+                                                                const JournalHold& hold) {
   const std::string path = WorkingStorePath(s.m_ws);
-  std::string error;
-  const std::string fresh = CreateStoreBeside(path, &error);
-  if (fresh.empty()) {
+  const platform::Result<std::string> made = CreateStoreBeside(path);
+  if (!made) {
     ReleaseJournals(hold);
-    return OpResult::Fail("restore: " + error);
+    return NotSaved("restore: " + made.message());
   }
+  const std::string& fresh = made.value();
 
   // A generation the damaged store never had, so that no window that loaded from it earlier
   // passes the check of its next save.
@@ -350,26 +364,26 @@ OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
       store.db_close();
       RemoveStoreFile(fresh);
       ReleaseJournals(hold);
-      return OpResult::Fail(why.empty() ? fresh + ": cannot be written" : why);
+      return NotSaved(why.empty() ? fresh + ": cannot be written" : why);
     }
   }
 
-  KeptStore kept;
-  if (OpResult r = KeepDamagedStore(path, hold, &kept); !r.ok) {
+  const platform::Result<KeptStore> keeping = KeepDamagedStore(path, hold);
+  if (!keeping) {
     RemoveStoreFile(fresh);
-    return OpResult::Fail("restore: the damaged antenna store was left as it was: " + r.message);
+    return NotSaved("restore: the damaged antenna store was left as it was: " + keeping.message());
   }
-  if (OpResult r = SwitchStoreFile(fresh, path); !r.ok) {
+  const KeptStore& kept = keeping.value();
+  if (platform::Result<> r = SwitchStoreFile(fresh, path); !r) {
     UndoKeepDamagedStore(path, kept);
     RemoveStoreFile(fresh);
-    return r;
+    return NotSaved(r.message());
   }
   s.m_dwDirty = 0;
   s.m_bLoadFailed = false;
   s.m_strLoadError.clear();
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;
-  if (backupPath != nullptr) *backupPath = kept.strBackupPath;
 
   std::string note;
   if (kept.bStoreKept) {
@@ -385,40 +399,41 @@ OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
   note += probe.bCatalogueRead ? ", with the vendor catalogue it held"
                                : ", with the vendor catalogue of the data as installed";
   std::string imdError;
-  if (!imd.Commit(&imdError))
-    return OpResult::Fail(note + "; " + SavedButNoVersionFile(path, imdError));
-  return OpResult{true, note};
+  if (!imd.Commit(&imdError)) {
+    return platform::Fail(SaveFault::VersionFileNotWritten,
+                          note + "; " + SavedButNoVersionFile(path, imdError));
+  }
+  return RestoreOutcome{kept.strBackupPath, note};
 }
 
 }  // namespace
 
-OpResult RestoreStore(AntCorrState& s, std::string* backupPath) {
-  if (backupPath != nullptr) backupPath->clear();
-  OpResult loaded = LoadStore(s, 1);
+platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
+  const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
   s.RefillList(1);
-  if (!loaded.ok) return loaded;
+  if (!loaded) return NotSaved(loaded.message());
   s.m_dwDirty |= kDirtyAll;
 
   const std::string path = WorkingStorePath(s.m_ws);
   const JournalHold hold = HoldJournals(path);
   const WorkingStoreProbe probe = ProbeWorkingStore(path);
   if (!probe.bLoads && probe.eFault != RecordStore::Fault::Busy) {
-    return RebuildWorkingStore(s, probe, hold, backupPath);
+    return RebuildWorkingStore(s, probe, hold);
   }
   // A store that loads has rolled back any journal it had; a busy one is not ours to touch.
   ReleaseJournals(hold);
-  if (!probe.bLoads) return OpResult::Fail(probe.strError + " (not restored: the store is in use)");
+  if (!probe.bLoads) return NotSaved(probe.strError + " (not restored: the store is in use)");
 
   // The restore replaces whatever was saved since these tables were loaded: no check.
   s.m_nStoreGeneration = -1;
-  OpResult saved = SaveStore(s, "OnEditRestore");
-  if (saved.ok && saved.message.empty()) saved.message = loaded.message;
-  return saved;
+  platform::Result<void, SaveFault> saved = SaveStore(s, "OnEditRestore");
+  if (!saved) return std::move(saved).error();
+  return RestoreOutcome{std::string(), loaded->strWarning};
 }
 
-OpResult ReloadStore(AntCorrState& s) {
+platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   s.ClearArrays();
-  OpResult loaded = LoadStore(s, 0);
+  platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Working);
   s.RefillList(1);
   return loaded;
 }
@@ -432,25 +447,26 @@ namespace {
 // The export mark and, when bEntries, the entries with their exported marks, in one
 // transaction; the version file's PCVEXP after the commit, so that it never claims a mark
 // the store does not hold.
-OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
+platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntries,
+                                                   bool bMarkExport) {
   if (FieldText(s.Slot(kSlotPcvImport).version) != "2") bMarkExport = false;
-  if (!bEntries && !bMarkExport) return OpResult::Ok();
+  if (!bEntries && !bMarkExport) return {};
   const std::string path = WorkingStorePath(s.m_ws);
   if (s.m_bLoadFailed) {
-    return OpResult::Fail(path +
-                          ": export mark not saved, because the antenna data could not "
-                          "be loaded (" +
-                          s.m_strLoadError + ")");
+    return NotSaved(path +
+                    ": export mark not saved, because the antenna data could not "
+                    "be loaded (" +
+                    s.m_strLoadError + ")");
   }
   VersionSlot mark = s.Slot(kSlotPcvExport);
   if (bMarkExport) SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
 
   RecordStore store;
-  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return OpResult::Fail(store.Error());
+  if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
   bool bAddMark = false;
   if (bMarkExport) {
     const int rc = store.db_keyfrst(kKeyVersionRead);
-    if (rc < 0) return OpResult::Fail(store.Error());
+    if (rc < 0) return NotSaved(store.Error());
     bAddMark = rc == 0;  // a store without version records gets no mark
   }
   uint32_t next = 0;
@@ -458,10 +474,11 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   // would bring back the old ones.
   const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
-    return OpResult::Fail(path +
-                          ": export marks not saved, because another program saved the "
-                          "antenna data after they were loaded here; reload the antenna "
-                          "data and export again");
+    return platform::Fail(SaveFault::StoreMoved,
+                          path +
+                              ": export marks not saved, because another program saved the "
+                              "antenna data after they were loaded here; reload the antenna "
+                              "data and export again");
   }
   bool ok = check == GenerationCheck::Advanced;
   if (ok && bEntries) {
@@ -472,11 +489,11 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   if (!ok) {
     const std::string why = store.Error();
     store.Rollback();
-    return OpResult::Fail(why.empty() ? path + ": cannot be saved" : why);
+    return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
   s.m_nStoreGeneration = next;
-  if (!bMarkExport) return OpResult::Ok();
+  if (!bMarkExport) return {};
   s.Slot(kSlotPcvExport) = mark;
 
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
@@ -484,19 +501,21 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   imd.WriteString("PCVEXP", kVersionKey, "2");
   std::string imdError;
   if (!imd.Commit(&imdError)) {
-    return OpResult::Fail(
-        "the export mark was saved, but the version file could not be "
-        "written: " +
-        imdError);
+    return platform::Fail(SaveFault::VersionFileNotWritten,
+                          "the export mark was saved, but the version file could not be "
+                          "written: " +
+                              imdError);
   }
-  return OpResult::Ok();
+  return {};
 }
 
 }  // namespace
 
-OpResult MarkPcvExport(AntCorrState& s) { return WriteExportMarks(s, false, true); }
+platform::Result<void, SaveFault> MarkPcvExport(AntCorrState& s) {
+  return WriteExportMarks(s, false, true);
+}
 
-OpResult SavePcvExportMarks(AntCorrState& s, bool bMarkExport) {
+platform::Result<void, SaveFault> SavePcvExportMarks(AntCorrState& s, bool bMarkExport) {
   return WriteExportMarks(s, true, bMarkExport);
 }
 

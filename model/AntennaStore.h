@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/AntCorrState.h"
-#include "model/OpResult.h"
+#include "platform/Result.h"
 
 namespace model {
 
@@ -18,15 +18,34 @@ std::string VersionFilePath(const host::Workspace& ws);    // CommonData/GpsAnte
 // version file from the store, the read-only commands write nothing in the workspace.
 enum class LoadMode { RewriteVersionFile, WriteNothing };
 
-// Fills the tables: reset 0 from the working store into empty tables, reset non-zero from the
-// pristine store after emptying the arrays. The store is read in one read transaction, so the
-// tables come from one save. Rewrites the version file (unless mode is WriteNothing) and
-// refreshes slots 5-7 from the vendor ini files. A load of the working store takes its
-// generation into m_nStoreGeneration (the pristine data set it to -1). A store that is missing,
-// locked past the busy time-out, not a store or holding a record of the wrong size gives a
-// failure naming it; the tables are then left empty and m_bLoadFailed forbids saving until a
-// load succeeds.
-OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode = LoadMode::RewriteVersionFile);
+// Which store a load reads.
+enum class StoreSource {
+  Working,   // the working store, into empty tables
+  Pristine,  // the data as installed, after emptying the arrays
+};
+
+// A load or reload that succeeded. strWarning: why the version file could not be rewritten
+// (the tables are loaded all the same); empty when it was, or was not to be written.
+struct StoreLoad {
+  std::string strWarning;
+};
+
+// Why a save (of the tables, the export marks or a restore) failed; the message says it in
+// full. NotSaved: the store keeps what it held. StoreMoved: another program saved in between
+// and nothing was written (m_bStoreMoved is set). VersionFileNotWritten: the store took
+// everything and only the version file after it failed (m_dwDirty is then 0).
+enum class SaveFault { NotSaved, StoreMoved, VersionFileNotWritten };
+
+// Fills the tables from the store source names. The store is read in one read transaction, so
+// the tables come from one save. Rewrites the version file (unless mode is WriteNothing) and
+// refreshes slots 5-7 from the vendor ini files, which is why InitConfigPaths must have run on
+// s first: without it the load refuses, saying so, and leaves s as it was. A load of the
+// working store takes its generation into m_nStoreGeneration (the pristine data set it to -1).
+// A store that is missing, locked past the busy time-out, not a store or holding a record of
+// the wrong size gives a failure naming it; the tables are then left empty and m_bLoadFailed
+// forbids saving until a load succeeds.
+platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source,
+                                      LoadMode mode = LoadMode::RewriteVersionFile);
 
 // Writes what m_dwDirty marks to the working store in one transaction, and the version file.
 // The transaction first checks that the store's generation is still m_nStoreGeneration (when
@@ -35,34 +54,45 @@ OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode = LoadMode::Rewrite
 // store keeps its previous content, m_dwDirty stays as it was and the result names the store
 // and the cause. When only the version file cannot be written after the commit, the result is a
 // failure whose message says the data were saved, and m_dwDirty is 0. operation names the
-// caller and is not stored.
-OpResult SaveStore(AntCorrState& s, const char* operation);
+// caller and is not stored. The codes are those of SaveFault.
+platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* operation);
 
-// Back to the data as installed: LoadStore(1), list refill, everything dirty, then the save
+// A restore that succeeded. strBackupPath: the second name the damaged store was kept under,
+// empty when nothing was kept. strNote: what became of a working store that could not be
+// loaded, or why the version file could not be rewritten by the load; empty otherwise.
+struct RestoreOutcome {
+  std::string strBackupPath;
+  std::string strNote;
+};
+
+// Back to the data as installed: LoadStore(Pristine), list refill, everything dirty, then the save
 // into the working store, which need not load: a working store that is missing or cannot be
 // loaded (not a store, damaged, a record of the wrong size) is replaced by a new one holding
 // the pristine tables and its own vendor catalogue when that can still be read (else the
 // pristine one). The damaged file keeps a second name beside it, <store>.damaged-YYYYmmdd-HHMMSS
-// (never replacing an earlier one), in *backupPath (optional; empty when nothing was kept),
-// and the result's message on success says so. A store busy in another program is not
-// replaced: the result is a failure. On failure the working store is as it was.
-OpResult RestoreStore(AntCorrState& s, std::string* backupPath = nullptr);
+// (never replacing an earlier one), which the value names and its note tells. A store busy in
+// another program is not replaced: the result is a failure (NotSaved). On failure the working
+// store is as it was, except for VersionFileNotWritten (see SaveFault).
+platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s);
 
-// After the working store was replaced from outside: empty the arrays, LoadStore(0), refill.
-OpResult ReloadStore(AntCorrState& s);
+// After the working store was replaced from outside: empty the arrays, LoadStore(Working),
+// refill.
+platform::Result<StoreLoad> ReloadStore(AntCorrState& s);
 
 // Sets slot 8 to the PCV import mark; the caller saves afterwards.
 void MarkPcvImport(AntCorrState& s);
 
 // After a finished export: when an import of this format was made (slot 8 version "2"), sets
 // slot 9 and adds the export mark to the store and the version file. Otherwise does nothing.
-OpResult MarkPcvExport(AntCorrState& s);
+// The codes are those of SaveFault.
+platform::Result<void, SaveFault> MarkPcvExport(AntCorrState& s);
 
 // After an export whose files were delivered: writes the phase-characteristic entries with
 // their exported marks and, when bMarkExport, what MarkPcvExport adds, in one transaction,
 // so that the store never holds the one without the other; then the version file. m_dwDirty
-// is left to the caller. On failure the store keeps what it held and the result names it.
-OpResult SavePcvExportMarks(AntCorrState& s, bool bMarkExport);
+// is left to the caller. On failure the store keeps what it held and the result names it,
+// except for VersionFileNotWritten (see SaveFault).
+platform::Result<void, SaveFault> SavePcvExportMarks(AntCorrState& s, bool bMarkExport);
 
 // Reads a vendor ini Version (section, key Version, default "?") and, unless it starts with
 // "?", stores it in slot.version cut at its first capital J and to 14 characters.

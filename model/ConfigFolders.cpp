@@ -151,36 +151,35 @@ bool FormPaths(ConfigPaths& p, const host::Workspace& ws, std::string* why) {
 
 }  // namespace
 
-int FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
-                      std::string* why, bool* changed) {
-  return FindFolders(s, reg, &mb, why, changed);
+FolderSearch FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg,
+                               host::IMessageBox& mb) {
+  FolderSearch search;
+  std::string why;
+  if (!FindFolders(s, reg, &mb, &why, &search.bRegistryChanged)) search.found = platform::Fail(why);
+  return search;
 }
 
-void InitConfigPaths(AntCorrState& s, host::IMessageBox& mb, std::string* why) {
+platform::Result<> InitConfigPaths(AntCorrState& s, host::IMessageBox& mb) {
   std::string reason;
   s.ClearArrays();
   s.m_dwDirty = 0;
   ConfigPaths& paths = s;
   paths = ConfigPaths{};
+  s.m_bFoldersSearched = true;
   s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
   std::string error;
-  if (!reg.Load(s.m_ws.RegistryPath(), &error)) {
-    if (why) *why = error;
-    return;
-  }
-  bool changed = false;
-  const int ok = FindConfigFolders(s, reg, mb, &reason, &changed);
+  if (!reg.Load(s.m_ws.RegistryPath(), &error)) return platform::Fail(error);
+  const FolderSearch search = FindConfigFolders(s, reg, mb);
   // Keys made while looking and the recorded custom folder are kept; a registry that cannot
   // be rewritten does not stop the module.
   std::string saveError;
-  if (changed) reg.Save(&saveError);
-  if (!ok || !FormPaths(s, s.m_ws, &reason)) {
-    if (why) *why = reason;
-    return;
-  }
+  if (search.bRegistryChanged) reg.Save(&saveError);
+  if (!search.found) return search.found;
+  if (!FormPaths(s, s.m_ws, &reason)) return platform::Fail(reason);
   s.m_bVendorPresent = 1;
+  return {};
 }
 
 std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {

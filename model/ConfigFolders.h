@@ -8,26 +8,34 @@
 #include "host/MessageBox.h"
 #include "model/AntCorrState.h"
 #include "platform/Registry.h"
+#include "platform/Result.h"
 
 namespace model {
 
 inline constexpr const char* kVendorKey = "Software\\Korvane";
 
 // Empties the tables and flags, takes the legacy flag from the host settings, finds the
-// folders and, when that succeeds, forms the paths and sets m_bVendorPresent. The registry
-// file of the workspace is read and, where a folder was recorded, rewritten. *why (optional)
-// says why the software counts as absent.
-void InitConfigPaths(AntCorrState& s, host::IMessageBox& mb, std::string* why = nullptr);
+// folders and, when that succeeds, forms the paths and sets m_bVendorPresent; in every case
+// sets m_bFoldersSearched, which LoadStore needs. The registry file of the workspace is read
+// and, where a folder was recorded, rewritten. Fails, saying why, when the software counts as
+// absent (the module goes on without it).
+platform::Result<> InitConfigPaths(AntCorrState& s, host::IMessageBox& mb);
 
-// Finds the two folders in reg. Where a missing subkey is created or the custom folder
-// recorded, *changed is set and the caller saves reg. Returns 1 on success, 0 on failure with
-// *why set. A SharedFilesLocation too long for its field counts as not found. The custom
-// folder is recorded only where the registry holds no CustomConfigFilesLocation at all: a
-// value that is there is never replaced. One that is text but names no usable folder (empty,
-// or too long for the folder's antenna.ini path to fit 127 bytes) fails the search, so that
-// nothing is exported, and *why says so; one that is not text counts as not found.
-int FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb,
-                      std::string* why, bool* changed);
+// What FindConfigFolders found. found fails, saying why, when the folders were not found.
+// bRegistryChanged: a missing subkey was created or the custom folder recorded, on success or
+// not; the caller saves reg.
+struct FolderSearch {
+  platform::Result<> found;
+  bool bRegistryChanged = false;
+};
+
+// Finds the two folders in reg. A SharedFilesLocation too long for its field counts as not
+// found. The custom folder is recorded only where the registry holds no
+// CustomConfigFilesLocation at all: a value that is there is never replaced. One that is text
+// but names no usable folder (empty, or too long for the folder's antenna.ini path to fit 127
+// bytes) fails the search, so that nothing is exported, and the failure says so; one that is
+// not text counts as not found.
+FolderSearch FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg, host::IMessageBox& mb);
 
 // Why the office software counts as absent for the workspace of s (UTF-8, for the user): the
 // search of FindConfigFolders made again on its registry file without changing anything (no

@@ -54,21 +54,18 @@ int RecordTypeOfKey(int key) {
 
 RecordStore::~RecordStore() { db_close(); }
 
-bool RecordStore::Create(const std::string& path, std::string* error) {
+platform::Result<> RecordStore::Create(const std::string& path) {
   struct stat st {};
   // lstat: a link in the store's place, even a dangling one, is no place to create a store.
-  if (lstat(path.c_str(), &st) == 0) {
-    *error = path + ": already exists";
-    return false;
-  }
+  if (lstat(path.c_str(), &st) == 0) return platform::Fail(path + ": already exists");
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    *error = path +
-             ": cannot create the antenna store: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const std::string why = path + ": cannot create the antenna store: " +
+                            (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
-    return false;
+    return platform::Fail(why);
   }
   sqlite3_close(db);
   // SQLite makes the file 0644 less the umask; a store is read by the suite's other users.
@@ -77,29 +74,28 @@ bool RecordStore::Create(const std::string& path, std::string* error) {
   const int err = errno;
   if (fd >= 0) close(fd);
   if (!bModeSet) {
-    *error = path + ": cannot set the permissions of the new antenna store: " + std::strerror(err);
-    return false;
+    return platform::Fail(
+        path + ": cannot set the permissions of the new antenna store: " + std::strerror(err));
   }
-  return true;
+  return {};
 }
 
-bool RecordStore::InitializeEmptyFile(const std::string& path, std::string* error) {
+platform::Result<> RecordStore::InitializeEmptyFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
-    *error = path + ": not an empty file to make a store of";
-    return false;
+    return platform::Fail(path + ": not an empty file to make a store of");
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    *error = path +
-             ": cannot create the antenna store: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const std::string why = path + ": cannot create the antenna store: " +
+                            (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
-    return false;
+    return platform::Fail(why);
   }
   sqlite3_close(db);
-  return true;
+  return {};
 }
 
 bool RecordStore::Fail(const char* what) {

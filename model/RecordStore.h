@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -41,11 +43,15 @@ class RecordStore {
   RecordStore& operator=(const RecordStore&) = delete;
 
   // Creates an empty store file of mode 0644 whatever the umask (for the tools that build
-  // stores). Fails when the file exists, or a link stands in its place.
-  static bool Create(const std::string& path, std::string* error);
-  // Gives a file that exists and is empty (made with mkstemp) the store's schema. False with
-  // *error set otherwise.
-  static bool InitializeEmptyFile(const std::string& path, std::string* error);
+  // stores). Fails, naming the path and the cause, when the file exists, a link stands in its
+  // place, or the store or its mode cannot be made.
+  static platform::Result<> Create(const std::string& path);
+  // Gives a file that exists and is empty (made with mkstemp) the store's schema. Fails, naming
+  // the path, for anything else or when the schema cannot be written.
+  static platform::Result<> InitializeEmptyFile(const std::string& path);
+
+  // The calls below keep the record library's shape on purpose (a flag or a code, the reason
+  // in Error() and LastFault()): the load and the save run many of them in one expression.
 
   // Opens an existing store and checks that it is one. False with Error() set otherwise.
   bool db_open(const std::string& path, Mode mode);

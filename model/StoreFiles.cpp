@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/RecordStore.h"
@@ -109,11 +110,10 @@ void RemoveAbandonedStores(const std::string& folder, const std::string& prefix)
 
 }  // namespace
 
-std::string CreateStoreBeside(const std::string& storePath, std::string* error) {
+platform::Result<std::string> CreateStoreBeside(const std::string& storePath) {
   const std::string folder = FolderOf(storePath);
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    *error = folder + ": cannot be created: " + Errno(errno);
-    return {};
+    return platform::Fail(folder + ": cannot be created: " + Errno(errno));
   }
   // Built by appends: GCC 12 at -O3 warns falsely on "." + std::string.
   std::string prefix(".");
@@ -123,21 +123,19 @@ std::string CreateStoreBeside(const std::string& storePath, std::string* error) 
   path.append("/").append(prefix).append(std::to_string(getpid())).append("-XXXXXX");
   const int fd = mkstemp(path.data());
   if (fd < 0) {
-    *error = folder + ": cannot create a new antenna store there: " + Errno(errno);
-    return {};
+    return platform::Fail(folder + ": cannot create a new antenna store there: " + Errno(errno));
   }
   // The store is data other programs of the suite read; mkstemp made it private.
   const bool moded = fchmod(fd, 0644) == 0;
   const int err = errno;
   close(fd);
   if (!moded) {
-    *error = path + ": cannot set its mode: " + Errno(err);
     unlink(path.c_str());
-    return {};
+    return platform::Fail(path + ": cannot set its mode: " + Errno(err));
   }
-  if (!RecordStore::InitializeEmptyFile(path, error)) {
+  if (platform::Result<> made = RecordStore::InitializeEmptyFile(path); !made) {
     RemoveStoreFile(path);
-    return {};
+    return std::move(made).error();
   }
   return path;
 }
@@ -184,14 +182,15 @@ std::string JournalSource(const std::string& journal, const std::string& held) {
 
 }  // namespace
 
-OpResult KeepDamagedStore(const std::string& storePath, const JournalHold& hold, KeptStore* kept) {
-  *kept = KeptStore{};
+platform::Result<KeptStore> KeepDamagedStore(const std::string& storePath,
+                                             const JournalHold& hold) {
+  KeptStore kept;
   const std::string journal = JournalSource(storePath + "-journal", hold.strJournal);
   const std::string wal = JournalSource(storePath + "-wal", hold.strWal);
   const bool bStore = Exists(storePath);
   if (!bStore && journal.empty() && wal.empty()) {
     ReleaseJournals(hold);
-    return OpResult::Ok();
+    return kept;
   }
 
   const std::string base = storePath + ".damaged-" + TimeStamp();
@@ -199,32 +198,31 @@ OpResult KeepDamagedStore(const std::string& storePath, const JournalHold& hold,
     const std::string backup = n == 1 ? base : base + "-" + std::to_string(n);
     if (Exists(backup) || Exists(backup + "-journal") || Exists(backup + "-wal")) continue;
     if (bStore) {
-      if (!SecondName(storePath, backup, &kept->bStillInPlace)) {
+      if (!SecondName(storePath, backup, &kept.bStillInPlace)) {
         if (errno == EEXIST) continue;  // taken since the check
         ReleaseJournals(hold);
-        return OpResult::Fail(storePath + ": cannot be kept as " + backup + ": " + Errno(errno));
+        return platform::Fail(storePath + ": cannot be kept as " + backup + ": " + Errno(errno));
       }
-      kept->bStoreKept = true;
+      kept.bStoreKept = true;
     }
-    kept->strBackupPath = backup;
-    for (const auto& [from, suffix, moved] : {std::tuple{journal, "-journal", &kept->bJournalMoved},
-                                              std::tuple{wal, "-wal", &kept->bWalMoved}}) {
+    kept.strBackupPath = backup;
+    for (const auto& [from, suffix, moved] : {std::tuple{journal, "-journal", &kept.bJournalMoved},
+                                              std::tuple{wal, "-wal", &kept.bWalMoved}}) {
       if (from.empty()) continue;
       if (!RenameNoReplace(from, backup + suffix)) {
         const std::string why = Errno(errno);
-        UndoKeepDamagedStore(storePath, *kept);
+        UndoKeepDamagedStore(storePath, kept);
         ReleaseJournals(hold);
-        *kept = KeptStore{};
-        return OpResult::Fail(storePath + suffix + ": cannot be kept as " + backup + suffix + ": " +
+        return platform::Fail(storePath + suffix + ": cannot be kept as " + backup + suffix + ": " +
                               why);
       }
       *moved = true;
     }
     ReleaseJournals(hold);
-    return OpResult::Ok();
+    return kept;
   }
   ReleaseJournals(hold);
-  return OpResult::Fail(storePath + ": no free name to keep it under (" + base + "-N)");
+  return platform::Fail(storePath + ": no free name to keep it under (" + base + "-N)");
 }
 
 void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept) {
@@ -239,13 +237,13 @@ void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept) {
   }
 }
 
-OpResult SwitchStoreFile(const std::string& newPath, const std::string& storePath) {
+platform::Result<> SwitchStoreFile(const std::string& newPath, const std::string& storePath) {
   if (rename(newPath.c_str(), storePath.c_str()) != 0) {
-    return OpResult::Fail(storePath +
+    return platform::Fail(storePath +
                           ": the new antenna store cannot be put in its place: " + Errno(errno));
   }
   SyncFolder(FolderOf(storePath));
-  return OpResult::Ok();
+  return {};
 }
 
 }  // namespace model

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "model/OpResult.h"
+#include "platform/Result.h"
 
 namespace model {
 
 // Creates an empty store (the record table, no records) under a fresh hidden name in the folder
 // of storePath (the folder itself is made, mode 0755, when it is missing), mode 0644; the name
 // carries the process id, so that new stores of restores killed before their switch are removed
-// here. Returns its path, or an empty text with *error set.
-std::string CreateStoreBeside(const std::string& storePath, std::string* error);
+// here. Returns its path; fails naming the folder or file and the cause.
+platform::Result<std::string> CreateStoreBeside(const std::string& storePath);
 
 // Removes a store made by CreateStoreBeside, with the journal it may have left.
 void RemoveStoreFile(const std::string& path);
@@ -43,14 +43,16 @@ struct KeptStore {
 // or a link keeps its own name as well, so that the store is never missing before the switch.
 // The store's journals ("-journal", "-wal"; from hold when opening the store removed them) move
 // beside the second name, so that none is ever applied to the store that replaces it; hold is
-// released. Nothing at storePath and no journal: nothing is done and kept->strBackupPath stays
-// empty.
-OpResult KeepDamagedStore(const std::string& storePath, const JournalHold& hold, KeptStore* kept);
+// released. Returns where it all went; nothing at storePath and no journal: nothing is done
+// and the value's strBackupPath is empty. On failure whatever was moved is back in place and
+// the message names the file that could not be kept and why.
+platform::Result<KeptStore> KeepDamagedStore(const std::string& storePath, const JournalHold& hold);
 
 // Takes back what KeepDamagedStore did, when the switch could not be made.
 void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept);
 
 // Puts the store at newPath in place of storePath in one rename and makes the rename durable.
-OpResult SwitchStoreFile(const std::string& newPath, const std::string& storePath);
+// Fails, naming storePath and the cause, when the rename cannot be made.
+platform::Result<> SwitchStoreFile(const std::string& newPath, const std::string& storePath);
 
 }  // namespace model

@@ -4,16 +4,16 @@
 #include <string>
 
 #include "model/AntennaTables.h"
-#include "model/OpResult.h"
+#include "platform/Result.h"
 
 namespace cli {
 
 // Reads tables in the JSON form of the dump from a file.
-model::OpResult ReadTablesFile(const std::string& path, model::AntennaTables* t);
+platform::Result<> ReadTablesFile(const std::string& path, model::AntennaTables* t);
 
 // Creates a new store file at path holding every record of the tables: antennas, vendor
 // catalogue, links, entries and the version slots in use, in one transaction. Fails when the
 // file exists or cannot be written; a half-written file is removed.
-model::OpResult WriteStoreFile(const std::string& path, const model::AntennaTables& t);
+platform::Result<> WriteStoreFile(const std::string& path, const model::AntennaTables& t);
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/OpResult.h"
+#include "platform/Result.h"
 
 namespace cli {
 
@@ -16,6 +16,6 @@ std::string FindDataDir();
 // the pristine store built from the seed and the working store copied from it. A root that
 // already holds files is refused unless force, which replaces the seeded files (other files
 // stay).
-model::OpResult InitWorkspace(const std::string& root, const std::string& dataDir, bool force);
+platform::Result<> InitWorkspace(const std::string& root, const std::string& dataDir, bool force);
 
 }  // namespace cli

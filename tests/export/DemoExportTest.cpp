@@ -44,9 +44,9 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   model::AntCorrState s;
   s.m_ws.m_strRoot = root;
   host::ScriptedMessageBox mb;
-  model::InitConfigPaths(s, mb);
+  ASSERT_TRUE(model::InitConfigPaths(s, mb).ok());
   ASSERT_EQ(s.m_bVendorPresent, 1);
-  ASSERT_TRUE(model::LoadStore(s, 0).ok);
+  ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Working).ok());
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));

@@ -161,7 +161,7 @@ struct ImportWorkspace : testsupport::Workspace {
   importpcv::ImportState st;
   explicit ImportWorkspace(const testsupport::StoreContent& content = {}) {
     Seed(content);
-    EXPECT_TRUE(model::LoadStore(state, 0).ok);
+    EXPECT_TRUE(model::LoadStore(state, model::StoreSource::Working).ok());
   }
   std::string File(const std::string& name, const std::string& bytes) const {
     const std::string path = dir.File(name);

@@ -137,7 +137,7 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   // Export marks, once saved, survive a second import of the same file.
   w.state.m_pJsimRecords[0].exported = 1;
   w.state.m_dwDirty |= model::kDirtyJsim;
-  ASSERT_TRUE(model::SaveStore(w.state, "test").ok);
+  ASSERT_TRUE(model::SaveStore(w.state, "test").ok());
   model::AntCorrState again = w.Reloaded();
   ImportState st;
   r = ImportJsimSilent(again, st, path);

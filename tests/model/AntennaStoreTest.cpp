@@ -58,20 +58,56 @@ std::string Text(const VersionSlot& s) { return std::string(FieldText(s.version)
 
 }  // namespace
 
+// Before, a load made before the folder search left slots 5-7 empty without a word, and the
+// search made afterwards emptied the loaded tables again.
+TEST(AntennaStore, LoadRefusesBeforeTheFolderSearch) {
+  Workspace w;
+  MakeStore(w.Working(), SampleContent(3));
+  MakeStore(w.Pristine(), SampleContent(2));
+  struct Case {
+    const char* name;
+    StoreSource source;
+    std::string path;
+  };
+  const Case cases[] = {{"working store", StoreSource::Working, w.Working()},
+                        {"pristine store", StoreSource::Pristine, w.Pristine()}};
+  for (const Case& c : cases) {
+    AntCorrState fresh;
+    fresh.m_ws = w.state.m_ws;
+    fresh.m_pAntennas.push_back(Antenna(1, "KEPT"));
+    const auto r = LoadStore(fresh, c.source);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.message(), c.path +
+                               ": not loaded, because the office software's configuration "
+                               "folders were not looked for first")
+        << c.name;
+    EXPECT_EQ(fresh.m_pAntennas.size(), 1u) << c.name << ": the tables are left as they were";
+    EXPECT_FALSE(fresh.m_bLoadFailed) << c.name;
+    EXPECT_FALSE(ReloadStore(fresh).ok()) << c.name;
+    EXPECT_FALSE(RestoreStore(fresh).ok()) << c.name;
+
+    SearchFolders(fresh);
+    const auto loaded = LoadStore(fresh, c.source);
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.message();
+    EXPECT_EQ(fresh.m_pAntennas.size(), c.source == StoreSource::Working ? 3u : 2u) << c.name;
+  }
+}
+
 TEST(AntennaStore, LoadSaveLoadKeepsEveryByte) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(5));
   const auto before = StoreRecords(w.Working());
 
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   ASSERT_EQ(w.state.m_pAntennas.size(), 5u);
   w.state.m_dwDirty = kDirtyAll;
-  ASSERT_TRUE(SaveStore(w.state, "test").ok);
+  ASSERT_TRUE(SaveStore(w.state, "test").ok());
   EXPECT_EQ(w.state.m_dwDirty, 0u);
 
   AntCorrState again;
   again.m_ws = w.state.m_ws;
-  ASSERT_TRUE(LoadStore(again, 0).ok);
+  SearchFolders(again);
+  ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok());
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(0, std::memcmp(&again.m_pAntennas[i], &w.state.m_pAntennas[i], 827)) << i;
   }
@@ -82,11 +118,11 @@ TEST(AntennaStore, LoadSaveLoadKeepsEveryByte) {
 TEST(AntennaStore, SaveWithNothingDirtyChangesNothing) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(2));
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const std::string bytes = ReadFile(w.Working());
   const std::string imd = ReadFile(w.Imd());
   w.state.m_pAntennas.clear();  // not marked dirty, so not written
-  ASSERT_TRUE(SaveStore(w.state, "test").ok);
+  ASSERT_TRUE(SaveStore(w.state, "test").ok());
   EXPECT_EQ(ReadFile(w.Working()), bytes);
   EXPECT_EQ(ReadFile(w.Imd()), imd);
 }
@@ -101,8 +137,8 @@ TEST(AntennaStore, RestoreTakesPristineDataButKeepsWorkingCatalogue) {
   working.Add(kTypeVersion, Version(9, "PCVexport", "2"));
   MakeStore(w.Working(), working);
 
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
-  ASSERT_TRUE(RestoreStore(w.state).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
+  ASSERT_TRUE(RestoreStore(w.state).ok());
 
   auto records = StoreRecords(w.Working());
   auto expected = StoreRecords(w.Pristine());
@@ -151,7 +187,7 @@ TEST(AntennaStore, VersionSlotsFromStoredRecords) {
     StoreContent content;
     for (const VersionSlot& v : c.stored) content.Add(kTypeVersion, v);
     MakeStore(w.Working(), content);
-    ASSERT_TRUE(LoadStore(w.state, 0).ok) << c.name;
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
     for (const auto& [kind, version] : c.expected) {
       EXPECT_EQ(Text(w.state.Slot(kind)), version) << c.name << " slot " << kind;
       if (version.empty()) {
@@ -164,7 +200,7 @@ TEST(AntennaStore, VersionSlotsFromStoredRecords) {
 TEST(AntennaStore, LoadWritesVersionFileWithEmptyValues) {
   Workspace w;
   MakeStore(w.Working(), {});
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const platform::IniFile imd(w.Imd());
   ASSERT_TRUE(imd.Exists());
   for (const char* section : {"ANTENNA", "JSIM_ANT", "UPDATE", "PCVIMP", "PCVEXP"}) {
@@ -176,9 +212,9 @@ TEST(AntennaStore, LoadWritesVersionFileWithEmptyValues) {
 TEST(AntennaStore, VersionFileHoldsJsimVersionWithoutDate) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(0));
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   w.state.m_dwDirty = kDirtyJsim;
-  ASSERT_TRUE(SaveStore(w.state, "test").ok);
+  ASSERT_TRUE(SaveStore(w.state, "test").ok());
   const platform::IniFile imd(w.Imd());
   EXPECT_EQ(imd.GetString("JSIM_ANT", "Version", "-"), "1.2");
   EXPECT_EQ(imd.GetString("ANTENNA", "Version", "-"), "1.05");
@@ -216,15 +252,15 @@ TEST(AntennaStore, MarkPcvExportNeedsAnImport) {
   StoreContent c;
   c.Add(kTypeVersion, Version(1, "ANTENNA", "1"));
   MakeStore(w.Working(), c);
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const auto before = StoreRecords(w.Working());
-  ASSERT_TRUE(MarkPcvExport(w.state).ok);
+  ASSERT_TRUE(MarkPcvExport(w.state).ok());
   EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), before));
   EXPECT_FALSE(SlotInUse(w.state.Slot(kSlotPcvExport)));
 
   MarkPcvImport(w.state);
-  ASSERT_TRUE(MarkPcvExport(w.state).ok);
-  ASSERT_TRUE(MarkPcvExport(w.state).ok);
+  ASSERT_TRUE(MarkPcvExport(w.state).ok());
+  ASSERT_TRUE(MarkPcvExport(w.state).ok());
   auto after = StoreRecords(w.Working());
   EXPECT_EQ(after.size(), before.size() + 2) << "each export adds a mark";
   EXPECT_EQ(platform::IniFile(w.Imd()).GetString("PCVEXP", "Version", "-"), "2");
@@ -247,12 +283,16 @@ TEST(AntennaStore, FailedSaveKeepsDirtyFlagsAndNamesTheStore) {
   for (const Case& c : cases) {
     Workspace w;
     MakeStore(w.Working(), SampleContent(2));
-    ASSERT_TRUE(LoadStore(w.state, 0).ok);
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
     c.breakIt(w.Working());
     w.state.m_dwDirty = kDirtyAntennas | kDirtyJsim;
-    const OpResult r = SaveStore(w.state, "test");
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_NE(r.message.find("GpsAntenna.mdb"), std::string::npos) << c.name << ": " << r.message;
+    const auto r = SaveStore(w.state, "test");
+    EXPECT_FALSE(r.ok()) << c.name;
+    if (!r.ok()) {
+      EXPECT_EQ(r.code(), SaveFault::NotSaved) << c.name;
+    }
+    EXPECT_NE(r.message().find("GpsAntenna.mdb"), std::string::npos)
+        << c.name << ": " << r.message();
     EXPECT_EQ(w.state.m_dwDirty, kDirtyAntennas | kDirtyJsim) << c.name;
   }
 }
@@ -260,15 +300,15 @@ TEST(AntennaStore, FailedSaveKeepsDirtyFlagsAndNamesTheStore) {
 TEST(AntennaStore, DiskFullDuringSaveKeepsOldContentAndFlags) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(3));
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const auto before = StoreRecords(w.Working());
   for (int i = 0; i < 2000; ++i) w.state.m_pAntennas.push_back(Antenna(i + 1, "BIG"));
   w.state.m_dwDirty = kDirtyAntennas;
 
   const testsupport::ChildOutcome child =
       testsupport::RunInChild({.fileSizeLimit = 64 * 1024}, [&](std::string&) {
-        const OpResult r = SaveStore(w.state, "test");
-        return !r.ok && w.state.m_dwDirty == kDirtyAntennas ? 0 : 1;
+        const auto r = SaveStore(w.state, "test");
+        return !r.ok() && w.state.m_dwDirty == kDirtyAntennas ? 0 : 1;
       });
   EXPECT_EQ(child.exitCode, 0) << "the save did not report the full disk or cleared the flags";
   EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), before));
@@ -304,21 +344,21 @@ TEST(AntennaStore, BadStoreIsReportedAndForbidsSaving) {
     Workspace w;
     c.make(w.Working());
     const std::string before = ReadFile(w.Working());
-    const OpResult loaded = LoadStore(w.state, 0);
-    EXPECT_FALSE(loaded.ok) << c.name;
-    EXPECT_NE(loaded.message.find("GpsAntenna.mdb"), std::string::npos) << c.name;
+    const auto loaded = LoadStore(w.state, StoreSource::Working);
+    EXPECT_FALSE(loaded.ok()) << c.name;
+    EXPECT_NE(loaded.message().find("GpsAntenna.mdb"), std::string::npos) << c.name;
     EXPECT_TRUE(w.state.m_pAntennas.empty()) << c.name;
     w.state.m_dwDirty = kDirtyAll;
-    EXPECT_FALSE(SaveStore(w.state, "test").ok) << c.name << ": an empty table replaced the data";
+    EXPECT_FALSE(SaveStore(w.state, "test").ok()) << c.name << ": an empty table replaced the data";
     EXPECT_EQ(ReadFile(w.Working()), before) << c.name;
-    EXPECT_FALSE(RestoreStore(w.state).ok) << c.name << " (no pristine store)";
+    EXPECT_FALSE(RestoreStore(w.state).ok()) << c.name << " (no pristine store)";
   }
 }
 
 TEST(AntennaStore, LockedStoreIsWaitedFor) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(1));
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(w.Working().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -327,10 +367,10 @@ TEST(AntennaStore, LockedStoreIsWaitedFor) {
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
   w.state.m_dwDirty = kDirtyAntennas;
-  const OpResult r = SaveStore(w.state, "test");
+  const auto r = SaveStore(w.state, "test");
   release.join();
   sqlite3_close(other);
-  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(w.state.m_dwDirty, 0u);
 }
 
@@ -357,14 +397,15 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
       for (int g = 1;; g = g % 2 + 1) {
         AntCorrState s;
         s.m_ws = w.state.m_ws;
-        if (!LoadStore(s, 0).ok) _exit(3);
+        SearchFolders(s);
+        if (!LoadStore(s, StoreSource::Working).ok()) _exit(3);
         const std::string name = "GEN" + std::to_string(g);
         for (AntennaRecord& a : s.m_pAntennas) SetFieldText(a.rinexName, name);
         for (JsimLinkRecord& l : s.m_pLinks) SetFieldText(l.jsimName, name);
         for (JsimPcvRecord& e : s.m_pJsimRecords) SetFieldText(e.jsimName, name);
         SetFieldText(s.Slot(1).version, name);
         s.m_dwDirty = kDirtyAll;
-        if (!SaveStore(s, "test").ok) _exit(4);
+        if (!SaveStore(s, "test").ok()) _exit(4);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(gen() % 40000));
@@ -375,8 +416,9 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
 
     AntCorrState s;
     s.m_ws = w.state.m_ws;
-    const OpResult r = LoadStore(s, 0);
-    ASSERT_TRUE(r.ok) << "round " << round << ": " << r.message;
+    SearchFolders(s);
+    const auto r = LoadStore(s, StoreSource::Working);
+    ASSERT_TRUE(r.ok()) << "round " << round << ": " << r.message();
     ASSERT_EQ(s.m_pAntennas.size(), 300u) << round;
     const std::string name(FieldText(s.Slot(1).version));
     for (const AntennaRecord& a : s.m_pAntennas) ASSERT_EQ(FieldText(a.rinexName), name) << round;
@@ -396,8 +438,9 @@ struct LoadedPair {
     MakeStore(w.Working(), SampleContent(2));
     MakeStore(w.Pristine(), SampleContent(4));
     other.m_ws = w.state.m_ws;
-    EXPECT_TRUE(LoadStore(w.state, 0).ok);
-    EXPECT_TRUE(LoadStore(other, 0).ok);
+    SearchFolders(other);
+    EXPECT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
+    EXPECT_TRUE(LoadStore(other, StoreSource::Working).ok());
   }
 };
 
@@ -420,22 +463,23 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
        [](AntCorrState& o) {
          o.m_pAntennas.push_back(Antenna(77, "OTHER"));
          o.m_dwDirty = kDirtyAntennas;
-         ASSERT_TRUE(SaveStore(o, "test").ok);
+         ASSERT_TRUE(SaveStore(o, "test").ok());
        },
        true},
       {"other saved twice",
        [](AntCorrState& o) {
          o.m_dwDirty = kDirtyLinks;
-         ASSERT_TRUE(SaveStore(o, "test").ok);
+         ASSERT_TRUE(SaveStore(o, "test").ok());
          o.m_dwDirty = kDirtyJsim;
-         ASSERT_TRUE(SaveStore(o, "test").ok);
+         ASSERT_TRUE(SaveStore(o, "test").ok());
        },
        true},
-      {"other restored the pristine data", [](AntCorrState& o) { ASSERT_TRUE(RestoreStore(o).ok); },
-       true},
+      {"other restored the pristine data",
+       [](AntCorrState& o) { ASSERT_TRUE(RestoreStore(o).ok()); }, true},
       {"other saved with nothing changed",
-       [](AntCorrState& o) { ASSERT_TRUE(SaveStore(o, "test").ok); }, false},
-      {"other only loaded", [](AntCorrState& o) { ASSERT_TRUE(LoadStore(o, 0).ok); }, false},
+       [](AntCorrState& o) { ASSERT_TRUE(SaveStore(o, "test").ok()); }, false},
+      {"other only loaded",
+       [](AntCorrState& o) { ASSERT_TRUE(LoadStore(o, StoreSource::Working).ok()); }, false},
   };
   for (const Case& c : cases) {
     LoadedPair p;
@@ -443,26 +487,30 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
     const auto stored = StoreRecords(p.w.Working());
     p.w.state.m_pAntennas.push_back(Antenna(55, "MINE"));
     p.w.state.m_dwDirty = kDirtyAntennas;
-    const OpResult r = SaveStore(p.w.state, "test");
+    const auto r = SaveStore(p.w.state, "test");
     if (!c.refused) {
-      EXPECT_TRUE(r.ok) << c.name << ": " << r.message;
+      EXPECT_TRUE(r.ok()) << c.name << ": " << r.message();
       EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
       continue;
     }
-    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_FALSE(r.ok()) << c.name;
+    if (!r.ok()) {
+      EXPECT_EQ(r.code(), SaveFault::StoreMoved) << c.name;
+    }
     EXPECT_TRUE(p.w.state.m_bStoreMoved) << c.name;
-    EXPECT_NE(r.message.find("another program saved"), std::string::npos) << c.name << r.message;
-    EXPECT_NE(r.message.find("reload"), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_NE(r.message().find("another program saved"), std::string::npos)
+        << c.name << r.message();
+    EXPECT_NE(r.message().find("reload"), std::string::npos) << c.name << ": " << r.message();
     EXPECT_EQ(p.w.state.m_dwDirty, kDirtyAntennas) << c.name << ": the changes must stay unsaved";
     EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored)) << c.name;
 
     // After the reload offered, the next save goes through.
-    ASSERT_TRUE(ReloadStore(p.w.state).ok) << c.name;
+    ASSERT_TRUE(ReloadStore(p.w.state).ok()) << c.name;
     EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
     p.w.state.m_pAntennas.push_back(Antenna(56, "MINE AGAIN"));
     p.w.state.m_dwDirty = kDirtyAntennas;
-    const OpResult again = SaveStore(p.w.state, "test");
-    EXPECT_TRUE(again.ok) << c.name << ": " << again.message;
+    const auto again = SaveStore(p.w.state, "test");
+    EXPECT_TRUE(again.ok()) << c.name << ": " << again.message();
   }
 }
 
@@ -472,19 +520,19 @@ TEST(AntennaStore, ExportMarksRefusedWhenAnotherProgramSavedSinceTheLoad) {
   LoadedPair p;
   p.other.m_pAntennas.push_back(Antenna(77, "OTHER"));
   p.other.m_dwDirty = kDirtyAntennas | kDirtyJsim;
-  ASSERT_TRUE(SaveStore(p.other, "test").ok);
+  ASSERT_TRUE(SaveStore(p.other, "test").ok());
   const auto stored = StoreRecords(p.w.Working());
 
-  const OpResult r = SavePcvExportMarks(p.w.state, true);
-  EXPECT_FALSE(r.ok);
+  const auto r = SavePcvExportMarks(p.w.state, true);
+  EXPECT_FALSE(r.ok());
   EXPECT_TRUE(p.w.state.m_bStoreMoved);
-  EXPECT_NE(r.message.find("another program saved"), std::string::npos) << r.message;
+  EXPECT_NE(r.message().find("another program saved"), std::string::npos) << r.message();
   EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored));
 
   // Loaded again, the marks go through and leave the generation where the next save expects.
-  ASSERT_TRUE(ReloadStore(p.w.state).ok);
-  const OpResult again = SavePcvExportMarks(p.w.state, true);
-  EXPECT_TRUE(again.ok) << again.message;
+  ASSERT_TRUE(ReloadStore(p.w.state).ok());
+  const auto again = SavePcvExportMarks(p.w.state, true);
+  EXPECT_TRUE(again.ok()) << again.message();
   EXPECT_EQ(StoredGeneration(p.w.Working()), p.w.state.m_nStoreGeneration);
 }
 
@@ -492,25 +540,26 @@ TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(1));
   EXPECT_EQ(StoredGeneration(w.Working()), 0) << "a store of an earlier build is generation 0";
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   EXPECT_EQ(w.state.m_nStoreGeneration, 0);
   for (int64_t n = 1; n <= 3; ++n) {
     w.state.m_dwDirty = kDirtyAntennas;
-    ASSERT_TRUE(SaveStore(w.state, "test").ok);
+    ASSERT_TRUE(SaveStore(w.state, "test").ok());
     EXPECT_EQ(w.state.m_nStoreGeneration, n);
     EXPECT_EQ(StoredGeneration(w.Working()), n);
   }
   // The pristine data are no load of the working store.
   MakeStore(w.Pristine(), SampleContent(1));
-  ASSERT_TRUE(LoadStore(w.state, 1).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Pristine).ok());
   EXPECT_EQ(w.state.m_nStoreGeneration, -1);
   // A save that fails keeps the store's generation.
   AntCorrState moved;
   moved.m_ws = w.state.m_ws;
-  ASSERT_TRUE(LoadStore(moved, 0).ok);
+  SearchFolders(moved);
+  ASSERT_TRUE(LoadStore(moved, StoreSource::Working).ok());
   moved.m_nStoreGeneration = 1;
   moved.m_dwDirty = kDirtyAntennas;
-  EXPECT_FALSE(SaveStore(moved, "test").ok);
+  EXPECT_FALSE(SaveStore(moved, "test").ok());
   EXPECT_EQ(StoredGeneration(w.Working()), 3);
 }
 
@@ -530,7 +579,7 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
     namespace fs = std::filesystem;
     const auto before = c.imd ? fs::last_write_time(w.Imd()) : fs::file_time_type{};
     const std::string bytes = ReadFile(w.Working());
-    ASSERT_TRUE(LoadStore(w.state, 0, LoadMode::WriteNothing).ok) << c.name;
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working, LoadMode::WriteNothing).ok()) << c.name;
     EXPECT_EQ(w.state.m_pAntennas.size(), 1u) << c.name;
     EXPECT_EQ(Text(w.state.Slot(1)), "1.05") << c.name;
     EXPECT_EQ(fs::exists(w.Imd()), c.imd != nullptr) << c.name;
@@ -540,7 +589,7 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
     }
     EXPECT_EQ(ReadFile(w.Working()), bytes) << c.name;
     // The window's load keeps rewriting it.
-    ASSERT_TRUE(LoadStore(w.state, 0).ok) << c.name;
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
     EXPECT_EQ(platform::IniFile(w.Imd()).GetString("ANTENNA", "Version", "-"), "1.05") << c.name;
   }
 }
@@ -549,24 +598,28 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
 TEST(AntennaStore, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(1));
-  ASSERT_TRUE(LoadStore(w.state, 0).ok);
+  ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   std::filesystem::remove(w.Imd());
   std::filesystem::create_directory(w.Imd());  // the version file cannot be replaced
   w.state.m_pAntennas.push_back(Antenna(9, "SAVED"));
   w.state.m_dwDirty = kDirtyAntennas | kDirtyJsim;
-  const OpResult r = SaveStore(w.state, "test");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message.rfind("the antenna data were saved in " + w.Working() +
-                                ", but the version file could not be written: ",
-                            0),
+  const auto r = SaveStore(w.state, "test");
+  EXPECT_FALSE(r.ok());
+  if (!r.ok()) {
+    EXPECT_EQ(r.code(), SaveFault::VersionFileNotWritten);
+  }
+  EXPECT_EQ(r.message().rfind("the antenna data were saved in " + w.Working() +
+                                  ", but the version file could not be written: ",
+                              0),
             0u)
-      << r.message;
-  EXPECT_NE(r.message.find("GpsAntenna.imd"), std::string::npos) << r.message;
-  EXPECT_EQ(r.message.find("not saved"), std::string::npos) << r.message;
+      << r.message();
+  EXPECT_NE(r.message().find("GpsAntenna.imd"), std::string::npos) << r.message();
+  EXPECT_EQ(r.message().find("not saved"), std::string::npos) << r.message();
   EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store holds the changes";
   AntCorrState again;
   again.m_ws = w.state.m_ws;
-  ASSERT_TRUE(LoadStore(again, 0, LoadMode::WriteNothing).ok);
+  SearchFolders(again);
+  ASSERT_TRUE(LoadStore(again, StoreSource::Working, LoadMode::WriteNothing).ok());
   EXPECT_EQ(again.m_pAntennas.size(), 2u);
 }
 
@@ -622,17 +675,18 @@ TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
     c.damage(w.Working());
     const bool existed = std::filesystem::exists(w.Working());
     const std::string damagedBytes = existed ? ReadFile(w.Working()) : "";
-    ASSERT_FALSE(LoadStore(w.state, 0).ok) << c.name;
+    ASSERT_FALSE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
 
     std::string backup;
-    const OpResult r = RestoreStore(w.state, &backup);
-    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    const auto r = RestoreStore(w.state);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.message();
+    backup = r->strBackupPath;
     EXPECT_EQ(w.state.m_dwDirty, 0u) << c.name;
     EXPECT_FALSE(w.state.m_bLoadFailed) << c.name;
     const std::string folder = w.dir.File("CommonData");
     if (c.backup) {
       ASSERT_FALSE(backup.empty()) << c.name;
-      EXPECT_NE(r.message.find(backup), std::string::npos) << c.name << ": " << r.message;
+      EXPECT_NE(r->strNote.find(backup), std::string::npos) << c.name << ": " << r->strNote;
       EXPECT_EQ(ReadFile(backup), damagedBytes) << c.name << ": the damaged file is kept whole";
     } else {
       EXPECT_TRUE(backup.empty()) << c.name;
@@ -641,8 +695,9 @@ TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
 
     AntCorrState after;
     after.m_ws = w.state.m_ws;
-    const OpResult loaded = LoadStore(after, 0);
-    ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.message;
+    SearchFolders(after);
+    const auto loaded = LoadStore(after, StoreSource::Working);
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.message();
     EXPECT_EQ(after.m_pAntennas.size(), 4u) << c.name;
     EXPECT_EQ(after.m_pJsimRecords.size(), 2u) << c.name;
     EXPECT_EQ(Text(after.Slot(1)), "1.05") << c.name;
@@ -654,7 +709,7 @@ TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
         << c.name;
     // The restoring state may save at once: its generation is the new store's.
     w.state.m_dwDirty = kDirtyAntennas;
-    EXPECT_TRUE(SaveStore(w.state, "test").ok) << c.name;
+    EXPECT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
       EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos)
           << c.name << ": left behind " << e.path();
@@ -680,8 +735,9 @@ TEST(AntennaStore, RestoreNeverReplacesAnEarlierBackupAndTakesTheJournalAlong) {
   WriteFile(w.Working() + "-journal", "its journal");
 
   std::string backup;
-  const OpResult r = RestoreStore(w.state, &backup);
-  ASSERT_TRUE(r.ok) << r.message;
+  const auto r = RestoreStore(w.state);
+  ASSERT_TRUE(r.ok()) << r.message();
+  backup = r->strBackupPath;
   for (size_t i = 0; i < planted.size(); ++i) {
     EXPECT_EQ(ReadFile(planted[i]), "earlier backup " + std::to_string(now - 1 + i)) << planted[i];
   }
@@ -692,7 +748,8 @@ TEST(AntennaStore, RestoreNeverReplacesAnEarlierBackupAndTakesTheJournalAlong) {
       << "a stale journal would be applied to the new store";
   AntCorrState after;
   after.m_ws = w.state.m_ws;
-  ASSERT_TRUE(LoadStore(after, 0).ok);
+  SearchFolders(after);
+  ASSERT_TRUE(LoadStore(after, StoreSource::Working).ok());
   EXPECT_EQ(after.m_pAntennas.size(), 2u);
 }
 
@@ -706,11 +763,12 @@ TEST(AntennaStore, RestoreLeavesABusyStoreAlone) {
   ASSERT_EQ(sqlite3_open(w.Working().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::string backup;
-  const OpResult r = RestoreStore(w.state, &backup);
+  const auto r = RestoreStore(w.state);
+  if (r.ok()) backup = r->strBackupPath;
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.message.find("in use"), std::string::npos) << r.message;
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message().find("in use"), std::string::npos) << r.message();
   EXPECT_TRUE(backup.empty());
   EXPECT_TRUE(DamagedNames(w.dir.File("CommonData")).empty());
   EXPECT_EQ(ReadFile(w.Working()), before);

@@ -37,7 +37,11 @@ struct RegFixture {
     if (!v) return std::nullopt;
     return v->data;
   }
-  void Init() { InitConfigPaths(state, mb, &why); }
+  void Init() {
+    const platform::Result<> found = InitConfigPaths(state, mb);
+    why = found.ok() ? std::string() : found.message();
+    EXPECT_EQ(found.ok(), state.m_bVendorPresent == 1) << why;
+  }
 };
 
 std::string Share(const std::string& path) {

@@ -23,8 +23,8 @@ std::string Walk(RecordStore& s, int key) {
 
 TEST(RecordStore, WalksEachKeyInInsertionOrder) {
   testsupport::TempDir d;
-  std::string error;
-  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error)) << error;
+  const platform::Result<> made = RecordStore::Create(d.File("s.mdb"));
+  ASSERT_TRUE(made.ok()) << made.message();
   RecordStore s;
   ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite)) << s.Error();
   for (auto [type, c] : {std::pair{10000, 'a'},
@@ -45,8 +45,7 @@ TEST(RecordStore, WalksEachKeyInInsertionOrder) {
 
 TEST(RecordStore, DeleteUntilEmptyRemovesOnlyThatKey) {
   testsupport::TempDir d;
-  std::string error;
-  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb")).ok());
   RecordStore s;
   ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));
   for (char c : std::string("abc")) s.db_fillnew(10000, &c, 1);
@@ -75,8 +74,7 @@ TEST(RecordStore, OpeningNeverCreatesAFile) {
 
 TEST(RecordStore, RefusesReadIntoBufferOfAnotherSize) {
   testsupport::TempDir d;
-  std::string error;
-  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb")).ok());
   RecordStore s;
   ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));
   const char rec[5] = {1, 2, 3, 4, 5};
@@ -89,8 +87,7 @@ TEST(RecordStore, RefusesReadIntoBufferOfAnotherSize) {
 
 TEST(RecordStore, RollbackDiscardsTheSave) {
   testsupport::TempDir d;
-  std::string error;
-  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb"), &error));
+  ASSERT_TRUE(RecordStore::Create(d.File("s.mdb")).ok());
   {
     RecordStore s;
     ASSERT_TRUE(s.db_open(d.File("s.mdb"), RecordStore::Mode::ReadWrite));

@@ -18,10 +18,9 @@ TEST(RecordStore, CreatesTheStoreReadableByAllWhateverTheUmask) {
   testsupport::TempDir d;
   const std::string path = d.File("GpsAntenna.mdb");
   const mode_t old = umask(077);
-  std::string error;
-  const bool bCreated = RecordStore::Create(path, &error);
+  const platform::Result<> created = RecordStore::Create(path);
   umask(old);
-  ASSERT_TRUE(bCreated) << error;
+  ASSERT_TRUE(created.ok()) << created.message();
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -33,8 +32,8 @@ TEST(RecordStore, NeverCreatesOrOpensThroughALink) {
   testsupport::TempDir d;
   testsupport::TempDir outside;
   const std::string real = outside.File("real.mdb");
-  std::string error;
-  ASSERT_TRUE(RecordStore::Create(real, &error)) << error;
+  const platform::Result<> made = RecordStore::Create(real);
+  ASSERT_TRUE(made.ok()) << made.message();
   const std::string bytes = testsupport::ReadFile(real);
   ASSERT_EQ(symlink(real.c_str(), d.File("linked.mdb").c_str()), 0);
   ASSERT_EQ(symlink(outside.File("none.mdb").c_str(), d.File("dangling.mdb").c_str()), 0);
@@ -46,9 +45,9 @@ TEST(RecordStore, NeverCreatesOrOpensThroughALink) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = d.File(c.file);
-    error.clear();
-    EXPECT_FALSE(RecordStore::Create(path, &error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    const platform::Result<> refused = RecordStore::Create(path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find(path), std::string::npos) << refused.message();
     RecordStore s;
     EXPECT_FALSE(s.db_open(path, RecordStore::Mode::ReadWrite));
     EXPECT_NE(s.Error().find(path), std::string::npos) << s.Error();

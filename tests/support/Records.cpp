@@ -116,8 +116,9 @@ model::VersionSlot WorkedJsimSlot() {
 
 void MakeStore(const std::string& path, const StoreContent& content) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::string error;
-  if (!model::RecordStore::Create(path, &error)) throw std::runtime_error(error);
+  if (platform::Result<> made = model::RecordStore::Create(path); !made) {
+    throw std::runtime_error(made.message());
+  }
   model::RecordStore store;
   store.db_open(path, model::RecordStore::Mode::ReadWrite);
   store.BeginTransaction();

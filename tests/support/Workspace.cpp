@@ -53,6 +53,12 @@ Workspace::Workspace(const std::string& sub) {
   state.m_ws.m_strRoot = root;
   fs::create_directories(root + "/CommonData");
   fs::create_directories(root + "/SystemData/SysJkn");
+  SearchFolders(state);
+}
+
+void SearchFolders(model::AntCorrState& s) {
+  host::ScriptedMessageBox mb;
+  static_cast<void>(model::InitConfigPaths(s, mb));
 }
 
 void Workspace::AddVendor() {
@@ -90,18 +96,19 @@ void Workspace::Open(const std::vector<model::AntennaRecord>& antennas,
   content.Add(model::kTypeVersion, WorkedJsimSlot());
   if (bImported) content.Add(model::kTypeVersion, Version(8, "PCVimport", "2"));
   Seed(content);
-  std::string why;
-  model::InitConfigPaths(state, mb, &why);
-  ASSERT_EQ(state.m_bVendorPresent, 1) << why;
-  const auto loaded = model::LoadStore(state, 0);
-  ASSERT_TRUE(loaded.ok) << loaded.message;
+  const platform::Result<> found = model::InitConfigPaths(state, mb);
+  ASSERT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
+  const platform::Result<model::StoreLoad> loaded =
+      model::LoadStore(state, model::StoreSource::Working);
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
 }
 
 model::AntCorrState Workspace::Reloaded() const {
   model::AntCorrState s;
   s.m_ws = state.m_ws;
-  const auto r = model::LoadStore(s, 0);
-  EXPECT_TRUE(r.ok) << r.message;
+  static_cast<model::ConfigPaths&>(s) = state;  // the folders this workspace was opened with
+  const platform::Result<model::StoreLoad> r = model::LoadStore(s, model::StoreSource::Working);
+  EXPECT_TRUE(r.ok()) << r.message();
   return s;
 }
 

@@ -33,6 +33,10 @@ void RegisterCustomFolder(const std::string& registryPath, const std::string& fo
 // The names in folder, sorted; empty when it does not exist.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+// Looks for the office software's folders for s, as opening a workspace does before the
+// load; a workspace without a registry file has none, and a load then reads the store alone.
+void SearchFolders(model::AntCorrState& s);
+
 class Workspace {
  public:
   // The workspace root with CommonData and SystemData/SysJkn; sub (optional) puts the root

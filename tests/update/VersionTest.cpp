@@ -201,9 +201,8 @@ struct VendorWorkspace {
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n\"SharedFilesLocation\"=\"" +
                   dir.File("Vendor/Shared/") + "\"\r\n\r\n" + uninstall);
-    std::string why;
-    model::InitConfigPaths(state, mb, &why);
-    EXPECT_EQ(state.m_bVendorPresent, 1) << why;
+    const platform::Result<> found = model::InitConfigPaths(state, mb);
+    EXPECT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
   }
   std::string Version(int kind) const {
     return std::string(model::FieldText(state.Slot(kind).version));
