@@ -18,9 +18,9 @@ void AddWorkspaceCommands(CLI::App& app, CliContext& ctx) {
     const std::string root = ctx.Root();
     // Seeding over an existing workspace replaces its store: not while another program uses it.
     if (*force && std::filesystem::is_directory(root) && !ctx.LockWorkspace()) return;
-    const model::OpResult r = InitWorkspace(root, FindDataDir(), *force);
-    if (!r.ok) {
-      ctx.Fail("init-workspace failed: " + r.message);
+    const platform::Result<> r = InitWorkspace(root, FindDataDir(), *force);
+    if (!r) {
+      ctx.Fail("init-workspace failed: " + r.message());
       return;
     }
     // A first open records the custom folder in the registry and writes the version file.

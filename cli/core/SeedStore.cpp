@@ -8,14 +8,15 @@
 
 namespace cli {
 
-model::OpResult ReadTablesFile(const std::string& path, model::AntennaTables* t) {
+platform::Result<model::AntennaTables> ReadTablesFile(const std::string& path) {
   std::string text;
   std::string error;
-  if (!platform::ReadWholeFile(path, &text, &error)) return model::OpResult::Fail(error);
+  if (!platform::ReadWholeFile(path, &text, &error)) return platform::Fail(error);
   const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (j.is_discarded()) return model::OpResult::Fail(path + ": not valid JSON");
-  if (!TablesFromJson(j, t, &error)) return model::OpResult::Fail(path + ": " + error);
-  return model::OpResult::Ok();
+  if (j.is_discarded()) return platform::Fail(path + ": not valid JSON");
+  platform::Result<model::AntennaTables> t = TablesFromJson(j);
+  if (!t) return platform::Fail(path + ": " + t.message());
+  return t;
 }
 
 namespace {
@@ -30,9 +31,9 @@ bool AddAll(model::RecordStore& store, int type, const std::vector<R>& records) 
 
 }  // namespace
 
-model::OpResult WriteStoreFile(const std::string& path, const model::AntennaTables& t) {
+platform::Result<> WriteStoreFile(const std::string& path, const model::AntennaTables& t) {
   std::string error;
-  if (!model::RecordStore::Create(path, &error)) return model::OpResult::Fail(error);
+  if (!model::RecordStore::Create(path, &error)) return platform::Fail(error);
   model::RecordStore store;
   bool ok = store.db_open(path, model::RecordStore::Mode::ReadWrite) && store.BeginTransaction() &&
             AddAll(store, model::kTypeAntenna, t.m_pAntennas) &&
@@ -50,9 +51,9 @@ model::OpResult WriteStoreFile(const std::string& path, const model::AntennaTabl
     store.db_close();
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    return model::OpResult::Fail(why);
+    return platform::Fail(why);
   }
-  return model::OpResult::Ok();
+  return {};
 }
 
 }  // namespace cli

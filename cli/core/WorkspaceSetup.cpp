@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "cli/core/SeedStore.h"
 #include "platform/FileIo.h"
@@ -48,20 +49,20 @@ constexpr const char* kModuleSettingsName = "AntCorrCfg.ini";  // at the root
 
 // Writes bytes as the seeded file path with exactly mode, replacing what stands there (a link
 // in its place included, whose target stays as it is).
-model::OpResult WriteSeededFile(const std::string& path, std::string_view bytes, unsigned mode) {
+platform::Result<> WriteSeededFile(const std::string& path, std::string_view bytes, unsigned mode) {
   platform::AtomicWriteOptions options;
   options.m_nNewFileMode = mode;
   options.m_rule = platform::ModeRule::kExactly;
   options.m_bKeepOwner = false;
   std::string error;
   if (!platform::WriteFileAtomic(path, bytes, &error, options)) {
-    return model::OpResult::Fail(error);
+    return platform::Fail(error);
   }
-  return model::OpResult::Ok();
+  return {};
 }
 
 // Gives the regular file at path exactly mode, through a descriptor that refuses a link.
-model::OpResult SetFileMode(const std::string& path, unsigned mode) {
+platform::Result<> SetFileMode(const std::string& path, unsigned mode) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   int err = fd < 0 ? errno : 0;
@@ -70,12 +71,12 @@ model::OpResult SetFileMode(const std::string& path, unsigned mode) {
   if (fd >= 0 && err == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
   if (fd >= 0) close(fd);
   if (err != 0) {
-    return model::OpResult::Fail(path + ": cannot set its permissions: " + std::strerror(err));
+    return platform::Fail(path + ": cannot set its permissions: " + std::strerror(err));
   }
-  return model::OpResult::Ok();
+  return {};
 }
 
-model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
+platform::Result<> CopyTree(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
@@ -85,23 +86,23 @@ model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
     std::string error;
     if (it->is_directory(ec)) {
       if (!platform::MakeFolders(target.string(), kFolderMode, &error)) {
-        return model::OpResult::Fail(error);
+        return platform::Fail(error);
       }
       continue;
     }
     if (ec) break;
     if (!platform::MakeFolders(target.parent_path().string(), kFolderMode, &error)) {
-      return model::OpResult::Fail(error);
+      return platform::Fail(error);
     }
     std::string bytes;
     if (!platform::ReadWholeFile(it->path().string(), &bytes, &error)) {
-      return model::OpResult::Fail(error);
+      return platform::Fail(error);
     }
     const unsigned mode = rel.string() == kModuleSettingsName ? kPrivateFileMode : kFileMode;
-    if (model::OpResult r = WriteSeededFile(target.string(), bytes, mode); !r.ok) return r;
+    if (platform::Result<> r = WriteSeededFile(target.string(), bytes, mode); !r) return r;
   }
-  if (ec) return model::OpResult::Fail(from.string() + ": cannot be read: " + ec.message());
-  return model::OpResult::Ok();
+  if (ec) return platform::Fail(from.string() + ": cannot be read: " + ec.message());
+  return {};
 }
 
 }  // namespace
@@ -118,20 +119,21 @@ std::string FindDataDir() {
   return {};
 }
 
-model::OpResult InitWorkspace(const std::string& rootText, const std::string& dataDir, bool force) {
+platform::Result<> InitWorkspace(const std::string& rootText, const std::string& dataDir,
+                                 bool force) {
   const fs::path root(rootText);
   std::error_code ec;
   if (dataDir.empty()) {
-    return model::OpResult::Fail("the demo data folder (share/antcorrcfg/data) was not found");
+    return platform::Fail("the demo data folder (share/antcorrcfg/data) was not found");
   }
   if (fs::exists(root, ec)) {
     if (!fs::is_directory(root, ec)) {
-      return model::OpResult::Fail(rootText + ": exists and is not a folder");
+      return platform::Fail(rootText + ": exists and is not a folder");
     }
     if (!fs::is_empty(root, ec) && !force) {
-      return model::OpResult::Fail(rootText +
-                                   ": the folder already holds files; use --force to "
-                                   "seed it anyway");
+      return platform::Fail(rootText +
+                            ": the folder already holds files; use --force to "
+                            "seed it anyway");
     }
   }
   const fs::path data(dataDir);
@@ -146,41 +148,40 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
         Folder{"Vendor/Shared/CustomConfig", kFolderMode}}) {
     std::string error;
     if (!platform::MakeFolders((root / f.name).string(), f.mode, &error)) {
-      return model::OpResult::Fail(error);
+      return platform::Fail(error);
     }
   }
-  if (model::OpResult r = CopyTree(data / "workspace", root); !r.ok) return r;
+  if (platform::Result<> r = CopyTree(data / "workspace", root); !r) return r;
 
   std::string text;
   std::string error;
   const std::string regIn = (data / "workspace" / "registry.reg.in").string();
-  if (!platform::ReadWholeFile(regIn, &text, &error)) return model::OpResult::Fail(error);
+  if (!platform::ReadWholeFile(regIn, &text, &error)) return platform::Fail(error);
   const std::string absRoot = fs::absolute(root, ec).lexically_normal().string();
-  if (model::OpResult r = WriteSeededFile((root / "registry.reg").string(),
-                                          ReplaceAll(text, "@ROOT@", Escaped(absRoot)), kFileMode);
-      !r.ok) {
+  if (platform::Result<> r =
+          WriteSeededFile((root / "registry.reg").string(),
+                          ReplaceAll(text, "@ROOT@", Escaped(absRoot)), kFileMode);
+      !r) {
     return r;
   }
 
-  model::AntennaTables seed;
-  if (model::OpResult r = ReadTablesFile((data / "seed" / "pristine.json").string(), &seed);
-      !r.ok) {
-    return r;
-  }
+  platform::Result<model::AntennaTables> seed =
+      ReadTablesFile((data / "seed" / "pristine.json").string());
+  if (!seed) return std::move(seed).error();
   const fs::path pristine = root / "SystemData" / "SysJkn" / "GpsAntenna.mdb";
   const fs::path working = root / "CommonData" / "GpsAntenna.mdb";
   for (const fs::path& p : {pristine, working}) {
     fs::remove(p, ec);
     fs::remove(p.string() + "-journal", ec);
   }
-  if (model::OpResult r = WriteStoreFile(pristine.string(), seed); !r.ok) return r;
+  if (platform::Result<> r = WriteStoreFile(pristine.string(), *seed); !r) return r;
   std::string bytes;
   if (!platform::ReadWholeFile(pristine.string(), &bytes, &error)) {
-    return model::OpResult::Fail(error);
+    return platform::Fail(error);
   }
-  if (model::OpResult r = WriteSeededFile(working.string(), bytes, kFileMode); !r.ok) return r;
-  if (model::OpResult r = SetFileMode(pristine.string(), kPristineStoreMode); !r.ok) return r;
-  return model::OpResult::Ok();
+  if (platform::Result<> r = WriteSeededFile(working.string(), bytes, kFileMode); !r) return r;
+  if (platform::Result<> r = SetFileMode(pristine.string(), kPristineStoreMode); !r) return r;
+  return {};
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "cli/core/SeedStore.h"
 
@@ -14,12 +15,17 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const bool bExisted = std::filesystem::exists(std::filesystem::symlink_status(argv[2], ec));
   model::AntennaTables tables;
-  model::OpResult r = cli::ReadTablesFile(argv[1], &tables);
-  if (r.ok) r = cli::WriteStoreFile(argv[2], tables);
-  if (!r.ok) {
+  platform::Result<> r;
+  if (platform::Result<model::AntennaTables> read = cli::ReadTablesFile(argv[1]); read) {
+    tables = std::move(read).value();
+    r = cli::WriteStoreFile(argv[2], tables);
+  } else {
+    r = std::move(read).error();
+  }
+  if (!r) {
     // A store this run began (its creation failing half way) is no store: it goes.
     if (!bExisted) std::filesystem::remove(argv[2], ec);
-    std::fprintf(stderr, "make_store: %s\n", r.message.c_str());
+    std::fprintf(stderr, "make_store: %s\n", r.message().c_str());
     return 1;
   }
   std::printf("%s: %zu antennas, %zu vendor antennas\n", argv[2], tables.m_pAntennas.size(),
