@@ -99,8 +99,7 @@ void CheckUpdates(CliContext& ctx, bool json) {
     return;
   }
 
-  std::string cfgInstalled;
-  update::GetInstalledVersions(ctx.m_state, &cfgInstalled);
+  const std::string cfgInstalled = update::GetInstalledVersions(ctx.m_state);
   const update::ComparedItems items =
       update::CompareItems(cfgInstalled, ctx.m_state, fetch.m_gnssInfo, fetch.m_bGnssInfoRead);
 
