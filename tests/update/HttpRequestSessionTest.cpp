@@ -611,6 +611,27 @@ TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
   EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path())) << "nothing was written";
 }
 
+// The codes keep the transfer's own numbers, which callers that must speak a number rely on.
+TEST(TransferResult, KeepsTheTransfersNumbers) {
+  struct Case {
+    const char* name;
+    TransferResult result;
+    int32_t number;
+  } cases[] = {
+      {"success", TransferResult(), 0},
+      {"bad argument", platform::Fail(TransferCode::BadArgument, "refused"), -1},
+      {"network", platform::Fail(TransferCode::Network, "broken"), -2},
+      {"status", platform::Fail(TransferCode::Status, "404"), -3},
+      {"write", platform::Fail(TransferCode::Write, "full"), -4},
+      {"create", platform::Fail(TransferCode::Create, "no folder"), -5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TransferNumber(c.result), c.number) << c.name;
+  }
+  const TransferBody fetched = std::string("body");
+  EXPECT_EQ(TransferNumber(fetched), 0);
+}
+
 TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
   TempDir dir;
   const updatetest::Certificate cert =
