@@ -86,7 +86,7 @@ class UpdateWorkers : public testing::Test {
     m_server.m_settings.m_strPassword = kPassword;
     m_server.m_pMessageBox = &m_box;
     m_dlg.m_pServer = &m_server;
-    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws);
+    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws).value();
     m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
   }
 
@@ -340,6 +340,21 @@ TEST_F(UpdateWorkers, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
   }
   unsetenv("http_proxy");
   EXPECT_EQ(s_server->CredentialedHits("http://updates.example/"), 0);
+}
+
+// A regular file where the temporary folder belongs: no catalogue path, and the reason names it.
+TEST(CatalogueSource, FilePathFailsNamingAFolderThatCannotBeMade) {
+  TempDir dir;
+  host::Workspace ws;
+  ws.m_strRoot = dir.Path().string();
+  const platform::Result<std::string> made = update::CatalogueFilePath(ws);
+  ASSERT_TRUE(made.ok()) << made.message();
+  const std::string folder = std::filesystem::path(*made).parent_path().string();
+  std::filesystem::remove_all(folder);
+  WriteFile(folder, "a file, not a folder");
+  const platform::Result<std::string> refused = update::CatalogueFilePath(ws);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.message().find(folder), std::string::npos) << refused.message();
 }
 
 TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
