@@ -337,18 +337,16 @@ json TablesToJson(const AntennaTables& t) {
 platform::Result<AntennaTables> TablesFromJson(const json& j) {
   if (!j.is_object()) return platform::Fail("the tables are not a JSON object");
   AntennaTables tables;
-  AntennaTables* t = &tables;
   std::string why;
-  std::string* error = &why;
   std::vector<VersionSlot> versions;
-  if (!ArrayFromJson(j, "antennas", kAntennaFields, &t->m_pAntennas, error) ||
-      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &t->m_pVendorAntennas, error) ||
-      !ArrayFromJson(j, "links", kLinkFields, &t->m_pLinks, error) ||
-      !ArrayFromJson(j, "jsimRecords", kJsimFields, &t->m_pJsimRecords, error) ||
-      !ArrayFromJson(j, "versions", kVersionFields, &versions, error)) {
+  if (!ArrayFromJson(j, "antennas", kAntennaFields, &tables.m_pAntennas, &why) ||
+      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &tables.m_pVendorAntennas, &why) ||
+      !ArrayFromJson(j, "links", kLinkFields, &tables.m_pLinks, &why) ||
+      !ArrayFromJson(j, "jsimRecords", kJsimFields, &tables.m_pJsimRecords, &why) ||
+      !ArrayFromJson(j, "versions", kVersionFields, &versions, &why)) {
     return platform::Fail(std::move(why));
   }
-  t->ClearSlots();
+  tables.ClearSlots();
   const json& jv = j.contains("versions") ? j["versions"] : json::array();
   for (size_t i = 0; i < versions.size(); ++i) {
     VersionSlot& v = versions[i];
@@ -367,7 +365,7 @@ platform::Result<AntennaTables> TablesFromJson(const json& j) {
       std::memset(v.version + 6, 0, 9);
       std::memcpy(v.version + 6, date.data(), date.size());
     }
-    t->m_versions[v.kind - 1] = v;
+    tables.m_versions[v.kind - 1] = v;
   }
   return tables;
 }
