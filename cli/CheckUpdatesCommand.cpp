@@ -69,8 +69,8 @@ void CheckUpdates(CliContext& ctx, bool json) {
              ws.ModuleSettingsPath() + ")");
     return;
   }
-  if (!update::CheckServerAccess(server.m_settings, &error)) {
-    ctx.Fail("check-updates: " + error + " (BaseUrl in [UpdateServer] of " +
+  if (platform::Result<> access = update::CheckServerAccess(server.m_settings); !access) {
+    ctx.Fail("check-updates: " + access.message() + " (BaseUrl in [UpdateServer] of " +
              ws.ModuleSettingsPath() + ")");
     return;
   }
@@ -81,26 +81,26 @@ void CheckUpdates(CliContext& ctx, bool json) {
   if (worker.Start([&fetch] { return update::GnssInfoThreadProc(fetch); })) {
     worker.Wait();
   } else {
-    fetch.m_nFetchResult = update::kTransferNetwork;
-    fetch.m_strFetchError = "no worker thread could be started";
+    fetch.m_fetchResult =
+        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+    fetch.m_strFetchError = fetch.m_fetchResult.message();
   }
   const std::string url = update::UrlForDisplay(fetch.m_strCatalogueUrl);
   // Where the catalogue came from when the server redirected the request.
   const std::string finalUrl = fetch.m_strFinalUrl.empty() ? url : fetch.m_strFinalUrl;
   const std::string from = finalUrl == url ? url : finalUrl + " (redirected from " + url + ")";
-  if (fetch.m_nFetchResult != update::kTransferOk) {
+  if (!fetch.m_fetchResult) {
     ctx.Fail("check-updates: cannot fetch the update catalogue " + url + ": " +
              fetch.m_strFetchError);
     return;
   }
-  if (fetch.m_bGnssInfoRead == 0) {
+  if (!fetch.m_bGnssInfoRead) {
     ctx.Fail("check-updates: the update catalogue " + from +
              " cannot be read: " + fetch.m_strFetchError);
     return;
   }
 
-  std::string cfgInstalled;
-  update::GetInstalledVersions(ctx.m_state, &cfgInstalled);
+  const std::string cfgInstalled = update::GetInstalledVersions(ctx.m_state);
   const update::ComparedItems items =
       update::CompareItems(cfgInstalled, ctx.m_state, fetch.m_gnssInfo, fetch.m_bGnssInfoRead);
 

@@ -23,11 +23,13 @@ std::string CatalogueUrl(const std::string& baseUrl, bool test) {
   return base + (test ? kTestCataloguePath : kCataloguePath);
 }
 
-std::string CatalogueFilePath(const host::Workspace& ws) {
+platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws) {
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
   std::error_code ec;
   platform::MakeFolders(folder, 0700, nullptr);  // downloads are ours alone until applied
-  if (!std::filesystem::is_directory(folder, ec)) return {};
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return platform::Fail(folder + ": the folder for downloads cannot be created");
+  }
   return folder + "/" + kCatalogueFileName;
 }
 

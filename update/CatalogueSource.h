@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/Workspace.h"
+#include "platform/Result.h"
 #include "update/UrlPolicy.h"
 
 namespace update {
@@ -26,7 +27,7 @@ bool UseTestServer(const host::Workspace& ws);
 std::string CatalogueUrl(const std::string& baseUrl, bool test);
 
 // Where a dialog keeps the downloaded catalogue: the host's temporary root folder (created
-// when missing) followed by GnssInfo.Xml. Empty when the folder cannot be created.
-std::string CatalogueFilePath(const host::Workspace& ws);
+// when missing) followed by GnssInfo.Xml. Fails, naming the folder, when it cannot be created.
+platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws);
 
 }  // namespace update

@@ -14,8 +14,7 @@ std::string SlotVersion(const model::AntennaTables& t, int kind) {
 }  // namespace
 
 ComparedItems CompareItems(const std::string& cfgUpdateInstalled, const model::AntennaTables& t,
-                           const GnssInfo& info, int32_t gnssInfoRead) {
-  const bool read = gnssInfoRead != 0;
+                           const GnssInfo& info, bool read) {
   struct Source {
     std::string installed;
     const std::string* latest;

@@ -32,9 +32,10 @@ struct ComparedItem {
 };
 using ComparedItems = std::array<ComparedItem, kComparedItemCount>;
 
-// Compares the seven items; an item that is not compared has both flags false.
+// Compares the seven items; gnssInfoRead says whether the catalogue was read. An item that
+// is not compared has both flags false.
 ComparedItems CompareItems(const std::string& cfgUpdateInstalled, const model::AntennaTables& t,
-                           const GnssInfo& info, int32_t gnssInfoRead);
+                           const GnssInfo& info, bool gnssInfoRead);
 
 // The flags as the online update dialog holds them (7 x 32-bit each).
 struct ItemFlags {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
@@ -214,10 +215,6 @@ class QuietXmlErrors {
   void* m_pOldContext;
 };
 
-void SetWhy(std::string* why, std::string text) {
-  if (why) *why = std::move(text);
-}
-
 }  // namespace
 
 std::string LastNameComponent(std::string_view name) {
@@ -231,23 +228,20 @@ std::string LastNameComponent(std::string_view name) {
   return std::string(name);
 }
 
-int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* why) {
-  info = GnssInfo{};
+platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
+  GnssInfo info;
   InitXmlOnce();
   if (bytes.empty()) {
-    SetWhy(why, "the file is empty");
-    return 0;
+    return platform::Fail("the file is empty");
   }
   if (bytes.size() > kMaxCatalogueBytes) {
-    SetWhy(why, "the file is larger than a catalogue can be");
-    return 0;
+    return platform::Fail("the file is larger than a catalogue can be");
   }
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   std::string converted;
   if (IsShiftJisName(DeclaredEncoding(bytes))) {
     if (!platform::StrictCp932ToUtf8(bytes, &converted)) {
-      SetWhy(why, "the text is not valid Shift_JIS (code page 932)");
-      return 0;
+      return platform::Fail("the text is not valid Shift_JIS (code page 932)");
     }
     bytes = converted;
     options |= XML_PARSE_IGNORE_ENC;
@@ -256,8 +250,7 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
   std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
   if (!ctxt) {
-    SetWhy(why, "the XML parser could not be started");
-    return 0;
+    return platform::Fail("the XML parser could not be started");
   }
   xmlCtxtUseOptions(ctxt.get(), options);
   ParseGuard guard;
@@ -266,8 +259,7 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
   ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntityDecl;
   xmlParseDocument(ctxt.get());
   if (guard.refusedEntity) {
-    SetWhy(why, "the document declares entities, which a catalogue never does");
-    return 0;
+    return platform::Fail("the document declares entities, which a catalogue never does");
   }
   if (!ctxt->wellFormed || !ctxt->myDoc) {
     const xmlError& e = ctxt->lastError;
@@ -277,13 +269,11 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
       while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
       text += " (line " + std::to_string(e.line) + ": " + msg + ")";
     }
-    SetWhy(why, text);
-    return 0;
+    return platform::Fail(std::move(text));
   }
   const xmlNode* root = xmlDocGetRootElement(ctxt->myDoc);
   if (!root || QualifiedName(root) != kRootName) {
-    SetWhy(why, std::string("the root element is not ") + kRootName);
-    return 0;
+    return platform::Fail(std::string("the root element is not ") + kRootName);
   }
   if (const xmlNode* e = FirstChildElement(root, "GNSSDATA")) {
     ReadItem(e, &info.gnssDataVersion, nullptr);
@@ -303,29 +293,24 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
   if (const xmlNode* e = FirstChildElement(root, "KorvaneCFGUpdate")) {
     ReadItem(e, &info.cfgUpdate.version, &info.cfgUpdate);
   }
-  return 1;
+  return info;
 }
 
-int32_t ReadGnssInfo(GnssInfo& info, const std::string& path, std::string* why) {
-  info = GnssInfo{};
+platform::Result<GnssInfo> ReadGnssInfo(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    SetWhy(why, path + ": no such file");
-    return 0;
+    return platform::Fail(path + ": no such file");
   }
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxCatalogueBytes) {
-    SetWhy(why, path + ": larger than a catalogue can be");
-    return 0;
+    return platform::Fail(path + ": larger than a catalogue can be");
   }
   std::string bytes;
   std::string error;
   if (!platform::ReadWholeFile(path, &bytes, &error)) {
-    SetWhy(why, error);
-    return 0;
+    return platform::Fail(error);
   }
-  std::string reason;
-  const int32_t r = ReadGnssInfoBytes(info, bytes, &reason);
-  if (r == 0) SetWhy(why, path + ": " + reason);
+  platform::Result<GnssInfo> r = ReadGnssInfoBytes(bytes);
+  if (!r) return platform::Fail(path + ": " + r.message());
   return r;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace update {
 
 // One downloadable file of the catalogue; CP932 texts.
@@ -36,19 +38,19 @@ struct GnssInfo {
 // Largest catalogue file read; a bigger one is not a catalogue.
 inline constexpr size_t kMaxCatalogueBytes = 16u << 20;
 
-// Empties all twelve fields, then reads the catalogue at path. Returns 1 when the file exists,
-// is well-formed XML and has the root element AntennaPhaseCharacteristic (even when it holds no
-// item), 0 otherwise: missing or unreadable file, malformed document, wrong root, a document
-// that declares entities (refused: a catalogue never needs them, and they are the means of
-// expansion bombs and of reaching outside files), text that is not valid in its encoding. The
-// parser never touches the network or any other file. A document declared Shift_JIS is read
-// as code page 932, whose extension characters the suite's own files use. Characters that code
-// page 932 lacks become "?". *why (optional) says why a read gave 0. Shows nothing; safe on
-// any thread.
-int32_t ReadGnssInfo(GnssInfo& info, const std::string& path, std::string* why = nullptr);
+// Reads the catalogue at path. Succeeds with the catalogue (fields the file lacks empty) when
+// the file exists, is well-formed XML and has the root element AntennaPhaseCharacteristic
+// (even when it holds no item). Fails, with a message saying why, for a missing or unreadable
+// file, a malformed document, a wrong root, a document that declares entities (refused: a
+// catalogue never needs them, and they are the means of expansion bombs and of reaching
+// outside files), text that is not valid in its encoding. The parser never touches the
+// network or any other file. A document declared Shift_JIS is read as code page 932, whose
+// extension characters the suite's own files use. Characters that code page 932 lacks become
+// "?". Shows nothing; safe on any thread.
+platform::Result<GnssInfo> ReadGnssInfo(const std::string& path);
 
 // The same from the file's bytes.
-int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* why = nullptr);
+platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes);
 
 // The last name component of a UTF-8 file name: what follows the last '/' or '\', without a
 // drive ("C:"); "." and ".." give the empty name.

@@ -93,7 +93,7 @@ struct Transfer {
   long headStatus = 0;               // status of the response head being received
   bool headLocation = false;         // that head names a Location
   bool bodyStarted = false;
-  TransferResult failure = kTransferOk;  // -2 to -5 taken by a callback
+  std::optional<TransferCode> failure;  // Network to Create, taken by a callback
   std::string why;
   int64_t announcedLength = -1;  // Content-Length of the latest response head, -1 when none
   Clock::time_point lastActivity = Clock::now();
@@ -112,7 +112,7 @@ struct Transfer {
     bodyStarted = true;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
-      failure = kTransferStatus;
+      failure = TransferCode::Status;
       why = "the server answered with status " + std::to_string(status);
       if (status == 401 && credentialsWithheld) {
         why +=
@@ -122,7 +122,7 @@ struct Transfer {
       return false;
     }
     if (maxBytes > 0 && announcedLength >= 0 && static_cast<uint64_t>(announcedLength) > maxBytes) {
-      failure = kTransferNetwork;
+      failure = TransferCode::Network;
       why = "the server announces " + std::to_string(announcedLength) + " bytes, more than the " +
             std::to_string(maxBytes) + " this download may have";
       return false;
@@ -136,7 +136,7 @@ struct Transfer {
       if (fd < 0 && errno == ELOOP && unlink(outputPath) == 0) fd = open(outputPath, flags, 0644);
       if (fd < 0) {
         const int err = errno;
-        failure = kTransferCreate;
+        failure = TransferCode::Create;
         why = std::string(outputPath) + ": cannot be created: " + std::strerror(err);
         ShowFileError("を作成できませんでした。", err);
         return false;
@@ -150,14 +150,14 @@ struct Transfer {
     return true;
   }
 
-  // Writes one piece whole. False (with -4 taken) when the file refuses it.
+  // Writes one piece whole. False (with Write taken) when the file refuses it.
   bool WritePiece(const char* p, size_t n) {
     while (n > 0) {
       const ssize_t w = write(fd, p, n);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         const int err = w < 0 ? errno : ENOSPC;
-        failure = kTransferWrite;
+        failure = TransferCode::Write;
         why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
         ShowFileError("への書き込み中にエラーが発生しました。", err);
         return false;
@@ -172,10 +172,10 @@ struct Transfer {
     if (fd < 0) return true;
     const int rc = close(fd);
     fd = -1;
-    if (rc != 0 && failure == kTransferOk) {
+    if (rc != 0 && !failure) {
       // A file whose last bytes never reached the disk is not a complete download.
       const int err = errno;
-      failure = kTransferWrite;
+      failure = TransferCode::Write;
       why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
       ShowFileError("への書き込み中にエラーが発生しました。", err);
       return false;
@@ -191,7 +191,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   if (!t.bodyStarted && !t.BeginBody()) return 0;  // abort: nothing of this body is read
   if (t.maxBytes > 0 && n > t.maxBytes - t.bodyBytes) {
     // An endless or oversized answer ends here, before it fills the disk or the memory.
-    t.failure = kTransferNetwork;
+    t.failure = TransferCode::Network;
     t.why = "the answer is larger than " + std::to_string(t.maxBytes) +
             " bytes, the most this download may have";
     return 0;
@@ -201,7 +201,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     try {
       t.memory->append(data, n);
     } catch (const std::bad_alloc&) {
-      t.failure = kTransferNetwork;
+      t.failure = TransferCode::Network;
       t.why = "not enough memory for the answer";
       return 0;
     }
@@ -264,7 +264,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const bool redirect =
         t.headLocation && (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
     if (redirect && ++t.redirects > kMaxRedirects) {
-      t.failure = kTransferNetwork;
+      t.failure = TransferCode::Network;
       t.why = "the server redirected more than " + std::to_string(kMaxRedirects) + " times";
       return 0;
     }
@@ -290,7 +290,7 @@ int OnPrereq(void* user, char*, char*, int, int) {
   curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
   const bool https = url && StartsWithNoCase(url, "https:");
   if (t.sawHttps && !https) {
-    t.failure = kTransferNetwork;
+    t.failure = TransferCode::Network;
     t.why = "the server redirected from https to plain http (" + UrlForDisplay(url ? url : "") +
             "), which is refused";
     return CURL_PREREQFUNC_ABORT;
@@ -391,41 +391,43 @@ CHttpRequestSession::CHttpRequestSession(TransferSettings settings)
 
 CHttpRequestSession::~CHttpRequestSession() = default;
 
-void CHttpRequestSession::Close() { m_strLastError.clear(); }
+void CHttpRequestSession::Close() {}
 
-TransferResult CHttpRequestSession::Request(const char* url, int useGet, const char* data,
+TransferResult CHttpRequestSession::Request(const char* url, RequestMethod method, const char* data,
                                             const char* user, const char* password,
                                             const char* outputPath, TransferProgress* progress) {
-  return Perform(url, useGet != 0, data, user, password, outputPath, nullptr, progress);
+  return Perform(url, method == RequestMethod::Get, data, user, password, outputPath, nullptr,
+                 progress);
 }
 
-TransferResult CHttpRequestSession::Fetch(const char* url, const char* user, const char* password,
-                                          std::string* body, TransferProgress* progress) {
-  body->clear();
-  const TransferResult r = Perform(url, true, nullptr, user, password, nullptr, body, progress);
-  if (r != kTransferOk) body->clear();
-  return r;
+TransferBody CHttpRequestSession::Fetch(const char* url, const char* user, const char* password,
+                                        TransferProgress* progress) {
+  std::string body;
+  TransferResult r = Perform(url, true, nullptr, user, password, nullptr, &body, progress);
+  if (!r) return std::move(r).error();
+  return body;
 }
 
 TransferResult CHttpRequestSession::Perform(const char* url, bool get, const char* data,
                                             const char* user, const char* password,
                                             const char* outputPath, std::string* memory,
                                             TransferProgress* progress) {
-  m_strLastError.clear();
   m_strFinalUrl.clear();
   if (progress) {
     progress->m_nContentLength = 0;
     progress->m_nReceived = 0;
   }
   if (outputPath && (std::strlen(outputPath) < 2 || IsFolder(outputPath))) {
-    m_strLastError = std::string("the output path \"") + outputPath + "\" is too short or a folder";
-    return kTransferBadArgument;
+    return platform::Fail(
+        TransferCode::BadArgument,
+        std::string("the output path \"") + outputPath + "\" is too short or a folder");
   }
   const std::string_view body = data ? data : "";
   std::string target;
-  if (!url || !FormUrl(url, get, body, &target, &m_strLastError)) {
-    if (!url) m_strLastError = "no address given";
-    return kTransferBadArgument;
+  std::string refused;
+  if (!url || !FormUrl(url, get, body, &target, &refused)) {
+    if (!url) refused = "no address given";
+    return platform::Fail(TransferCode::BadArgument, std::move(refused));
   }
 
   Transfer t;
@@ -440,7 +442,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
   // A file being received does not outlive an interrupted process.
   std::optional<CRemoveOnSignal> removeOnSignal;
   if (outputPath) removeOnSignal.emplace(outputPath);
-  TransferResult result = kTransferOk;
+  std::optional<TransferCode> result;
   {
     std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
@@ -454,8 +456,8 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
     };
     char errorText[CURL_ERROR_SIZE] = {};
     if (!easy || !multi) {
-      m_strLastError = "the HTTP client could not be started";
-      result = kTransferNetwork;
+      t.why = "the HTTP client could not be started";
+      result = TransferCode::Network;
     } else {
       CURL* h = easy.get();
       t.easy = h;
@@ -545,23 +547,23 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         m_strFinalUrl = UrlForDisplay(effective);
       }
 
-      if (t.failure != kTransferOk) {
+      if (t.failure) {
         result = t.failure;
       } else if (stalled) {
-        result = kTransferNetwork;
+        result = TransferCode::Network;
         t.why = "the server sent nothing for one second (time-out)";
       } else if (pastDeadline) {
-        result = kTransferNetwork;
+        result = TransferCode::Network;
         t.why = "the transfer did not complete within " + Duration(m_settings.m_nDeadlineMs) +
                 " (its deadline)";
       } else if (code != CURLE_OK) {
-        result = kTransferNetwork;
+        result = TransferCode::Network;
         t.why = errorText[0] ? errorText : curl_easy_strerror(code);
       } else if (!t.bodyStarted && !t.BeginBody()) {
         // An answer without a body: the status decides, an empty file is still made.
         result = t.failure;
       }
-      if (result == kTransferStatus && t.redirects > 0) {
+      if (result == TransferCode::Status && t.redirects > 0) {
         t.why += " at " + m_strFinalUrl;
         if (t.status == 401 && sendCredentials &&
             HostAndPort(effective) != HostAndPort(target.c_str())) {
@@ -571,36 +573,35 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
     }
     // The output file is closed first, then the request and the connection (the handles at
     // the end of this block); a failed close makes the download incomplete.
-    if (!t.CloseFile() && result == kTransferOk) result = t.failure;
+    if (!t.CloseFile() && !result) result = t.failure;
   }
-  if (result != kTransferOk) {
-    m_strLastError = t.why;
+  if (result) {
     if (outputPath) RemoveOutput(outputPath);
     if (memory) memory->clear();
   }
   removeOnSignal.reset();
   // Every transfer that went as far as the network ends with a pause of just over 10 ms.
   std::this_thread::sleep_for(std::chrono::milliseconds(11));
-  return result;
+  if (result) return platform::Fail(*result, std::move(t.why));
+  return {};
 }
 
 TransferResult DownloadFile(const TransferSettings& settings, const char* url, const char* user,
                             const char* password, const char* outputPath,
-                            TransferProgress* progress, std::string* why, std::string* finalUrl) {
+                            TransferProgress* progress, std::string* finalUrl) {
   CHttpRequestSession session(settings);
-  const TransferResult r = session.Request(url, 1, nullptr, user, password, outputPath, progress);
-  if (why) *why = session.LastError();
+  TransferResult r =
+      session.Request(url, RequestMethod::Get, nullptr, user, password, outputPath, progress);
   if (finalUrl) *finalUrl = session.FinalUrl();
   session.Close();
   return r;
 }
 
-TransferResult DownloadToMemory(const TransferSettings& settings, const char* url, const char* user,
-                                const char* password, std::string* body, TransferProgress* progress,
-                                std::string* why, std::string* finalUrl) {
+TransferBody DownloadToMemory(const TransferSettings& settings, const char* url, const char* user,
+                              const char* password, TransferProgress* progress,
+                              std::string* finalUrl) {
   CHttpRequestSession session(settings);
-  const TransferResult r = session.Fetch(url, user, password, body, progress);
-  if (why) *why = session.LastError();
+  TransferBody r = session.Fetch(url, user, password, progress);
   if (finalUrl) *finalUrl = session.FinalUrl();
   session.Close();
   return r;

@@ -19,7 +19,7 @@ struct TransferSettings {
   // CA file that signs a private server's certificate; empty: the system's trusted CAs. The
   // server certificate and its name are always verified.
   std::string m_strCaBundle;
-  // Shows the file-error message of results -4 and -5 (from the calling thread); not owned;
+  // Shows the file-error message of codes Write and Create (from the calling thread); not owned;
   // null shows nothing.
   host::IMessageBox* m_pMessageBox = nullptr;
   // Longest time the whole transfer may take, redirects and authentication included, in
@@ -39,6 +39,12 @@ struct TransferProgress {
   std::atomic<uint32_t> m_nReceived{0};       // body bytes received so far
 };
 
+// How a request sends its data.
+enum class RequestMethod {
+  Post,  // data as an application/x-www-form-urlencoded body
+  Get,   // data appended to the URL's object as "?" + data
+};
+
 class CHttpRequestSession {
  public:
   static constexpr const char* kAgent = "KV HTTP RequestSession";
@@ -48,45 +54,42 @@ class CHttpRequestSession {
   CHttpRequestSession(const CHttpRequestSession&) = delete;
   CHttpRequestSession& operator=(const CHttpRequestSession&) = delete;
 
-  // Performs one request and returns its result:
-  //  -1 at once, without any traffic, when outputPath is given and is shorter than 2
-  //     characters or names an existing folder, when the URL cannot be parsed or is not http or
-  //     https, or when a GET's data holds a blank or control character;
-  //  -2 when connecting, sending or receiving fails: refused connection, a certificate that
-  //     does not verify, a broken connection, no byte moving for one second (the connect,
-  //     send and receive time-outs are all 1000 ms), the deadline of the settings passed, a
-  //     body over the size limit of the settings, or a redirect that is refused (more than 5,
-  //     to a scheme other than http or https, or from https to plain http);
-  //  -3 for a final status other than 200 (no body is read, no file is created);
-  //  -5 when the output file cannot be created, -4 when writing a piece to it fails; both after
-  //     the file-error message naming the file and the cause;
-  //   0 when the whole body was read (and stored in outputPath when given, replacing a file
-  //     there; an empty body gives an empty file).
-  // useGet non-zero sends GET with data (may be null or empty) appended to the URL's object as
-  // "?" + data; zero sends POST with data as an application/x-www-form-urlencoded body. data is
-  // sent exactly as passed. Redirects are followed (up to 5). user and password (may be null)
-  // answer the server's authentication challenge, only over https or to a loopback host (see
+  // Performs one request. Success when the whole body was read (and stored in outputPath when
+  // given, replacing a file there; an empty body gives an empty file). Failure codes:
+  //  BadArgument (-1) at once, without any traffic, when outputPath is given and is shorter
+  //     than 2 characters or names an existing folder, when the URL cannot be parsed or is not
+  //     http or https, or when a GET's data holds a blank or control character;
+  //  Network (-2) when connecting, sending or receiving fails: refused connection, a
+  //     certificate that does not verify, a broken connection, no byte moving for one second
+  //     (the connect, send and receive time-outs are all 1000 ms), the deadline of the settings
+  //     passed, a body over the size limit of the settings, or a redirect that is refused (more
+  //     than 5, to a scheme other than http or https, or from https to plain http);
+  //  Status (-3) for a final status other than 200 (no body is read, no file is created);
+  //  Create (-5) when the output file cannot be created, Write (-4) when writing a piece to it
+  //     fails; both after the file-error message naming the file and the cause.
+  // The failure's message says why in one line for the command line (the status received or
+  // the connection's own error text); it never holds the credentials.
+  // method Get sends data (may be null or empty) appended to the URL's object as "?" + data;
+  // Post sends data as an application/x-www-form-urlencoded body. data is sent exactly as
+  // passed. Redirects are followed (up to 5). user and password (may be null) answer the
+  // server's authentication challenge, only over https or to a loopback host (see
   // CredentialsMayTravelTo) and only to the host of url, never to one a redirect leads to; they
   // are never logged or put into the URL. While the output file is being received it is
-  // removed when the process is ended by SIGINT, SIGTERM or SIGHUP. On any result other than 0
-  // a regular file at outputPath is deleted, also one that an earlier transfer left.
+  // removed when the process is ended by SIGINT, SIGTERM or SIGHUP. On any failure a regular
+  // file at outputPath is deleted, also one that an earlier transfer left.
   // progress (may be null) is zeroed first and then written as the body arrives; nothing but
   // the end of the body decides completion (the received count is not compared with the
   // announced length).
-  TransferResult Request(const char* url, int useGet, const char* data, const char* user,
+  TransferResult Request(const char* url, RequestMethod method, const char* data, const char* user,
                          const char* password, const char* outputPath, TransferProgress* progress);
 
-  // The same as Request with GET, no data and no output file, but the body is kept in *body
-  // (emptied first, and again on any result other than 0). Nothing is written anywhere.
-  TransferResult Fetch(const char* url, const char* user, const char* password, std::string* body,
-                       TransferProgress* progress);
+  // The same as Request with GET, no data and no output file, but the body is the value.
+  // Nothing is written anywhere.
+  TransferBody Fetch(const char* url, const char* user, const char* password,
+                     TransferProgress* progress);
 
-  // Ends the session. Nothing is kept between requests, so this only clears LastError.
+  // Ends the session. Nothing is kept between requests, so there is nothing to release.
   void Close();
-
-  // Why the last request did not give 0, in one line for the command line (the status received
-  // or the connection's own error text); empty after a success. Never holds the credentials.
-  const std::string& LastError() const { return m_strLastError; }
 
   // The URL the last request ended at, after any redirects, without user name and password;
   // empty when it was refused before any traffic.
@@ -98,21 +101,19 @@ class CHttpRequestSession {
                          TransferProgress* progress);
 
   TransferSettings m_settings;
-  std::string m_strLastError;
   std::string m_strFinalUrl;
 };
 
 // Creates a session, runs Request with GET and no data on progress, closes the session and
-// returns the result unchanged. *why (optional) receives LastError, *finalUrl (optional)
-// FinalUrl.
+// returns the result unchanged. *finalUrl (optional) receives FinalUrl, on success and on
+// failure alike (a failure's message and the address it ended at are both shown).
 TransferResult DownloadFile(const TransferSettings& settings, const char* url, const char* user,
                             const char* password, const char* outputPath,
-                            TransferProgress* progress, std::string* why = nullptr,
-                            std::string* finalUrl = nullptr);
+                            TransferProgress* progress, std::string* finalUrl = nullptr);
 
-// The same with Fetch: the body goes to *body, nothing is written.
-TransferResult DownloadToMemory(const TransferSettings& settings, const char* url, const char* user,
-                                const char* password, std::string* body, TransferProgress* progress,
-                                std::string* why = nullptr, std::string* finalUrl = nullptr);
+// The same with Fetch: the body is the value, nothing is written.
+TransferBody DownloadToMemory(const TransferSettings& settings, const char* url, const char* user,
+                              const char* password, TransferProgress* progress,
+                              std::string* finalUrl = nullptr);
 
 }  // namespace update

@@ -6,20 +6,21 @@
 
 namespace update {
 
-void GetInstalledVersions(model::AntCorrState& main, std::string* cfgUpdateInstalled) {
-  cfgUpdateInstalled->clear();
+std::string GetInstalledVersions(model::AntCorrState& main) {
+  std::string cfgUpdateInstalled;
   platform::RegistryFile reg;
   std::string error;
   // A registry that cannot be read lists no installed product.
   if (reg.Load(main.m_ws.RegistryPath(), &error)) {
     CUninstallInfo info(reg);
     info.Search();
-    if (info.m_bFound) *cfgUpdateInstalled = info.m_strVersion;
+    if (info.m_bFound) cfgUpdateInstalled = info.m_strVersion;
   }
   model::ReadIniVersionInto(main.m_szReceiverIni, "RxDatabaseInfo",
                             main.Slot(model::kSlotReceiverIni));
   model::ReadIniVersionInto(main.m_szAntennaIni, "AntDatabaseInfo",
                             main.Slot(model::kSlotVendorAntennaIni));
+  return cfgUpdateInstalled;
 }
 
 }  // namespace update

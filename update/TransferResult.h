@@ -2,22 +2,42 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/Result.h"
 
 namespace update {
 
-using TransferResult = int32_t;
+// Why a transfer failed. The values are the transfer's result numbers (a success is 0), for a
+// caller that must speak the number.
+enum class TransferCode : int32_t {
+  // -1: the output path or the URL was refused; nothing was sent.
+  BadArgument = -1,
+  // -2: connecting, sending or receiving failed (refused, time-out, certificate, broken).
+  Network = -2,
+  // -3: the server answered with a status other than 200.
+  Status = -3,
+  // -4: writing a received piece to the output file failed.
+  Write = -4,
+  // -5: the output file could not be created.
+  Create = -5,
+};
 
-// 0: status 200 and the whole body read (and stored when an output path was given).
-inline constexpr TransferResult kTransferOk = 0;
-// -1: the output path or the URL was refused; nothing was sent.
-inline constexpr TransferResult kTransferBadArgument = -1;
-// -2: connecting, sending or receiving failed (refused, time-out, certificate, broken).
-inline constexpr TransferResult kTransferNetwork = -2;
-// -3: the server answered with a status other than 200.
-inline constexpr TransferResult kTransferStatus = -3;
-// -4: writing a received piece to the output file failed.
-inline constexpr TransferResult kTransferWrite = -4;
-// -5: the output file could not be created.
-inline constexpr TransferResult kTransferCreate = -5;
+// Success: status 200 and the whole body read (and stored when an output path was given).
+// Failure: the code, and the message saying why in one line for the command line (the status
+// received or the connection's own error text); it never holds the credentials.
+using TransferResult = platform::Result<void, TransferCode>;
+
+// A transfer whose body is kept in memory: the body on success.
+using TransferBody = platform::Result<std::string, TransferCode>;
+
+// The number of a success.
+inline constexpr int32_t kTransferOk = 0;
+
+// The transfer's result number: 0 on success, else the code's value (-1 .. -5).
+template <class T>
+int32_t TransferNumber(const platform::Result<T, TransferCode>& r) {
+  return r.ok() ? kTransferOk : static_cast<int32_t>(r.code());
+}
 
 }  // namespace update

@@ -1,5 +1,7 @@
 #include "update/UpdateWorkers.h"
 
+#include <utility>
+
 #include "platform/Cp932.h"
 #include "update/CatalogueSource.h"
 #include "update/RemoveOnSignal.h"
@@ -44,84 +46,92 @@ void DownloadItem(OnlineMembers& dlg, const GnssInfoItem& item, const std::strin
 }  // namespace
 
 TransferResult CatalogueMembers::DownloadFile(const char* url, const char* user,
-                                              const char* password, const char* outputPath,
-                                              std::string* why) {
-  return update::DownloadFile(SettingsOf(m_pServer), url, user, password, outputPath, this, why);
+                                              const char* password, const char* outputPath) {
+  return update::DownloadFile(SettingsOf(m_pServer), url, user, password, outputPath, this);
 }
 
-bool CheckServerAccess(const host::ModuleSettings& settings, std::string* why) {
+platform::Result<> CheckServerAccess(const host::ModuleSettings& settings) {
   // The transfer library sends a user name and password written into the address on its own,
   // to any host and in clear text over http; they belong in User and Password, which the rule
   // below guards. The message shows the address without them.
   if (HasUserInfo(settings.m_strBaseUrl)) {
-    *why = "the update server address " + UrlForDisplay(settings.m_strBaseUrl) +
-           " is written with a user name or password in it; take them out of the address and "
-           "set User and Password instead";
-    return false;
+    return platform::Fail("the update server address " + UrlForDisplay(settings.m_strBaseUrl) +
+                          " is written with a user name or password in it; take them out of "
+                          "the address and set User and Password instead");
   }
-  if (settings.m_strUser.empty() && settings.m_strPassword.empty()) return true;
-  if (CredentialsMayTravelTo(settings.m_strBaseUrl)) return true;
-  *why = "the update server " + UrlForDisplay(settings.m_strBaseUrl) +
-         " is not https, and the user name and password would travel in clear text; use an "
-         "https:// address (plain http only for a server on this machine)";
-  return false;
+  if (settings.m_strUser.empty() && settings.m_strPassword.empty()) return {};
+  if (CredentialsMayTravelTo(settings.m_strBaseUrl)) return {};
+  return platform::Fail("the update server " + UrlForDisplay(settings.m_strBaseUrl) +
+                        " is not https, and the user name and password would travel in clear "
+                        "text; use an https:// address (plain http only for a server on this "
+                        "machine)");
 }
 
 int GnssInfoThreadProc(CatalogueMembers& dlg) {
   const std::string path = dlg.m_strGnssInfoPath;
   dlg.m_strFetchError.clear();
   dlg.m_strFinalUrl.clear();
+  // Where the catalogue was read, or why not.
+  const auto takeCatalogue = [&dlg](platform::Result<GnssInfo> read) {
+    dlg.m_bGnssInfoRead = read.ok();
+    if (read) {
+      dlg.m_gnssInfo = std::move(read).value();
+    } else {
+      dlg.m_gnssInfo = GnssInfo{};
+      dlg.m_strFetchError = read.message();
+    }
+  };
   if (!dlg.m_pServer) {
-    dlg.m_nFetchResult = kTransferBadArgument;
-    dlg.m_strFetchError = "no update server given";
+    dlg.m_fetchResult = platform::Fail(TransferCode::BadArgument, "no update server given");
   } else {
     const UpdateServerAccess& server = *dlg.m_pServer;
     const host::ModuleSettings& s = server.m_settings;
     dlg.m_strCatalogueUrl = CatalogueUrl(s.m_strBaseUrl, UseTestServer(server.m_ws));
     const TransferSettings settings = CatalogueSettingsOf(server);
-    if (!CheckServerAccess(s, &dlg.m_strFetchError)) {
-      dlg.m_nFetchResult = kTransferBadArgument;
+    if (platform::Result<> access = CheckServerAccess(s); !access) {
+      dlg.m_fetchResult = platform::Fail(TransferCode::BadArgument, access.message());
     } else if (dlg.m_bInMemory) {
-      std::string bytes;
-      dlg.m_nFetchResult = DownloadToMemory(settings, dlg.m_strCatalogueUrl.c_str(),
-                                            s.m_strUser.c_str(), s.m_strPassword.c_str(), &bytes,
-                                            &dlg, &dlg.m_strFetchError, &dlg.m_strFinalUrl);
-      if (dlg.m_nFetchResult == kTransferOk) {
-        dlg.m_bGnssInfoRead = ReadGnssInfoBytes(dlg.m_gnssInfo, bytes, &dlg.m_strFetchError);
+      TransferBody bytes =
+          DownloadToMemory(settings, dlg.m_strCatalogueUrl.c_str(), s.m_strUser.c_str(),
+                           s.m_strPassword.c_str(), &dlg, &dlg.m_strFinalUrl);
+      if (bytes) {
+        dlg.m_fetchResult = TransferResult();
+        takeCatalogue(ReadGnssInfoBytes(*bytes));
+      } else {
+        dlg.m_fetchResult = std::move(bytes).error();
       }
     } else {
       // The dialog deletes the file after this thread; until then a kill must not leave it.
       const CRemoveOnSignal removeOnSignal(path);
-      dlg.m_nFetchResult = update::DownloadFile(
-          settings, dlg.m_strCatalogueUrl.c_str(), s.m_strUser.c_str(), s.m_strPassword.c_str(),
-          path.c_str(), &dlg, &dlg.m_strFetchError, &dlg.m_strFinalUrl);
-      if (dlg.m_nFetchResult == kTransferOk) {
-        dlg.m_bGnssInfoRead = ReadGnssInfo(dlg.m_gnssInfo, path, &dlg.m_strFetchError);
-      }
+      dlg.m_fetchResult =
+          update::DownloadFile(settings, dlg.m_strCatalogueUrl.c_str(), s.m_strUser.c_str(),
+                               s.m_strPassword.c_str(), path.c_str(), &dlg, &dlg.m_strFinalUrl);
+      if (dlg.m_fetchResult) takeCatalogue(ReadGnssInfo(path));
     }
   }
+  if (!dlg.m_fetchResult) dlg.m_strFetchError = dlg.m_fetchResult.message();
   if (dlg.m_fnRefreshStatus) dlg.m_fnRefreshStatus();
   return 0;
 }
 
 int CfgUpdateDownloadThreadProc(OnlineMembers& dlg) {
-  if (dlg.m_bGnssInfoRead == 0 || !dlg.m_pServer) return 0;
-  DownloadItem(dlg, dlg.m_gnssInfo.cfgUpdate, dlg.m_strCfgUpdatePath, &dlg.m_nCfgUpdateResult);
+  if (!dlg.m_bGnssInfoRead || !dlg.m_pServer) return 0;
+  DownloadItem(dlg, dlg.m_gnssInfo.cfgUpdate, dlg.m_strCfgUpdatePath, &dlg.m_cfgUpdateResult);
   return 0;
 }
 
 int JsimDownloadThreadProc(OnlineMembers& dlg) {
-  if (dlg.m_bGnssInfoRead == 0 || !dlg.m_pServer) return 0;
-  DownloadItem(dlg, dlg.m_gnssInfo.jsimAnt, dlg.m_strJsimPath, &dlg.m_nJsimResult);
+  if (!dlg.m_bGnssInfoRead || !dlg.m_pServer) return 0;
+  DownloadItem(dlg, dlg.m_gnssInfo.jsimAnt, dlg.m_strJsimPath, &dlg.m_jsimResult);
   return 0;
 }
 
 int AntUpdateDownloadThreadProc(OnlineMembers& dlg) {
-  if (dlg.m_bGnssInfoRead == 0 || !dlg.m_pServer) return 0;
+  if (!dlg.m_bGnssInfoRead || !dlg.m_pServer) return 0;
   // The two downloads share one pair of counters, so they run one after the other.
   dlg.m_hJsimThread.Wait();
-  if (dlg.m_nJsimResult != kTransferOk) return 0;
-  DownloadItem(dlg, dlg.m_gnssInfo.antUpdate, dlg.m_strAntUpdatePath, &dlg.m_nAntUpdateResult);
+  if (!dlg.m_jsimResult) return 0;
+  DownloadItem(dlg, dlg.m_gnssInfo.antUpdate, dlg.m_strAntUpdatePath, &dlg.m_antUpdateResult);
   return 0;
 }
 

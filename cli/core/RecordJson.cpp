@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "model/FixedText.h"
@@ -333,43 +334,40 @@ json TablesToJson(const AntennaTables& t) {
               {"versions", versions}};
 }
 
-bool TablesFromJson(const json& j, AntennaTables* t, std::string* error) {
-  if (!j.is_object()) {
-    *error = "the tables are not a JSON object";
-    return false;
-  }
+platform::Result<AntennaTables> TablesFromJson(const json& j) {
+  if (!j.is_object()) return platform::Fail("the tables are not a JSON object");
+  AntennaTables tables;
+  std::string why;
   std::vector<VersionSlot> versions;
-  if (!ArrayFromJson(j, "antennas", kAntennaFields, &t->m_pAntennas, error) ||
-      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &t->m_pVendorAntennas, error) ||
-      !ArrayFromJson(j, "links", kLinkFields, &t->m_pLinks, error) ||
-      !ArrayFromJson(j, "jsimRecords", kJsimFields, &t->m_pJsimRecords, error) ||
-      !ArrayFromJson(j, "versions", kVersionFields, &versions, error)) {
-    return false;
+  if (!ArrayFromJson(j, "antennas", kAntennaFields, &tables.m_pAntennas, &why) ||
+      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &tables.m_pVendorAntennas, &why) ||
+      !ArrayFromJson(j, "links", kLinkFields, &tables.m_pLinks, &why) ||
+      !ArrayFromJson(j, "jsimRecords", kJsimFields, &tables.m_pJsimRecords, &why) ||
+      !ArrayFromJson(j, "versions", kVersionFields, &versions, &why)) {
+    return platform::Fail(std::move(why));
   }
-  t->ClearSlots();
+  tables.ClearSlots();
   const json& jv = j.contains("versions") ? j["versions"] : json::array();
   for (size_t i = 0; i < versions.size(); ++i) {
     VersionSlot& v = versions[i];
     if (v.kind < 1 || v.kind > kSlotCount) {
       if (v.name[0] == 0) continue;  // an unused slot of a dump
-      *error =
-          "versions[" + std::to_string(i) + "]: kind " + std::to_string(v.kind) + " is not 1 to 10";
-      return false;
+      return platform::Fail("versions[" + std::to_string(i) + "]: kind " + std::to_string(v.kind) +
+                            " is not 1 to 10");
     }
     if (v.kind == kSlotJsim && jv[i].contains("issueDate")) {
       const json& d = jv[i]["issueDate"];
       std::string date;
       if (!d.is_string() || !platform::Utf8ToCp932(d.get<std::string>(), &date) ||
           date.size() > 8) {
-        *error = "versions[" + std::to_string(i) + "]: issueDate is not 8 characters";
-        return false;
+        return platform::Fail("versions[" + std::to_string(i) + "]: issueDate is not 8 characters");
       }
       std::memset(v.version + 6, 0, 9);
       std::memcpy(v.version + 6, date.data(), date.size());
     }
-    t->m_versions[v.kind - 1] = v;
+    tables.m_versions[v.kind - 1] = v;
   }
-  return true;
+  return tables;
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/AntennaTables.h"
+#include "platform/Result.h"
 
 namespace cli {
 
@@ -14,9 +15,9 @@ namespace cli {
 // with the ten version slots in index order; slot 3 also carries its date of issue.
 nlohmann::ordered_json TablesToJson(const model::AntennaTables& t);
 
-// Fills the tables from the same form (versions: only the records listed, each placed by its
-// kind). Returns false with *error naming the record and field that is wrong: a text that is
-// not valid UTF-8, has no CP932 form or does not fit its field, a number out of range.
-bool TablesFromJson(const nlohmann::ordered_json& j, model::AntennaTables* t, std::string* error);
+// The tables read from the same form (versions: only the records listed, each placed by its
+// kind). Fails with a message naming the record and field that is wrong: a text that is not
+// valid UTF-8, has no CP932 form or does not fit its field, a number out of range.
+platform::Result<model::AntennaTables> TablesFromJson(const nlohmann::ordered_json& j);
 
 }  // namespace cli

@@ -8,14 +8,15 @@
 
 namespace cli {
 
-platform::Result<> ReadTablesFile(const std::string& path, model::AntennaTables* t) {
+platform::Result<model::AntennaTables> ReadTablesFile(const std::string& path) {
   std::string text;
   std::string error;
   if (!platform::ReadWholeFile(path, &text, &error)) return platform::Fail(error);
   const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded()) return platform::Fail(path + ": not valid JSON");
-  if (!TablesFromJson(j, t, &error)) return platform::Fail(path + ": " + error);
-  return {};
+  platform::Result<model::AntennaTables> t = TablesFromJson(j);
+  if (!t) return platform::Fail(path + ": " + t.message());
+  return t;
 }
 
 namespace {

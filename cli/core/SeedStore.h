@@ -8,8 +8,9 @@
 
 namespace cli {
 
-// Reads tables in the JSON form of the dump from a file.
-platform::Result<> ReadTablesFile(const std::string& path, model::AntennaTables* t);
+// Reads tables in the JSON form of the dump from a file. Fails with a message naming the file
+// and what is wrong in it.
+platform::Result<model::AntennaTables> ReadTablesFile(const std::string& path);
 
 // Creates a new store file at path holding every record of the tables: antennas, vendor
 // catalogue, links, entries and the version slots in use, in one transaction. Fails when the

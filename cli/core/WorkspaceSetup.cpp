@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "cli/core/SeedStore.h"
 #include "platform/FileIo.h"
@@ -164,18 +165,16 @@ platform::Result<> InitWorkspace(const std::string& rootText, const std::string&
     return r;
   }
 
-  model::AntennaTables seed;
-  if (platform::Result<> r = ReadTablesFile((data / "seed" / "pristine.json").string(), &seed);
-      !r) {
-    return r;
-  }
+  platform::Result<model::AntennaTables> seed =
+      ReadTablesFile((data / "seed" / "pristine.json").string());
+  if (!seed) return std::move(seed).error();
   const fs::path pristine = root / "SystemData" / "SysJkn" / "GpsAntenna.mdb";
   const fs::path working = root / "CommonData" / "GpsAntenna.mdb";
   for (const fs::path& p : {pristine, working}) {
     fs::remove(p, ec);
     fs::remove(p.string() + "-journal", ec);
   }
-  if (platform::Result<> r = WriteStoreFile(pristine.string(), seed); !r) return r;
+  if (platform::Result<> r = WriteStoreFile(pristine.string(), *seed); !r) return r;
   std::string bytes;
   if (!platform::ReadWholeFile(pristine.string(), &bytes, &error)) {
     return platform::Fail(error);

@@ -15,7 +15,7 @@ std::string FindDataDir();
 // (AntCorrCfg.ini private, mode 0600), registry.reg with absolute paths, the vendor's files,
 // the pristine store built from the seed and the working store copied from it. A root that
 // already holds files is refused unless force, which replaces the seeded files (other files
-// stay).
+// stay). Fails with a message saying what could not be made and why.
 platform::Result<> InitWorkspace(const std::string& root, const std::string& dataDir, bool force);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "cli/core/SeedStore.h"
 
@@ -14,8 +15,13 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const bool bExisted = std::filesystem::exists(std::filesystem::symlink_status(argv[2], ec));
   model::AntennaTables tables;
-  platform::Result<> r = cli::ReadTablesFile(argv[1], &tables);
-  if (r) r = cli::WriteStoreFile(argv[2], tables);
+  platform::Result<> r;
+  if (platform::Result<model::AntennaTables> read = cli::ReadTablesFile(argv[1]); read) {
+    tables = std::move(read).value();
+    r = cli::WriteStoreFile(argv[2], tables);
+  } else {
+    r = std::move(read).error();
+  }
   if (!r) {
     // A store this run began (its creation failing half way) is no store: it goes.
     if (!bExisted) std::filesystem::remove(argv[2], ec);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/Cp932.h"
 #include "support/FixturePaths.h"
@@ -13,6 +14,18 @@ using update::ReadGnssInfo;
 using update::ReadGnssInfoBytes;
 
 namespace {
+
+// The reader's outcome as the cases give it: 1 with the catalogue in got, or 0 with got empty
+// and *why (optional) saying why.
+int32_t Take(platform::Result<GnssInfo> r, GnssInfo& got, std::string* why = nullptr) {
+  if (!r) {
+    got = GnssInfo{};
+    if (why) *why = r.message();
+    return 0;
+  }
+  got = std::move(r).value();
+  return 1;
+}
 
 std::string Data(const char* name) { return testsupport::FixturePath("update", name); }
 
@@ -88,7 +101,7 @@ TEST(GnssInfoReader, ReadsCataloguesInEveryEncodingTheServerUses) {
   for (const Case& c : cases) {
     GnssInfo got = Filled();
     std::string why;
-    EXPECT_EQ(ReadGnssInfo(got, Data(c.file), &why), 1) << c.file << ": " << why;
+    EXPECT_EQ(Take(ReadGnssInfo(Data(c.file)), got, &why), 1) << c.file << ": " << why;
     EXPECT_TRUE(SameInfo(got, c.want)) << c.file;
   }
 }
@@ -105,7 +118,7 @@ TEST(GnssInfoReader, RefusesWhatIsNoCatalogue) {
   for (const char* f : files) {
     GnssInfo got = Filled();
     std::string why;
-    EXPECT_EQ(ReadGnssInfo(got, Data(f), &why), 0) << f;
+    EXPECT_EQ(Take(ReadGnssInfo(Data(f)), got, &why), 0) << f;
     EXPECT_TRUE(SameInfo(got, GnssInfo{})) << f << ": all twelve fields are emptied";
     EXPECT_NE(why.find(Data(f)), std::string::npos) << f << ": the reason names the file: " << why;
   }
@@ -114,7 +127,7 @@ TEST(GnssInfoReader, RefusesWhatIsNoCatalogue) {
 
 TEST(GnssInfoReader, NeverLoadsAnExternalDocumentTypeDefinition) {
   GnssInfo got;
-  EXPECT_EQ(ReadGnssInfo(got, Data("external_dtd.xml")), 1);
+  EXPECT_EQ(Take(ReadGnssInfo(Data("external_dtd.xml")), got), 1);
   EXPECT_EQ(got.gnssDataVersion, "") << "the entity of the external file stays unexpanded";
   EXPECT_EQ(got.antennaVersion, "6.30");
 }
@@ -209,7 +222,7 @@ TEST(GnssInfoReader, FollowsTheFormatRules) {
   for (const Case& c : cases) {
     GnssInfo got = Filled();
     std::string why;
-    EXPECT_EQ(ReadGnssInfoBytes(got, c.xml, &why), c.result) << c.name << ": " << why;
+    EXPECT_EQ(Take(ReadGnssInfoBytes(c.xml), got, &why), c.result) << c.name << ": " << why;
     EXPECT_TRUE(SameInfo(got, c.want)) << c.name;
   }
 }
@@ -233,7 +246,7 @@ TEST(GnssInfoReader, KeepsOnlyTheLastNameComponentOfFileName) {
     GnssInfo got;
     const std::string xml =
         Doc(std::string("<UPDATE><FileName>") + c.value + "</FileName></UPDATE>");
-    ASSERT_EQ(ReadGnssInfoBytes(got, xml), 1) << c.name;
+    ASSERT_EQ(Take(ReadGnssInfoBytes(xml), got), 1) << c.name;
     EXPECT_EQ(got.antUpdate.fileName, c.want) << c.name;
   }
 }

@@ -22,6 +22,10 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using update::CHttpRequestSession;
+using update::RequestMethod;
+using update::TransferBody;
+using update::TransferCode;
+using update::TransferNumber;
 using update::TransferProgress;
 using update::TransferResult;
 using update::TransferSettings;
@@ -38,6 +42,20 @@ std::string Pattern(size_t n) {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+// The transfer's result numbers, as the tables give them.
+constexpr int32_t kOk = update::kTransferOk;
+constexpr int32_t kBadArgument = static_cast<int32_t>(TransferCode::BadArgument);
+constexpr int32_t kNetwork = static_cast<int32_t>(TransferCode::Network);
+constexpr int32_t kStatus = static_cast<int32_t>(TransferCode::Status);
+constexpr int32_t kWrite = static_cast<int32_t>(TransferCode::Write);
+constexpr int32_t kCreate = static_cast<int32_t>(TransferCode::Create);
+
+// Why a transfer failed; empty for a success.
+template <class T>
+std::string Why(const platform::Result<T, TransferCode>& r) {
+  return r.ok() ? std::string() : r.message();
+}
+
 // One HTTP server for the whole suite; each test uses paths of its own.
 class HttpRequest : public testing::Test {
  protected:
@@ -52,7 +70,7 @@ class HttpRequest : public testing::Test {
   }
 
   struct Run {
-    TransferResult result;
+    int32_t result;
     uint32_t contentLength;
     uint32_t received;
   };
@@ -64,9 +82,10 @@ class HttpRequest : public testing::Test {
     p.m_nContentLength = 77;
     p.m_nReceived = 77;
     CHttpRequestSession session(TransferSettings{"", &m_box});
-    const TransferResult r = session.Request(url.c_str(), 1, data, user, password, out, &p);
-    m_strLastError = session.LastError();
-    return {r, p.m_nContentLength.load(), p.m_nReceived.load()};
+    const TransferResult r =
+        session.Request(url.c_str(), RequestMethod::Get, data, user, password, out, &p);
+    m_strLastError = Why(r);
+    return {TransferNumber(r), p.m_nContentLength.load(), p.m_nReceived.load()};
   }
 
   static inline std::unique_ptr<TempDir> s_root;
@@ -114,7 +133,7 @@ TEST_F(HttpRequest, RefusesBadArgumentsBeforeAnyTraffic) {
   for (const Case& c : cases) {
     WriteFile(earlier, "kept");
     const Run r = Get(c.url, c.out ? c.out->c_str() : nullptr, nullptr, nullptr, c.data);
-    EXPECT_EQ(r.result, update::kTransferBadArgument) << c.name;
+    EXPECT_EQ(r.result, kBadArgument) << c.name;
     EXPECT_EQ(r.contentLength, 0u) << c.name;
     EXPECT_EQ(r.received, 0u) << c.name;
     EXPECT_EQ(ReadFile(earlier), "kept") << c.name << ": an argument error deletes nothing";
@@ -148,7 +167,7 @@ TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
     const std::string out = m_dir.File("out.bin");
     WriteFile(out, "an older download that is replaced");
     const Run r = Get(s_server->Url(c.target), out.c_str());
-    EXPECT_EQ(r.result, update::kTransferOk) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.result, kOk) << c.name << ": " << m_strLastError;
     EXPECT_EQ(r.contentLength, c.contentLength) << c.name;
     EXPECT_EQ(r.received, c.body.size()) << c.name;
     EXPECT_TRUE(Exists(out)) << c.name;
@@ -165,7 +184,7 @@ TEST_F(HttpRequest, LinkInTheDownloadsPlaceIsReplacedNotFollowed) {
   const std::string out = m_dir.File("out.bin");
   std::filesystem::create_symlink(target, out);
   const Run r = Get(s_server->Url("/s/body?size=300"), out.c_str());
-  EXPECT_EQ(r.result, update::kTransferOk) << m_strLastError;
+  EXPECT_EQ(r.result, kOk) << m_strLastError;
   EXPECT_FALSE(std::filesystem::is_symlink(out));
   EXPECT_TRUE(ReadFile(out) == Pattern(300));
   EXPECT_EQ(ReadFile(target), "not the server's");
@@ -173,7 +192,7 @@ TEST_F(HttpRequest, LinkInTheDownloadsPlaceIsReplacedNotFollowed) {
 
 TEST_F(HttpRequest, CountsTheBodyWithoutAnOutputFile) {
   const Run r = Get(s_server->Url("/s/body?size=4321"), nullptr);
-  EXPECT_EQ(r.result, update::kTransferOk);
+  EXPECT_EQ(r.result, kOk);
   EXPECT_EQ(r.contentLength, 4321u);
   EXPECT_EQ(r.received, 4321u);
 }
@@ -183,18 +202,16 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
   struct Case {
     const char* name;
     std::string url;
-    TransferResult result;
+    int32_t result;
   } cases[] = {
-      {"404", s_server->Url("/s/status?code=404"), update::kTransferStatus},
-      {"500", s_server->Url("/s/status?code=500"), update::kTransferStatus},
-      {"204 without body", s_server->Url("/s/status?code=204"), update::kTransferStatus},
-      {"connection broken mid-body", s_server->Url("/s/broken?size=3000&announce=10000"),
-       update::kTransferNetwork},
+      {"404", s_server->Url("/s/status?code=404"), kStatus},
+      {"500", s_server->Url("/s/status?code=500"), kStatus},
+      {"204 without body", s_server->Url("/s/status?code=204"), kStatus},
+      {"connection broken mid-body", s_server->Url("/s/broken?size=3000&announce=10000"), kNetwork},
       // Only the one-second time-outs can end these: the server would wait a minute.
-      {"server stalls in the body", s_server->Url("/s/stall?after=2000"), update::kTransferNetwork},
-      {"server never answers", s_server->Url("/s/stall?head=0"), update::kTransferNetwork},
-      {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/x",
-       update::kTransferNetwork},
+      {"server stalls in the body", s_server->Url("/s/stall?after=2000"), kNetwork},
+      {"server never answers", s_server->Url("/s/stall?head=0"), kNetwork},
+      {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/x", kNetwork},
   };
   for (const Case& c : cases) {
     const std::string out = m_dir.File("out.bin");
@@ -202,7 +219,7 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
     const Run r = Get(c.url, out.c_str());
     EXPECT_EQ(r.result, c.result) << c.name;
     EXPECT_FALSE(Exists(out)) << c.name << ": the file at the output path must be gone";
-    if (c.result == update::kTransferStatus) {
+    if (c.result == kStatus) {
       EXPECT_EQ(r.contentLength, 0u) << c.name << ": no body is read";
       EXPECT_EQ(r.received, 0u) << c.name;
     }
@@ -218,7 +235,7 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
   WriteFile(notAFolder, "x");
   const std::string unCreatable = notAFolder + "/out.bin";
   Run r = Get(s_server->Url("/s/body?size=5000&case=create"), unCreatable.c_str());
-  EXPECT_EQ(r.result, update::kTransferCreate);
+  EXPECT_EQ(r.result, kCreate);
   EXPECT_EQ(r.received, 0u) << "nothing is read from the body";
   ASSERT_EQ(m_box.Boxes().size(), 1u);
   EXPECT_NE(m_box.Boxes()[0].text.find(unCreatable), std::string::npos) << m_box.Boxes()[0].text;
@@ -228,7 +245,7 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
   EXPECT_EQ(ReadFile(notAFolder), "x");
 
   r = Get(s_server->Url("/s/body?size=5000&case=write"), "/dev/full");
-  EXPECT_EQ(r.result, update::kTransferWrite);
+  EXPECT_EQ(r.result, kWrite);
   EXPECT_GT(r.received, 0u) << "the piece whose write failed is counted";
   EXPECT_LE(r.received, 1023u) << "and nothing after it is read";
   ASSERT_EQ(m_box.Boxes().size(), 2u);
@@ -241,15 +258,15 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
 
 TEST_F(HttpRequest, FormsGetAndPostRequests) {
   const std::string out = m_dir.File("echo.json");
-  const auto echo = [&](const std::string& url, int useGet, const char* data) {
+  const auto echo = [&](const std::string& url, RequestMethod method, const char* data) {
     TransferProgress p;
     CHttpRequestSession session(TransferSettings{});
-    EXPECT_EQ(session.Request(url.c_str(), useGet, data, nullptr, nullptr, out.c_str(), &p),
-              update::kTransferOk)
-        << session.LastError();
+    const TransferResult r =
+        session.Request(url.c_str(), method, data, nullptr, nullptr, out.c_str(), &p);
+    EXPECT_EQ(TransferNumber(r), kOk) << Why(r);
     return nlohmann::json::parse(ReadFile(out));
   };
-  nlohmann::json e = echo(s_server->Url("/s/echo"), 1, "a=1");
+  nlohmann::json e = echo(s_server->Url("/s/echo"), RequestMethod::Get, "a=1");
   EXPECT_EQ(e["method"], "GET");
   EXPECT_EQ(e["target"], "/s/echo?a=1");
   EXPECT_EQ(e["headers"]["user-agent"], "KV HTTP RequestSession");
@@ -258,13 +275,13 @@ TEST_F(HttpRequest, FormsGetAndPostRequests) {
   EXPECT_FALSE(e["headers"].contains("authorization"));
   EXPECT_EQ(e["body"], "");
 
-  e = echo(s_server->Url("/s/echo?b=2"), 1, "a=1");
+  e = echo(s_server->Url("/s/echo?b=2"), RequestMethod::Get, "a=1");
   EXPECT_EQ(e["target"], "/s/echo?b=2?a=1") << "the data are appended to the object as given";
 
-  e = echo(s_server->Url("/s/echo"), 1, "");
+  e = echo(s_server->Url("/s/echo"), RequestMethod::Get, "");
   EXPECT_EQ(e["target"], "/s/echo");
 
-  e = echo(s_server->Url("/s/echo"), 0, "x=1&y=%E6%97%A5");
+  e = echo(s_server->Url("/s/echo"), RequestMethod::Post, "x=1&y=%E6%97%A5");
   EXPECT_EQ(e["method"], "POST");
   EXPECT_EQ(e["target"], "/s/echo");
   EXPECT_EQ(e["headers"]["content-type"], "application/x-www-form-urlencoded");
@@ -277,19 +294,19 @@ TEST_F(HttpRequest, CredentialsAnswerTheServersChallenge) {
     const char* name;
     const char* user;
     const char* password;
-    TransferResult result;
+    int32_t result;
     int requests;  // the first goes without credentials, the challenge brings the second
   } cases[] = {
-      {"right credentials", "upduser", "Secret-Pass-1", update::kTransferOk, 2},
-      {"wrong password", "upduser", "wrong", update::kTransferStatus, 2},
-      {"no credentials", nullptr, nullptr, update::kTransferStatus, 1},
+      {"right credentials", "upduser", "Secret-Pass-1", kOk, 2},
+      {"wrong password", "upduser", "wrong", kStatus, 2},
+      {"no credentials", nullptr, nullptr, kStatus, 1},
   };
   int before = s_server->Hits("/auth/private/");
   for (const Case& c : cases) {
     const std::string out = m_dir.File("auth.xml");
     const Run r = Get(s_server->Url("/auth/private/GnssInfo.xml"), out.c_str(), c.user, c.password);
     EXPECT_EQ(r.result, c.result) << c.name << ": " << m_strLastError;
-    EXPECT_EQ(Exists(out), c.result == update::kTransferOk) << c.name;
+    EXPECT_EQ(Exists(out), c.result == kOk) << c.name;
     const int hits = s_server->Hits("/auth/private/");
     EXPECT_EQ(hits - before, c.requests) << c.name;
     before = hits;
@@ -300,19 +317,19 @@ TEST_F(HttpRequest, CredentialsAnswerTheServersChallenge) {
 TEST_F(HttpRequest, DownloadsOnManyWorkerThreadsAtOnce) {
   constexpr int kThreads = 6;
   std::vector<std::thread> threads;
-  TransferResult results[kThreads] = {};
+  int32_t results[kThreads] = {};
   TransferProgress progress[kThreads];
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       const std::string url = s_server->Url("/s/body?size=" + std::to_string(10000 + i));
       const std::string out = m_dir.File("parallel" + std::to_string(i));
-      results[i] = update::DownloadFile(TransferSettings{}, url.c_str(), nullptr, nullptr,
-                                        out.c_str(), &progress[i]);
+      results[i] = TransferNumber(update::DownloadFile(TransferSettings{}, url.c_str(), nullptr,
+                                                       nullptr, out.c_str(), &progress[i]));
     });
   }
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kThreads; ++i) {
-    EXPECT_EQ(results[i], update::kTransferOk) << "thread " << i;
+    EXPECT_EQ(results[i], kOk) << "thread " << i;
     EXPECT_EQ(progress[i].m_nReceived.load(), 10000u + i) << "thread " << i;
     EXPECT_TRUE(ReadFile(m_dir.File("parallel" + std::to_string(i))) == Pattern(10000 + i))
         << "thread " << i;
@@ -334,25 +351,23 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
     const char* name;
     const LocalServer* server;
     std::string caBundle;
-    TransferResult result;
+    int32_t result;
   } cases[] = {
-      {"signed by the given CA file", &server, good.m_strCert, update::kTransferOk},
-      {"self-signed, not in the system's CAs", &server, "", update::kTransferNetwork},
-      {"signed by another CA than the given one", &server, other.m_strCert,
-       update::kTransferNetwork},
-      {"certificate for another name", &misnamedServer, misnamed.m_strCert,
-       update::kTransferNetwork},
+      {"signed by the given CA file", &server, good.m_strCert, kOk},
+      {"self-signed, not in the system's CAs", &server, "", kNetwork},
+      {"signed by another CA than the given one", &server, other.m_strCert, kNetwork},
+      {"certificate for another name", &misnamedServer, misnamed.m_strCert, kNetwork},
   };
   for (const Case& c : cases) {
     const std::string out = dir.File("tls.bin");
     WriteFile(out, "earlier");
     TransferProgress p;
-    std::string why;
     const TransferResult r = update::DownloadFile(TransferSettings{c.caBundle, nullptr},
                                                   c.server->Url("/s/body?size=3000").c_str(),
-                                                  nullptr, nullptr, out.c_str(), &p, &why);
-    EXPECT_EQ(r, c.result) << c.name << ": " << why;
-    if (c.result == update::kTransferOk) {
+                                                  nullptr, nullptr, out.c_str(), &p);
+    const std::string why = Why(r);
+    EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << why;
+    if (c.result == kOk) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;
     } else {
       EXPECT_FALSE(Exists(out)) << c.name;
@@ -380,22 +395,21 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
   struct Case {
     const char* name;
     std::string target;
-    TransferResult result;
+    int32_t result;
     std::string finalTarget;  // where the transfer ended, on the same server
-    const char* says;         // part of LastError when it failed
+    const char* says;         // part of the message when it failed
   } cases[] = {
-      {"one relative 302", "/hops/1/s/body?size=3000&r=1", update::kTransferOk,
-       "/hops/0/s/body?size=3000&r=1", ""},
-      {"five redirects, the most followed", "/hops/5/s/body?size=3000&r=2", update::kTransferOk,
+      {"one relative 302", "/hops/1/s/body?size=3000&r=1", kOk, "/hops/0/s/body?size=3000&r=1", ""},
+      {"five redirects, the most followed", "/hops/5/s/body?size=3000&r=2", kOk,
        "/hops/0/s/body?size=3000&r=2", ""},
-      {"301 to an absolute URL", "/moved/301/http/127.0.0.1:" + port + "/s/body?size=3000&r=3",
-       update::kTransferOk, "/s/body?size=3000&r=3", ""},
-      {"307", "/moved/307/http/127.0.0.1:" + port + "/s/body?size=3000&r=4", update::kTransferOk,
+      {"301 to an absolute URL", "/moved/301/http/127.0.0.1:" + port + "/s/body?size=3000&r=3", kOk,
+       "/s/body?size=3000&r=3", ""},
+      {"307", "/moved/307/http/127.0.0.1:" + port + "/s/body?size=3000&r=4", kOk,
        "/s/body?size=3000&r=4", ""},
-      {"six redirects", "/hops/6/s/body?size=3000&r=5", update::kTransferNetwork, "",
+      {"six redirects", "/hops/6/s/body?size=3000&r=5", kNetwork, "",
        "redirected more than 5 times"},
-      {"to ftp", "/moved/302/ftp/127.0.0.1:" + port + "/r6", update::kTransferNetwork, "", "ftp"},
-      {"to a missing file", "/hops/1/s/status?code=404&r=7", update::kTransferStatus,
+      {"to ftp", "/moved/302/ftp/127.0.0.1:" + port + "/r6", kNetwork, "", "ftp"},
+      {"to a missing file", "/hops/1/s/status?code=404&r=7", kStatus,
        "/hops/0/s/status?code=404&r=7", "404 at "},
   };
   for (const Case& c : cases) {
@@ -403,10 +417,10 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
     WriteFile(out, "an older download");
     TransferProgress p;
     CHttpRequestSession session(TransferSettings{"", &m_box});
-    const TransferResult r = session.Request(s_server->Url(c.target).c_str(), 1, nullptr, nullptr,
-                                             nullptr, out.c_str(), &p);
-    EXPECT_EQ(r, c.result) << c.name << ": " << session.LastError();
-    if (c.result == update::kTransferOk) {
+    const TransferResult r = session.Request(s_server->Url(c.target).c_str(), RequestMethod::Get,
+                                             nullptr, nullptr, nullptr, out.c_str(), &p);
+    EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << Why(r);
+    if (c.result == kOk) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name
                                                   << ": the redirect's own body is "
                                                      "not part of the file";
@@ -414,8 +428,7 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
       EXPECT_EQ(p.m_nContentLength.load(), 3000u) << c.name;
     } else {
       EXPECT_FALSE(Exists(out)) << c.name;
-      EXPECT_NE(session.LastError().find(c.says), std::string::npos)
-          << c.name << ": " << session.LastError();
+      EXPECT_NE(Why(r).find(c.says), std::string::npos) << c.name << ": " << Why(r);
     }
     if (!c.finalTarget.empty()) {
       EXPECT_EQ(session.FinalUrl(), s_server->Url(c.finalTarget)) << c.name;
@@ -430,9 +443,9 @@ TEST_F(HttpRequest, FinalUrlIsShownWithoutCredentials) {
   const std::string target =
       "/moved/302/http/someone:hunter2@127.0.0.1:" + port + "/s/body?size=3000&userinfo=1";
   CHttpRequestSession session(TransferSettings{});
-  const TransferResult r = session.Request(s_server->Url(target).c_str(), 1, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr);
-  EXPECT_EQ(r, update::kTransferOk) << session.LastError();
+  const TransferResult r = session.Request(s_server->Url(target).c_str(), RequestMethod::Get,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(TransferNumber(r), kOk) << Why(r);
   EXPECT_EQ(session.FinalUrl(), s_server->Url("/s/body?size=3000&userinfo=1"));
   EXPECT_EQ(session.FinalUrl().find("hunter2"), std::string::npos);
 }
@@ -446,18 +459,18 @@ TEST_F(HttpRequest, CredentialsGoOnlyToTheOriginalHost) {
     const char* name;
     std::string target;
     std::string reached;  // the target of the request that a redirect brings
-    TransferResult result;
+    int32_t result;
     int credentialed;  // requests to reached that carried credentials
   } cases[] = {
       {"redirect on the same host and port", "/hops/1/auth/private/same-host.xml",
-       "/hops/0/auth/private/same-host.xml", update::kTransferOk, 1},
+       "/hops/0/auth/private/same-host.xml", kOk, 1},
       // Regression: the challenge's reload once counted as a sixth redirect.
       {"five redirects, then the challenge", "/hops/5/auth/private/five-hops.xml",
-       "/hops/0/auth/private/five-hops.xml", update::kTransferOk, 1},
+       "/hops/0/auth/private/five-hops.xml", kOk, 1},
       // Another name for this machine is another host: the challenge goes unanswered.
       {"redirect to another host name",
        "/moved/302/http/localhost:" + port + "/auth/private/other-host.xml",
-       "/auth/private/other-host.xml", update::kTransferStatus, 0},
+       "/auth/private/other-host.xml", kStatus, 0},
   };
   for (const Case& c : cases) {
     const Run r =
@@ -486,7 +499,7 @@ TEST_F(HttpRequest, CredentialsNeverGoInClearTextToAnotherMachine) {
   for (const Case& c : cases) {
     const std::string out = m_dir.File("clear.xml");
     const Run r = Get(c.url, out.c_str(), "upduser", "Secret-Pass-1");
-    EXPECT_EQ(r.result, update::kTransferStatus) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.result, kStatus) << c.name << ": " << m_strLastError;
     EXPECT_GE(s_server->Hits(c.remote), 1) << c.name << ": the request went out";
     EXPECT_EQ(s_server->CredentialedHits(c.remote), 0) << c.name << ": credentials were sent";
     EXPECT_FALSE(Exists(out)) << c.name;
@@ -503,11 +516,11 @@ TEST_F(HttpRequest, DeadlineEndsATransferThatTrickles) {
   TransferSettings settings{"", &m_box};
   settings.m_nDeadlineMs = 1500;
   CHttpRequestSession session(settings);
-  const TransferResult r = session.Request(s_server->Url("/trickle/data.bin").c_str(), 1, nullptr,
-                                           nullptr, nullptr, out.c_str(), &p);
-  EXPECT_EQ(r, update::kTransferNetwork);
-  EXPECT_NE(session.LastError().find("did not complete within 1500 ms"), std::string::npos)
-      << session.LastError();
+  const TransferResult r =
+      session.Request(s_server->Url("/trickle/data.bin").c_str(), RequestMethod::Get, nullptr,
+                      nullptr, nullptr, out.c_str(), &p);
+  EXPECT_EQ(TransferNumber(r), kNetwork);
+  EXPECT_NE(Why(r).find("did not complete within 1500 ms"), std::string::npos) << Why(r);
   EXPECT_GT(p.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
   EXPECT_LT(p.m_nReceived.load(), 1000u);
   EXPECT_FALSE(Exists(out)) << "the partial download is deleted";
@@ -518,17 +531,15 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
   struct Case {
     const char* name;
     std::string target;
-    TransferResult result;
+    int32_t result;
     const char* says;
   } cases[] = {
-      {"endless body", "/endless/cap.bin", update::kTransferNetwork, "larger than 100000"},
-      {"a terabyte announced", "/huge/cap.bin", update::kTransferNetwork, "announces"},
-      {"exactly the limit", "/s/body?size=100000", update::kTransferOk, ""},
-      {"one byte over, announced", "/s/body?size=100001", update::kTransferNetwork, "announces"},
-      {"one byte over, not announced", "/s/body?size=100001&length=none", update::kTransferNetwork,
-       "larger than"},
-      {"one byte over, chunked", "/s/body?size=100001&chunked=1", update::kTransferNetwork,
-       "larger than"},
+      {"endless body", "/endless/cap.bin", kNetwork, "larger than 100000"},
+      {"a terabyte announced", "/huge/cap.bin", kNetwork, "announces"},
+      {"exactly the limit", "/s/body?size=100000", kOk, ""},
+      {"one byte over, announced", "/s/body?size=100001", kNetwork, "announces"},
+      {"one byte over, not announced", "/s/body?size=100001&length=none", kNetwork, "larger than"},
+      {"one byte over, chunked", "/s/body?size=100001&chunked=1", kNetwork, "larger than"},
   };
   for (const Case& c : cases) {
     for (const bool toMemory : {false, true}) {
@@ -540,20 +551,29 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
       settings.m_nMaxBodyBytes = kLimit;
       CHttpRequestSession session(settings);
       const std::string url = s_server->Url(c.target);
-      const TransferResult r =
-          toMemory ? session.Fetch(url.c_str(), nullptr, nullptr, &body, &p)
-                   : session.Request(url.c_str(), 1, nullptr, nullptr, nullptr, out.c_str(), &p);
-      EXPECT_EQ(r, c.result) << label << ": " << session.LastError();
+      int32_t number = kOk;
+      std::string why;
+      if (toMemory) {
+        const TransferBody r = session.Fetch(url.c_str(), nullptr, nullptr, &p);
+        body = r ? *r : std::string();
+        number = TransferNumber(r);
+        why = Why(r);
+      } else {
+        const TransferResult r = session.Request(url.c_str(), RequestMethod::Get, nullptr, nullptr,
+                                                 nullptr, out.c_str(), &p);
+        number = TransferNumber(r);
+        why = Why(r);
+      }
+      EXPECT_EQ(number, c.result) << label << ": " << why;
       EXPECT_LE(p.m_nReceived.load(), kLimit) << label << ": nothing past the limit is taken";
-      if (c.result == update::kTransferOk) {
+      if (c.result == kOk) {
         if (toMemory) {
           EXPECT_TRUE(body == Pattern(kLimit)) << label;
         } else {
           EXPECT_TRUE(ReadFile(out) == Pattern(kLimit)) << label;
         }
       } else {
-        EXPECT_NE(session.LastError().find(c.says), std::string::npos)
-            << label << ": " << session.LastError();
+        EXPECT_NE(why.find(c.says), std::string::npos) << label << ": " << why;
         EXPECT_FALSE(Exists(out)) << label << ": the partial download is deleted";
         if (toMemory) {
           EXPECT_TRUE(body.empty()) << label;
@@ -572,23 +592,44 @@ TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
   struct Case {
     const char* name;
     std::string target;
-    TransferResult result;
+    int32_t result;
     std::string body;
   } cases[] = {
-      {"200", "/s/body?size=5000&mem=1", update::kTransferOk, Pattern(5000)},
-      {"empty body", "/s/body?size=0&mem=2", update::kTransferOk, ""},
-      {"404", "/s/status?code=404&mem=3", update::kTransferStatus, ""},
-      {"broken mid-body", "/s/broken?size=3000&announce=10000&mem=4", update::kTransferNetwork, ""},
+      {"200", "/s/body?size=5000&mem=1", kOk, Pattern(5000)},
+      {"empty body", "/s/body?size=0&mem=2", kOk, ""},
+      {"404", "/s/status?code=404&mem=3", kStatus, ""},
+      {"broken mid-body", "/s/broken?size=3000&announce=10000&mem=4", kNetwork, ""},
   };
   for (const Case& c : cases) {
-    std::string body = "left from before";
     TransferProgress p;
     CHttpRequestSession session(TransferSettings{});
-    EXPECT_EQ(session.Fetch(s_server->Url(c.target).c_str(), nullptr, nullptr, &body, &p), c.result)
-        << c.name << ": " << session.LastError();
+    const TransferBody r = session.Fetch(s_server->Url(c.target).c_str(), nullptr, nullptr, &p);
+    EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << Why(r);
+    const std::string body = r ? *r : std::string();
     EXPECT_TRUE(body == c.body) << c.name << ": " << body.size() << " bytes";
   }
   EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path())) << "nothing was written";
+}
+
+// The codes keep the transfer's own numbers, which callers that must speak a number rely on.
+TEST(TransferResult, KeepsTheTransfersNumbers) {
+  struct Case {
+    const char* name;
+    TransferResult result;
+    int32_t number;
+  } cases[] = {
+      {"success", TransferResult(), 0},
+      {"bad argument", platform::Fail(TransferCode::BadArgument, "refused"), -1},
+      {"network", platform::Fail(TransferCode::Network, "broken"), -2},
+      {"status", platform::Fail(TransferCode::Status, "404"), -3},
+      {"write", platform::Fail(TransferCode::Write, "full"), -4},
+      {"create", platform::Fail(TransferCode::Create, "no folder"), -5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TransferNumber(c.result), c.number) << c.name;
+  }
+  const TransferBody fetched = std::string("body");
+  EXPECT_EQ(TransferNumber(fetched), 0);
 }
 
 TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
@@ -602,31 +643,30 @@ TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
   struct Case {
     const char* name;
     std::string url;
-    TransferResult result;
+    int32_t result;
     std::string plainTarget;  // what the plain server must never be asked for, or be asked for
   } cases[] = {
       {"https to http on the same host",
-       tls.Url("/moved/302/http/" + plainAt + "/auth/s/body?size=3000&d=1"),
-       update::kTransferNetwork, "/auth/s/body?size=3000&d=1"},
+       tls.Url("/moved/302/http/" + plainAt + "/auth/s/body?size=3000&d=1"), kNetwork,
+       "/auth/s/body?size=3000&d=1"},
       {"http to https to http",
        plain.Url("/moved/302/https/" + tlsAt + "/moved/302/http/" + plainAt +
                  "/s/body?size=3000&d=2"),
-       update::kTransferNetwork, "/s/body?size=3000&d=2"},
-      {"https to https", tls.Url("/hops/2/auth/s/body?size=3000&d=3"), update::kTransferOk, ""},
-      {"http to https", plain.Url("/moved/301/https/" + tlsAt + "/s/body?size=3000&d=4"),
-       update::kTransferOk, ""},
+       kNetwork, "/s/body?size=3000&d=2"},
+      {"https to https", tls.Url("/hops/2/auth/s/body?size=3000&d=3"), kOk, ""},
+      {"http to https", plain.Url("/moved/301/https/" + tlsAt + "/s/body?size=3000&d=4"), kOk, ""},
   };
   for (const Case& c : cases) {
     const std::string out = dir.File("downgrade.bin");
     WriteFile(out, "earlier");
     TransferProgress p;
-    std::string why;
     std::string finalUrl;
     const TransferResult r =
         update::DownloadFile(TransferSettings{cert.m_strCert, nullptr}, c.url.c_str(), "upduser",
-                             "Secret-Pass-1", out.c_str(), &p, &why, &finalUrl);
-    EXPECT_EQ(r, c.result) << c.name << ": " << why;
-    if (c.result == update::kTransferOk) {
+                             "Secret-Pass-1", out.c_str(), &p, &finalUrl);
+    const std::string why = Why(r);
+    EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << why;
+    if (c.result == kOk) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;
       EXPECT_EQ(finalUrl.compare(0, 8, "https://"), 0) << c.name << ": " << finalUrl;
     } else {
@@ -656,8 +696,8 @@ TEST(TransferInterrupted, RemovesTheFileBeingReceived) {
       TransferSettings settings;
       settings.m_nDeadlineMs = 60000;
       TransferProgress p;
-      update::DownloadFile(settings, server.Url("/trickle/JSIM_ANT.001").c_str(), nullptr, nullptr,
-                           out.c_str(), &p);
+      (void)update::DownloadFile(settings, server.Url("/trickle/JSIM_ANT.001").c_str(), nullptr,
+                                 nullptr, out.c_str(), &p);
       _exit(0);
     }
     // The file appears with the first byte of the body; the signal comes while it trickles.

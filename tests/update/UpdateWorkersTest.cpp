@@ -15,9 +15,24 @@
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+using update::TransferCode;
+using update::TransferNumber;
 using updatetest::LocalServer;
 
 namespace {
+
+// The transfer's result numbers the cases expect.
+constexpr int32_t kBadArgument = static_cast<int32_t>(TransferCode::BadArgument);
+constexpr int32_t kNetwork = static_cast<int32_t>(TransferCode::Network);
+constexpr int32_t kStatus = static_cast<int32_t>(TransferCode::Status);
+
+// What a dialog sets into a result member before a worker runs, to see whether it is touched.
+update::TransferResult SetByTheDialog() {
+  return platform::Fail(TransferCode::Write, "set by the dialog");
+}
+bool IsSetByTheDialog(const update::TransferResult& r) {
+  return !r.ok() && r.message() == "set by the dialog";
+}
 
 constexpr const char* kUser = "upduser";
 constexpr const char* kPassword = "Secret-Pass-1";
@@ -71,7 +86,7 @@ class UpdateWorkers : public testing::Test {
     m_server.m_settings.m_strPassword = kPassword;
     m_server.m_pMessageBox = &m_box;
     m_dlg.m_pServer = &m_server;
-    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws);
+    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws).value();
     m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
   }
 
@@ -114,10 +129,10 @@ TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
     std::filesystem::remove(m_ws.File("Config/AutoUpdate.ini"));
     TestServer(c.ini);
     m_nRefreshes = 0;
-    m_dlg.m_bGnssInfoRead = 0;
+    m_dlg.m_bGnssInfoRead = false;
     Fetch();
-    EXPECT_EQ(m_dlg.m_nFetchResult, 0) << c.name << ": " << m_dlg.m_strFetchError;
-    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << c.name << ": " << m_dlg.m_strFetchError;
+    EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << c.name << ": " << m_dlg.m_strFetchError;
+    EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << c.name << ": " << m_dlg.m_strFetchError;
     EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.tag) << c.name;
     EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the status refresh runs once";
   }
@@ -132,9 +147,8 @@ TEST_F(UpdateWorkers, WithoutACatalogueNoDownloadRuns) {
     int32_t fetchResult;
     bool infoKept;  // a failed download leaves the catalogue as the dialog set it
   } cases[] = {
-      {"catalogue missing on the server", s_server->Url("/auth/nothing"), update::kTransferStatus,
-       true},
-      {"credentials refused", s_server->Url("/auth"), update::kTransferStatus, true},
+      {"catalogue missing on the server", s_server->Url("/auth/nothing"), kStatus, true},
+      {"credentials refused", s_server->Url("/auth"), kStatus, true},
       {"catalogue that is no catalogue", s_server->Url("/auth/broken"), update::kTransferOk, false},
   };
   for (const Case& c : cases) {
@@ -143,34 +157,34 @@ TEST_F(UpdateWorkers, WithoutACatalogueNoDownloadRuns) {
         std::string(c.name) == "credentials refused" ? "wrong" : kPassword;
     m_dlg.m_gnssInfo = {};
     m_dlg.m_gnssInfo.gnssDataVersion = "set by the dialog";
-    m_dlg.m_bGnssInfoRead = 0;
+    m_dlg.m_bGnssInfoRead = false;
     m_nRefreshes = 0;
     Fetch();
-    EXPECT_EQ(m_dlg.m_nFetchResult, c.fetchResult) << c.name;
-    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 0) << c.name;
+    EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), c.fetchResult) << c.name;
+    EXPECT_FALSE(m_dlg.m_bGnssInfoRead) << c.name;
     EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.infoKept ? "set by the dialog" : "") << c.name;
     EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the refresh runs whatever happened";
     if (c.infoKept) {
       EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": no file left";
     }
 
-    m_dlg.m_nCfgUpdateResult = m_dlg.m_nJsimResult = m_dlg.m_nAntUpdateResult = 55;
+    m_dlg.m_cfgUpdateResult = m_dlg.m_jsimResult = m_dlg.m_antUpdateResult = SetByTheDialog();
     m_dlg.m_strCfgUpdatePath = m_ws.File("Setup.exe");
     m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
     m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
     EXPECT_EQ(update::CfgUpdateDownloadThreadProc(m_dlg), 0);
     EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
     EXPECT_EQ(update::AntUpdateDownloadThreadProc(m_dlg), 0);
-    EXPECT_EQ(m_dlg.m_nCfgUpdateResult, 55) << c.name;
-    EXPECT_EQ(m_dlg.m_nJsimResult, 55) << c.name;
-    EXPECT_EQ(m_dlg.m_nAntUpdateResult, 55) << c.name;
+    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_cfgUpdateResult)) << c.name;
+    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_jsimResult)) << c.name;
+    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_antUpdateResult)) << c.name;
   }
   EXPECT_EQ(s_server->Hits("/auth/files/"), 0) << "no file was requested";
 }
 
 TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
   Fetch();
-  ASSERT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  ASSERT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
   const std::string temp = m_ws.File("Temp");
   m_dlg.m_strJsimPath = update::DownloadPath(temp, m_dlg.m_gnssInfo.jsimAnt.fileName);
   m_dlg.m_strAntUpdatePath = update::DownloadPath(temp, m_dlg.m_gnssInfo.antUpdate.fileName);
@@ -179,7 +193,7 @@ TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
   EXPECT_EQ(m_dlg.m_strJsimPath, temp + "/JSIM_ANT.001") << "the parent reference is dropped";
 
   // The two data downloads start together; the second waits for the first.
-  m_dlg.m_nJsimResult = m_dlg.m_nAntUpdateResult = m_dlg.m_nCfgUpdateResult = 55;
+  m_dlg.m_jsimResult = m_dlg.m_antUpdateResult = m_dlg.m_cfgUpdateResult = SetByTheDialog();
   ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
   ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
       [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
@@ -188,9 +202,9 @@ TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
   update::CWorkerThread cfg;
   ASSERT_TRUE(cfg.Start([this] { return update::CfgUpdateDownloadThreadProc(m_dlg); }));
   cfg.Wait();
-  EXPECT_EQ(m_dlg.m_nJsimResult, 0);
-  EXPECT_EQ(m_dlg.m_nAntUpdateResult, 0);
-  EXPECT_EQ(m_dlg.m_nCfgUpdateResult, 0);
+  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), 0);
+  EXPECT_EQ(TransferNumber(m_dlg.m_antUpdateResult), 0);
+  EXPECT_EQ(TransferNumber(m_dlg.m_cfgUpdateResult), 0);
   EXPECT_EQ(ReadFile(m_dlg.m_strJsimPath), "phase data");
   EXPECT_EQ(ReadFile(m_dlg.m_strAntUpdatePath), "[UPDATE]\r\n");
   EXPECT_EQ(ReadFile(m_dlg.m_strCfgUpdatePath), "installer");
@@ -200,18 +214,18 @@ TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
 TEST_F(UpdateWorkers, AFailedJsimDownloadSkipsTheAntennaUpdate) {
   TestServer("[DEBUG]\r\nTEST_SERVER=1\r\n");  // the test catalogue names a missing JSIM file
   Fetch();
-  ASSERT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  ASSERT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
   m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
   m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
-  m_dlg.m_nJsimResult = 0;
-  m_dlg.m_nAntUpdateResult = 55;
+  m_dlg.m_jsimResult = {};
+  m_dlg.m_antUpdateResult = SetByTheDialog();
   const int before = s_server->Hits("/auth/files/Update.ini");
   ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
   ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
       [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
   m_dlg.m_hAntUpdateThread.Wait();
-  EXPECT_EQ(m_dlg.m_nJsimResult, update::kTransferStatus);
-  EXPECT_EQ(m_dlg.m_nAntUpdateResult, 55);
+  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), kStatus);
+  EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_antUpdateResult));
   EXPECT_EQ(s_server->Hits("/auth/files/Update.ini"), before) << "the update file is not requested";
   EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath));
 }
@@ -255,10 +269,10 @@ TEST_F(UpdateWorkers, CatalogueFetchIsBoundedAndLeavesNoFile) {
   for (const Case& c : cases) {
     m_server.m_settings.m_strBaseUrl = c.baseUrl;
     m_dlg.m_bInMemory = c.inMemory;
-    m_dlg.m_bGnssInfoRead = 0;
+    m_dlg.m_bGnssInfoRead = false;
     Fetch();
-    EXPECT_EQ(m_dlg.m_nFetchResult, update::kTransferNetwork) << c.name;
-    EXPECT_EQ(m_dlg.m_bGnssInfoRead, 0) << c.name;
+    EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), kNetwork) << c.name;
+    EXPECT_FALSE(m_dlg.m_bGnssInfoRead) << c.name;
     EXPECT_NE(m_dlg.m_strFetchError.find(c.says), std::string::npos)
         << c.name << ": " << m_dlg.m_strFetchError;
     EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": file left";
@@ -272,8 +286,8 @@ TEST_F(UpdateWorkers, InMemoryFetchWritesNoFile) {
   m_dlg.m_strGnssInfoPath.clear();
   std::filesystem::remove_all(m_ws.File("Temp"));
   Fetch();
-  EXPECT_EQ(m_dlg.m_nFetchResult, 0) << m_dlg.m_strFetchError;
-  EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << m_dlg.m_strFetchError;
+  EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
   EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, "PROD");
   EXPECT_EQ(m_dlg.m_strFinalUrl, m_dlg.m_strCatalogueUrl) << "no redirect";
   EXPECT_TRUE(std::filesystem::is_empty(m_ws.Path())) << "nothing was written";
@@ -282,8 +296,8 @@ TEST_F(UpdateWorkers, InMemoryFetchWritesNoFile) {
 TEST_F(UpdateWorkers, FetchFollowsARedirectedCatalogue) {
   m_server.m_settings.m_strBaseUrl = s_server->Url("/hops/2/auth");
   Fetch();
-  EXPECT_EQ(m_dlg.m_nFetchResult, 0) << m_dlg.m_strFetchError;
-  EXPECT_EQ(m_dlg.m_bGnssInfoRead, 1) << m_dlg.m_strFetchError;
+  EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << m_dlg.m_strFetchError;
+  EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
   EXPECT_EQ(m_dlg.m_strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
 }
 
@@ -309,24 +323,38 @@ TEST_F(UpdateWorkers, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
     m_server.m_settings.m_strBaseUrl = c.baseUrl;
     m_server.m_settings.m_strUser = c.user;
     m_server.m_settings.m_strPassword = c.password;
-    std::string why;
-    EXPECT_EQ(update::CheckServerAccess(m_server.m_settings, &why), !c.refused) << c.name;
+    EXPECT_EQ(update::CheckServerAccess(m_server.m_settings).ok(), !c.refused) << c.name;
     if (!c.fetch) continue;
     const int before = s_server->Hits("http://updates.example/");
     Fetch();
     if (c.refused) {
-      EXPECT_EQ(m_dlg.m_nFetchResult, update::kTransferBadArgument) << c.name;
+      EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), kBadArgument) << c.name;
       EXPECT_NE(m_dlg.m_strFetchError.find("clear text"), std::string::npos)
           << c.name << ": " << m_dlg.m_strFetchError;
       EXPECT_EQ(s_server->Hits("http://updates.example/"), before) << c.name << ": sent anyway";
     } else {
-      EXPECT_NE(m_dlg.m_nFetchResult, update::kTransferBadArgument)
+      EXPECT_NE(TransferNumber(m_dlg.m_fetchResult), kBadArgument)
           << c.name << ": " << m_dlg.m_strFetchError;
     }
     EXPECT_EQ(m_dlg.m_strFetchError.find(kPassword), std::string::npos) << c.name;
   }
   unsetenv("http_proxy");
   EXPECT_EQ(s_server->CredentialedHits("http://updates.example/"), 0);
+}
+
+// A regular file where the temporary folder belongs: no catalogue path, and the reason names it.
+TEST(CatalogueSource, FilePathFailsNamingAFolderThatCannotBeMade) {
+  TempDir dir;
+  host::Workspace ws;
+  ws.m_strRoot = dir.Path().string();
+  const platform::Result<std::string> made = update::CatalogueFilePath(ws);
+  ASSERT_TRUE(made.ok()) << made.message();
+  const std::string folder = std::filesystem::path(*made).parent_path().string();
+  std::filesystem::remove_all(folder);
+  WriteFile(folder, "a file, not a folder");
+  const platform::Result<std::string> refused = update::CatalogueFilePath(ws);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.message().find(folder), std::string::npos) << refused.message();
 }
 
 TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
@@ -360,12 +388,12 @@ TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
 
 TEST_F(UpdateWorkers, DataDownloadsEndAtTheirDeadline) {
   m_server.m_settings.m_nDownloadDeadline = 1;
-  m_dlg.m_bGnssInfoRead = 1;
+  m_dlg.m_bGnssInfoRead = true;
   m_dlg.m_gnssInfo.jsimAnt.url = s_server->Url("/trickle/JSIM_ANT.001");
   m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
-  m_dlg.m_nJsimResult = 55;
+  m_dlg.m_jsimResult = SetByTheDialog();
   EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
-  EXPECT_EQ(m_dlg.m_nJsimResult, update::kTransferNetwork);
+  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), kNetwork);
   EXPECT_GT(m_dlg.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
   EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath)) << "the partial download is left";
 }

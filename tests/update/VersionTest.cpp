@@ -245,8 +245,7 @@ TEST(InstalledVersions, ReadsTheVendorIniVersionsWithTheJCut) {
                    "antenna.ini", "old");
     model::SetSlot(w.state.Slot(model::kSlotReceiverIni), model::kSlotReceiverIni, "receiver.ini",
                    "old");
-    std::string installed = "stale";
-    update::GetInstalledVersions(w.state, &installed);
+    const std::string installed = update::GetInstalledVersions(w.state);
     EXPECT_EQ(w.Version(model::kSlotVendorAntennaIni), c.antenna) << c.name;
     EXPECT_EQ(w.Version(model::kSlotReceiverIni), c.receiver) << c.name;
     EXPECT_EQ(installed, "") << c.name << ": the product is not listed";
@@ -257,8 +256,7 @@ TEST(InstalledVersions, ReadsTheProductFromTheWorkspaceRegistry) {
   VendorWorkspace w(std::string(kUninstall) +
                     "\\{6F1C2A40-KVGPS-CFG}]\r\n\"DisplayName\"=\"Korvane GPS Configuration "
                     "Update\"\r\n\"DisplayVersion\"=\"3.12\"\r\n");
-  std::string installed;
-  update::GetInstalledVersions(w.state, &installed);
+  const std::string installed = update::GetInstalledVersions(w.state);
   EXPECT_EQ(installed, "3.12");
 }
 
