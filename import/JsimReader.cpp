@@ -16,9 +16,13 @@ JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(6553
 
 bool JsimLineReader::Fill() {
   if (m_pFile == nullptr) return false;
-  const long n = m_pFile->Read(m_buffer.data(), m_buffer.size(), &m_strError);
-  if (n <= 0) return false;
-  m_window = std::string_view(m_buffer.data(), static_cast<size_t>(n));
+  platform::Result<size_t> n = m_pFile->Read(m_buffer.data(), m_buffer.size());
+  if (!n) {
+    m_strError = std::move(n).error().message;
+    return false;
+  }
+  if (*n == 0) return false;
+  m_window = std::string_view(m_buffer.data(), *n);
   return true;
 }
 
@@ -403,7 +407,10 @@ bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* fil
 
 bool ReadJsimFile(const std::string& path, JsimFile* file, std::string* error) {
   ImportFile input;
-  if (!input.Open(path, kMaxJsimFileBytes, error)) return false;
+  if (platform::Result<> opened = input.Open(path, kMaxJsimFileBytes); !opened) {
+    if (error) *error = opened.message();
+    return false;
+  }
   JsimLineReader lines(input);
   return ReadJsimLines(path, lines, file, error);
 }

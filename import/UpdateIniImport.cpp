@@ -234,9 +234,12 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
 bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error) {
   // A file that cannot be read must not pass for an empty one: that would record an empty
   // update version and report a finished import.
-  std::string bytes;
-  if (!ReadImportFile(path, kMaxUpdateIniBytes, &bytes, error)) return false;
-  *file = ReadUpdateIniBytes(path, bytes);
+  platform::Result<std::string> bytes = ReadImportFile(path, kMaxUpdateIniBytes);
+  if (!bytes) {
+    if (error) *error = bytes.message();
+    return false;
+  }
+  *file = ReadUpdateIniBytes(path, *bytes);
   return true;
 }
 
