@@ -99,13 +99,12 @@ std::string UpdatePath(int n) {
 
 // The file read and put into the tables, as the import does before its merge.
 importpcv::ImportResult ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
-  importpcv::JsimFile file;
-  std::string error;
-  if (!importpcv::ReadJsimFile(path, &file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  platform::Result<importpcv::JsimFile> file = importpcv::ReadJsimFile(path);
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.message().c_str());
     std::abort();
   }
-  return importpcv::ApplyJsimFile(std::move(file), t);
+  return importpcv::ApplyJsimFile(std::move(file).value(), t);
 }
 
 // Reading a file and merging its entries into an empty antenna table (every entry a new
@@ -138,13 +137,12 @@ BENCHMARK(BM_JsimReadAndMerge)
 
 // The file read and put into the tables, as the import does before its link and save.
 importpcv::ImportResult ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
-  importpcv::UpdateIniFile file;
-  std::string error;
-  if (!importpcv::ReadUpdateIni(path, &file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  platform::Result<importpcv::UpdateIniFile> file = importpcv::ReadUpdateIni(path);
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.message().c_str());
     std::abort();
   }
-  return importpcv::ApplyUpdateIni(std::move(file), t);
+  return importpcv::ApplyUpdateIni(std::move(file).value(), t);
 }
 
 void BM_UpdateIniRead(benchmark::State& state) {

@@ -271,13 +271,14 @@ namespace {
 // The file at path read and put into the tables; !ok with the reader's message when it cannot
 // be read, with the tables untouched.
 ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  JsimFile file;
-  ImportResult r;
-  if (!ReadJsimFile(path, &file, &r.message)) {
+  platform::Result<JsimFile> file = ReadJsimFile(path);
+  if (!file) {
+    ImportResult r;
     r.ok = false;
+    r.message = file.message();
     return r;
   }
-  return ApplyJsimFile(std::move(file), t);
+  return ApplyJsimFile(std::move(file).value(), t);
 }
 
 // Steps shared by both commands once the file has been read.

@@ -231,16 +231,12 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
   return SetFieldCp932(position.name, PositionName(value));
 }
 
-bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error) {
+platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path) {
   // A file that cannot be read must not pass for an empty one: that would record an empty
   // update version and report a finished import.
   platform::Result<std::string> bytes = ReadImportFile(path, kMaxUpdateIniBytes);
-  if (!bytes) {
-    if (error) *error = bytes.message();
-    return false;
-  }
-  *file = ReadUpdateIniBytes(path, *bytes);
-  return true;
+  if (!bytes) return std::move(bytes).error();
+  return ReadUpdateIniBytes(path, *bytes);
 }
 
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
@@ -349,13 +345,14 @@ namespace {
 // The file at path read and put into the tables; !ok with the reader's message when it cannot
 // be read, with the tables untouched.
 ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  UpdateIniFile file;
-  ImportResult r;
-  if (!ReadUpdateIni(path, &file, &r.message)) {
+  platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
+  if (!file) {
+    ImportResult r;
     r.ok = false;
+    r.message = file.message();
     return r;
   }
-  return ApplyUpdateIni(std::move(file), t);
+  return ApplyUpdateIni(std::move(file).value(), t);
 }
 
 void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation) {

@@ -18,6 +18,7 @@
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
 #include "model/AntCorrState.h"
+#include "platform/Result.h"
 
 namespace importpcv {
 
@@ -50,10 +51,10 @@ struct UpdateIniFile {
   std::vector<std::string> warnings;
 };
 
-// Reads the file at path into *file. Returns false with *error (naming the file and the
-// cause, UTF-8) when it is missing, is no regular file, holds more than kMaxUpdateIniBytes or
-// cannot be read to its end; *file is then unchanged. Touches no table.
-bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error);
+// Reads the file at path. Fails (naming the file and the cause, UTF-8) when it is missing, is
+// no regular file, holds more than kMaxUpdateIniBytes or cannot be read to its end. Touches no
+// table.
+platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path);
 
 // ReadUpdateIni on the file's content already in memory, which always reads; path only names
 // the file in the warnings.

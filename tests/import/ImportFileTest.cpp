@@ -218,12 +218,12 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   ImportFile file;
   const platform::Result<> opened = file.Open(path, room);
   ASSERT_TRUE(opened.ok()) << opened.message();
-  std::string error;
   Append(path, bytes.substr(room));
   JsimLineReader lines(file);
   JsimFile read = previous;
-  EXPECT_FALSE(ReadJsimLines(path, lines, &read, &error));
-  const ImportResult r = importtest::ApplyRead(false, read, error, w.state, nullptr);
+  platform::Result<JsimFile> failed = ReadJsimLines(path, lines);
+  EXPECT_FALSE(failed.ok());
+  const ImportResult r = importtest::ApplyRead(std::move(failed), w.state, nullptr);
 
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.fileRead);

@@ -149,9 +149,9 @@ TEST(JsimReader, RejectedFileChangesNothing) {
 
     // The value given to the reader is left as it was, too.
     JsimFile kept = previous;
-    std::string error;
-    EXPECT_FALSE(ReadJsimFile(c.path, &kept, &error));
-    EXPECT_EQ(error, r.message);
+    const platform::Result<JsimFile> again = ReadJsimFile(c.path);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), r.message);
     ExpectSameFile(kept, previous);
   }
 }
@@ -189,8 +189,10 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
     model::SetSlot(file.header, 3, "OLD NAME THAT IS LONG", "9.99");
     const JsimFile before = file;
     const std::string bytes = std::string(c.line) + "\n";
-    std::string why;
-    EXPECT_EQ(ReadJsimBytes("h.001", bytes, &file, &why), c.result == 1) << why;
+    platform::Result<JsimFile> read = ReadJsimBytes("h.001", bytes);
+    const std::string why = read ? std::string() : read.message();
+    EXPECT_EQ(read.ok(), c.result == 1) << why;
+    if (read) file = std::move(read).value();
     if (c.result == 1) {
       EXPECT_EQ(static_cast<int>(file.header.kind), 3);
       EXPECT_EQ(Text(file.header.name), c.file);

@@ -239,9 +239,9 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     UpdateIniFile kept;
     kept.version = "kept";
     kept.sections.emplace_back();
-    std::string error;
-    EXPECT_FALSE(ReadUpdateIni(path, &kept, &error));
-    EXPECT_EQ(error, r.message);
+    const platform::Result<UpdateIniFile> again = ReadUpdateIni(path);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), r.message);
     EXPECT_EQ(kept.version, "kept");
     EXPECT_EQ(kept.sections.size(), 1u);
   }
