@@ -253,7 +253,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportResult& result) {
   }
 }
 
-int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
+bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
   st.m_strPcvFilePath.clear();
   host::FileDialogSettings settings;
   settings.m_strDefaultExt = "001";
@@ -261,9 +261,9 @@ int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST;
   std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return 0;
+  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
   st.m_strPcvFilePath = path;
-  return 1;
+  return true;
 }
 
 namespace {
@@ -298,7 +298,7 @@ void LinkMergeSave(model::AntCorrState& s, ImportResult& r, const char* operatio
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box) {
   ImportResult r;
-  if (ChooseJsimFile(st, dialog) == 0) {
+  if (!ChooseJsimFile(st, dialog)) {
     r.cancelled = true;
     return r;
   }

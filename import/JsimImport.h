@@ -48,9 +48,9 @@ ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 // antennasUpdated and warnings.
 void MergeJsimEntries(model::AntennaTables& t, ImportResult& result);
 
-// Asks for the phase-characteristic file. Returns 1 with its full path in st.m_strPcvFilePath,
-// 0 when the user cancelled (the path is then empty).
-int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
+// Asks for the phase-characteristic file. Returns true with its full path in
+// st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
+bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's import command: file dialog, confirmation, read, link, merge, import
 // mark, save, completion message, list refill sorted by name. A file that cannot be read ends

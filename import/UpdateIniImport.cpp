@@ -327,7 +327,7 @@ ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   return r;
 }
 
-int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
+bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
   st.m_strUpdateIniPath.clear();
   host::FileDialogSettings settings;
   settings.m_strDefaultExt = "ini";
@@ -335,9 +335,9 @@ int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strFilter = "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER;
   std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return 0;
+  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
   st.m_strUpdateIniPath = path;
-  return 1;
+  return true;
 }
 
 namespace {
@@ -369,7 +369,7 @@ void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation)
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box) {
   ImportResult r;
-  if (ChooseUpdateIni(st, dialog) == 0) {
+  if (!ChooseUpdateIni(st, dialog)) {
     r.cancelled = true;
     return r;
   }

@@ -69,9 +69,9 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
 // sections), antennasAdded, antennasUpdated and the file's warnings.
 ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 
-// Asks for the antenna update file. Returns 1 with its full path in st.m_strUpdateIniPath, 0
-// when the user cancelled (the path is then empty).
-int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
+// Asks for the antenna update file. Returns true with its full path in st.m_strUpdateIniPath,
+// false when the user cancelled (the path is then empty).
+bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's command: file dialog, confirmation, read, link, save, completion message,
 // list refill in table order. A file that cannot be read and a save that fails are shown with
