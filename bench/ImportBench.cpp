@@ -98,7 +98,7 @@ std::string UpdatePath(int n) {
 }
 
 // The file read and put into the tables, as the import does before its merge.
-importpcv::ImportResult ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
+importpcv::ImportReport ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
   platform::Result<importpcv::JsimFile> file = importpcv::ReadJsimFile(path);
   if (!file) {
     std::fprintf(stderr, "%s\n", file.message().c_str());
@@ -115,7 +115,7 @@ void BM_JsimReadAndMerge(benchmark::State& state) {
   const std::string path = JsimPath(n);
   model::AntCorrState base;
   if (again) {
-    importpcv::ImportResult r = ReadAndApplyJsim(path, base);
+    importpcv::ImportReport r = ReadAndApplyJsim(path, base);
     base.LinkAntennas();
     importpcv::MergeJsimEntries(base, r);
   }
@@ -123,7 +123,7 @@ void BM_JsimReadAndMerge(benchmark::State& state) {
     state.PauseTiming();
     model::AntCorrState s = base;
     state.ResumeTiming();
-    importpcv::ImportResult r = ReadAndApplyJsim(path, s);
+    importpcv::ImportReport r = ReadAndApplyJsim(path, s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);
@@ -136,7 +136,7 @@ BENCHMARK(BM_JsimReadAndMerge)
     ->Unit(benchmark::kMillisecond);
 
 // The file read and put into the tables, as the import does before its link and save.
-importpcv::ImportResult ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
+importpcv::ImportReport ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
   platform::Result<importpcv::UpdateIniFile> file = importpcv::ReadUpdateIni(path);
   if (!file) {
     std::fprintf(stderr, "%s\n", file.message().c_str());
@@ -155,7 +155,7 @@ void BM_UpdateIniRead(benchmark::State& state) {
     state.PauseTiming();
     model::AntCorrState s = base;
     state.ResumeTiming();
-    const importpcv::ImportResult r = ReadAndApplyUpdate(path, s);
+    const importpcv::ImportReport r = ReadAndApplyUpdate(path, s);
     s.LinkAntennas();
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);
   }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(file.l1Columns[c] >= importpcv::kIgnoredColumn && file.l1Columns[c] < 22);
       Check(file.l2Columns[c] >= importpcv::kIgnoredColumn && file.l2Columns[c] < 22);
     }
-    importpcv::ImportResult r = importpcv::ApplyJsimFile(std::move(file), s);
+    importpcv::ImportReport r = importpcv::ApplyJsimFile(std::move(file), s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
   } else {

@@ -284,11 +284,10 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   return file;
 }
 
-ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
-  ImportResult r;
+ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
+  ImportReport r;
   model::SetSlot(t.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", file.version);
   t.m_dwDirty |= model::kDirtyJsim;
-  r.fileRead = true;
   r.warnings = std::move(file.warnings);
 
   AntennaIndex index(t.m_pAntennas);
@@ -342,49 +341,40 @@ bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
 
 namespace {
 
-// The file at path read and put into the tables; !ok with the reader's message when it cannot
-// be read, with the tables untouched.
+// The file at path read and put into the tables; kUnreadable with the reader's message when
+// it cannot be read, with the tables untouched.
 ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
   platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
-  if (!file) {
-    ImportResult r;
-    r.ok = false;
-    r.message = file.message();
-    return r;
-  }
+  if (!file) return UnreadableFile(std::move(file).error().message);
   return ApplyUpdateIni(std::move(file).value(), t);
 }
 
-void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
+// kNotSaved, with the report, when the save fails.
+ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation) {
   s.LinkAntennas();
   const model::OpResult saved = model::SaveStore(s, operation);
   if (!saved.ok) {
-    r.ok = false;
-    r.message = saved.message;
+    return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message);
   }
+  return r;
 }
 
 }  // namespace
 
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box) {
-  ImportResult r;
-  if (!ChooseUpdateIni(st, dialog)) {
-    r.cancelled = true;
-    return r;
-  }
+  if (!ChooseUpdateIni(st, dialog)) return CancelledImport();
   if (box.Show("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
                host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    r.cancelled = true;
-    return r;
+    return CancelledImport();
   }
-  r = ReadAndApply(s, st.m_strUpdateIniPath);
-  if (!r.ok) {
-    box.Show("更新データファイルを読み込めませんでした。\n" + r.message,
+  ImportResult r = ReadAndApply(s, st.m_strUpdateIniPath);
+  if (!r) {
+    box.Show("更新データファイルを読み込めませんでした。\n" + r.message(),
              host::MB_OK | host::MB_ICONSTOP);
     return r;
   }
-  LinkAndSave(s, r, "InpIniFile-1");
+  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-1");
   ShowImportOutcome(s, r, box);
   s.RefillList(0);
   return r;
@@ -394,8 +384,8 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
                                    const std::string& path) {
   st.m_strUpdateIniPath = path;
   ImportResult r = ReadAndApply(s, path);
-  if (!r.ok) return r;
-  LinkAndSave(s, r, "InpIniFile-2");
+  if (!r) return r;
+  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2");
   s.RefillList(0);
   return r;
 }

@@ -65,24 +65,26 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
 // the first record whose type equals its Type, or whose type is 20000 or more and whose name
 // equals its RINEXName; else it is appended. Its keys overwrite the fields they name (a new
 // antenna's detailed name starts from its Name); the catalogue record of its type, when there
-// is one, gives the name and the table versions. Returns ok and fileRead with entriesRead (the
-// sections), antennasAdded, antennasUpdated and the file's warnings.
-ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
+// is one, gives the name and the table versions. Gives entriesRead (the sections),
+// antennasAdded, antennasUpdated and the file's warnings.
+ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 
 // Asks for the antenna update file. Returns true with its full path in st.m_strUpdateIniPath,
 // false when the user cancelled (the path is then empty).
 bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's command: file dialog, confirmation, read, link, save, completion message,
-// list refill in table order. A file that cannot be read and a save that fails are shown with
-// the stop icon. Returns what happened (cancelled when the user stopped it).
+// list refill in table order. Gives the report, with status kCancelled when the user stopped it
+// at the dialog or the question. Fails with kUnreadable when the file cannot be read, with
+// kNotSaved when the save fails; both are shown with the stop icon.
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box);
 
 // The silent import of the online update and the command line: records path in
 // st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
-// refills the list; shows nothing. !ok with fileRead false: nothing changed; !ok with fileRead
-// true: the store could not be saved.
+// refills the list; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
+// when nothing changed; with kNotSaved (the failure's report holding what was read) when the
+// store could not be saved.
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
                                    const std::string& path);
 

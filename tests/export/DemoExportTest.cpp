@@ -50,7 +50,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
-  ASSERT_TRUE(imported.ok) << imported.message;
+  ASSERT_TRUE(imported.ok()) << imported.message();
   host::CRecordingProgress progress;
   std::string detail;
   ASSERT_EQ(exportpcv::ExportPcv(s, 1, mb, progress, &detail), exportpcv::kExportFinished)
@@ -138,5 +138,5 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
     }
   }
   EXPECT_GT(pcvFiles, 0) << "the sample file gives antennas with PCV tables";
-  EXPECT_EQ(pcvFiles, imported.antennasAdded + imported.antennasUpdated);
+  EXPECT_EQ(pcvFiles, imported->antennasAdded + imported->antennasUpdated);
 }

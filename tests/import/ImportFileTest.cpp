@@ -201,7 +201,7 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   importtest::ImportWorkspace w;
   JsimFile previous;
   ASSERT_TRUE(
-      importtest::ReadJsim(w.state, importtest::Fixture("worked_example.001"), &previous).ok);
+      importtest::ReadJsim(w.state, importtest::Fixture("worked_example.001"), &previous).ok());
   w.state.m_pJsimRecords[0].exported = 1;
   w.state.m_dwDirty = 0;
   const model::AntCorrState before = w.state;
@@ -225,9 +225,9 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   EXPECT_FALSE(failed.ok());
   const ImportResult r = importtest::ApplyRead(std::move(failed), w.state, nullptr);
 
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.fileRead);
-  EXPECT_NE(r.message.find("grew past"), std::string::npos) << r.message;
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(importtest::FailedAt(r, ImportError::kUnreadable));
+  EXPECT_NE(r.message().find("grew past"), std::string::npos) << r.message();
   EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)));
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
   EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],

@@ -81,16 +81,11 @@ inline std::string JsimText(const std::vector<JsimEntry>& entries,
 }
 
 // A phase-characteristic file read and, when it could be read, put into t as the import does
-// before its merge; a copy of the value read goes to *file when given. !ok with the reader's
-// message, and t untouched, when it could not be read.
+// before its merge; a copy of the value read goes to *file when given. kUnreadable with the
+// reader's message, and t untouched, when it could not be read.
 inline importpcv::ImportResult ApplyRead(platform::Result<importpcv::JsimFile> read,
                                          model::AntennaTables& t, importpcv::JsimFile* file) {
-  if (!read) {
-    importpcv::ImportResult r;
-    r.ok = false;
-    r.message = read.message();
-    return r;
-  }
+  if (!read) return importpcv::UnreadableFile(read.message());
   if (file) *file = *read;
   return importpcv::ApplyJsimFile(std::move(read).value(), t);
 }
@@ -104,19 +99,19 @@ inline importpcv::ImportResult ReadJsimText(model::AntennaTables& t, std::string
 }
 
 // An antenna update file read and, when it could be read, put into t as the import does
-// before its link and save; a copy of the value read goes to *file when given. !ok with the
-// reader's message, and t untouched, when it could not be read.
+// before its link and save; a copy of the value read goes to *file when given. kUnreadable
+// with the reader's message, and t untouched, when it could not be read.
 inline importpcv::ImportResult ReadUpdate(model::AntennaTables& t, const std::string& path,
                                           importpcv::UpdateIniFile* file = nullptr) {
   platform::Result<importpcv::UpdateIniFile> value = importpcv::ReadUpdateIni(path);
-  if (!value) {
-    importpcv::ImportResult r;
-    r.ok = false;
-    r.message = value.message();
-    return r;
-  }
+  if (!value) return importpcv::UnreadableFile(value.message());
   if (file) *file = *value;
   return importpcv::ApplyUpdateIni(std::move(value).value(), t);
+}
+
+// True when r failed where it says: kUnreadable (nothing changed) or kNotSaved.
+inline bool FailedAt(const importpcv::ImportResult& r, importpcv::ImportError where) {
+  return !r.ok() && r.error().code.where == where;
 }
 
 // Files an import must refuse at once, in a temporary folder: a FIFO that no one writes to
