@@ -56,7 +56,8 @@ bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 // mark, save, completion message, list refill sorted by name. Gives the report, with status
 // kCancelled when the user stopped it at the dialog or the question. Fails with kUnreadable
 // when the file cannot be read, which ends the command without a message (the error says why);
-// with kNotSaved when the save fails, which is shown in a message box with the stop icon.
+// with kNotSaved when the save fails, which is shown in a message box with the stop icon (or,
+// when only the version file could not be written, as finished with the exclamation icon).
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box);
 
