@@ -146,14 +146,13 @@ std::string UpdatePath(int n) {
 }
 
 // The file read and put into the tables, as the import does before its merge.
-importpcv::ImportResult ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
-  importpcv::JsimFile file;
-  std::string error;
-  if (!importpcv::ReadJsimFile(path, &file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+importpcv::ImportReport ReadAndApplyJsim(const std::string& path, model::AntennaTables& t) {
+  platform::Result<importpcv::JsimFile> file = importpcv::ReadJsimFile(path);
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.message().c_str());
     std::abort();
   }
-  return importpcv::ApplyJsimFile(std::move(file), t);
+  return importpcv::ApplyJsimFile(std::move(file).value(), t);
 }
 
 // Reading a file and merging its entries into an empty antenna table (every entry a new
@@ -164,7 +163,7 @@ void BM_JsimReadAndMerge(benchmark::State& state) {
   const std::string path = JsimPath(n);
   model::AntCorrState base;
   if (again) {
-    importpcv::ImportResult r = ReadAndApplyJsim(path, base);
+    importpcv::ImportReport r = ReadAndApplyJsim(path, base);
     base.LinkAntennas();
     importpcv::MergeJsimEntries(base, r);
   }
@@ -172,7 +171,7 @@ void BM_JsimReadAndMerge(benchmark::State& state) {
     state.PauseTiming();
     model::AntCorrState s = base;
     state.ResumeTiming();
-    importpcv::ImportResult r = ReadAndApplyJsim(path, s);
+    importpcv::ImportReport r = ReadAndApplyJsim(path, s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);
@@ -228,15 +227,18 @@ struct CalibrationsRun {
   CalibrationsRun() {
     path = CalibrationsPath(kCalibrationBytes, &what);
     bytes = static_cast<size_t>(std::filesystem::file_size(path));
-    importpcv::JsimFile file;
+    const platform::Result<importpcv::JsimFile> file = importpcv::ReadJsimFile(path);
+    if (!file) {
+      error = file.message();
+      return;
+    }
     std::vector<benchref::ReferenceEntry> ref;
-    if (!importpcv::ReadJsimFile(path, &file, &error)) return;
     if (!benchref::ReadReferenceJsim(path, &ref)) {
       error = "the yardstick cannot open " + path;
       return;
     }
     entries = ref.size();
-    if (!SameEntries(file, ref, &error)) error = "the readers disagree: " + error;
+    if (!SameEntries(*file, ref, &error)) error = "the readers disagree: " + error;
   }
 };
 
@@ -252,13 +254,12 @@ void BM_JsimReadCalibrations(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    importpcv::JsimFile file;
-    std::string error;
-    if (!importpcv::ReadJsimFile(run.path, &file, &error)) {
-      state.SkipWithError(error.c_str());
+    const platform::Result<importpcv::JsimFile> file = importpcv::ReadJsimFile(run.path);
+    if (!file) {
+      state.SkipWithError(file.message().c_str());
       break;
     }
-    benchmark::DoNotOptimize(file.entries.data());
+    benchmark::DoNotOptimize(file->entries.data());
   }
   state.SetLabel(run.what);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.entries));
@@ -287,14 +288,13 @@ void BM_ReferenceReadCalibrations(benchmark::State& state) {
 BENCHMARK(BM_ReferenceReadCalibrations)->Unit(benchmark::kMillisecond);
 
 // The file read and put into the tables, as the import does before its link and save.
-importpcv::ImportResult ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
-  importpcv::UpdateIniFile file;
-  std::string error;
-  if (!importpcv::ReadUpdateIni(path, &file, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+importpcv::ImportReport ReadAndApplyUpdate(const std::string& path, model::AntennaTables& t) {
+  platform::Result<importpcv::UpdateIniFile> file = importpcv::ReadUpdateIni(path);
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.message().c_str());
     std::abort();
   }
-  return importpcv::ApplyUpdateIni(std::move(file), t);
+  return importpcv::ApplyUpdateIni(std::move(file).value(), t);
 }
 
 void BM_UpdateIniRead(benchmark::State& state) {
@@ -307,7 +307,7 @@ void BM_UpdateIniRead(benchmark::State& state) {
     state.PauseTiming();
     model::AntCorrState s = base;
     state.ResumeTiming();
-    const importpcv::ImportResult r = ReadAndApplyUpdate(path, s);
+    const importpcv::ImportReport r = ReadAndApplyUpdate(path, s);
     s.LinkAntennas();
     benchmark::DoNotOptimize(r.antennasAdded + r.antennasUpdated);
   }

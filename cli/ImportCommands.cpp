@@ -17,17 +17,18 @@ namespace {
 // it failed (exit 1).
 void Report(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
             bool updateFile) {
-  for (const std::string& w : r.warnings)
-    std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
-  if (!r.fileRead) {
-    ctx.Fail("nothing imported: " + r.message);
+  if (!r && r.error().code.where == importpcv::ImportError::kUnreadable) {
+    ctx.Fail("nothing imported: " + r.message());
     return;
   }
-  std::printf("%s: %s\n", path.c_str(), r.Summary(updateFile).c_str());
+  const importpcv::ImportReport& read = r ? *r : r.error().code.read;
+  for (const std::string& w : read.warnings)
+    std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
+  std::printf("%s: %s\n", path.c_str(), read.Summary(updateFile).c_str());
   // Tables left with nothing unsaved were saved; then only the version file failed.
-  if (!r.ok)
-    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message
-                                        : "the imported data were not saved: " + r.message);
+  if (!r)
+    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
+                                        : "the imported data were not saved: " + r.message());
 }
 
 }  // namespace

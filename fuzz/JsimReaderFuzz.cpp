@@ -48,15 +48,15 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model::AntCorrState s = StartingTables();
-  importpcv::JsimFile file;
-  std::string error;
-  if (importpcv::ReadJsimBytes(
-          "fuzz.001", std::string_view(reinterpret_cast<const char*>(data), size), &file, &error)) {
+  platform::Result<importpcv::JsimFile> read = importpcv::ReadJsimBytes(
+      "fuzz.001", std::string_view(reinterpret_cast<const char*>(data), size));
+  if (read) {
+    importpcv::JsimFile& file = *read;
     for (int c = 0; c < importpcv::kColumnCount; ++c) {
       Check(file.l1Columns[c] >= importpcv::kIgnoredColumn && file.l1Columns[c] < 22);
       Check(file.l2Columns[c] >= importpcv::kIgnoredColumn && file.l2Columns[c] < 22);
     }
-    importpcv::ImportResult r = importpcv::ApplyJsimFile(std::move(file), s);
+    importpcv::ImportReport r = importpcv::ApplyJsimFile(std::move(file), s);
     s.LinkAntennas();
     importpcv::MergeJsimEntries(s, r);
   } else {

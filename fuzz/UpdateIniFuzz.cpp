@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const importpcv::UpdateIniSection& section : file.sections) {
     Check(section.keys[8].has_value());
   }
-  const importpcv::ImportResult r = importpcv::ApplyUpdateIni(std::move(file), s);
-  Check(r.ok);
+  const importpcv::ImportReport r = importpcv::ApplyUpdateIni(std::move(file), s);
+  Check(r.status == importpcv::ImportStatus::kFinished);
   for (const model::AntennaRecord& a : s.m_pAntennas) {
     Check(a.rinexName[24] == 0 && a.name[48] == 0 && a.detailName[142] == 0 &&
           a.sectionName[40] == 0 && a.dcName[32] == 0 && a.charCode[2] == 0 &&

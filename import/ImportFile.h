@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace importpcv {
 
 // The largest files the two imports read. Files of the standard layouts are a few hundred
@@ -24,15 +26,15 @@ class ImportFile {
   ImportFile(const ImportFile&) = delete;
   ImportFile& operator=(const ImportFile&) = delete;
 
-  // Opens path for reading without waiting on it. Returns false with *error ("cannot read
-  // PATH: cause", UTF-8) when it cannot be opened, is not a regular file (naming what it is),
-  // or holds more than maxBytes bytes.
-  bool Open(const std::string& path, uint64_t maxBytes, std::string* error);
+  // Opens path for reading without waiting on it. Fails ("cannot read PATH: cause", UTF-8)
+  // when it cannot be opened, is not a regular file (naming what it is), or holds more than
+  // maxBytes bytes.
+  platform::Result<> Open(const std::string& path, uint64_t maxBytes);
 
-  // Reads up to size bytes into buffer. Returns the count, 0 at the end of the file, or -1
-  // with *error ("cannot read PATH: cause") when reading fails or the file has grown past
-  // maxBytes since it was opened. Reading a file that was never opened fails.
-  long Read(char* buffer, size_t size, std::string* error);
+  // Reads up to size bytes into buffer. Gives the count, 0 at the end of the file. Fails
+  // ("cannot read PATH: cause") when reading fails or the file has grown past maxBytes since
+  // it was opened. Reading a file that was never opened fails.
+  platform::Result<size_t> Read(char* buffer, size_t size);
 
   const std::string& Path() const { return m_strPath; }
 
@@ -43,9 +45,7 @@ class ImportFile {
   uint64_t m_nBytesRead = 0;
 };
 
-// Reads the whole of an import file (ImportFile::Open, then Read to the end) into *out.
-// Returns false with *error as they give it; *out is then unchanged.
-bool ReadImportFile(const std::string& path, uint64_t maxBytes, std::string* out,
-                    std::string* error);
+// The whole of an import file (ImportFile::Open, then Read to the end); fails as they do.
+platform::Result<std::string> ReadImportFile(const std::string& path, uint64_t maxBytes);
 
 }  // namespace importpcv

@@ -8,9 +8,9 @@
 
 namespace importpcv {
 
-// Shows the outcome of the save that followed the read. When the save failed after its
-// commit (nothing left unsaved, only the version file not written), the data were saved, and
-// the box says so instead of claiming that they were not.
+// Shows the outcome of the save that followed the read: r finished, or failed with kNotSaved.
+// When the save failed after its commit (nothing left unsaved, only the version file not
+// written), the data were saved, and the box says so instead of claiming that they were not.
 void ShowImportOutcome(const model::AntCorrState& s, const ImportResult& r, host::IMessageBox& box);
 
 }  // namespace importpcv

@@ -10,7 +10,7 @@ std::string Count(int n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string ImportResult::Summary(bool updateFile) const {
+std::string ImportReport::Summary(bool updateFile) const {
   std::string line = updateFile
                          ? Count(entriesRead, "antenna section read", "antenna sections read")
                          : Count(entriesRead, "entry read", "entries read");

@@ -1,18 +1,24 @@
-// What one import of a phase-characteristic file or an antenna update file did: whether the
-// file could be read, the counts for the one-line summary, and the warnings about input that
-// was read differently from what the file says or left out.
+// What one import of a phase-characteristic file or an antenna update file did: the counts for
+// the one-line summary and the warnings about input that was read differently from what the
+// file says or left out, or why it failed; an interactive import may also end cancelled.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace importpcv {
 
-struct ImportResult {
-  bool ok = true;                     // false: the file could not be read, or the store not saved
-  bool fileRead = false;              // true once the file's content went into the tables
-  bool cancelled = false;             // the user cancelled the file dialog or the question
-  std::string message;                // when !ok: which file (or store) and why, UTF-8
+// How an import that did not fail ended.
+enum class ImportStatus {
+  kFinished,   // the file was read, put into the tables and saved
+  kCancelled,  // the user cancelled the file dialog or the question; nothing changed
+};
+
+// What an import read and did; when cancelled, only the status is set.
+struct ImportReport {
+  ImportStatus status = ImportStatus::kFinished;
   std::vector<std::string> warnings;  // UTF-8, each naming the file and the line or section
   int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
   int entriesRead = 0;    // phase-characteristic entries, or antenna sections applied
@@ -25,5 +31,34 @@ struct ImportResult {
   // antenna update file has no links and says "antenna sections read" instead of entries.
   std::string Summary(bool updateFile) const;
 };
+
+// Where an import failed.
+enum class ImportError {
+  kUnreadable,  // the file could not be read; nothing changed
+  kNotSaved,    // the file went into the tables in memory, but the save failed
+};
+
+// The code of a failed import: where it failed and, when that was after the reading, what the
+// reading gave (its counts and warnings are still to be reported).
+struct ImportFailure {
+  ImportError where = ImportError::kUnreadable;
+  ImportReport read;  // empty for kUnreadable
+};
+
+// The report of a finished or cancelled import, or its failure; the message says which file
+// (or store) and why, UTF-8.
+using ImportResult = platform::Result<ImportReport, ImportFailure>;
+
+// The report of an import the user cancelled.
+inline ImportReport CancelledImport() {
+  ImportReport r;
+  r.status = ImportStatus::kCancelled;
+  return r;
+}
+
+// The failure of an import whose file could not be read.
+inline platform::Error<ImportFailure> UnreadableFile(std::string message) {
+  return platform::Fail(ImportFailure{ImportError::kUnreadable, {}}, std::move(message));
+}
 
 }  // namespace importpcv

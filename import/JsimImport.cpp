@@ -144,8 +144,8 @@ int AddMissingLinks(model::AntennaTables& t) {
 
 }  // namespace
 
-ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
-  ImportResult r;
+ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
+  ImportReport r;
   model::VersionSlot& slot = t.Slot(model::kSlotJsim);
   const bool sameVersion = model::FieldText(slot.version) == model::FieldText(file.header.version);
   slot.kind = file.header.kind;
@@ -168,14 +168,13 @@ ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
   // must write them, or the store would keep the previous file's entries.
   t.m_dwDirty |= model::kDirtyJsim;
 
-  r.fileRead = true;
   r.entriesRead = static_cast<int>(t.m_pJsimRecords.size());
   r.stoppedAtLine = file.stoppedAtLine;
   r.warnings = std::move(file.warnings);
   return r;
 }
 
-void MergeJsimEntries(model::AntennaTables& t, ImportResult& result) {
+void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
   MergeIndex index(t);
   TypeCounter ordinary{kFirstOrdinaryType, kFirstOrdinaryType};
   for (const AntennaRecord& a : t.m_pAntennas) {
@@ -253,7 +252,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportResult& result) {
   }
 }
 
-int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
+bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
   st.m_strPcvFilePath.clear();
   host::FileDialogSettings settings;
   settings.m_strDefaultExt = "001";
@@ -261,56 +260,48 @@ int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST;
   std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return 0;
+  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
   st.m_strPcvFilePath = path;
-  return 1;
+  return true;
 }
 
 namespace {
 
-// The file at path read and put into the tables; !ok with the reader's message when it cannot
-// be read, with the tables untouched.
+// The file at path read and put into the tables; kUnreadable with the reader's message when
+// it cannot be read, with the tables untouched.
 ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  JsimFile file;
-  ImportResult r;
-  if (!ReadJsimFile(path, &file, &r.message)) {
-    r.ok = false;
-    return r;
-  }
-  return ApplyJsimFile(std::move(file), t);
+  platform::Result<JsimFile> file = ReadJsimFile(path);
+  if (!file) return UnreadableFile(std::move(file).error().message);
+  return ApplyJsimFile(std::move(file).value(), t);
 }
 
-// Steps shared by both commands once the file has been read.
-void LinkMergeSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
+// Steps shared by both commands once the file has been read; kNotSaved, with the report, when
+// the save fails.
+ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* operation) {
   s.LinkAntennas();
   MergeJsimEntries(s, r);
   model::MarkPcvImport(s);
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
-    r.ok = false;
-    r.message = saved.message();
+    return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
   }
+  return r;
 }
 
 }  // namespace
 
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box) {
-  ImportResult r;
-  if (ChooseJsimFile(st, dialog) == 0) {
-    r.cancelled = true;
-    return r;
-  }
+  if (!ChooseJsimFile(st, dialog)) return CancelledImport();
   if (box.Show("位相特性ファイルを取り込みます。よろしいですか？",
                host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    r.cancelled = true;
-    return r;
+    return CancelledImport();
   }
-  r = ReadAndApply(s, st.m_strPcvFilePath);
+  ImportResult r = ReadAndApply(s, st.m_strPcvFilePath);
   // A file that cannot be read ends the command without a message; the result carries why,
   // for a caller that reports it.
-  if (!r.ok) return r;
-  LinkMergeSave(s, r, "InpPcvFile-1");
+  if (!r) return r;
+  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-1");
   ShowImportOutcome(s, r, box);
   // Records were added in any case: no row may keep pointing at a moved one.
   s.RefillList(1);
@@ -320,8 +311,8 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path) {
   st.m_strPcvFilePath = path;
   ImportResult r = ReadAndApply(s, path);
-  if (!r.ok) return r;
-  LinkMergeSave(s, r, "InpPcvFile-2");
+  if (!r) return r;
+  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-2");
   s.RefillList(1);
   return r;
 }

@@ -35,9 +35,9 @@ void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
 // (also by none), slot 3 takes the header's kind, name and version, every entry whose 20-byte
 // name has no link gets a new link (type 0, no antenna name) at the end of the link table, and
 // the export marks of the previous entries are carried over by name when the version is
-// unchanged. Sets value 4 in m_dwDirty, and value 2 when a link was added. Returns ok and
-// fileRead with entriesRead, linksAdded, stoppedAtLine and the file's warnings.
-ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t);
+// unchanged. Sets value 4 in m_dwDirty, and value 2 when a link was added. Gives entriesRead,
+// linksAdded, stoppedAtLine and the file's warnings.
+ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 
 // Brings the entries into the antennas through the links, in link order: a link whose type
 // names an antenna (same type and 20-byte name) gives that antenna the entry's phase table; a
@@ -46,24 +46,27 @@ ImportResult ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 // numbers from the start of its range (10001 or 20001 on); only when its whole range is in use
 // does the entry get no antenna, with a warning. Adds to result's antennasAdded,
 // antennasUpdated and warnings.
-void MergeJsimEntries(model::AntennaTables& t, ImportResult& result);
+void MergeJsimEntries(model::AntennaTables& t, ImportReport& result);
 
-// Asks for the phase-characteristic file. Returns 1 with its full path in st.m_strPcvFilePath,
-// 0 when the user cancelled (the path is then empty).
-int ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
+// Asks for the phase-characteristic file. Returns true with its full path in
+// st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
+bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's import command: file dialog, confirmation, read, link, merge, import
-// mark, save, completion message, list refill sorted by name. A file that cannot be read ends
-// the command without a message (the result says why); a save that fails is shown in a message
-// box with the stop icon. Returns what happened (cancelled when the user stopped it).
+// mark, save, completion message, list refill sorted by name. Gives the report, with status
+// kCancelled when the user stopped it at the dialog or the question. Fails with kUnreadable
+// when the file cannot be read, which ends the command without a message (the error says why);
+// with kNotSaved when the save fails, which is shown in a message box with the stop icon (or,
+// when only the version file could not be written, as finished with the exclamation icon).
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box);
 
 // The silent import of the online update and the command line: records path in
 // st.m_strPcvFilePath, reads it, links, merges,
-// marks and saves, refills the list; shows nothing. !ok with fileRead false: the file could not
-// be read and nothing changed; !ok with fileRead true: the tables were changed in memory but
-// the store could not be saved (message says why).
+// marks and saves, refills the list; shows nothing. Gives the report (status kFinished). Fails
+// with kUnreadable when the file could not be read and nothing changed; with kNotSaved (the
+// failure's report holding what was read) when the tables were changed in memory but the
+// store could not be saved (message says why).
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path);
 
 }  // namespace importpcv

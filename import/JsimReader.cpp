@@ -16,9 +16,13 @@ JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(6553
 
 bool JsimLineReader::Fill() {
   if (m_pFile == nullptr) return false;
-  const long n = m_pFile->Read(m_buffer.data(), m_buffer.size(), &m_strError);
-  if (n <= 0) return false;
-  m_window = std::string_view(m_buffer.data(), static_cast<size_t>(n));
+  platform::Result<size_t> n = m_pFile->Read(m_buffer.data(), m_buffer.size());
+  if (!n) {
+    m_strError = std::move(n).error().message;
+    return false;
+  }
+  if (*n == 0) return false;
+  m_window = std::string_view(m_buffer.data(), *n);
   return true;
 }
 
@@ -324,15 +328,12 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
 
 }  // namespace
 
-bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* file,
-                   std::string* error) {
-  // Built apart and handed over whole, so that a file rejected part-way leaves *file as it was.
+platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader& lines) {
   JsimFile read;
   std::string why;
   if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.
-    if (error) *error = lines.Error().empty() ? path + ": " + why : why;
-    return false;
+    return platform::Fail(lines.Error().empty() ? path + ": " + why : why);
   }
 
   std::vector<std::string> warnings;
@@ -365,8 +366,7 @@ bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* fil
     if (status == JsimLineReader::Status::kEnd) break;
     if (status == JsimLineReader::Status::kError) {
       // Half a file is no file.
-      if (error) *error = lines.Error();
-      return false;
+      return platform::Fail(lines.Error());
     }
     if (status == JsimLineReader::Status::kTooLong) {
       // Reading ends here as at the end of the file, but the lines not read are reported.
@@ -397,21 +397,21 @@ bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* fil
                             std::to_string(kMaxLineLength) +
                             " characters; it and the lines after it were not read");
   }
-  *file = std::move(read);
-  return true;
+  return read;
 }
 
-bool ReadJsimFile(const std::string& path, JsimFile* file, std::string* error) {
+platform::Result<JsimFile> ReadJsimFile(const std::string& path) {
   ImportFile input;
-  if (!input.Open(path, kMaxJsimFileBytes, error)) return false;
+  if (platform::Result<> opened = input.Open(path, kMaxJsimFileBytes); !opened) {
+    return std::move(opened).error();
+  }
   JsimLineReader lines(input);
-  return ReadJsimLines(path, lines, file, error);
+  return ReadJsimLines(path, lines);
 }
 
-bool ReadJsimBytes(const std::string& path, std::string_view bytes, JsimFile* file,
-                   std::string* error) {
+platform::Result<JsimFile> ReadJsimBytes(const std::string& path, std::string_view bytes) {
   JsimLineReader lines(bytes);
-  return ReadJsimLines(path, lines, file, error);
+  return ReadJsimLines(path, lines);
 }
 
 }  // namespace importpcv

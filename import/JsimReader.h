@@ -10,6 +10,7 @@
 
 #include "import/ImportFile.h"
 #include "model/Records.h"
+#include "platform/Result.h"
 
 namespace importpcv {
 
@@ -74,23 +75,21 @@ class JsimLineReader {
   int m_nLine = 0;
 };
 
-// Reads the file at path into *file: line 1 into the header, the column-definition blocks
-// into the column maps (each block overwrites the columns it defines; the maps start as zeros),
-// every other block into an entry. A line too long to read ends the reading there
-// (stoppedAtLine, with a warning); what was read before it is kept. Returns false with *error
-// (naming the file and the cause, UTF-8) when the file cannot be opened, is no regular file,
-// holds more than kMaxJsimFileBytes, cannot be read to its end, is empty, or its line 1 is too
-// long or lacks one of FILE=, VERSION=, LAST_UPDATE=; *file is then unchanged. Touches no table.
-bool ReadJsimFile(const std::string& path, JsimFile* file, std::string* error);
+// Reads the file at path: line 1 into the header, the column-definition blocks into the
+// column maps (each block overwrites the columns it defines; the maps start as zeros), every
+// other block into an entry. A line too long to read ends the reading there (stoppedAtLine,
+// with a warning); what was read before it is kept. Fails (naming the file and the cause,
+// UTF-8) when the file cannot be opened, is no regular file, holds more than
+// kMaxJsimFileBytes, cannot be read to its end, is empty, or its line 1 is too long or lacks
+// one of FILE=, VERSION=, LAST_UPDATE=. Touches no table.
+platform::Result<JsimFile> ReadJsimFile(const std::string& path);
 
 // ReadJsimFile on the file's content already in memory; path only names the file in the
 // messages.
-bool ReadJsimBytes(const std::string& path, std::string_view bytes, JsimFile* file,
-                   std::string* error);
+platform::Result<JsimFile> ReadJsimBytes(const std::string& path, std::string_view bytes);
 
 // What both do, on the lines of a reader that has given none yet: a read error part-way
 // (kError) fails as a file that cannot be read does.
-bool ReadJsimLines(const std::string& path, JsimLineReader& lines, JsimFile* file,
-                   std::string* error);
+platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader& lines);
 
 }  // namespace importpcv

@@ -231,13 +231,12 @@ bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& positio
   return SetFieldCp932(position.name, PositionName(value));
 }
 
-bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error) {
+platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path) {
   // A file that cannot be read must not pass for an empty one: that would record an empty
   // update version and report a finished import.
-  std::string bytes;
-  if (!ReadImportFile(path, kMaxUpdateIniBytes, &bytes, error)) return false;
-  *file = ReadUpdateIniBytes(path, bytes);
-  return true;
+  platform::Result<std::string> bytes = ReadImportFile(path, kMaxUpdateIniBytes);
+  if (!bytes) return std::move(bytes).error();
+  return ReadUpdateIniBytes(path, *bytes);
 }
 
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
@@ -285,11 +284,10 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   return file;
 }
 
-ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
-  ImportResult r;
+ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
+  ImportReport r;
   model::SetSlot(t.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", file.version);
   t.m_dwDirty |= model::kDirtyJsim;
-  r.fileRead = true;
   r.warnings = std::move(file.warnings);
 
   AntennaIndex index(t.m_pAntennas);
@@ -328,7 +326,7 @@ ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   return r;
 }
 
-int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
+bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
   st.m_strUpdateIniPath.clear();
   host::FileDialogSettings settings;
   settings.m_strDefaultExt = "ini";
@@ -336,55 +334,47 @@ int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strFilter = "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER;
   std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return 0;
+  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
   st.m_strUpdateIniPath = path;
-  return 1;
+  return true;
 }
 
 namespace {
 
-// The file at path read and put into the tables; !ok with the reader's message when it cannot
-// be read, with the tables untouched.
+// The file at path read and put into the tables; kUnreadable with the reader's message when
+// it cannot be read, with the tables untouched.
 ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  UpdateIniFile file;
-  ImportResult r;
-  if (!ReadUpdateIni(path, &file, &r.message)) {
-    r.ok = false;
-    return r;
-  }
-  return ApplyUpdateIni(std::move(file), t);
+  platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
+  if (!file) return UnreadableFile(std::move(file).error().message);
+  return ApplyUpdateIni(std::move(file).value(), t);
 }
 
-void LinkAndSave(model::AntCorrState& s, ImportResult& r, const char* operation) {
+// kNotSaved, with the report, when the save fails.
+ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation) {
   s.LinkAntennas();
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
-    r.ok = false;
-    r.message = saved.message();
+    return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
   }
+  return r;
 }
 
 }  // namespace
 
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box) {
-  ImportResult r;
-  if (ChooseUpdateIni(st, dialog) == 0) {
-    r.cancelled = true;
-    return r;
-  }
+  if (!ChooseUpdateIni(st, dialog)) return CancelledImport();
   if (box.Show("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
                host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    r.cancelled = true;
-    return r;
+    return CancelledImport();
   }
-  r = ReadAndApply(s, st.m_strUpdateIniPath);
-  if (!r.ok) {
-    box.Show("更新データファイルを読み込めませんでした。\n" + r.message,
+  ImportResult r = ReadAndApply(s, st.m_strUpdateIniPath);
+  if (!r) {
+    box.Show("更新データファイルを読み込めませんでした。\n" + r.message(),
              host::MB_OK | host::MB_ICONSTOP);
     return r;
   }
-  LinkAndSave(s, r, "InpIniFile-1");
+  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-1");
   ShowImportOutcome(s, r, box);
   s.RefillList(0);
   return r;
@@ -394,8 +384,8 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
                                    const std::string& path) {
   st.m_strUpdateIniPath = path;
   ImportResult r = ReadAndApply(s, path);
-  if (!r.ok) return r;
-  LinkAndSave(s, r, "InpIniFile-2");
+  if (!r) return r;
+  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2");
   s.RefillList(0);
   return r;
 }

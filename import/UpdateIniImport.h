@@ -18,6 +18,7 @@
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
 #include "model/AntCorrState.h"
+#include "platform/Result.h"
 
 namespace importpcv {
 
@@ -50,10 +51,10 @@ struct UpdateIniFile {
   std::vector<std::string> warnings;
 };
 
-// Reads the file at path into *file. Returns false with *error (naming the file and the
-// cause, UTF-8) when it is missing, is no regular file, holds more than kMaxUpdateIniBytes or
-// cannot be read to its end; *file is then unchanged. Touches no table.
-bool ReadUpdateIni(const std::string& path, UpdateIniFile* file, std::string* error);
+// Reads the file at path. Fails (naming the file and the cause, UTF-8) when it is missing, is
+// no regular file, holds more than kMaxUpdateIniBytes or cannot be read to its end. Touches no
+// table.
+platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path);
 
 // ReadUpdateIni on the file's content already in memory, which always reads; path only names
 // the file in the warnings.
@@ -64,24 +65,26 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
 // the first record whose type equals its Type, or whose type is 20000 or more and whose name
 // equals its RINEXName; else it is appended. Its keys overwrite the fields they name (a new
 // antenna's detailed name starts from its Name); the catalogue record of its type, when there
-// is one, gives the name and the table versions. Returns ok and fileRead with entriesRead (the
-// sections), antennasAdded, antennasUpdated and the file's warnings.
-ImportResult ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
+// is one, gives the name and the table versions. Gives entriesRead (the sections),
+// antennasAdded, antennasUpdated and the file's warnings.
+ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 
-// Asks for the antenna update file. Returns 1 with its full path in st.m_strUpdateIniPath, 0
-// when the user cancelled (the path is then empty).
-int ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
+// Asks for the antenna update file. Returns true with its full path in st.m_strUpdateIniPath,
+// false when the user cancelled (the path is then empty).
+bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 
 // The main window's command: file dialog, confirmation, read, link, save, completion message,
-// list refill in table order. A file that cannot be read and a save that fails are shown with
-// the stop icon. Returns what happened (cancelled when the user stopped it).
+// list refill in table order. Gives the report, with status kCancelled when the user stopped it
+// at the dialog or the question. Fails with kUnreadable when the file cannot be read, with
+// kNotSaved when the save fails; both are shown with the stop icon.
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box);
 
 // The silent import of the online update and the command line: records path in
 // st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
-// refills the list; shows nothing. !ok with fileRead false: nothing changed; !ok with fileRead
-// true: the store could not be saved.
+// refills the list; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
+// when nothing changed; with kNotSaved (the failure's report holding what was read) when the
+// store could not be saved.
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
                                    const std::string& path);
 

@@ -50,7 +50,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
-  ASSERT_TRUE(imported.ok) << imported.message;
+  ASSERT_TRUE(imported.ok()) << imported.message();
   host::CRecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
       exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, mb, progress);
@@ -138,5 +138,5 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
     }
   }
   EXPECT_GT(pcvFiles, 0) << "the sample file gives antennas with PCV tables";
-  EXPECT_EQ(pcvFiles, imported.antennasAdded + imported.antennasUpdated);
+  EXPECT_EQ(pcvFiles, imported->antennasAdded + imported->antennasUpdated);
 }

@@ -67,7 +67,7 @@ TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(w.state, st, Data("worked_example.001"));
-  ASSERT_TRUE(imported.ok) << imported.message;
+  ASSERT_TRUE(imported.ok()) << imported.message();
   ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
   model::AntennaRecord antenna = w.state.m_pAntennas[0];
 

@@ -71,11 +71,11 @@ TEST(ImportFile, RefusesWhatIsNotARegularFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportFile file;
-    std::string error;
-    EXPECT_FALSE(file.Open(c.path, 1000, &error));
-    EXPECT_EQ(error, "cannot read " + c.path + ": " + c.cause);
+    const platform::Result<> opened = file.Open(c.path, 1000);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.message(), "cannot read " + c.path + ": " + c.cause);
     char buffer[16];
-    EXPECT_EQ(file.Read(buffer, sizeof buffer, &error), -1) << "a refused file reads nothing";
+    EXPECT_FALSE(file.Read(buffer, sizeof buffer).ok()) << "a refused file reads nothing";
   }
 }
 
@@ -100,16 +100,13 @@ TEST(ImportFile, SizeLimit) {
     const std::string path = dir.File("sized");
     testsupport::WriteFile(path, "");
     ASSERT_EQ(truncate(path.c_str(), c.size), 0) << std::strerror(errno);
-    std::string bytes = "unchanged";
-    std::string error;
-    const bool read = ReadImportFile(path, c.limit, &bytes, &error);
+    const platform::Result<std::string> read = ReadImportFile(path, c.limit);
     if (*c.cause == 0) {
-      EXPECT_TRUE(read) << error;
-      EXPECT_EQ(bytes.size(), static_cast<size_t>(c.size));
+      ASSERT_TRUE(read.ok()) << read.message();
+      EXPECT_EQ(read->size(), static_cast<size_t>(c.size));
     } else {
-      EXPECT_FALSE(read);
-      EXPECT_EQ(error, "cannot read " + path + ": " + c.cause);
-      EXPECT_EQ(bytes, "unchanged");
+      ASSERT_FALSE(read.ok());
+      EXPECT_EQ(read.message(), "cannot read " + path + ": " + c.cause);
     }
   }
 }
@@ -121,18 +118,18 @@ TEST(ImportFile, FileGrowingPastTheLimitWhileReadFails) {
   const std::string path = dir.File("growing");
   testsupport::WriteFile(path, std::string(100, 'a'));
   ImportFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(path, 150, &error)) << error;
+  const platform::Result<> opened = file.Open(path, 150);
+  ASSERT_TRUE(opened.ok()) << opened.message();
   Append(path, std::string(100, 'b'));
   char buffer[64];
-  long total = 0;
-  long n = 0;
-  while ((n = file.Read(buffer, sizeof buffer, &error)) > 0) total += n;
-  EXPECT_EQ(n, -1);
-  EXPECT_LE(total, 150);
-  EXPECT_EQ(error, "cannot read " + path +
-                       ": the file grew past the 150 bytes an import file may "
-                       "hold");
+  size_t total = 0;
+  platform::Result<size_t> n = size_t{0};
+  while ((n = file.Read(buffer, sizeof buffer)) && *n > 0) total += *n;
+  ASSERT_FALSE(n.ok());
+  EXPECT_LE(total, 150u);
+  EXPECT_EQ(n.message(), "cannot read " + path +
+                             ": the file grew past the 150 bytes an import file may "
+                             "hold");
 }
 
 // The reader of an opened file takes its bytes in pieces of 64 KiB; lines across the pieces
@@ -176,8 +173,8 @@ TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
     const std::string path = dir.File("lines.001");
     testsupport::WriteFile(path, c.bytes);
     ImportFile file;
-    std::string error;
-    ASSERT_TRUE(file.Open(path, kMaxJsimFileBytes, &error)) << error;
+    const platform::Result<> opened = file.Open(path, kMaxJsimFileBytes);
+    ASSERT_TRUE(opened.ok()) << opened.message();
     JsimLineReader fromFile(file);
     JsimLineReader fromMemory(c.bytes);
     const auto fileLines = AllLines(fromFile);
@@ -204,7 +201,7 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   importtest::ImportWorkspace w;
   JsimFile previous;
   ASSERT_TRUE(
-      importtest::ReadJsim(w.state, importtest::Fixture("worked_example.001"), &previous).ok);
+      importtest::ReadJsim(w.state, importtest::Fixture("worked_example.001"), &previous).ok());
   w.state.m_pJsimRecords[0].exported = 1;
   w.state.m_dwDirty = 0;
   const model::AntCorrState before = w.state;
@@ -219,17 +216,18 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   ASSERT_GT(bytes.size(), 2 * room);
   const std::string path = w.File("growing.001", bytes.substr(0, room));
   ImportFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(path, room, &error)) << error;
+  const platform::Result<> opened = file.Open(path, room);
+  ASSERT_TRUE(opened.ok()) << opened.message();
   Append(path, bytes.substr(room));
   JsimLineReader lines(file);
   JsimFile read = previous;
-  EXPECT_FALSE(ReadJsimLines(path, lines, &read, &error));
-  const ImportResult r = importtest::ApplyRead(false, read, error, w.state, nullptr);
+  platform::Result<JsimFile> failed = ReadJsimLines(path, lines);
+  EXPECT_FALSE(failed.ok());
+  const ImportResult r = importtest::ApplyRead(std::move(failed), w.state, nullptr);
 
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.fileRead);
-  EXPECT_NE(r.message.find("grew past"), std::string::npos) << r.message;
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(importtest::FailedAt(r, ImportError::kUnreadable));
+  EXPECT_NE(r.message().find("grew past"), std::string::npos) << r.message();
   EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)));
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
   EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],

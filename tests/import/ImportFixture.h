@@ -83,47 +83,37 @@ inline std::string JsimText(const std::vector<JsimEntry>& entries,
 }
 
 // A phase-characteristic file read and, when it could be read, put into t as the import does
-// before its merge; a copy of the value read goes to *file when given. !ok with the reader's
-// message, and t untouched, when it could not be read.
-inline importpcv::ImportResult ApplyRead(bool read, importpcv::JsimFile& value, std::string& error,
+// before its merge; a copy of the value read goes to *file when given. kUnreadable with the
+// reader's message, and t untouched, when it could not be read.
+inline importpcv::ImportResult ApplyRead(platform::Result<importpcv::JsimFile> read,
                                          model::AntennaTables& t, importpcv::JsimFile* file) {
-  if (!read) {
-    importpcv::ImportResult r;
-    r.ok = false;
-    r.message = error;
-    return r;
-  }
-  if (file) *file = value;
-  return importpcv::ApplyJsimFile(std::move(value), t);
+  if (!read) return importpcv::UnreadableFile(read.message());
+  if (file) *file = *read;
+  return importpcv::ApplyJsimFile(std::move(read).value(), t);
 }
 inline importpcv::ImportResult ReadJsim(model::AntennaTables& t, const std::string& path,
                                         importpcv::JsimFile* file = nullptr) {
-  importpcv::JsimFile value;
-  std::string error;
-  const bool read = importpcv::ReadJsimFile(path, &value, &error);
-  return ApplyRead(read, value, error, t, file);
+  return ApplyRead(importpcv::ReadJsimFile(path), t, file);
 }
 inline importpcv::ImportResult ReadJsimText(model::AntennaTables& t, std::string_view bytes,
                                             importpcv::JsimFile* file = nullptr) {
-  importpcv::JsimFile value;
-  std::string error;
-  const bool read = importpcv::ReadJsimBytes("test.001", bytes, &value, &error);
-  return ApplyRead(read, value, error, t, file);
+  return ApplyRead(importpcv::ReadJsimBytes("test.001", bytes), t, file);
 }
 
 // An antenna update file read and, when it could be read, put into t as the import does
-// before its link and save; a copy of the value read goes to *file when given. !ok with the
-// reader's message, and t untouched, when it could not be read.
+// before its link and save; a copy of the value read goes to *file when given. kUnreadable
+// with the reader's message, and t untouched, when it could not be read.
 inline importpcv::ImportResult ReadUpdate(model::AntennaTables& t, const std::string& path,
                                           importpcv::UpdateIniFile* file = nullptr) {
-  importpcv::UpdateIniFile value;
-  importpcv::ImportResult r;
-  if (!importpcv::ReadUpdateIni(path, &value, &r.message)) {
-    r.ok = false;
-    return r;
-  }
-  if (file) *file = value;
-  return importpcv::ApplyUpdateIni(std::move(value), t);
+  platform::Result<importpcv::UpdateIniFile> value = importpcv::ReadUpdateIni(path);
+  if (!value) return importpcv::UnreadableFile(value.message());
+  if (file) *file = *value;
+  return importpcv::ApplyUpdateIni(std::move(value).value(), t);
+}
+
+// True when r failed where it says: kUnreadable (nothing changed) or kNotSaved.
+inline bool FailedAt(const importpcv::ImportResult& r, importpcv::ImportError where) {
+  return !r.ok() && r.error().code.where == where;
 }
 
 // Files an import must refuse at once, in a temporary folder: a FIFO that no one writes to

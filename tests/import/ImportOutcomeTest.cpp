@@ -50,7 +50,8 @@ TEST(ImportOutcome, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
 
     const ImportResult r = c.run(w, dialog, box);
 
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(importtest::FailedAt(r, ImportError::kNotSaved));
     EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store took every change";
     ASSERT_EQ(box.Boxes().size(), 2u);
     const host::ScriptedMessageBox::Shown& last = box.Boxes()[1];

@@ -59,10 +59,10 @@ TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
                                                        {"KNOWN-0", "KOI"},
                                                        {"A B.1/C", "SEP"}}));
   const ImportResult r = ImportJsimSilent(w.state, w.st, path);
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.antennasAdded, 7);
-  EXPECT_EQ(r.antennasUpdated, 0);
-  EXPECT_EQ(r.Summary(false),
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->antennasAdded, 7);
+  EXPECT_EQ(r->antennasUpdated, 0);
+  EXPECT_EQ(r->Summary(false),
             "7 entries read, 7 antennas added, 0 antennas updated, 7 links added");
 
   struct Row {
@@ -123,9 +123,9 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   const std::string path = Fixture("worked_example.001");
 
   ImportResult r = ImportJsimSilent(w.state, w.st, path);
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.antennasAdded, 0);
-  EXPECT_EQ(r.antennasUpdated, 1);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->antennasAdded, 0);
+  EXPECT_EQ(r->antennasUpdated, 1);
   ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
   const model::AntennaRecord& a = w.state.m_pAntennas[0];
   EXPECT_EQ(static_cast<int>(a.type), 3);
@@ -141,9 +141,9 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   model::AntCorrState again = w.Reloaded();
   ImportState st;
   r = ImportJsimSilent(again, st, path);
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.antennasAdded, 0);
-  EXPECT_EQ(r.linksAdded, 0);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->antennasAdded, 0);
+  EXPECT_EQ(r->linksAdded, 0);
   const model::AntCorrState saved = w.Reloaded();
   EXPECT_EQ(saved.m_pAntennas.size(), 1u);
   EXPECT_EQ(saved.m_pLinks.size(), 1u);
@@ -157,7 +157,7 @@ TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
   ImportWorkspace w(StoreContent()
                         .Add(model::kTypeAntenna, testsupport::Antenna(4, "OTHER"))
                         .Add(model::kTypeLink, link));
-  ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok);
+  ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
   ASSERT_EQ(w.state.m_pAntennas.size(), 2u);
   EXPECT_EQ(Text(w.state.m_pAntennas[1].rinexName), "ABC-100");
   EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[1].type), 10001);
@@ -196,13 +196,13 @@ TEST(JsimImport, NewNumbersNeverRepeatAType) {
       content.Add(model::kTypeAntenna, testsupport::Antenna(t, "OLD" + std::to_string(t)));
     ImportWorkspace w(content);
     const ImportResult r = ImportJsimSilent(w.state, w.st, w.File("n.001", JsimText(c.entries)));
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     for (size_t k = 0; k < c.entries.size(); ++k) {
       const model::AntennaRecord* a = Named(w.state, c.entries[k].name);
       EXPECT_EQ(a ? a->type : 0, c.expected[k]) << c.entries[k].name;
     }
     const bool anyMissing = std::count(c.expected.begin(), c.expected.end(), 0) > 0;
-    EXPECT_EQ(r.warnings.size(), anyMissing ? 1u : 0u);
+    EXPECT_EQ(r->warnings.size(), anyMissing ? 1u : 0u);
   }
 }
 
@@ -233,10 +233,10 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
     }
     const std::string file = JsimText({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
     ImportResult r = importtest::ReadJsimText(s, file);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     const size_t before = s.m_pAntennas.size();
     s.LinkAntennas();
-    MergeJsimEntries(s, r);
+    MergeJsimEntries(s, *r);
     const char* names[] = {"SOK-1", "KV-1", "SOK-2"};
     size_t made = 0;
     for (size_t k = 0; k < 3; ++k) {
@@ -245,7 +245,7 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
       made += a != nullptr;
     }
     EXPECT_EQ(s.m_pAntennas.size(), before + made);
-    EXPECT_EQ(r.warnings, c.warnings);
+    EXPECT_EQ(r->warnings, c.warnings);
   }
 }
 
@@ -358,11 +358,18 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
       EXPECT_EQ(box.Boxes()[i].text.rfind(c.boxes[i].first, 0), 0u) << box.Boxes()[i].text;
       EXPECT_EQ(box.Boxes()[i].flags, c.boxes[i].second);
     }
-    EXPECT_EQ(r.cancelled, c.answer != host::IDOK || c.file == nullptr);
+    const bool cancelled = c.answer != host::IDOK || c.file == nullptr;
+    // Cancelled is its own outcome: neither a failure nor a finished import.
+    if (cancelled) {
+      EXPECT_TRUE(r.ok()) << r.message();
+    } else if (r.ok()) {
+      EXPECT_EQ(r->status, ImportStatus::kFinished);
+    }
+    EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
     EXPECT_EQ(w.st.m_strPcvFilePath, c.file ? Fixture(c.file) : "");
     if (c.breakStore) {
-      EXPECT_TRUE(r.fileRead);
-      EXPECT_FALSE(r.ok);
+      EXPECT_TRUE(importtest::FailedAt(r, ImportError::kNotSaved));
+      EXPECT_FALSE(r.ok());
       EXPECT_EQ(list.fills, std::vector<int>{1}) << "records were added: the list is refilled";
       continue;
     }

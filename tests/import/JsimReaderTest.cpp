@@ -59,10 +59,10 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
     ImportWorkspace w;
     JsimFile read;
     const ImportResult r = Read(w, Fixture(file), &read);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.warnings.empty());
-    EXPECT_EQ(r.entriesRead, 1);
-    EXPECT_EQ(r.linksAdded, 1);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r->warnings.empty());
+    EXPECT_EQ(r->entriesRead, 1);
+    EXPECT_EQ(r->linksAdded, 1);
 
     const model::VersionSlot& slot = w.state.Slot(3);
     EXPECT_EQ(static_cast<int>(slot.kind), 3);
@@ -98,7 +98,7 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
 // stayed 0.
 TEST(JsimReader, LastLineWithoutLineFeedIsRead) {
   ImportWorkspace w;
-  ASSERT_TRUE(Read(w, Fixture("last_line_without_line_feed.001")).ok);
+  ASSERT_TRUE(Read(w, Fixture("last_line_without_line_feed.001")).ok());
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
   EXPECT_EQ(L2(w.state.m_pJsimRecords[0]), Values(kL2));
 }
@@ -129,16 +129,16 @@ TEST(JsimReader, RejectedFileChangesNothing) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     JsimFile previous;
-    ASSERT_TRUE(Read(w, Fixture("worked_example.001"), &previous).ok);
+    ASSERT_TRUE(Read(w, Fixture("worked_example.001"), &previous).ok());
     w.state.m_pJsimRecords[0].exported = 1;
     w.state.m_dwDirty = 0;
     const model::AntCorrState before = w.state;
 
     const ImportResult r = Read(w, c.path);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.fileRead);
-    EXPECT_NE(r.message.find(c.path), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(importtest::FailedAt(r, ImportError::kUnreadable));
+    EXPECT_NE(r.message().find(c.path), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find(c.cause), std::string::npos) << r.message();
     EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)))
         << "slot 3 must keep the previous file's version";
     ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
@@ -149,9 +149,9 @@ TEST(JsimReader, RejectedFileChangesNothing) {
 
     // The value given to the reader is left as it was, too.
     JsimFile kept = previous;
-    std::string error;
-    EXPECT_FALSE(ReadJsimFile(c.path, &kept, &error));
-    EXPECT_EQ(error, r.message);
+    const platform::Result<JsimFile> again = ReadJsimFile(c.path);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), r.message());
     ExpectSameFile(kept, previous);
   }
 }
@@ -189,8 +189,10 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
     model::SetSlot(file.header, 3, "OLD NAME THAT IS LONG", "9.99");
     const JsimFile before = file;
     const std::string bytes = std::string(c.line) + "\n";
-    std::string why;
-    EXPECT_EQ(ReadJsimBytes("h.001", bytes, &file, &why), c.result == 1) << why;
+    platform::Result<JsimFile> read = ReadJsimBytes("h.001", bytes);
+    const std::string why = read ? std::string() : read.message();
+    EXPECT_EQ(read.ok(), c.result == 1) << why;
+    if (read) file = std::move(read).value();
     if (c.result == 1) {
       EXPECT_EQ(static_cast<int>(file.header.kind), 3);
       EXPECT_EQ(Text(file.header.name), c.file);
@@ -207,10 +209,10 @@ TEST(JsimReader, HeaderKeysAnywhereWithTheirLimits) {
 TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
   ImportWorkspace w;
   const ImportResult r = Read(w, Fixture("line_too_long_in_entries.001"));
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.stoppedAtLine, 21);
-  ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("line 21"), std::string::npos) << r.warnings[0];
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->stoppedAtLine, 21);
+  ASSERT_EQ(r->warnings.size(), 1u);
+  EXPECT_NE(r->warnings[0].find("line 21"), std::string::npos) << r->warnings[0];
   // The block being collected is still added; the entry after the long line is not read.
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 2u);
   const model::JsimPcvRecord& second = w.state.m_pJsimRecords[1];
@@ -265,7 +267,7 @@ TEST(JsimReader, BlockShapesAndFields) {
     SCOPED_TRACE(c.file);
     ImportWorkspace w;
     const ImportResult r = Read(w, Fixture(c.file));
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
     const model::JsimPcvRecord& e = w.state.m_pJsimRecords[0];
     EXPECT_EQ(Text(e.jsimName), c.jsimName);
@@ -297,7 +299,7 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   ImportWorkspace w;
   JsimFile read;
   const ImportResult r = Read(w, w.File("columns.001", file), &read);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message();
 
   const int32_t expected[kColumnCount] = {
       4,
@@ -331,7 +333,7 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   // 27 columns were given for L1: the last two are beyond the columns.
   bool beyond = false;
   bool ignored = false;
-  for (const std::string& warning : r.warnings) {
+  for (const std::string& warning : r->warnings) {
     beyond = beyond || warning.find("beyond the 25 columns") != std::string::npos;
     ignored = ignored || warning.find("[95] names no elevation") != std::string::npos;
   }
@@ -393,7 +395,7 @@ TEST(JsimReader, EveryClosingBracketDefinesAColumn) {
     ImportWorkspace w;
     JsimFile read;
     const ImportResult r = Read(w, w.File("brackets.001", file), &read);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     std::vector<int32_t> l1 = c.l1;
     std::vector<int32_t> l2 = c.l2;
     l1.resize(kColumnCount, 0);
@@ -419,7 +421,7 @@ TEST(JsimReader, ColumnBlocksOverwriteOnlyWhatTheyDefine) {
   ImportWorkspace w;
   JsimFile read;
   const ImportResult r = Read(w, w.File("two_blocks.001", file), &read);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message();
   for (int c = 0; c < kColumnCount; ++c) {
     const int32_t standard = c < 22 ? c : 0;
     EXPECT_EQ(read.l1Columns[c], c == 0 ? 2 : c == 1 ? 21 : standard) << "L1 column " << c + 1;
@@ -441,13 +443,13 @@ TEST(JsimReader, ExportMarksFollowTheVersion) {
     ImportWorkspace w;
     const std::string first =
         w.File("first.001", importtest::JsimText({{"AAA"}, {"BBB"}, {"CCC"}}, "1.02"));
-    ASSERT_TRUE(Read(w, first).ok);
+    ASSERT_TRUE(Read(w, first).ok());
     w.state.m_pJsimRecords[0].exported = 1;
     w.state.m_pJsimRecords[2].exported = 1;
     // The new file drops BBB, adds DDD and puts CCC first.
     const std::string second =
         w.File("second.001", importtest::JsimText({{"CCC"}, {"AAA"}, {"DDD"}}, c.version));
-    ASSERT_TRUE(Read(w, second).ok);
+    ASSERT_TRUE(Read(w, second).ok());
     ASSERT_EQ(w.state.m_pJsimRecords.size(), 3u);
     EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].exported), c.exported) << "CCC";
     EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[1].exported), c.exported) << "AAA";
@@ -464,9 +466,9 @@ TEST(JsimReader, OneLinkPerNameAndExistingLinksKept) {
   const std::string path =
       w.File("dup.001", importtest::JsimText({{"AAA"}, {"BBB"}, {"AAA"}, {"CCC"}}));
   const ImportResult r = Read(w, path);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.entriesRead, 4);
-  EXPECT_EQ(r.linksAdded, 2);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->entriesRead, 4);
+  EXPECT_EQ(r->linksAdded, 2);
   ASSERT_EQ(w.state.m_pLinks.size(), 3u);
   EXPECT_EQ(Text(w.state.m_pLinks[0].jsimName), "BBB");
   EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 7);
@@ -476,11 +478,11 @@ TEST(JsimReader, OneLinkPerNameAndExistingLinksKept) {
 
 TEST(JsimReader, OnlyHeaderAndColumnsEmptiesTheEntries) {
   ImportWorkspace w;
-  ASSERT_TRUE(Read(w, Fixture("worked_example.001")).ok);
+  ASSERT_TRUE(Read(w, Fixture("worked_example.001")).ok());
   w.state.m_dwDirty = 0;
   const ImportResult r = Read(w, Fixture("only_header_and_columns.001"));
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.entriesRead, 0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->entriesRead, 0);
   EXPECT_TRUE(w.state.m_pJsimRecords.empty());
   // The emptied table must reach the store, or the previous entries would come back.
   EXPECT_EQ(w.state.m_dwDirty & model::kDirtyJsim, model::kDirtyJsim);
@@ -523,12 +525,14 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
     ImportWorkspace w;
     JsimFile read;
     const ImportResult r = Read(w, w.File("garbage.001", c.bytes), &read);
-    EXPECT_EQ(r.ok, c.ok) << r.message;
+    EXPECT_EQ(r.ok(), c.ok) << (r ? std::string() : r.message());
     if (!c.warning.empty()) {
+      const std::vector<std::string> none;
+      const std::vector<std::string>& warnings = r ? r->warnings : none;
       const bool warned = std::any_of(
-          r.warnings.begin(), r.warnings.end(),
+          warnings.begin(), warnings.end(),
           [&](const std::string& warning) { return warning.find(c.warning) != std::string::npos; });
-      EXPECT_TRUE(warned) << testing::PrintToString(r.warnings);
+      EXPECT_TRUE(warned) << testing::PrintToString(warnings);
     }
     for (const model::JsimPcvRecord& e : w.state.m_pJsimRecords) {
       EXPECT_EQ(e.jsimName[20], 0);

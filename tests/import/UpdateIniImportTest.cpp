@@ -67,11 +67,11 @@ TEST(UpdateIni, GroupsFallbacksAndPositions) {
                         .Add(model::kTypeVendor, vendor));
 
   const ImportResult r = ImportUpdateIniSilent(w.state, w.st, Fixture("update_groups.ini"));
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.Summary(true), "3 antenna sections read, 1 antenna added, 2 antennas updated");
-  ASSERT_EQ(r.warnings.size(), 2u);
-  EXPECT_NE(r.warnings[0].find("[NO-TYPE]: no Type"), std::string::npos) << r.warnings[0];
-  EXPECT_NE(r.warnings[1].find("[NO-RINEX]: no RINEXName"), std::string::npos) << r.warnings[1];
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->Summary(true), "3 antenna sections read, 1 antenna added, 2 antennas updated");
+  ASSERT_EQ(r->warnings.size(), 2u);
+  EXPECT_NE(r->warnings[0].find("[NO-TYPE]: no Type"), std::string::npos) << r->warnings[0];
+  EXPECT_NE(r->warnings[1].find("[NO-RINEX]: no RINEXName"), std::string::npos) << r->warnings[1];
 
   const model::AntCorrState s = w.Reloaded();
   EXPECT_EQ(Text(s.Slot(4).name), "Update.ini");
@@ -165,7 +165,7 @@ TEST(UpdateIni, WhichAntennaASectionUpdates) {
     for (const auto& [type, name] : c.table) content.Add(model::kTypeAntenna, Antenna(type, name));
     ImportWorkspace w(content);
     const ImportResult r = importtest::ReadUpdate(w.state, w.File("u.ini", UpdateFile(c.sections)));
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(w.state.m_pAntennas.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[i].type), c.expected[i].first) << i;
@@ -192,7 +192,7 @@ TEST(UpdateIni, UpdateVersionSlot) {
     w.state.m_dwDirty = 0;
     const std::string path =
         w.File("downloaded-update.ini", "[AntDatabaseInfo]\r\n" + c.info + "[AntennaGroup]\r\n");
-    ASSERT_TRUE(importtest::ReadUpdate(w.state, path).ok);
+    ASSERT_TRUE(importtest::ReadUpdate(w.state, path).ok());
     EXPECT_EQ(static_cast<int>(w.state.Slot(4).kind), 4);
     EXPECT_EQ(Text(w.state.Slot(4).name), "Update.ini") << "whatever the file is called";
     EXPECT_EQ(Text(w.state.Slot(4).version), c.version);
@@ -227,10 +227,10 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
                           .Add(model::kTypeVersion, testsupport::Version(4, "Update.ini", "1.5")));
     const std::string storeBefore = testsupport::ReadFile(w.Working());
     const ImportResult r = ImportUpdateIniSilent(w.state, w.st, path);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.fileRead);
-    EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(importtest::FailedAt(r, ImportError::kUnreadable));
+    EXPECT_NE(r.message().find(path), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find(c.cause), std::string::npos) << r.message();
     EXPECT_EQ(Text(w.state.Slot(4).version), "1.5");
     EXPECT_EQ(w.state.m_dwDirty, 0u);
     EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore);
@@ -239,9 +239,9 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     UpdateIniFile kept;
     kept.version = "kept";
     kept.sections.emplace_back();
-    std::string error;
-    EXPECT_FALSE(ReadUpdateIni(path, &kept, &error));
-    EXPECT_EQ(error, r.message);
+    const platform::Result<UpdateIniFile> again = ReadUpdateIni(path);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.message(), r.message());
     EXPECT_EQ(kept.version, "kept");
     EXPECT_EQ(kept.sections.size(), 1u);
   }
@@ -326,7 +326,14 @@ TEST(UpdateIni, InteractiveCommandAsksThenReports) {
     } else if (c.boxes.size() == 1) {
       EXPECT_EQ(box.Boxes()[0].text, c.boxes[0]);
     }
-    EXPECT_EQ(r.cancelled, c.boxes.size() < 2);
+    const bool cancelled = c.boxes.size() < 2;
+    // Cancelled is its own outcome: neither a failure nor a finished import.
+    if (cancelled) {
+      EXPECT_TRUE(r.ok()) << r.message();
+    } else if (r.ok()) {
+      EXPECT_EQ(r->status, ImportStatus::kFinished);
+    }
+    EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
     EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.antennas);
   }
 }
@@ -425,7 +432,7 @@ TEST(UpdateIni, LongNamesAndGarbage) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     const ImportResult r = importtest::ReadUpdate(w.state, w.File("g.ini", c.bytes));
-    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.ok());
     ASSERT_EQ(w.state.m_pAntennas.size(), c.antennas);
     for (const model::AntennaRecord& a : w.state.m_pAntennas) {
       EXPECT_EQ(a.rinexName[24], 0);
@@ -439,6 +446,6 @@ TEST(UpdateIni, LongNamesAndGarbage) {
       w.state, w.File("long.ini", UpdateFile({{longName, "Type=3\r\nRINEXName=R\r\n"}})));
   ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
   EXPECT_EQ(Text(w.state.m_pAntennas[0].sectionName), std::string(40, 'L'));
-  ASSERT_EQ(r.warnings.size(), 1u);
-  EXPECT_NE(r.warnings[0].find("longer than 40 bytes"), std::string::npos) << r.warnings[0];
+  ASSERT_EQ(r->warnings.size(), 1u);
+  EXPECT_NE(r->warnings[0].find("longer than 40 bytes"), std::string::npos) << r->warnings[0];
 }
