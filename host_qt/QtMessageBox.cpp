@@ -67,8 +67,8 @@ QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::
   box->setStandardButtons(second == QMessageBox::NoButton ? first : (first | second));
   const bool useSecond = (flags & host::MB_DEFBUTTON2) != 0 && second != QMessageBox::NoButton;
   box->setDefaultButton(useSecond ? second : first);
-  // Escape answers Cancel or No where the box has it, OK on a box with only OK; a Yes/No box
-  // is not closed by Escape alone in the suite, so it answers No.
+  // Escape (and the close box) answers Cancel or No where the box has it, OK on a box with only
+  // OK: the answer that keeps things as they are.
   box->setEscapeButton(second != QMessageBox::NoButton ? second : first);
   return box;
 }

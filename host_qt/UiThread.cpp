@@ -14,18 +14,19 @@ bool IsUiThread() {
 
 void RunOnUiThread(const std::function<void()>& fn) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || IsUiThread() || QCoreApplication::closingDown()) {
+  if (app == nullptr || IsUiThread()) {
     fn();
     return;
   }
+  if (QCoreApplication::closingDown()) return;
   // The worker waits here until the user-interface thread has run fn in one of its loops.
   QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
-void PumpMessages() {
+void PumpMessages(PumpMode mode) {
   if (!IsUiThread()) return;
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::processEvents(mode == PumpMode::kAll ? QEventLoop::AllEvents
+                                                         : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace host_qt

@@ -419,6 +419,16 @@ int CZfxDialog::GetProgressPos(int id) const {
   });
 }
 
+void CZfxDialog::SetCloseBoxEnabled(bool bEnabled) {
+  RunOnUiThread([&] {
+    if (m_pWnd == nullptr) return;
+    const bool visible = m_pWnd->isVisible();
+    m_pWnd->setWindowFlag(Qt::WindowCloseButtonHint, bEnabled);
+    // Changing the flags hides a shown window.
+    if (visible) m_pWnd->show();
+  });
+}
+
 void CZfxDialog::SetWindowText(const std::string& text) {
   RunOnUiThread([&] {
     if (m_pWnd != nullptr) m_pWnd->setWindowTitle(QString::fromStdString(text));

@@ -130,6 +130,9 @@ class CZfxDialog {
   void SetProgressPos(int id, int position);
   int GetProgressPos(int id) const;
 
+  // Greys the close box of the caption (false) or offers it again (true).
+  void SetCloseBoxEnabled(bool bEnabled);
+
   void SetWindowText(const std::string& text);
   std::string GetWindowText() const;
   void ShowWindow(int command);

@@ -205,6 +205,9 @@ TEST(Dialog, ControlsByIdTakeTextsStatesAndColours) {
   dlg.SetProgressRange(kBar, 1, 7);
   dlg.SetProgressPos(kBar, 3);
   EXPECT_EQ(dlg.GetProgressPos(kBar), 3);
+  dlg.SetCloseBoxEnabled(false);
+  EXPECT_FALSE(dlg.Window()->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(dlg.IsWindowVisible());
   dlg.m_strEdit = "push";
   dlg.UpdateData(false);
   EXPECT_EQ(dlg.GetDlgItemText(kEdit), "push");
@@ -257,6 +260,20 @@ TEST(Dialog, MenuCommandsAreEnabledByTheStepBeforeTheMenuOpens) {
   b->trigger();
   dlg.FindMenuCommand(kCmdTop)->trigger();
   EXPECT_EQ(dlg.m_commands, (std::vector<int>{kCmdB, kCmdTop}));
+
+  // A context menu from the same template: enabled by the same step, its choice a command.
+  dlg.m_disabled = {kCmdB};
+  EXPECT_FALSE(dlg.TrackPopupMenu(kMenu, 2, QPoint(5, 5))) << "a command, not a popup";
+  ASSERT_TRUE(dlg.TrackPopupMenu(kMenu, 1, QPoint(5, 5)));
+  QMenu* popup = dlg.Window()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->actions().size(), 3);
+  EXPECT_TRUE(popup->actions()[0]->isEnabled());
+  EXPECT_FALSE(popup->actions()[2]->isEnabled());
+  popup->actions()[0]->trigger();
+  EXPECT_EQ(dlg.m_commands.back(), kCmdA);
+  EXPECT_EQ(dlg.FindMenuCommand(kCmdA), a) << "the menu bar keeps its own actions";
+  popup->close();
   // The exit item is the Cancel command: OnCancel ends the dialog.
   dlg.FindMenuCommand(host_qt::kIdCancel)->trigger();
   EXPECT_EQ(dlg.GetClosingCommand(), host_qt::kIdCancel);
