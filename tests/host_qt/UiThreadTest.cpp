@@ -11,6 +11,7 @@
 #include "host/Progress.h"
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/UiThread.h"
+#include "host_qt/UiThreadProgress.h"
 #include "host_qt/ZfxDialog.h"
 #include "tests/host_qt/TestDialogs.h"
 
@@ -70,6 +71,36 @@ TEST(UiThread, MessageBoxFromAWorkerIsShownByTheUiThread) {
   worker.join();
   EXPECT_EQ(answer, host::IDYES);
   EXPECT_EQ(shownOn, QThread::currentThreadId());
+}
+
+// Records the thread of every call it gets.
+class CThreadRecordingProgress : public host::IProgress {
+ public:
+  void BeginPhase(int, const std::string&) override {
+    m_threads.push_back(QThread::currentThreadId());
+  }
+  void SetPos(int) override { m_threads.push_back(QThread::currentThreadId()); }
+  void Show() override { m_threads.push_back(QThread::currentThreadId()); }
+  std::vector<Qt::HANDLE> m_threads;
+};
+
+TEST(UiThread, ProgressCallsFromAWorkerRunOnTheUiThread) {
+  CThreadRecordingProgress target;
+  host_qt::CUiThreadProgress progress(&target);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    progress.Show();
+    progress.BeginPhase(3, "ダウンロード");
+    for (int i = 1; i <= 3; ++i) progress.SetPos(i);
+    done = true;
+  });
+  PumpUntilDone(done);
+  worker.join();
+  ASSERT_EQ(target.m_threads.size(), 5u);
+  for (Qt::HANDLE t : target.m_threads) EXPECT_EQ(t, QThread::currentThreadId());
+  // On the user-interface thread itself the call runs at once.
+  progress.SetPos(2);
+  EXPECT_EQ(target.m_threads.size(), 6u);
 }
 
 TEST(UiThread, TestDoublesTakeCallsFromSeveralThreads) {
