@@ -130,6 +130,7 @@ int CGpsListCtrl::InsertItem(int row, const std::string& text) {
   item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
   for (int c = 0; c < m_pTree->columnCount(); ++c)
     item->setTextAlignment(c, AlignmentOf(m_pTree->headerItem()->data(c, kDataRole).toInt()));
+  if (m_nRowHeight > 0) item->setSizeHint(0, QSize(0, m_nRowHeight));
   m_pTree->insertTopLevelItem(at, item);
   return at;
 }
@@ -170,6 +171,18 @@ bool CGpsListCtrl::DeleteItem(int row) {
 
 void CGpsListCtrl::DeleteAllItems() {
   if (m_pTree != nullptr) m_pTree->clear();
+}
+
+void CGpsListCtrl::SetRowHeight(int pixels) {
+  m_nRowHeight = pixels > 0 ? pixels : 0;
+  if (m_pTree == nullptr) return;
+  for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
+    m_pTree->topLevelItem(i)->setSizeHint(0, m_nRowHeight > 0 ? QSize(0, m_nRowHeight) : QSize());
+}
+
+int CGpsListCtrl::GetRowHeight(int row) const {
+  QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
+  return item != nullptr ? m_pTree->visualItemRect(item).height() : 0;
 }
 
 void CGpsListCtrl::SetRedraw(bool bOn) {

@@ -57,6 +57,9 @@ class CGpsListCtrl {
   int GetItemCount() const;
   bool DeleteItem(int row);
   void DeleteAllItems();
+  // Every row's height in pixels (0: the font's); applies to present and later rows.
+  void SetRowHeight(int pixels);
+  int GetRowHeight(int row) const;
   // Turns repainting off while rows are rebuilt.
   void SetRedraw(bool bOn);
 
@@ -78,6 +81,7 @@ class CGpsListCtrl {
   int m_nIdxColumn = -1;
   int m_nSortColumn = -1;
   int m_nSortFlag = 0;
+  int m_nRowHeight = 0;
   std::vector<int> m_kinds;
 };
 

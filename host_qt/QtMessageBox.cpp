@@ -34,6 +34,7 @@ QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::
   auto* box = new QMessageBox(parent);
   box->setWindowTitle(QString::fromStdString(caption));
   box->setText(QString::fromStdString(text));
+  box->setProperty(kFlagsProperty, flags);
   switch (flags & 0xF0) {
     case host::MB_ICONSTOP:
       box->setIcon(QMessageBox::Critical);
@@ -108,6 +109,7 @@ ScriptedMessageBoxResponder::ScriptedMessageBoxResponder()
 int ScriptedMessageBoxResponder::Respond(QMessageBox& box) {
   Shown shown;
   shown.text = box.text().toStdString();
+  shown.flags = box.property(kFlagsProperty).toUInt();
   shown.icon = box.icon();
   for (QAbstractButton* b : box.buttons()) shown.buttons.push_back(b->text().toStdString());
   if (box.defaultButton() != nullptr)

@@ -21,7 +21,8 @@ bool InstallJapaneseTranslations(QCoreApplication* app);
 
 // Builds the box for text and flags, unshown: MB_OK, MB_OKCANCEL or MB_YESNO buttons, the
 // stop, question, exclamation or information icon, the first or (MB_DEFBUTTON2) second button
-// as default; parent may be nullptr.
+// as default; parent may be nullptr. The box keeps flags as its property kFlagsProperty.
+inline constexpr char kFlagsProperty[] = "messageBoxFlags";
 QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::string& caption,
                             QWidget* parent);
 // The answer (host::IDOK, IDCANCEL, IDYES, IDNO) of a box's clicked button; IDCANCEL for a
@@ -52,6 +53,7 @@ class ScriptedMessageBoxResponder {
  public:
   struct Shown {
     std::string text;
+    unsigned flags;                    // the flags the box was made from
     std::vector<std::string> buttons;  // button texts, left to right as the user reads them
     std::string defaultButton;         // text of the default button
     int icon;                          // QMessageBox::Icon

@@ -75,6 +75,10 @@ TEST(GpsListCtrl, ColumnsAreSizedToTheirSamples) {
   Fill(dlg);
   EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(2) & Qt::AlignRight);
   EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignHCenter);
+  dlg.m_list.SetRowHeight(16);
+  dlg.m_list.InsertItem(3, "");
+  EXPECT_EQ(dlg.m_list.GetRowHeight(0), 16);
+  EXPECT_EQ(dlg.m_list.GetRowHeight(3), 16) << "a row inserted later";
   dlg.m_list.SetColumnAlignment(0, host_qt::kColumnLeft);
   EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignLeft);
   dlg.DestroyWindow();

@@ -76,6 +76,10 @@ TEST(QtMessageBox, ResponderAnswersFromItsScript) {
   EXPECT_EQ(mb.Show("情報", host::MB_ICONSTOP), host::IDOK);
   ASSERT_EQ(responder.Boxes().size(), 4u);
   EXPECT_EQ(responder.Boxes()[0].text, "終了してもよろしいですか？");
+  EXPECT_EQ(responder.Boxes()[0].flags,
+            host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2);
+  EXPECT_EQ(responder.Boxes()[0].buttons, (std::vector<std::string>{"はい(&Y)", "いいえ(&N)"}));
+  EXPECT_EQ(responder.Boxes()[3].flags, host::MB_ICONSTOP);
   EXPECT_EQ(responder.Boxes()[0].defaultButton, "いいえ(&N)");
   EXPECT_EQ(responder.Boxes()[0].icon, QMessageBox::Question);
   EXPECT_EQ(responder.Boxes()[3].icon, QMessageBox::Critical);
