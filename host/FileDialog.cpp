@@ -21,6 +21,7 @@ std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::stri
 }
 
 bool ScriptedFileDialog::ChooseOpenFile(const FileDialogSettings& settings, std::string* path) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
   m_dialogs.push_back(settings);
   path->clear();
   if (m_answers.empty()) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,18 @@ class IFileDialog {
 std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter);
 
 // Records every dialog and answers from a script: each Choose gives one path, each Cancel one
-// cancellation; when the script is used up it cancels. For tests.
+// cancellation; when the script is used up it cancels. For tests. Choose, Cancel and
+// ChooseOpenFile may be called from any thread; read Dialogs once no other thread asks any more.
 class ScriptedFileDialog : public IFileDialog {
  public:
-  void Choose(std::string path) { m_answers.push_back({true, std::move(path)}); }
-  void Cancel() { m_answers.push_back({false, {}}); }
+  void Choose(std::string path) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.push_back({true, std::move(path)});
+  }
+  void Cancel() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.push_back({false, {}});
+  }
   bool ChooseOpenFile(const FileDialogSettings& settings, std::string* path) override;
   const std::vector<FileDialogSettings>& Dialogs() const { return m_dialogs; }
 
@@ -53,6 +61,7 @@ class ScriptedFileDialog : public IFileDialog {
     bool bChosen;
     std::string strPath;
   };
+  std::mutex m_mutex;  // guards both lists against a worker's dialog
   std::deque<Answer> m_answers;
   std::vector<FileDialogSettings> m_dialogs;
 };

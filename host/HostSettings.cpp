@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/PrivateProfile.h"
@@ -16,6 +17,34 @@ HostSettings ReadHostSettings(const Workspace& ws) {
   s.m_strElevationLauncher = ini.GetString("Host", "ElevationLauncher", "");
   s.m_strProgramsDir = ini.GetString("Host", "ProgramsDir", "");
   return s;
+}
+
+namespace {
+
+std::string PlacementKey(int templateId) { return "Dialog" + std::to_string(templateId); }
+
+}  // namespace
+
+bool ReadWindowPlacement(const Workspace& ws, int templateId, WindowPlacement* out) {
+  const platform::IniFile ini(ws.HostSettingsPath());
+  const std::string text = ini.GetString("Placement", PlacementKey(templateId), "");
+  int v[4] = {};
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4)
+    return false;
+  if (v[2] < 1 || v[3] < 1) return false;
+  *out = WindowPlacement{v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+bool WriteWindowPlacement(const Workspace& ws, int templateId, const WindowPlacement& placement,
+                          std::string* error) {
+  platform::IniBatchWriter writer(ws.HostSettingsPath());
+  writer.WriteString("Placement", PlacementKey(templateId),
+                     std::to_string(placement.m_nLeft) + "," + std::to_string(placement.m_nTop) +
+                         "," + std::to_string(placement.m_nWidth) + "," +
+                         std::to_string(placement.m_nHeight));
+  return writer.Commit(error);
 }
 
 namespace {

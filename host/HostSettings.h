@@ -16,6 +16,22 @@ struct HostSettings {
 };
 HostSettings ReadHostSettings(const Workspace& ws);
 
+// Where a resizable window stood when it was last closed, in pixels of the screen. Kept in
+// Zelto.ini [Placement] as "Dialog<template number>=left,top,width,height".
+struct WindowPlacement {
+  int m_nLeft = 0;
+  int m_nTop = 0;
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+};
+// The remembered placement of the window made from template templateId; false when none is
+// kept or the kept value is not four whole numbers with a width and height of at least 1.
+bool ReadWindowPlacement(const Workspace& ws, int templateId, WindowPlacement* out);
+// Remembers the placement; the other keys of Zelto.ini are kept. False with *error when the
+// file cannot be written.
+bool WriteWindowPlacement(const Workspace& ws, int templateId, const WindowPlacement& placement,
+                          std::string* error);
+
 // Bounds of the update-server transfers, in seconds: the defaults, and the largest value that
 // the settings may give.
 inline constexpr int kDefaultCatalogueDeadline = 30;

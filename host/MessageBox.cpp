@@ -18,6 +18,7 @@ int ConsoleMessageBox::Show(const std::string& text, unsigned flags) {
 }
 
 int ScriptedMessageBox::Show(const std::string& text, unsigned flags) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
   m_boxes.push_back({text, flags});
   if (m_answers.empty()) return DefaultAnswer(flags);
   const int answer = m_answers.front();

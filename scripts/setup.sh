@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-charts-dev
+  qt6-base-dev qt6-charts-dev qt6-translations-l10n
   libcurl4-openssl-dev libxml2-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 openssl clang libclang-rt-14-dev clang-format
+  # The desktop: a display server for screenshots and headless runs, and a Japanese font.
+  xvfb xauth fonts-ipafont-gothic
 )
 
 missing=()

@@ -1,0 +1,88 @@
+// The suite's report-style list control: columns sized to width samples, rows that carry item
+// data, several rows selectable, sorting through the module's comparator and the sort state of
+// the last column sort. It wraps a list control of a dialog template; its column clicks,
+// double clicks and right clicks arrive at the dialog as OnListNotify.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+
+namespace host_qt {
+
+class CZfxDialog;
+
+// Column alignments of AddColumn.
+enum : int { kColumnLeft = 0, kColumnRight = 1, kColumnCenter = 2 };
+
+class CGpsListCtrl {
+ public:
+  // Wraps list control id of dialog (after its window exists) and routes its notifications to
+  // the dialog. False when the dialog has no list control of that id.
+  bool Attach(CZfxDialog* dialog, int id);
+  QTreeWidget* Widget() const { return m_pTree.data(); }
+
+  // Adds a column: alignment kColumn*, made wide enough for widthSample in the list's font;
+  // secondary is shown as the column's tool tip when not empty; kind 0 text, 1-3 numeric
+  // columns of one group. Returns the column index, -1 without a list.
+  int AddColumn(int alignment, const std::string& widthSample, const std::string& title,
+                const std::string& secondary, int kind);
+  // Ends the column set-up (the module passes 1, 1 or 0, 2).
+  void AddColumnEnd(int a, int b);
+  void SetFixColumn(int column) { m_nFixColumn = column; }
+  void SetIdxColumn(int column) { m_nIdxColumn = column; }
+  int GetFixColumn() const { return m_nFixColumn; }
+  int GetIdxColumn() const { return m_nIdxColumn; }
+  int GetColumnCount() const;
+  int GetColumnWidth(int column) const;
+  int GetColumnKind(int column) const;
+  // Sets only the alignment of a column's cells.
+  void SetColumnAlignment(int column, int alignment);
+
+  // The column and direction flag (0 ascending, 1 descending) of the last sort; -1 and 0
+  // before any.
+  void GetColumnSortState(int* column, int* flag) const;
+  void SetColumnSortState(int column, int flag);
+
+  // Rows. InsertItem returns the row index, -1 without a list.
+  int InsertItem(int row, const std::string& text);
+  bool SetItemText(int row, int column, const std::string& text);
+  std::string GetItemText(int row, int column) const;
+  bool SetItemData(int row, std::uintptr_t data);
+  std::uintptr_t GetItemData(int row) const;
+  int GetItemCount() const;
+  bool DeleteItem(int row);
+  void DeleteAllItems();
+  // Every row's height in pixels (0: the font's); applies to present and later rows.
+  void SetRowHeight(int pixels);
+  int GetRowHeight(int row) const;
+  // Turns repainting off while rows are rebuilt.
+  void SetRedraw(bool bOn);
+
+  // Selection: several rows at once.
+  void SetItemSelected(int row, bool bSelected);
+  bool IsItemSelected(int row) const;
+  int GetSelectedCount() const;
+  // The selected rows from the top.
+  std::vector<int> GetSelectedRows() const;
+
+  // Re-orders the rows by compare(data of a, data of b) (negative: a first), keeping rows that
+  // compare equal in their order. The item data and the selection move with their rows.
+  void SortItems(const std::function<int(std::uintptr_t, std::uintptr_t)>& compare);
+
+ private:
+  QPointer<QTreeWidget> m_pTree;
+  int m_nId = 0;
+  int m_nFixColumn = -1;
+  int m_nIdxColumn = -1;
+  int m_nSortColumn = -1;
+  int m_nSortFlag = 0;
+  int m_nRowHeight = 0;
+  std::vector<int> m_kinds;
+};
+
+}  // namespace host_qt

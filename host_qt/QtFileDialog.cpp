@@ -1,0 +1,82 @@
+#include "host_qt/QtFileDialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "host_qt/UiThread.h"
+
+namespace host_qt {
+
+QString ConvertFileFilter(const std::string& filter) {
+  QStringList parts;
+  for (const auto& [desc, pattern] : host::SplitFileFilter(filter)) {
+    // Qt reads the patterns from the last parentheses of each entry, separated by blanks.
+    QString patterns = QString::fromStdString(pattern);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    parts << QString::fromStdString(desc) + QStringLiteral(" (") + patterns.simplified() +
+                 QLatin1Char(')');
+  }
+  return parts.join(QStringLiteral(";;"));
+}
+
+QFileDialog* MakeFileDialog(const host::FileDialogSettings& settings, QWidget* parent) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode((settings.m_dwFlags & host::OFN_FILEMUSTEXIST) != 0
+                          ? QFileDialog::ExistingFile
+                          : QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!settings.m_strTitle.empty())
+    dialog->setWindowTitle(QString::fromStdString(settings.m_strTitle));
+  const QString filter = ConvertFileFilter(settings.m_strFilter);
+  if (!filter.isEmpty()) dialog->setNameFilter(filter);
+  if (!settings.m_strDefaultExt.empty())
+    dialog->setDefaultSuffix(QString::fromStdString(settings.m_strDefaultExt));
+  if (!settings.m_strInitialDir.empty())
+    dialog->setDirectory(QString::fromStdString(settings.m_strInitialDir));
+  if (!settings.m_strInitialFile.empty())
+    dialog->selectFile(QString::fromStdString(settings.m_strInitialFile));
+  return dialog;
+}
+
+namespace {
+
+ScopedFileDialogResponder* g_pResponder = nullptr;  // the newest; file dialogs are app-wide
+
+}  // namespace
+
+ScopedFileDialogResponder::ScopedFileDialogResponder(
+    std::function<std::optional<std::string>(QFileDialog&)> responder)
+    : m_responder(std::move(responder)), m_pOuter(g_pResponder) {
+  g_pResponder = this;
+}
+
+ScopedFileDialogResponder::~ScopedFileDialogResponder() { g_pResponder = m_pOuter; }
+
+bool ScopedFileDialogResponder::Respond(QFileDialog& dialog, std::optional<std::string>* path) {
+  if (g_pResponder == nullptr) return false;
+  *path = g_pResponder->m_responder(dialog);
+  return true;
+}
+
+std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& settings,
+                                            QWidget* parent) {
+  std::optional<std::string> chosen;
+  RunOnUiThread([&] {
+    QFileDialog* dialog = MakeFileDialog(settings, parent);
+    if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
+      if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().constFirst().toStdString();
+    }
+    delete dialog;
+  });
+  return chosen;
+}
+
+bool QtFileDialog::ChooseOpenFile(const host::FileDialogSettings& settings, std::string* path) {
+  std::optional<std::string> chosen = ChooseOpenFileQt(settings, m_pParent.data());
+  *path = chosen.value_or(std::string());
+  return chosen.has_value();
+}
+
+}  // namespace host_qt

@@ -1,0 +1,58 @@
+// The host's open-file dialog as a real Qt file dialog behind host::IFileDialog, callable from
+// any thread.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/FileDialog.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace host_qt {
+
+// The filter of a dialog ("Desc|*.ext|Desc2|*.a;*.b||") in Qt's form
+// ("Desc (*.ext);;Desc2 (*.a *.b)"); empty for an empty filter.
+QString ConvertFileFilter(const std::string& filter);
+
+// Builds the open-file dialog of settings, unshown: title, filter, default suffix, proposed
+// name and folder; an existing file is required when OFN_FILEMUSTEXIST is set.
+QFileDialog* MakeFileDialog(const host::FileDialogSettings& settings, QWidget* parent);
+
+// While one lives, ChooseOpenFileQt does not run its dialog: it builds the real dialog and
+// hands it to the responder, which gives the chosen path or std::nullopt (cancel).
+class ScopedFileDialogResponder {
+ public:
+  explicit ScopedFileDialogResponder(
+      std::function<std::optional<std::string>(QFileDialog&)> responder);
+  ~ScopedFileDialogResponder();
+  ScopedFileDialogResponder(const ScopedFileDialogResponder&) = delete;
+  ScopedFileDialogResponder& operator=(const ScopedFileDialogResponder&) = delete;
+
+  // Runs the newest responder; false (and *path untouched) when none lives.
+  static bool Respond(QFileDialog& dialog, std::optional<std::string>* path);
+
+ private:
+  std::function<std::optional<std::string>(QFileDialog&)> m_responder;
+  ScopedFileDialogResponder* m_pOuter;
+};
+
+// Shows the open-file dialog on the user-interface thread (waiting there when called from a
+// worker). Returns the full path of the chosen file, or std::nullopt when the user cancelled.
+std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& settings,
+                                            QWidget* parent);
+
+class QtFileDialog : public host::IFileDialog {
+ public:
+  explicit QtFileDialog(QWidget* parent = nullptr) : m_pParent(parent) {}
+  bool ChooseOpenFile(const host::FileDialogSettings& settings, std::string* path) override;
+
+ private:
+  QPointer<QWidget> m_pParent;
+};
+
+}  // namespace host_qt

@@ -1,0 +1,168 @@
+// The report list: columns from width samples, item data, several rows selected, sorting
+// through a comparator, the sort state and the notifications to the dialog.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "host_qt/GpsListCtrl.h"
+#include "host_qt/ZfxDialog.h"
+#include "tests/host_qt/TestDialogs.h"
+
+namespace {
+
+using namespace testdialogs;
+
+class CListDialog : public host_qt::CZfxDialog {
+ public:
+  CListDialog(const host_qt::CResources* res) : CZfxDialog(kMenuDialog, nullptr, res) {}
+  host_qt::CGpsListCtrl m_list;
+  std::vector<std::pair<int, host_qt::ListNotify>> m_notes;
+  int OnInitDialog() override {
+    CZfxDialog::OnInitDialog();
+    m_list.Attach(this, kList);
+    m_list.AddColumn(host_qt::kColumnCenter, "No", "No", "", 0);
+    m_list.AddColumn(host_qt::kColumnLeft, "WWWWWWWWWWWWWWWWWWWW", "アンテナ名", "RINEX", 0);
+    m_list.AddColumn(host_qt::kColumnRight, "0000.0000", "高さ", "", 1);
+    m_list.AddColumnEnd(1, 1);
+    m_list.SetFixColumn(0);
+    m_list.SetIdxColumn(1);
+    return 1;
+  }
+  void OnListNotify(int id, const host_qt::ListNotify& n) override { m_notes.emplace_back(id, n); }
+};
+
+struct Row {
+  const char* name;
+  const char* height;
+};
+const Row kRows[] = {{"TRM41249.00", "0.1"}, {"AOAD/M_T", "0.3"}, {"LEIAT504", "0.2"}};
+
+void Fill(CListDialog& dlg) {
+  dlg.m_list.DeleteAllItems();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dlg.m_list.InsertItem(i, ""), i);
+    dlg.m_list.SetItemData(i, reinterpret_cast<std::uintptr_t>(&kRows[i]));
+    dlg.m_list.SetItemText(i, 1, kRows[i].name);
+    dlg.m_list.SetItemText(i, 2, kRows[i].height);
+  }
+}
+
+std::vector<std::string> Names(const host_qt::CGpsListCtrl& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    names.push_back(reinterpret_cast<const Row*>(list.GetItemData(i))->name);
+  return names;
+}
+
+TEST(GpsListCtrl, ColumnsAreSizedToTheirSamples) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  QTreeWidget* tree = dlg.m_list.Widget();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(dlg.m_list.GetColumnCount(), 3);
+  const QFontMetrics fm(tree->font());
+  EXPECT_GE(dlg.m_list.GetColumnWidth(1), fm.horizontalAdvance("WWWWWWWWWWWWWWWWWWWW"));
+  EXPECT_GT(dlg.m_list.GetColumnWidth(1), dlg.m_list.GetColumnWidth(2));
+  EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "アンテナ名");
+  EXPECT_EQ(tree->headerItem()->toolTip(1).toStdString(), "RINEX");
+  EXPECT_EQ(dlg.m_list.GetColumnKind(2), 1);
+  EXPECT_EQ(dlg.m_list.GetFixColumn(), 0);
+  EXPECT_EQ(dlg.m_list.GetIdxColumn(), 1);
+  Fill(dlg);
+  EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(2) & Qt::AlignRight);
+  EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignHCenter);
+  dlg.m_list.SetRowHeight(16);
+  dlg.m_list.InsertItem(3, "");
+  EXPECT_EQ(dlg.m_list.GetRowHeight(0), 16);
+  EXPECT_EQ(dlg.m_list.GetRowHeight(3), 16) << "a row inserted later";
+  dlg.m_list.SetColumnAlignment(0, host_qt::kColumnLeft);
+  EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignLeft);
+  dlg.DestroyWindow();
+}
+
+TEST(GpsListCtrl, SortsRowsThroughTheComparatorKeepingDataAndSelection) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  Fill(dlg);
+  dlg.m_list.SetItemSelected(0, true);
+  dlg.m_list.SetItemSelected(2, true);
+  EXPECT_EQ(dlg.m_list.GetSelectedCount(), 2);
+  const auto byName = [](int flag) {
+    return [flag](std::uintptr_t a, std::uintptr_t b) {
+      const int c = std::string(reinterpret_cast<const Row*>(a)->name)
+                        .compare(reinterpret_cast<const Row*>(b)->name);
+      return flag == 0 ? c : -c;
+    };
+  };
+  const struct {
+    const char* name;
+    int flag;
+    std::vector<std::string> order;
+  } cases[] = {{"ascending", 0, {"AOAD/M_T", "LEIAT504", "TRM41249.00"}},
+               {"descending", 1, {"TRM41249.00", "LEIAT504", "AOAD/M_T"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg.m_list.SetColumnSortState(1, c.flag);
+    dlg.m_list.SortItems(byName(c.flag));
+    EXPECT_EQ(Names(dlg.m_list), c.order);
+    int column = -2, flag = -2;
+    dlg.m_list.GetColumnSortState(&column, &flag);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(flag, c.flag);
+    // The texts and the selection moved with their rows.
+    std::vector<std::string> selected;
+    for (int row : dlg.m_list.GetSelectedRows()) selected.push_back(dlg.m_list.GetItemText(row, 1));
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"LEIAT504", "TRM41249.00"}));
+  }
+  EXPECT_TRUE(dlg.m_list.DeleteItem(0));
+  EXPECT_EQ(dlg.m_list.GetItemCount(), 2);
+  dlg.DestroyWindow();
+}
+
+TEST(GpsListCtrl, ClicksReachTheDialogAsNotifications) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  Fill(dlg);
+  QTreeWidget* tree = dlg.m_list.Widget();
+  int column = 0, flag = 1;
+  dlg.m_list.GetColumnSortState(&column, &flag);
+  EXPECT_EQ(column, -1) << "no sort before the first";
+  EXPECT_EQ(flag, 0);
+
+  Q_EMIT tree->header()->sectionClicked(2);
+  const QRect second = tree->visualItemRect(tree->topLevelItem(1));
+  // A double click is a press and release followed by the double-click press.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+  Q_EMIT tree->customContextMenuRequested(second.center());
+  Q_EMIT tree->customContextMenuRequested(QPoint(5, tree->viewport()->height() - 2));
+
+  ASSERT_EQ(dlg.m_notes.size(), 4u) << "second row at " << second.y();
+  const auto& n = dlg.m_notes;
+  EXPECT_EQ(n[0].first, kList);
+  EXPECT_EQ(n[0].second.m_code, host_qt::ListNotify::kColumnClick);
+  EXPECT_EQ(n[0].second.m_nSubItem, 2);
+  EXPECT_EQ(n[1].second.m_code, host_qt::ListNotify::kDoubleClick);
+  EXPECT_EQ(n[1].second.m_nItem, 1);
+  EXPECT_EQ(n[n.size() - 2].second.m_code, host_qt::ListNotify::kRightClick);
+  EXPECT_EQ(n[n.size() - 2].second.m_nItem, 1);
+  EXPECT_EQ(n.back().second.m_nItem, -1) << "a click beside the rows names none";
+
+  // Several rows are selected with Ctrl-clicks.
+  tree->clearSelection();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    tree->visualItemRect(tree->topLevelItem(0)).center());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    tree->visualItemRect(tree->topLevelItem(2)).center());
+  EXPECT_EQ(dlg.m_list.GetSelectedRows(), (std::vector<int>{0, 2}));
+  dlg.DestroyWindow();
+}
+
+}  // namespace
