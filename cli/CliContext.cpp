@@ -65,9 +65,9 @@ namespace {
 // file itself. False with one line printed for the first file that is refused.
 bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
   for (const std::string& path : files) {
-    std::string error;
-    if (!path.empty() && !platform::CheckWholeFile(path, &error)) {
-      ctx.Fail(error + "; nothing was done");
+    if (path.empty()) continue;
+    if (const platform::Result<> checked = platform::CheckWholeFile(path); !checked) {
+      ctx.Fail(checked.message() + "; nothing was done");
       return false;
     }
   }

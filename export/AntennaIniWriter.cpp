@@ -279,7 +279,9 @@ bool CAntennaIniWriter::Commit(std::string* error) {
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
   platform::AtomicWriteOptions options;
   options.m_rule = platform::ModeRule::kKeepOldWritable;
-  return m_batch.Commit(error, options);
+  const platform::Result<> written = m_batch.Commit(options);
+  if (!written && error != nullptr) *error = written.message();
+  return written.ok();
 }
 
 }  // namespace exportpcv

@@ -52,7 +52,9 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
   // The PCV tables go into the staging folder or the custom folder's next content, both made
   // fresh for this export: no earlier write left anything there to look for.
   options.m_bRemoveLeftovers = false;
-  return platform::WriteFileAtomic(path, bytes, error, options);
+  const platform::Result<> written = platform::WriteFileAtomic(path, bytes, options);
+  if (!written && error != nullptr) *error = written.message();
+  return written.ok();
 }
 
 int CopyFileKeeping(const std::string& from, const std::string& to, std::string* error) {

@@ -100,7 +100,9 @@ bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, st
   platform::AtomicWriteOptions options;
   options.m_nNewFileMode = 0600;
   options.m_rule = platform::ModeRule::kExactly;
-  return writer.Commit(error, options);
+  const platform::Result<> written = writer.Commit(options);
+  if (!written && error != nullptr) *error = written.message();
+  return written.ok();
 }
 
 }  // namespace host

@@ -232,8 +232,9 @@ OpResult LoadStore(AntCorrState& s, int reset, LoadMode mode) {
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
-    std::string imdError;
-    if (!imd.Commit(&imdError)) result.message = imdError;
+    if (const platform::Result<> written = imd.Commit(); !written) {
+      result.message = written.message();
+    }
   }
 
   ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
@@ -275,9 +276,10 @@ OpResult SaveStore(AntCorrState& s, const char* /*operation*/) {
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;
 
-  std::string imdError;
-  if ((dirty & kDirtyJsim) && !imd.Commit(&imdError)) {
-    return OpResult::Fail(SavedButNoVersionFile(path, imdError));
+  if (dirty & kDirtyJsim) {
+    if (const platform::Result<> written = imd.Commit(); !written) {
+      return OpResult::Fail(SavedButNoVersionFile(path, written.message()));
+    }
   }
   return OpResult::Ok();
 }
@@ -384,9 +386,8 @@ OpResult RebuildWorkingStore(AntCorrState& s, const WorkingStoreProbe& probe,
   }
   note += probe.bCatalogueRead ? ", with the vendor catalogue it held"
                                : ", with the vendor catalogue of the data as installed";
-  std::string imdError;
-  if (!imd.Commit(&imdError))
-    return OpResult::Fail(note + "; " + SavedButNoVersionFile(path, imdError));
+  if (const platform::Result<> written = imd.Commit(); !written)
+    return OpResult::Fail(note + "; " + SavedButNoVersionFile(path, written.message()));
   return OpResult{true, note};
 }
 
@@ -482,12 +483,11 @@ OpResult WriteExportMarks(AntCorrState& s, bool bEntries, bool bMarkExport) {
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   imd.DeleteSection("PCVEXP");
   imd.WriteString("PCVEXP", kVersionKey, "2");
-  std::string imdError;
-  if (!imd.Commit(&imdError)) {
+  if (const platform::Result<> written = imd.Commit(); !written) {
     return OpResult::Fail(
         "the export mark was saved, but the version file could not be "
         "written: " +
-        imdError);
+        written.message());
   }
   return OpResult::Ok();
 }

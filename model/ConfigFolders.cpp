@@ -116,7 +116,7 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* 
   if (found == 1) RecordCustomFolder(p, reg, changed);
 
   if (!IsFolder(p.m_szCustomDir) && p.m_bLegacyOs && changed != nullptr) {
-    platform::MakeFolders(p.m_szCustomDir, 0755, nullptr);
+    (void)platform::MakeFolders(p.m_szCustomDir, 0755);
     if (!IsFolder(p.m_szCustomDir)) {
       mb->Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
                    std::string(p.m_szCustomDir) + "]",

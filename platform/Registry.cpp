@@ -389,12 +389,12 @@ bool RegistryFile::Load(const std::string& path, std::string* error) {
     m_pImpl->blocks[0].entries.push_back(Entry{});  // the blank line after the header
     return true;
   }
-  std::string bytes;
-  std::string strError;
-  if (!ReadWholeFile(path, &bytes, &strError)) {
-    SetError(error, strError);
+  const Result<std::string> read = ReadWholeFile(path);
+  if (!read) {
+    SetError(error, read.message());
     return false;
   }
+  const std::string& bytes = *read;
 
   std::vector<std::string_view> lines = SplitLines(bytes);
   std::string_view first = lines.empty() ? std::string_view() : lines[0];
@@ -416,9 +416,8 @@ bool RegistryFile::Save(std::string* error) const {
     SetError(error, "registry: no file loaded, nothing to save to");
     return false;
   }
-  std::string strError;
-  if (!WriteFileAtomic(m_pImpl->strPath, m_pImpl->Serialize(), &strError)) {
-    SetError(error, strError);
+  if (const Result<> written = WriteFileAtomic(m_pImpl->strPath, m_pImpl->Serialize()); !written) {
+    SetError(error, written.message());
     return false;
   }
   return true;

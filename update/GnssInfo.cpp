@@ -317,12 +317,12 @@ int32_t ReadGnssInfo(GnssInfo& info, const std::string& path, std::string* why) 
     SetWhy(why, path + ": larger than a catalogue can be");
     return 0;
   }
-  std::string bytes;
-  std::string error;
-  if (!platform::ReadWholeFile(path, &bytes, &error)) {
-    SetWhy(why, error);
+  const platform::Result<std::string> read = platform::ReadWholeFile(path);
+  if (!read) {
+    SetWhy(why, read.message());
     return 0;
   }
+  const std::string& bytes = *read;
   std::string reason;
   const int32_t r = ReadGnssInfoBytes(info, bytes, &reason);
   if (r == 0) SetWhy(why, path + ": " + reason);

@@ -9,10 +9,10 @@
 namespace cli {
 
 model::OpResult ReadTablesFile(const std::string& path, model::AntennaTables* t) {
-  std::string text;
+  const platform::Result<std::string> text = platform::ReadWholeFile(path);
+  if (!text) return model::OpResult::Fail(text.message());
   std::string error;
-  if (!platform::ReadWholeFile(path, &text, &error)) return model::OpResult::Fail(error);
-  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(*text, nullptr, false);
   if (j.is_discarded()) return model::OpResult::Fail(path + ": not valid JSON");
   if (!TablesFromJson(j, t, &error)) return model::OpResult::Fail(path + ": " + error);
   return model::OpResult::Ok();

@@ -53,9 +53,9 @@ model::OpResult WriteSeededFile(const std::string& path, std::string_view bytes,
   options.m_nNewFileMode = mode;
   options.m_rule = platform::ModeRule::kExactly;
   options.m_bKeepOwner = false;
-  std::string error;
-  if (!platform::WriteFileAtomic(path, bytes, &error, options)) {
-    return model::OpResult::Fail(error);
+  if (const platform::Result<> written = platform::WriteFileAtomic(path, bytes, options);
+      !written) {
+    return model::OpResult::Fail(written.message());
   }
   return model::OpResult::Ok();
 }
@@ -82,23 +82,23 @@ model::OpResult CopyTree(const fs::path& from, const fs::path& to) {
     const fs::path rel = it->path().lexically_relative(from);
     if (rel.filename() == "registry.reg.in") continue;
     const fs::path target = to / rel;
-    std::string error;
     if (it->is_directory(ec)) {
-      if (!platform::MakeFolders(target.string(), kFolderMode, &error)) {
-        return model::OpResult::Fail(error);
+      if (platform::Result<> made = platform::MakeFolders(target.string(), kFolderMode); !made) {
+        return model::OpResult::Fail(made.message());
       }
       continue;
     }
     if (ec) break;
-    if (!platform::MakeFolders(target.parent_path().string(), kFolderMode, &error)) {
-      return model::OpResult::Fail(error);
+    if (platform::Result<> made = platform::MakeFolders(target.parent_path().string(), kFolderMode);
+        !made) {
+      return model::OpResult::Fail(made.message());
     }
-    std::string bytes;
-    if (!platform::ReadWholeFile(it->path().string(), &bytes, &error)) {
-      return model::OpResult::Fail(error);
+    const platform::Result<std::string> bytes = platform::ReadWholeFile(it->path().string());
+    if (!bytes) {
+      return model::OpResult::Fail(bytes.message());
     }
     const unsigned mode = rel.string() == kModuleSettingsName ? kPrivateFileMode : kFileMode;
-    if (model::OpResult r = WriteSeededFile(target.string(), bytes, mode); !r.ok) return r;
+    if (model::OpResult r = WriteSeededFile(target.string(), *bytes, mode); !r.ok) return r;
   }
   if (ec) return model::OpResult::Fail(from.string() + ": cannot be read: " + ec.message());
   return model::OpResult::Ok();
@@ -144,20 +144,18 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
         Folder{"Config", kFolderMode}, Folder{"Temp", kPrivateFolderMode},
         Folder{"BinderTemp", kPrivateFolderMode}, Folder{"Vendor/Shared/Config", kFolderMode},
         Folder{"Vendor/Shared/CustomConfig", kFolderMode}}) {
-    std::string error;
-    if (!platform::MakeFolders((root / f.name).string(), f.mode, &error)) {
-      return model::OpResult::Fail(error);
+    if (platform::Result<> made = platform::MakeFolders((root / f.name).string(), f.mode); !made) {
+      return model::OpResult::Fail(made.message());
     }
   }
   if (model::OpResult r = CopyTree(data / "workspace", root); !r.ok) return r;
 
-  std::string text;
-  std::string error;
   const std::string regIn = (data / "workspace" / "registry.reg.in").string();
-  if (!platform::ReadWholeFile(regIn, &text, &error)) return model::OpResult::Fail(error);
+  const platform::Result<std::string> text = platform::ReadWholeFile(regIn);
+  if (!text) return model::OpResult::Fail(text.message());
   const std::string absRoot = fs::absolute(root, ec).lexically_normal().string();
   if (model::OpResult r = WriteSeededFile((root / "registry.reg").string(),
-                                          ReplaceAll(text, "@ROOT@", Escaped(absRoot)), kFileMode);
+                                          ReplaceAll(*text, "@ROOT@", Escaped(absRoot)), kFileMode);
       !r.ok) {
     return r;
   }
@@ -174,11 +172,11 @@ model::OpResult InitWorkspace(const std::string& rootText, const std::string& da
     fs::remove(p.string() + "-journal", ec);
   }
   if (model::OpResult r = WriteStoreFile(pristine.string(), seed); !r.ok) return r;
-  std::string bytes;
-  if (!platform::ReadWholeFile(pristine.string(), &bytes, &error)) {
-    return model::OpResult::Fail(error);
+  const platform::Result<std::string> bytes = platform::ReadWholeFile(pristine.string());
+  if (!bytes) {
+    return model::OpResult::Fail(bytes.message());
   }
-  if (model::OpResult r = WriteSeededFile(working.string(), bytes, kFileMode); !r.ok) return r;
+  if (model::OpResult r = WriteSeededFile(working.string(), *bytes, kFileMode); !r.ok) return r;
   if (model::OpResult r = SetFileMode(pristine.string(), kPristineStoreMode); !r.ok) return r;
   return model::OpResult::Ok();
 }
