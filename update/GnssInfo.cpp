@@ -83,14 +83,12 @@ size_t Utf8Length(unsigned char b) {
 // The document's text in code page 932; a character it lacks becomes "?", as the platform's
 // conversion has always done.
 std::string ToCp932(std::string_view utf8) {
+  if (auto whole = platform::Utf8ToCp932(utf8)) return *whole;
   std::string out;
-  if (platform::Utf8ToCp932(utf8, &out)) return out;
-  out.clear();
   for (size_t i = 0; i < utf8.size();) {
     const size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    std::string one;
-    if (platform::Utf8ToCp932(utf8.substr(i, n), &one)) {
-      out += one;
+    if (const auto one = platform::Utf8ToCp932(utf8.substr(i, n))) {
+      out += *one;
     } else {
       out += '?';
     }
@@ -245,10 +243,12 @@ int32_t ReadGnssInfoBytes(GnssInfo& info, std::string_view bytes, std::string* w
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   std::string converted;
   if (IsShiftJisName(DeclaredEncoding(bytes))) {
-    if (!platform::StrictCp932ToUtf8(bytes, &converted)) {
+    auto strict = platform::StrictCp932ToUtf8(bytes);
+    if (!strict) {
       SetWhy(why, "the text is not valid Shift_JIS (code page 932)");
       return 0;
     }
+    converted = std::move(*strict);
     bytes = converted;
     options |= XML_PARSE_IGNORE_ENC;
   }

@@ -27,9 +27,9 @@ namespace {
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(platform::Utf8ToCp932(utf8, &out)) << utf8;
-  return out;
+  const auto out = platform::Utf8ToCp932(utf8);
+  EXPECT_TRUE(out.ok()) << utf8;
+  return out ? *out : std::string();
 }
 
 constexpr const char* kRegHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
