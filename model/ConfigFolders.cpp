@@ -165,17 +165,15 @@ void InitConfigPaths(AntCorrState& s, host::IMessageBox& mb, std::string* why) {
   s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
-  std::string error;
-  if (!reg.Load(s.m_ws.RegistryPath(), &error)) {
-    if (why) *why = error;
+  if (const platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+    if (why) *why = loaded.message();
     return;
   }
   bool changed = false;
   const int ok = FindConfigFolders(s, reg, mb, &reason, &changed);
   // Keys made while looking and the recorded custom folder are kept; a registry that cannot
   // be rewritten does not stop the module.
-  std::string saveError;
-  if (changed) reg.Save(&saveError);
+  if (changed) (void)reg.Save();
   if (!ok || !FormPaths(s, s.m_ws, &reason)) {
     if (why) *why = reason;
     return;
@@ -189,7 +187,9 @@ std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {
   p.m_bLegacyOs = s.m_bLegacyOs;
   platform::RegistryFile reg;
   std::string why;
-  if (!reg.Load(s.m_ws.RegistryPath(), &why)) return why;
+  if (const platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+    return loaded.message();
+  }
   if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) {
     if (pFound != nullptr) *pFound = reg.KeyExists(kVendorKey) && IsFolder(p.m_szConfigDir);
     return why;

@@ -174,8 +174,8 @@ TEST(UninstallInfo, FindsTheProductAsTheRegistryListsIt) {
     TempDir dir;
     WriteFile(dir.File("registry.reg"), std::string(kRegHeader) + c.reg);
     platform::RegistryFile reg;
-    std::string error;
-    ASSERT_TRUE(reg.Load(dir.File("registry.reg"), &error)) << c.name << ": " << error;
+    const platform::Result<> loaded = reg.Load(dir.File("registry.reg"));
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << (loaded.ok() ? "" : loaded.message());
     update::CUninstallInfo info(reg);
     info.Search();
     EXPECT_EQ(info.m_bFound, c.found) << c.name;
