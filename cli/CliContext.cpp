@@ -46,9 +46,8 @@ bool CliContext::FindWorkspace() {
 bool CliContext::LockWorkspace() {
   if (m_lock.Held()) return true;
   if (!FindWorkspace()) return false;
-  std::string error;
-  if (m_lock.Acquire(m_state.m_ws, LockWaitMs(), &error) != host::WorkspaceLock::Result::Acquired) {
-    Fail(error);
+  if (const auto locked = m_lock.Acquire(m_state.m_ws, LockWaitMs()); !locked) {
+    Fail(locked.message());
     return false;
   }
   return true;
