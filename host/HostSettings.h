@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/Workspace.h"
+#include "platform/Result.h"
 
 namespace host {
 
@@ -34,14 +35,14 @@ struct ModuleSettings {
   int m_nDownloadDeadline = kDefaultDownloadDeadline;
 };
 
-// Reads the module settings. A missing file gives empty settings (true). A file that group
-// or others may read or write is refused: false with *error saying which file and why (the
-// credentials would be exposed). An unreadable file also gives false, and so does a deadline
-// that is not a whole number of seconds from 1 to kMaxTransferDeadline (*error names the key
-// and the value).
-bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error);
+// Reads the module settings. A missing file gives empty settings. A file that group or others
+// may read or write is refused: an error saying which file and why (the credentials would be
+// exposed). An unreadable file is also an error, and so is a deadline that is not a whole
+// number of seconds from 1 to kMaxTransferDeadline (the message names the key and the value).
+platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws);
 
-// Writes the module settings file with mode 0600. False with *error on failure.
-bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, std::string* error);
+// Writes the module settings file with mode 0600. An error naming the file and the cause on
+// failure.
+platform::Result<> WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings);
 
 }  // namespace host
