@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/FileDialog.h"
 #include "host/HelpTopic.h"
 #include "host/HostSettings.h"
 #include "host/MessageBox.h"
@@ -212,6 +213,33 @@ TEST(MessageBox, ScriptedAnswersThenDefaultButton) {
   ASSERT_EQ(mb.Boxes().size(), 4u);
   EXPECT_EQ(mb.Boxes()[1].text, "second");
   EXPECT_EQ(mb.Boxes()[3].flags, static_cast<unsigned>(MB_OK | MB_ICONSTOP));
+}
+
+// A chosen path, even an empty one, is told apart from a cancelled dialog; a used-up script
+// cancels.
+TEST(FileDialog, ScriptedChoiceIsToldApartFromCancel) {
+  ScriptedFileDialog dialog;
+  dialog.Choose("/data/JSIM_ANT.001");
+  dialog.Cancel();
+  dialog.Choose("");
+  struct Case {
+    const char* name;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"chosen", std::string("/data/JSIM_ANT.001")},
+      {"cancelled", std::nullopt},
+      {"chosen empty", std::string()},
+      {"script used up", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileDialogSettings settings;
+    settings.m_strTitle = c.name;
+    EXPECT_EQ(dialog.ChooseOpenFile(settings), c.expected);
+  }
+  ASSERT_EQ(dialog.Dialogs().size(), std::size(cases));
+  EXPECT_EQ(dialog.Dialogs()[1].m_strTitle, "cancelled");
 }
 
 TEST(HelpTopic, ModuleTopicAndManagerStack) {
