@@ -163,8 +163,9 @@ void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
   Put(kVersionSection, "Language", "JAP");
   AppendLineEnd();
 
+  // A constant of CP932 characters: its conversion is never refused.
   const auto cp932Group = platform::Utf8ToCp932(kPcvGroupName);
-  const std::string group = cp932Group ? *cp932Group : std::string();  // CP932 characters
+  const std::string group = cp932Group ? *cp932Group : std::string();
   const std::string set4 = std::string(kPcvKey) + "," + kPcvCorrTableKey + ",\"" + group + ", " +
                            Text(model::FieldText(t.Slot(model::kSlotJsim).name)) + "\"";
   Put("PhaseCorrTables", "Set4", set4);
