@@ -89,8 +89,9 @@ int CopyFileKeeping(const std::string& from, const std::string& to, std::string*
     Fail(error, "cannot create " + to, err);
     return kCopyFailed;
   }
-  bool bReadFailed = false;
-  int err = platform::CopyAll(in, out, &bReadFailed);
+  const auto copied = platform::CopyAll(in, out);
+  const bool bReadFailed = !copied && copied.code().m_bReadFailed;
+  int err = copied ? 0 : static_cast<int>(copied.code().m_err);
   close(in);
   // Readable by all whatever the umask, as the vendor's own table files are.
   if (err == 0 && fchmod(out, 0644) != 0) err = errno;

@@ -230,35 +230,38 @@ Result<FileToReplace> ReadFileToReplace(const std::string& path) {
   return file;
 }
 
-int WriteAll(int fd, std::string_view bytes) {
+Result<void, std::errc> WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const size_t want = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
     const ssize_t n = write(fd, bytes.data() + done, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      const int err = errno;
+      return Fail(static_cast<std::errc>(err), ErrorText(err));
     }
     // A write that makes no progress means the device is full; retrying would never end.
-    if (n == 0) return ENOSPC;
+    if (n == 0) return Fail(std::errc::no_space_on_device, ErrorText(ENOSPC));
     done += static_cast<size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-int CopyAll(int in, int out, bool* pReadFailed) {
-  if (pReadFailed != nullptr) *pReadFailed = false;
+Result<void, CopyFailure> CopyAll(int in, int out) {
   std::vector<char> buf(1 << 16);
   for (;;) {
     const ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (pReadFailed != nullptr) *pReadFailed = true;
-      return errno;
+      const int err = errno;
+      return Fail(CopyFailure{true, static_cast<std::errc>(err)}, ErrorText(err));
     }
-    if (n == 0) return 0;
-    const int err = WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
-    if (err != 0) return err;
+    if (n == 0) return {};
+    Result<void, std::errc> written =
+        WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
+    if (!written) {
+      return Fail(CopyFailure{false, written.code()}, std::move(written).error().message);
+    }
   }
 }
 
@@ -314,7 +317,8 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
     return FailWith(error, what, err);
   }
 
-  int err = WriteAll(fd, bytes);
+  const Result<void, std::errc> written = WriteAll(fd, bytes);
+  int err = written ? 0 : static_cast<int>(written.code());
   if (err == 0 && bOldRegular && options.m_bKeepOwner && old.st_nlink == 1) {
     // Keeps the old owner when we run with the right to do so (root); otherwise the new file
     // belongs to us, as any rewrite by us would.

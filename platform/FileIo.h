@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Result.h"
 
@@ -72,13 +73,20 @@ Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
 Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
                          unsigned newFileMode = 0644);
 
-// Writes all of bytes to the open descriptor fd, going on after short writes and EINTR.
-// Returns 0, or the errno value of the failing write (ENOSPC for a write without progress).
-int WriteAll(int fd, std::string_view bytes);
+// Writes all of bytes to the open descriptor fd, going on after short writes and EINTR. The
+// error's code is the errno value of the failing write (ENOSPC for a write without progress),
+// its message the system's text for it.
+Result<void, std::errc> WriteAll(int fd, std::string_view bytes);
 
-// Copies what is left to read of the open descriptor in into out. Returns 0, or the errno value
-// of the failing read or write; *pReadFailed (optional) tells which of the two failed.
-int CopyAll(int in, int out, bool* pReadFailed = nullptr);
+// The code of a failed copy: which side failed, and the errno value of its failing call.
+struct CopyFailure {
+  bool m_bReadFailed = false;  // the read from in failed; else the write to out
+  std::errc m_err{};
+};
+
+// Copies what is left to read of the open descriptor in into out, going on after EINTR. The
+// error's message is the system's text for the errno value.
+Result<void, CopyFailure> CopyAll(int in, int out);
 
 // Creates the folder path with its missing parents. Each folder it creates gets exactly mode
 // (its parents 0755), whatever the umask; folders that are already there keep theirs. The error

@@ -524,5 +524,44 @@ TEST(MakeFolders, FailsNamingWhatIsNoFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("none"))) << "nothing made where a link points";
 }
 
+// A failed copy says which side failed and why, so that its caller names the right file.
+TEST(CopyAll, TellsAFailedReadFromAFailedWrite) {
+  TempDir dir;
+  WriteFile(dir.File("plain"), "some bytes");
+  struct Case {
+    const char* name;
+    std::string from;  // opened for reading
+    std::string to;    // opened for writing
+    bool bOk;
+    bool bReadFailed;
+    std::errc err;
+  };
+  const Case cases[] = {
+      {"file to file", dir.File("plain"), dir.File("copy"), true, false, std::errc{}},
+      {"a folder read", dir.Path().string(), dir.File("copy"), false, true,
+       std::errc::is_a_directory},
+      {"a full device written", dir.File("plain"), "/dev/full", false, false,
+       std::errc::no_space_on_device},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int in = open(c.from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(c.to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    const Result<void, CopyFailure> copied = CopyAll(in, out);
+    close(in);
+    close(out);
+    ASSERT_EQ(copied.ok(), c.bOk);
+    if (c.bOk) {
+      EXPECT_EQ(ReadFile(c.to), "some bytes");
+      continue;
+    }
+    EXPECT_EQ(copied.code().m_bReadFailed, c.bReadFailed);
+    EXPECT_EQ(copied.code().m_err, c.err);
+    EXPECT_EQ(copied.message(), std::strerror(static_cast<int>(c.err)));
+  }
+}
+
 }  // namespace
 }  // namespace platform
