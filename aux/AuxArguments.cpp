@@ -218,8 +218,9 @@ platform::Result<AuxPaths> CheckAuxArguments(const std::string& source,
   }
   const bool bLegacy = platform::IniFile(settings).GetInt("Host", "LegacyOs", 0) != 0;
   platform::RegistryFile reg;
-  std::string regError;
-  const bool bLoaded = reg.Load(registry, &regError);
+  const platform::Result<> loaded = reg.Load(registry);
+  const bool bLoaded = loaded.ok();
+  const std::string regError = bLoaded ? std::string() : loaded.message();
   // The files read must be the files checked: the workspace's owner may rename in the folder.
   if (!StillTheSame(registry, registrySeen) || !StillTheSame(settings, settingsSeen)) {
     return Refuse("the workspace " + root +

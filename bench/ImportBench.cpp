@@ -29,8 +29,9 @@ testsupport::TempDir& Folder() {
 }
 
 void Write(const std::string& path, const std::string& bytes) {
-  std::string error;
-  if (!platform::WriteFileAtomic(path, bytes, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+  if (const platform::Result<> written = platform::WriteFileAtomic(path, bytes); !written) {
+    std::fprintf(stderr, "%s\n", written.message().c_str());
+  }
 }
 
 // A standard-layout file of n entries; every fifth one of the maker code K-V.

@@ -59,11 +59,13 @@ void CheckUpdates(CliContext& ctx, bool json) {
   update::UpdateServerAccess server;
   server.m_ws = ws;
   server.m_pMessageBox = &ctx.m_messageBox;
-  std::string error;
-  if (!host::ReadModuleSettings(ws, &server.m_settings, &error)) {
-    ctx.Fail("check-updates: " + error);
+  platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
+  if (!settings) {
+    ctx.Fail("check-updates: " + settings.message());
     return;
   }
+  server.m_settings = std::move(*settings);
+  std::string error;
   if (server.m_settings.m_strBaseUrl.empty()) {
     ctx.Fail("check-updates: no update server is set (BaseUrl in [UpdateServer] of " +
              ws.ModuleSettingsPath() + ")");

@@ -46,9 +46,8 @@ bool CliContext::FindWorkspace() {
 bool CliContext::LockWorkspace() {
   if (m_lock.Held()) return true;
   if (!FindWorkspace()) return false;
-  std::string error;
-  if (m_lock.Acquire(m_state.m_ws, LockWaitMs(), &error) != host::WorkspaceLock::Result::Acquired) {
-    Fail(error);
+  if (const auto locked = m_lock.Acquire(m_state.m_ws, LockWaitMs()); !locked) {
+    Fail(locked.message());
     return false;
   }
   return true;
@@ -65,9 +64,9 @@ namespace {
 // file itself. False with one line printed for the first file that is refused.
 bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
   for (const std::string& path : files) {
-    std::string error;
-    if (!path.empty() && !platform::CheckWholeFile(path, &error)) {
-      ctx.Fail(error + "; nothing was done");
+    if (path.empty()) continue;
+    if (const platform::Result<> checked = platform::CheckWholeFile(path); !checked) {
+      ctx.Fail(checked.message() + "; nothing was done");
       return false;
     }
   }

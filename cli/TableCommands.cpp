@@ -175,11 +175,12 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
       ->required();
   show->callback([&ctx, name] {
     if (!ctx.OpenWorkspace()) return;
-    std::string cp932;
-    if (!platform::Utf8ToCp932(*name, &cp932)) {
+    const auto converted = platform::Utf8ToCp932(*name);
+    if (!converted) {
       ctx.Fail("show: the name holds a character that antenna names cannot hold");
       return;
     }
+    const std::string& cp932 = *converted;
     const std::vector<size_t> found = NamedAntennas(ctx.m_state, cp932);
     if (found.empty()) {
       ctx.Fail("show: no antenna named \"" + *name + "\"");

@@ -163,8 +163,9 @@ void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
   Put(kVersionSection, "Language", "JAP");
   AppendLineEnd();
 
-  std::string group;
-  platform::Utf8ToCp932(kPcvGroupName, &group);  // a constant of CP932 characters
+  // A constant of CP932 characters: its conversion is never refused.
+  const auto cp932Group = platform::Utf8ToCp932(kPcvGroupName);
+  const std::string group = cp932Group ? *cp932Group : std::string();
   const std::string set4 = std::string(kPcvKey) + "," + kPcvCorrTableKey + ",\"" + group + ", " +
                            Text(model::FieldText(t.Slot(model::kSlotJsim).name)) + "\"";
   Put("PhaseCorrTables", "Set4", set4);
@@ -279,9 +280,7 @@ platform::Result<> CAntennaIniWriter::Commit() {
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
   platform::AtomicWriteOptions options;
   options.m_rule = platform::ModeRule::kKeepOldWritable;
-  std::string error;
-  if (!m_batch.Commit(&error, options)) return platform::Fail(error);
-  return {};
+  return m_batch.Commit(options);
 }
 
 }  // namespace exportpcv

@@ -51,9 +51,7 @@ platform::Result<> WriteFileReplacing(const std::string& path, std::string_view 
   // The PCV tables go into the staging folder or the custom folder's next content, both made
   // fresh for this export: no earlier write left anything there to look for.
   options.m_bRemoveLeftovers = false;
-  std::string error;
-  if (!platform::WriteFileAtomic(path, bytes, &error, options)) return platform::Fail(error);
-  return {};
+  return platform::WriteFileAtomic(path, bytes, options);
 }
 
 platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std::string& to) {
@@ -86,8 +84,9 @@ platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std
     if (err == EEXIST) return CopyOutcome::kPassedOver;
     return Fail("cannot create " + to, err);
   }
-  bool bReadFailed = false;
-  int err = platform::CopyAll(in, out, &bReadFailed);
+  const auto copied = platform::CopyAll(in, out);
+  const bool bReadFailed = !copied && copied.code().m_bReadFailed;
+  int err = copied ? 0 : static_cast<int>(copied.code().m_err);
   close(in);
   // Readable by all whatever the umask, as the vendor's own table files are.
   if (err == 0 && fchmod(out, 0644) != 0) err = errno;

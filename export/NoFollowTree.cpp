@@ -162,7 +162,8 @@ int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::strin
     close(in);
     return err;
   }
-  int err = platform::CopyAll(in, out);
+  const auto copied = platform::CopyAll(in, out);
+  int err = copied ? 0 : static_cast<int>(copied.code().m_err);
   close(in);
   mode_t bits = mode & 07777;
   if (err == 0 && uid != static_cast<uid_t>(-1)) {

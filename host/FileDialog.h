@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ struct FileDialogSettings {
 class IFileDialog {
  public:
   virtual ~IFileDialog() = default;
-  // Shows the dialog. Returns true with the full path of the chosen file in *path, or false
-  // when the user cancelled (*path is then left empty).
-  virtual bool ChooseOpenFile(const FileDialogSettings& settings, std::string* path) = 0;
+  // Shows the dialog. Returns the full path of the chosen file, or nothing when the user
+  // cancelled. A dialog cannot fail otherwise.
+  virtual std::optional<std::string> ChooseOpenFile(const FileDialogSettings& settings) = 0;
 };
 
 // Splits a filter into its (description, pattern) pairs; an unpaired last piece is dropped.
@@ -53,7 +54,7 @@ class ScriptedFileDialog : public IFileDialog {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_answers.push_back({false, {}});
   }
-  bool ChooseOpenFile(const FileDialogSettings& settings, std::string* path) override;
+  std::optional<std::string> ChooseOpenFile(const FileDialogSettings& settings) override;
   const std::vector<FileDialogSettings>& Dialogs() const { return m_dialogs; }
 
  private:

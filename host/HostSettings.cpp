@@ -25,26 +25,25 @@ std::string PlacementKey(int templateId) { return "Dialog" + std::to_string(temp
 
 }  // namespace
 
-bool ReadWindowPlacement(const Workspace& ws, int templateId, WindowPlacement* out) {
+std::optional<WindowPlacement> ReadWindowPlacement(const Workspace& ws, int templateId) {
   const platform::IniFile ini(ws.HostSettingsPath());
   const std::string text = ini.GetString("Placement", PlacementKey(templateId), "");
   int v[4] = {};
   char tail = 0;
   if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4)
-    return false;
-  if (v[2] < 1 || v[3] < 1) return false;
-  *out = WindowPlacement{v[0], v[1], v[2], v[3]};
-  return true;
+    return std::nullopt;
+  if (v[2] < 1 || v[3] < 1) return std::nullopt;
+  return WindowPlacement{v[0], v[1], v[2], v[3]};
 }
 
-bool WriteWindowPlacement(const Workspace& ws, int templateId, const WindowPlacement& placement,
-                          std::string* error) {
+platform::Result<> WriteWindowPlacement(const Workspace& ws, int templateId,
+                                        const WindowPlacement& placement) {
   platform::IniBatchWriter writer(ws.HostSettingsPath());
   writer.WriteString("Placement", PlacementKey(templateId),
                      std::to_string(placement.m_nLeft) + "," + std::to_string(placement.m_nTop) +
                          "," + std::to_string(placement.m_nWidth) + "," +
                          std::to_string(placement.m_nHeight));
-  return writer.Commit(error);
+  return writer.Commit();
 }
 
 namespace {
@@ -69,56 +68,51 @@ bool ParseDeadline(const std::string& text, int def, int* out) {
 
 }  // namespace
 
-bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error) {
-  *out = ModuleSettings{};
+platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws) {
+  ModuleSettings settings;
   const std::string path = ws.ModuleSettingsPath();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    *error = path + ": cannot be read: " + std::strerror(errno);
-    return false;
+    if (errno == ENOENT) return settings;
+    return platform::Fail(path + ": cannot be read: " + std::strerror(errno));
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = path + ": is not a regular file";
-    return false;
+    return platform::Fail(path + ": is not a regular file");
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    *error = path +
-             ": refused because other users can access it (it holds the update-server "
-             "password); make it private with: chmod 600 " +
-             path;
-    return false;
+    return platform::Fail(path +
+                          ": refused because other users can access it (it holds the "
+                          "update-server password); make it private with: chmod 600 " +
+                          path);
   }
   const platform::IniFile ini(path);
   if (!ini.Exists()) {
-    *error = path + ": cannot be read";
-    return false;
+    return platform::Fail(path + ": cannot be read");
   }
-  out->m_strBaseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
-  out->m_strUser = ini.GetString("UpdateServer", "User", "");
-  out->m_strPassword = ini.GetString("UpdateServer", "Password", "");
-  out->m_strCaBundle = ini.GetString("UpdateServer", "CaBundle", "");
+  settings.m_strBaseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
+  settings.m_strUser = ini.GetString("UpdateServer", "User", "");
+  settings.m_strPassword = ini.GetString("UpdateServer", "Password", "");
+  settings.m_strCaBundle = ini.GetString("UpdateServer", "CaBundle", "");
   const struct {
     const char* key;
     int def;
     int* value;
   } deadlines[] = {
-      {"CatalogueDeadline", kDefaultCatalogueDeadline, &out->m_nCatalogueDeadline},
-      {"DownloadDeadline", kDefaultDownloadDeadline, &out->m_nDownloadDeadline},
+      {"CatalogueDeadline", kDefaultCatalogueDeadline, &settings.m_nCatalogueDeadline},
+      {"DownloadDeadline", kDefaultDownloadDeadline, &settings.m_nDownloadDeadline},
   };
   for (const auto& d : deadlines) {
     const std::string text = ini.GetString("UpdateServer", d.key, "");
     if (!ParseDeadline(text, d.def, d.value)) {
-      *error = path + ": [UpdateServer] " + d.key + "=" + text +
-               " is not a whole number of seconds from 1 to " +
-               std::to_string(kMaxTransferDeadline);
-      return false;
+      return platform::Fail(path + ": [UpdateServer] " + d.key + "=" + text +
+                            " is not a whole number of seconds from 1 to " +
+                            std::to_string(kMaxTransferDeadline));
     }
   }
-  return true;
+  return settings;
 }
 
-bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, std::string* error) {
+platform::Result<> WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings) {
   platform::IniBatchWriter writer(ws.ModuleSettingsPath());
   writer.WriteString("UpdateServer", "BaseUrl", settings.m_strBaseUrl);
   writer.WriteString("UpdateServer", "User", settings.m_strUser);
@@ -129,7 +123,7 @@ bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, st
   platform::AtomicWriteOptions options;
   options.m_nNewFileMode = 0600;
   options.m_rule = platform::ModeRule::kExactly;
-  return writer.Commit(error, options);
+  return writer.Commit(options);
 }
 
 }  // namespace host

@@ -2,9 +2,11 @@
 // (AntCorrCfg.ini, which holds the update-server credentials and so must stay private).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/Workspace.h"
+#include "platform/Result.h"
 
 namespace host {
 
@@ -24,13 +26,13 @@ struct WindowPlacement {
   int m_nWidth = 0;
   int m_nHeight = 0;
 };
-// The remembered placement of the window made from template templateId; false when none is
+// The remembered placement of the window made from template templateId; none when none is
 // kept or the kept value is not four whole numbers with a width and height of at least 1.
-bool ReadWindowPlacement(const Workspace& ws, int templateId, WindowPlacement* out);
-// Remembers the placement; the other keys of Zelto.ini are kept. False with *error when the
-// file cannot be written.
-bool WriteWindowPlacement(const Workspace& ws, int templateId, const WindowPlacement& placement,
-                          std::string* error);
+std::optional<WindowPlacement> ReadWindowPlacement(const Workspace& ws, int templateId);
+// Remembers the placement; the other keys of Zelto.ini are kept. Fails, naming the file, when
+// it cannot be written.
+platform::Result<> WriteWindowPlacement(const Workspace& ws, int templateId,
+                                        const WindowPlacement& placement);
 
 // Bounds of the update-server transfers, in seconds: the defaults, and the largest value that
 // the settings may give.
@@ -50,14 +52,14 @@ struct ModuleSettings {
   int m_nDownloadDeadline = kDefaultDownloadDeadline;
 };
 
-// Reads the module settings. A missing file gives empty settings (true). A file that group
-// or others may read or write is refused: false with *error saying which file and why (the
-// credentials would be exposed). An unreadable file also gives false, and so does a deadline
-// that is not a whole number of seconds from 1 to kMaxTransferDeadline (*error names the key
-// and the value).
-bool ReadModuleSettings(const Workspace& ws, ModuleSettings* out, std::string* error);
+// Reads the module settings. A missing file gives empty settings. A file that group or others
+// may read or write is refused: an error saying which file and why (the credentials would be
+// exposed). An unreadable file is also an error, and so is a deadline that is not a whole
+// number of seconds from 1 to kMaxTransferDeadline (the message names the key and the value).
+platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws);
 
-// Writes the module settings file with mode 0600. False with *error on failure.
-bool WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings, std::string* error);
+// Writes the module settings file with mode 0600. An error naming the file and the cause on
+// failure.
+platform::Result<> WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings);
 
 }  // namespace host

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "host/Workspace.h"
+#include "platform/Result.h"
 
 namespace host {
 
 class WorkspaceLock {
  public:
-  enum class Result {
-    Acquired,  // held until Release or destruction
-    InUse,     // another program held it for the whole wait
-    Failed,    // the lock file cannot be opened or is not a plain file
+  // Why Acquire did not take the lock.
+  enum class Failure {
+    InUse,   // another program held it for the whole wait
+    Failed,  // the lock file cannot be opened or is not a plain file
   };
 
   // How long a changing command waits for another one to finish before giving up.
@@ -29,9 +30,10 @@ class WorkspaceLock {
 
   // Opens (creating, mode 0600) the lock file without following a link and takes the lock,
   // retrying for up to waitMs milliseconds (0: one try). The descriptor is not inherited by
-  // child programs. InUse and Failed set *error (optional) to a line naming the lock file and
-  // the cause. Acquiring a lock that is already held returns Acquired at once.
-  Result Acquire(const Workspace& ws, int waitMs, std::string* error);
+  // child programs. Success: the lock is held until Release or destruction; acquiring a lock
+  // that is already held succeeds at once. An error's message is a line naming the lock file
+  // and the cause.
+  platform::Result<void, Failure> Acquire(const Workspace& ws, int waitMs);
   void Release();
   bool Held() const { return m_fd >= 0; }
 

@@ -73,10 +73,8 @@ std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& sett
   return chosen;
 }
 
-bool QtFileDialog::ChooseOpenFile(const host::FileDialogSettings& settings, std::string* path) {
-  std::optional<std::string> chosen = ChooseOpenFileQt(settings, m_pParent.data());
-  *path = chosen.value_or(std::string());
-  return chosen.has_value();
+std::optional<std::string> QtFileDialog::ChooseOpenFile(const host::FileDialogSettings& settings) {
+  return ChooseOpenFileQt(settings, m_pParent.data());
 }
 
 }  // namespace host_qt

@@ -49,7 +49,7 @@ std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& sett
 class QtFileDialog : public host::IFileDialog {
  public:
   explicit QtFileDialog(QWidget* parent = nullptr) : m_pParent(parent) {}
-  bool ChooseOpenFile(const host::FileDialogSettings& settings, std::string* path) override;
+  std::optional<std::string> ChooseOpenFile(const host::FileDialogSettings& settings) override;
 
  private:
   QPointer<QWidget> m_pParent;

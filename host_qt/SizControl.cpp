@@ -36,8 +36,12 @@ void iSizControl::SetParent(CZfxDialog* dialog) {
   m_default = {};
   if (dialog == nullptr) return;
   if (QWidget* client = dialog->ClientArea(); client != nullptr) m_baseClient = client->size();
-  if (const host::Workspace* ws = PlacementWorkspace(); ws != nullptr)
-    m_bHasDefault = host::ReadWindowPlacement(*ws, dialog->TemplateId(), &m_default);
+  if (const host::Workspace* ws = PlacementWorkspace(); ws != nullptr) {
+    const std::optional<host::WindowPlacement> kept =
+        host::ReadWindowPlacement(*ws, dialog->TemplateId());
+    m_bHasDefault = kept.has_value();
+    if (kept) m_default = *kept;
+  }
   SetHVMax(m_nMaxW, m_nMaxH);
 }
 
@@ -84,8 +88,7 @@ bool iSizControl::Remember() {
   if (ws == nullptr || m_pParent == nullptr || m_pParent->Window() == nullptr) return false;
   const QRect r = m_pParent->GetWindowRect();
   const host::WindowPlacement p{r.left(), r.top(), r.width(), r.height()};
-  std::string error;
-  if (!host::WriteWindowPlacement(*ws, m_pParent->TemplateId(), p, &error)) return false;
+  if (!host::WriteWindowPlacement(*ws, m_pParent->TemplateId(), p)) return false;
   m_default = p;
   m_bHasDefault = true;
   return true;

@@ -259,9 +259,9 @@ bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strInitialFile = "JSIM_ANT.001";
   settings.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST;
-  std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
-  st.m_strPcvFilePath = path;
+  const std::optional<std::string> path = dialog.ChooseOpenFile(settings);
+  if (!path || path->empty()) return false;
+  st.m_strPcvFilePath = *path;
   return true;
 }
 

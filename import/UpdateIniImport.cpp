@@ -333,9 +333,9 @@ bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
   settings.m_strInitialFile = "Update.ini";
   settings.m_strFilter = "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||";
   settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER;
-  std::string path;
-  if (!dialog.ChooseOpenFile(settings, &path) || path.empty()) return false;
-  st.m_strUpdateIniPath = path;
+  const std::optional<std::string> path = dialog.ChooseOpenFile(settings);
+  if (!path || path->empty()) return false;
+  st.m_strUpdateIniPath = *path;
   return true;
 }
 

@@ -244,8 +244,9 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
-    std::string imdError;
-    if (!imd.Commit(&imdError)) result.strWarning = imdError;
+    if (const platform::Result<> written = imd.Commit(); !written) {
+      result.strWarning = written.message();
+    }
   }
 
   ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
@@ -288,9 +289,11 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;
 
-  std::string imdError;
-  if ((dirty & kDirtyJsim) && !imd.Commit(&imdError)) {
-    return platform::Fail(SaveFault::VersionFileNotWritten, SavedButNoVersionFile(path, imdError));
+  if (dirty & kDirtyJsim) {
+    if (const platform::Result<> written = imd.Commit(); !written) {
+      return platform::Fail(SaveFault::VersionFileNotWritten,
+                            SavedButNoVersionFile(path, written.message()));
+    }
   }
   return {};
 }
@@ -398,10 +401,9 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
   }
   note += probe.bCatalogueRead ? ", with the vendor catalogue it held"
                                : ", with the vendor catalogue of the data as installed";
-  std::string imdError;
-  if (!imd.Commit(&imdError)) {
+  if (const platform::Result<> written = imd.Commit(); !written) {
     return platform::Fail(SaveFault::VersionFileNotWritten,
-                          note + "; " + SavedButNoVersionFile(path, imdError));
+                          note + "; " + SavedButNoVersionFile(path, written.message()));
   }
   return RestoreOutcome{kept.strBackupPath, note};
 }
@@ -499,12 +501,11 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   imd.DeleteSection("PCVEXP");
   imd.WriteString("PCVEXP", kVersionKey, "2");
-  std::string imdError;
-  if (!imd.Commit(&imdError)) {
+  if (const platform::Result<> written = imd.Commit(); !written) {
     return platform::Fail(SaveFault::VersionFileNotWritten,
                           "the export mark was saved, but the version file could not be "
                           "written: " +
-                              imdError);
+                              written.message());
   }
   return {};
 }

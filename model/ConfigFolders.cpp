@@ -116,7 +116,7 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* 
   if (found == 1) RecordCustomFolder(p, reg, changed);
 
   if (!IsFolder(p.m_szCustomDir) && p.m_bLegacyOs && changed != nullptr) {
-    platform::MakeFolders(p.m_szCustomDir, 0755, nullptr);
+    (void)platform::MakeFolders(p.m_szCustomDir, 0755);
     if (!IsFolder(p.m_szCustomDir)) {
       mb->Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
                    std::string(p.m_szCustomDir) + "]",
@@ -169,13 +169,11 @@ platform::Result<> InitConfigPaths(AntCorrState& s, host::IMessageBox& mb) {
   s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
-  std::string error;
-  if (!reg.Load(s.m_ws.RegistryPath(), &error)) return platform::Fail(error);
+  if (platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) return loaded;
   const FolderSearch search = FindConfigFolders(s, reg, mb);
   // Keys made while looking and the recorded custom folder are kept; a registry that cannot
   // be rewritten does not stop the module.
-  std::string saveError;
-  if (search.bRegistryChanged) reg.Save(&saveError);
+  if (search.bRegistryChanged) (void)reg.Save();
   if (!search.found) return search.found;
   if (!FormPaths(s, s.m_ws, &reason)) return platform::Fail(reason);
   s.m_bVendorPresent = 1;
@@ -188,7 +186,9 @@ std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {
   p.m_bLegacyOs = s.m_bLegacyOs;
   platform::RegistryFile reg;
   std::string why;
-  if (!reg.Load(s.m_ws.RegistryPath(), &why)) return why;
+  if (const platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+    return loaded.message();
+  }
   if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) {
     if (pFound != nullptr) *pFound = reg.KeyExists(kVendorKey) && IsFolder(p.m_szConfigDir);
     return why;

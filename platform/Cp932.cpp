@@ -57,6 +57,9 @@ Converter& FromCp932() {
   return conv;
 }
 
+// Why a conversion fails on a system without the code page 932 converter.
+constexpr const char* kNoConversion = "the system has no code page 932 conversion";
+
 Converter& ToCp932() {
   thread_local Converter conv("CP932", "UTF-8");
   return conv;
@@ -90,23 +93,30 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
-bool StrictCp932ToUtf8(std::string_view cp932, std::string* out) {
-  out->clear();
+Result<std::string, ConversionStop> StrictCp932ToUtf8(std::string_view cp932) {
   Converter& conv = FromCp932();
-  if (!conv.IsOpen()) return false;
+  if (!conv.IsOpen()) return Fail(ConversionStop{}, kNoConversion);
   conv.Reset();
-  out->reserve(cp932.size() + cp932.size() / 2);
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
   std::string_view rest = cp932;
-  return conv.Convert(&rest, out) == 0;
+  if (conv.Convert(&rest, &out) != 0) {
+    return Fail(ConversionStop{std::move(out)}, "the text is not valid code page 932");
+  }
+  return out;
 }
 
-bool Utf8ToCp932(std::string_view utf8, std::string* out) {
-  out->clear();
+Result<std::string, ConversionStop> Utf8ToCp932(std::string_view utf8) {
   Converter& conv = ToCp932();
-  if (!conv.IsOpen()) return false;
+  if (!conv.IsOpen()) return Fail(ConversionStop{}, kNoConversion);
   conv.Reset();
+  std::string out;
   std::string_view rest = utf8;
-  return conv.Convert(&rest, out) == 0;
+  if (conv.Convert(&rest, &out) != 0) {
+    return Fail(ConversionStop{std::move(out)},
+                "the text is not valid UTF-8 or holds a character that code page 932 lacks");
+  }
+  return out;
 }
 
 std::string FoldAsciiCase(std::string_view cp932) {

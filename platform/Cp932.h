@@ -6,21 +6,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 // Converts CP932 bytes to UTF-8. Every byte sequence that is not valid CP932 becomes one
 // U+FFFD per offending byte; the conversion never fails.
 std::string Cp932ToUtf8(std::string_view cp932);
 
-// Converts CP932 bytes to UTF-8 into *out, refusing what is not CP932. Returns false (and
-// leaves *out holding the part converted so far) at the first byte sequence that is no CP932
-// character, a lead byte that ends the text included; for text that must be read as written
-// or not at all, such as a catalogue that declares Shift_JIS.
-bool StrictCp932ToUtf8(std::string_view cp932, std::string* out);
+// The code of a refused conversion: the text converted before the first sequence that was
+// refused (empty when the system has no CP932 conversion at all).
+struct ConversionStop {
+  std::string m_strConverted;
+};
 
-// Converts UTF-8 text to CP932 into *out. Returns false (and leaves *out holding the part
-// converted so far) when the input is not valid UTF-8 or holds a character CP932 lacks.
-bool Utf8ToCp932(std::string_view utf8, std::string* out);
+// Converts CP932 bytes to UTF-8, refusing what is not CP932: an error at the first byte
+// sequence that is no CP932 character, a lead byte that ends the text included; for text that
+// must be read as written or not at all, such as a catalogue that declares Shift_JIS.
+Result<std::string, ConversionStop> StrictCp932ToUtf8(std::string_view cp932);
+
+// Converts UTF-8 text to CP932. An error when the input is not valid UTF-8 or holds a
+// character CP932 lacks.
+Result<std::string, ConversionStop> Utf8ToCp932(std::string_view utf8);
 
 // True when byte b starts a two-byte CP932 character.
 constexpr bool IsCp932LeadByte(unsigned char b) {

@@ -31,7 +31,7 @@ std::string ErrorText(int err) {
   return ErrorTextOf(strerror_r(err, buf, sizeof buf), buf);
 }
 
-bool Fail(std::string* error, const std::string& what, int err) {
+bool FailWith(std::string* error, const std::string& what, int err) {
   if (error != nullptr) *error = what + ": " + ErrorText(err);
   return false;
 }
@@ -124,19 +124,19 @@ int OpenWholeFile(const std::string& path, int flags, bool bMissingOk, size_t* s
       if (missing != nullptr) *missing = true;
       return -1;
     }
-    Fail(error, what, err);
+    FailWith(error, what, err);
     return -1;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     const int err = errno;
     close(fd);
-    Fail(error, what, err);
+    FailWith(error, what, err);
     return -1;
   }
   if (S_ISDIR(st.st_mode)) {
     close(fd);
-    Fail(error, what, EISDIR);
+    FailWith(error, what, EISDIR);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -170,7 +170,7 @@ bool ReadOpenFile(int fd, size_t size, const std::string& path, std::string* out
       if (errno == EINTR) continue;
       const int err = errno;
       close(fd);
-      return Fail(error, what, err);
+      return FailWith(error, what, err);
     }
     if (n == 0) break;
     if (data.size() + static_cast<size_t>(n) > kMaxWholeFileBytes) {
@@ -190,94 +190,103 @@ bool ReadOpenFile(int fd, size_t size, const std::string& path, std::string* out
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* out, std::string* error) {
+Result<std::string> ReadWholeFile(const std::string& path) {
   size_t size = 0;
-  const int fd = OpenWholeFile(path, 0, false, &size, nullptr, error);
-  return fd >= 0 && ReadOpenFile(fd, size, path, out, error);
+  std::string error;
+  std::string bytes;
+  const int fd = OpenWholeFile(path, 0, false, &size, nullptr, &error);
+  if (fd < 0 || !ReadOpenFile(fd, size, path, &bytes, &error)) return Fail(std::move(error));
+  return bytes;
 }
 
-bool CheckWholeFile(const std::string& path, std::string* error) {
+Result<> CheckWholeFile(const std::string& path) {
   size_t size = 0;
   bool missing = false;
-  const int fd = OpenWholeFile(path, 0, true, &size, &missing, error);
-  if (fd < 0) return missing;
-  close(fd);
-  return true;
-}
-
-bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
-                       std::string* error) {
-  out->clear();
-  *existed = false;
-  size_t size = 0;
-  bool missing = false;
-  std::string openError;
-  const int fd = OpenWholeFile(path, O_NOFOLLOW, true, &size, &missing, &openError);
+  std::string error;
+  const int fd = OpenWholeFile(path, 0, true, &size, &missing, &error);
   if (fd < 0) {
-    if (missing) return true;
+    if (missing) return {};
+    return Fail(std::move(error));
+  }
+  close(fd);
+  return {};
+}
+
+Result<FileToReplace> ReadFileToReplace(const std::string& path) {
+  FileToReplace file;
+  size_t size = 0;
+  bool missing = false;
+  std::string error;
+  const int fd = OpenWholeFile(path, O_NOFOLLOW, true, &size, &missing, &error);
+  if (fd < 0) {
+    if (missing) return file;
     // A link in the file's place: the write replaces it and its target is never read.
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
-    if (error != nullptr) *error = openError;
-    return false;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return file;
+    return Fail(std::move(error));
   }
-  *existed = true;
-  return ReadOpenFile(fd, size, path, out, error);
+  file.m_bExisted = true;
+  if (!ReadOpenFile(fd, size, path, &file.m_strBytes, &error)) return Fail(std::move(error));
+  return file;
 }
 
-int WriteAll(int fd, std::string_view bytes) {
+Result<void, std::errc> WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const size_t want = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
     const ssize_t n = write(fd, bytes.data() + done, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      const int err = errno;
+      return Fail(static_cast<std::errc>(err), ErrorText(err));
     }
     // A write that makes no progress means the device is full; retrying would never end.
-    if (n == 0) return ENOSPC;
+    if (n == 0) return Fail(std::errc::no_space_on_device, ErrorText(ENOSPC));
     done += static_cast<size_t>(n);
   }
-  return 0;
+  return {};
 }
 
-int CopyAll(int in, int out, bool* pReadFailed) {
-  if (pReadFailed != nullptr) *pReadFailed = false;
+Result<void, CopyFailure> CopyAll(int in, int out) {
   std::vector<char> buf(1 << 16);
   for (;;) {
     const ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (pReadFailed != nullptr) *pReadFailed = true;
-      return errno;
+      const int err = errno;
+      return Fail(CopyFailure{true, static_cast<std::errc>(err)}, ErrorText(err));
     }
-    if (n == 0) return 0;
-    const int err = WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
-    if (err != 0) return err;
+    if (n == 0) return {};
+    Result<void, std::errc> written =
+        WriteAll(out, std::string_view(buf.data(), static_cast<size_t>(n)));
+    if (!written) {
+      return Fail(CopyFailure{false, written.code()}, std::move(written).error().message);
+    }
   }
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
-                     unsigned newFileMode) {
+Result<> WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newFileMode) {
   AtomicWriteOptions options;
   options.m_nNewFileMode = newFileMode;
-  return WriteFileAtomic(path, bytes, error, options);
+  return WriteFileAtomic(path, bytes, options);
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
-                     const AtomicWriteOptions& options) {
+namespace {
+
+bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error,
+                    const AtomicWriteOptions& options) {
   const std::string what = "cannot write " + path;
   const size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return Fail(error, what, path.empty() ? ENOENT : EISDIR);
-  if (base == "." || base == "..") return Fail(error, what, EISDIR);
+  if (base.empty()) return FailWith(error, what, path.empty() ? ENOENT : EISDIR);
+  if (base == "." || base == "..") return FailWith(error, what, EISDIR);
 
   // Every step works under one descriptor of the folder, so that the temporary file and the
   // rename land in the same folder even when a name on the way is swapped meanwhile.
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return Fail(error, what, errno);
+  if (dir < 0) return FailWith(error, what, errno);
 
   mode_t mode = static_cast<mode_t>(options.m_nNewFileMode & 07777);
   struct stat old {};
@@ -287,7 +296,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   if (bHadOld && S_ISDIR(old.st_mode)) {
     // The rename would fail anyway; failing here leaves no temporary file to clean up.
     close(dir);
-    return Fail(error, what, EISDIR);
+    return FailWith(error, what, EISDIR);
   }
   const bool bOldRegular = bHadOld && S_ISREG(old.st_mode);
   if (bOldRegular && options.m_rule != ModeRule::kExactly) {
@@ -305,10 +314,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   if (fd < 0) {
     const int err = errno;
     close(dir);
-    return Fail(error, what, err);
+    return FailWith(error, what, err);
   }
 
-  int err = WriteAll(fd, bytes);
+  const Result<void, std::errc> written = WriteAll(fd, bytes);
+  int err = written ? 0 : static_cast<int>(written.code());
   if (err == 0 && bOldRegular && options.m_bKeepOwner && old.st_nlink == 1) {
     // Keeps the old owner when we run with the right to do so (root); otherwise the new file
     // belongs to us, as any rewrite by us would.
@@ -324,7 +334,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   if (err != 0) {
     unlinkat(dir, tmp.c_str(), 0);
     close(dir);
-    return Fail(error, what, err);
+    return FailWith(error, what, err);
   }
   if (options.m_bSync && fsync(dir) != 0) {
     // Some file systems refuse fsync on folders; the rename itself has been done.
@@ -333,7 +343,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   return true;
 }
 
-bool MakeFolders(const std::string& path, unsigned mode, std::string* error) {
+bool MakeEachFolder(const std::string& path, unsigned mode, std::string* error) {
   if (path.empty()) {
     if (error != nullptr) *error = "cannot create a folder without a name";
     return false;
@@ -361,18 +371,33 @@ bool MakeFolders(const std::string& path, unsigned mode, std::string* error) {
       const int err = errno;
       // Made by someone else meanwhile: a folder is as good as ours, but not ours to chmod.
       if (err == EEXIST && stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-      return Fail(error, "cannot create the folder " + prefix, err);
+      return FailWith(error, "cannot create the folder " + prefix, err);
     }
     // The umask may have taken bits from the mode; set exactly the mode on the folder we made,
     // through a descriptor that refuses a link swapped in after the mkdir.
     const int fd = open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Fail(error, "cannot create the folder " + prefix, errno);
+    if (fd < 0) return FailWith(error, "cannot create the folder " + prefix, errno);
     const int rc = fchmod(fd, wanted);
     const int err = errno;
     close(fd);
-    if (rc != 0) return Fail(error, "cannot set the permissions of the folder " + prefix, err);
+    if (rc != 0) return FailWith(error, "cannot set the permissions of the folder " + prefix, err);
   }
   return true;
+}
+
+}  // namespace
+
+Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
+                         const AtomicWriteOptions& options) {
+  std::string error;
+  if (!WriteReplacing(path, bytes, &error, options)) return Fail(std::move(error));
+  return {};
+}
+
+Result<> MakeFolders(const std::string& path, unsigned mode) {
+  std::string error;
+  if (!MakeEachFolder(path, mode, &error)) return Fail(std::move(error));
+  return {};
 }
 
 }  // namespace platform

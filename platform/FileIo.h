@@ -6,30 +6,38 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/Result.h"
 
 namespace platform {
 
 // The largest file that the whole-file reads take; every file they serve is far smaller.
 inline constexpr size_t kMaxWholeFileBytes = size_t{64} << 20;
 
-// Reads the whole file into *out. Only a regular file of at most kMaxWholeFileBytes is read:
-// a folder, a FIFO (never waited on) or a device is refused, and so is a larger file. Returns
-// false with *error naming the file and the cause when it is refused or cannot be opened or
-// read (ENOENT gives "No such file or directory").
-bool ReadWholeFile(const std::string& path, std::string* out, std::string* error);
+// Reads the whole file and gives its bytes. Only a regular file of at most kMaxWholeFileBytes
+// is read: a folder, a FIFO (never waited on) or a device is refused, and so is a larger file.
+// The error names the file and the cause when it is refused or cannot be opened or read
+// (ENOENT gives "No such file or directory").
+Result<std::string> ReadWholeFile(const std::string& path);
 
-// Whether ReadWholeFile would take the file, without reading it: true for a missing file and
-// for a regular file within the limit that can be opened; false with *error as ReadWholeFile
-// gives it otherwise.
-bool CheckWholeFile(const std::string& path, std::string* error);
+// Whether ReadWholeFile would take the file, without reading it: success for a missing file
+// and for a regular file within the limit that can be opened; otherwise the error that
+// ReadWholeFile gives.
+Result<> CheckWholeFile(const std::string& path);
 
-// Reads the file that a write is about to replace into *out; *existed tells whether there was
-// one. A missing file and a symbolic link in the file's place both count as no file (*out
-// empty, *existed false, true returned): the write replaces the link and its target is never
-// read. False with *error when something else that is no regular file stands there (a folder,
-// a FIFO), the file is larger than kMaxWholeFileBytes or cannot be read.
-bool ReadFileToReplace(const std::string& path, std::string* out, bool* existed,
-                       std::string* error);
+// The file that a write is about to replace.
+struct FileToReplace {
+  bool m_bExisted = false;  // a regular file stood there
+  std::string m_strBytes;   // its bytes; empty when there was none
+};
+
+// Reads the file that a write is about to replace. A missing file and a symbolic link in the
+// file's place both count as no file (m_bExisted false): the write replaces the link and its
+// target is never read. An error naming the file and the cause when something else that is no
+// regular file stands there (a folder, a FIFO), the file is larger than kMaxWholeFileBytes or
+// cannot be read.
+Result<FileToReplace> ReadFileToReplace(const std::string& path);
 
 // How WriteFileAtomic gives the new file its permission bits and owner.
 enum class ModeRule {
@@ -56,27 +64,33 @@ struct AtomicWriteOptions {
 // descriptor, so that a reader sees either the old or the new file. Temporaries of earlier
 // writes of the same file whose writer no longer runs (killed before its rename) are removed
 // first; those of a running writer stay. Bits and owner as options say; nothing is taken from what
-// a link points at. Returns false with *error naming the file and the cause; the old file is then
+// a link points at. On failure the error names the file and the cause; the old file is then
 // untouched and the temporary file removed.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
-                     const AtomicWriteOptions& options);
+Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
+                         const AtomicWriteOptions& options);
 
 // The same with an existing file's bits kept and newFileMode for a new one.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error,
-                     unsigned newFileMode = 0644);
+Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
+                         unsigned newFileMode = 0644);
 
-// Writes all of bytes to the open descriptor fd, going on after short writes and EINTR.
-// Returns 0, or the errno value of the failing write (ENOSPC for a write without progress).
-int WriteAll(int fd, std::string_view bytes);
+// Writes all of bytes to the open descriptor fd, going on after short writes and EINTR. The
+// error's code is the errno value of the failing write (ENOSPC for a write without progress),
+// its message the system's text for it.
+Result<void, std::errc> WriteAll(int fd, std::string_view bytes);
 
-// Copies what is left to read of the open descriptor in into out. Returns 0, or the errno value
-// of the failing read or write; *pReadFailed (optional) tells which of the two failed.
-int CopyAll(int in, int out, bool* pReadFailed = nullptr);
+// The code of a failed copy: which side failed, and the errno value of its failing call.
+struct CopyFailure {
+  bool m_bReadFailed = false;  // the read from in failed; else the write to out
+  std::errc m_err{};
+};
+
+// Copies what is left to read of the open descriptor in into out, going on after EINTR. The
+// error's message is the system's text for the errno value.
+Result<void, CopyFailure> CopyAll(int in, int out);
 
 // Creates the folder path with its missing parents. Each folder it creates gets exactly mode
-// (its parents 0755), whatever the umask; folders that are already there keep theirs. Returns
-// false with *error naming the folder and the cause when a part of the path is no folder or
-// cannot be made.
-bool MakeFolders(const std::string& path, unsigned mode, std::string* error);
+// (its parents 0755), whatever the umask; folders that are already there keep theirs. The error
+// names the folder and the cause when a part of the path is no folder or cannot be made.
+Result<> MakeFolders(const std::string& path, unsigned mode);
 
 }  // namespace platform

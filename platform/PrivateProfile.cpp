@@ -211,13 +211,10 @@ std::string_view TrimTrailingSpaces(std::string_view s) {
   return s;
 }
 
-// Reads the file that a write is about to replace into *bytes; *existed tells whether it was
-// there. A missing file is empty (true), and so is a link in the file's place, which the write
-// replaces without reading what it points at; a file that exists but cannot be read gives
-// false with *error, since rewriting it would drop what it holds.
-bool LoadForWrite(const std::string& path, std::string* bytes, bool* existed, std::string* error) {
-  return ReadFileToReplace(path, bytes, existed, error);
-}
+// Reads the file that a write is about to replace. A missing file is empty, and so is a link in
+// the file's place, which the write replaces without reading what it points at; a file that
+// exists but cannot be read is an error, since rewriting it would drop what it holds.
+Result<FileToReplace> LoadForWrite(const std::string& path) { return ReadFileToReplace(path); }
 
 // The document's content for reading. A moved-from document has none and reads as empty.
 template <class T>
@@ -484,10 +481,9 @@ void IniDocument::AppendLineEnd() {
 }
 
 IniFile::IniFile(const std::string& path) {
-  std::string bytes;
-  std::string error;
-  m_bLoaded = ReadWholeFile(path, &bytes, &error);
-  if (m_bLoaded) m_doc = IniDocument::Parse(bytes);
+  const Result<std::string> bytes = ReadWholeFile(path);
+  m_bLoaded = bytes.ok();
+  if (m_bLoaded) m_doc = IniDocument::Parse(*bytes);
 }
 
 uint32_t IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
@@ -536,25 +532,23 @@ uint32_t IniFile::GetSectionNames(char* buf, uint32_t size) const {
 }
 
 IniBatchWriter::IniBatchWriter(std::string path) : m_strPath(std::move(path)) {
-  std::string bytes;
-  bool bExisted = false;
-  if (LoadForWrite(m_strPath, &bytes, &bExisted, &m_strLoadError)) {
-    m_doc = IniDocument::Parse(bytes);
+  const Result<FileToReplace> old = LoadForWrite(m_strPath);
+  if (old) {
+    m_doc = IniDocument::Parse(old->m_strBytes);
+  } else {
+    m_strLoadError = old.message();
   }
 }
 
-bool IniBatchWriter::Commit(std::string* error, unsigned newFileMode) const {
+Result<> IniBatchWriter::Commit(unsigned newFileMode) const {
   AtomicWriteOptions options;
   options.m_nNewFileMode = newFileMode;
-  return Commit(error, options);
+  return Commit(options);
 }
 
-bool IniBatchWriter::Commit(std::string* error, const AtomicWriteOptions& options) const {
-  if (!m_strLoadError.empty()) {
-    if (error != nullptr) *error = m_strLoadError;
-    return false;
-  }
-  return WriteFileAtomic(m_strPath, m_doc.Serialize(), error, options);
+Result<> IniBatchWriter::Commit(const AtomicWriteOptions& options) const {
+  if (!m_strLoadError.empty()) return Fail(m_strLoadError);
+  return WriteFileAtomic(m_strPath, m_doc.Serialize(), options);
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
@@ -568,10 +562,10 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& path) {
   if (section == nullptr) return false;
-  std::string bytes;
-  std::string error;
-  bool bExisted = false;
-  if (!LoadForWrite(path, &bytes, &bExisted, &error)) return false;
+  const Result<FileToReplace> old = LoadForWrite(path);
+  if (!old) return false;
+  const std::string& bytes = old->m_strBytes;
+  const bool bExisted = old->m_bExisted;
   IniDocument doc = IniDocument::Parse(bytes);
   if (key == nullptr) {
     doc.DeleteSection(section);
@@ -584,7 +578,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   // Nothing changed (a delete of what is not there, a value written again): the file and its
   // time stay as they were, and a missing file is not created empty.
   if (out == bytes && (bExisted || out.empty())) return true;
-  return WriteFileAtomic(path, out, &error);
+  return WriteFileAtomic(path, out).ok();
 }
 
 }  // namespace platform

@@ -106,11 +106,12 @@ class IniBatchWriter {
   void AppendLineEnd() { m_doc.AppendLineEnd(); }
   IniDocument& Document() { return m_doc; }
 
-  // Writes the file. Returns false with *error naming the file and the cause; also false
-  // when the file existed but could not be read, so that content never seen is never dropped.
-  bool Commit(std::string* error, unsigned newFileMode = 0644) const;
+  // Writes the file. On failure the error names the file and the cause; also an error (the
+  // read's) when the file existed but could not be read, so that content never seen is never
+  // dropped.
+  Result<> Commit(unsigned newFileMode = 0644) const;
   // The same with the new file's bits and owner as options say (see WriteFileAtomic).
-  bool Commit(std::string* error, const AtomicWriteOptions& options) const;
+  Result<> Commit(const AtomicWriteOptions& options) const;
 
  private:
   std::string m_strPath;

@@ -112,17 +112,14 @@ SpawnResult SpawnAndWait(const std::vector<std::string>& argv) {
   return result;
 }
 
-bool SpawnDetached(const std::vector<std::string>& argv, std::string* error) {
+Result<> SpawnDetached(const std::vector<std::string>& argv) {
   std::string strError = CheckArgv(argv);
   pid_t pid = 0;
   if (strError.empty()) {
     int err = SpawnSetup(true).Spawn(argv, &pid);
     if (err != 0) strError = argv[0] + ": " + ErrnoText(err);
   }
-  if (!strError.empty()) {
-    if (error != nullptr) *error = strError;
-    return false;
-  }
+  if (!strError.empty()) return Fail(std::move(strError));
   // Someone must reap the child or it stays a zombie for the host's lifetime; a small thread
   // does that without the host having to install a SIGCHLD handler.
   try {
@@ -133,7 +130,7 @@ bool SpawnDetached(const std::vector<std::string>& argv, std::string* error) {
   } catch (const std::system_error&) {
     // No thread to spare: the program runs anyway and is reaped when the host ends.
   }
-  return true;
+  return {};
 }
 
 std::string ExecutableDir() {

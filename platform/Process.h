@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 struct SpawnResult {
@@ -21,8 +23,8 @@ SpawnResult SpawnAndWait(const std::vector<std::string>& argv);
 
 // Starts argv without waiting (used to open a folder in the desktop's file manager), in a
 // session of its own so that it outlives the caller's terminal; it is reaped when it ends.
-// Returns false with *error when it cannot be spawned.
-bool SpawnDetached(const std::vector<std::string>& argv, std::string* error);
+// An error saying why when it cannot be spawned.
+Result<> SpawnDetached(const std::vector<std::string>& argv);
 
 // The folder of the running executable, from /proc/self/exe.
 std::string ExecutableDir();

@@ -220,10 +220,6 @@ bool EndsWithContinuation(std::string_view line) {
   return !line.empty() && line.back() == '\\';
 }
 
-void SetError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
-
 }  // namespace
 
 struct RegistryFile::Impl {
@@ -381,47 +377,35 @@ RegistryFile::~RegistryFile() = default;
 RegistryFile::RegistryFile(RegistryFile&&) noexcept = default;
 RegistryFile& RegistryFile::operator=(RegistryFile&&) noexcept = default;
 
-bool RegistryFile::Load(const std::string& path, std::string* error) {
+Result<> RegistryFile::Load(const std::string& path) {
   m_pImpl->Reset();
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
     m_pImpl->strPath = path;
     m_pImpl->blocks[0].entries.push_back(Entry{});  // the blank line after the header
-    return true;
+    return {};
   }
-  std::string bytes;
-  std::string strError;
-  if (!ReadWholeFile(path, &bytes, &strError)) {
-    SetError(error, strError);
-    return false;
-  }
+  const Result<std::string> read = ReadWholeFile(path);
+  if (!read) return Fail(read.message());
+  const std::string& bytes = *read;
 
   std::vector<std::string_view> lines = SplitLines(bytes);
   std::string_view first = lines.empty() ? std::string_view() : lines[0];
   bool bBom = first.substr(0, kBom.size()) == kBom;
   if (bBom) first.remove_prefix(kBom.size());
   if (TrimRight(first) != kHeader) {
-    SetError(error, path + ": not a registry file: the first line is not \"" +
-                        std::string(kHeader) + "\"");
-    return false;
+    return Fail(path + ": not a registry file: the first line is not \"" + std::string(kHeader) +
+                "\"");
   }
   m_pImpl->bBom = bBom;
   m_pImpl->Parse(lines);
   m_pImpl->strPath = path;
-  return true;
+  return {};
 }
 
-bool RegistryFile::Save(std::string* error) const {
-  if (m_pImpl->strPath.empty()) {
-    SetError(error, "registry: no file loaded, nothing to save to");
-    return false;
-  }
-  std::string strError;
-  if (!WriteFileAtomic(m_pImpl->strPath, m_pImpl->Serialize(), &strError)) {
-    SetError(error, strError);
-    return false;
-  }
-  return true;
+Result<> RegistryFile::Save() const {
+  if (m_pImpl->strPath.empty()) return Fail("registry: no file loaded, nothing to save to");
+  return WriteFileAtomic(m_pImpl->strPath, m_pImpl->Serialize());
 }
 
 const std::string& RegistryFile::Path() const { return m_pImpl->strPath; }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 struct RegValue {
@@ -27,12 +29,13 @@ class RegistryFile {
   RegistryFile(RegistryFile&&) noexcept;
   RegistryFile& operator=(RegistryFile&&) noexcept;
 
-  // Reads the file. A missing file is an empty registry (true). A file without the header
-  // line, or one that cannot be read, gives false with *error naming the file and the cause;
-  // the registry is then empty and bound to no file, so that Save cannot overwrite the file.
-  bool Load(const std::string& path, std::string* error);
-  // Rewrites the file atomically (the path given to Load). False with *error on failure.
-  bool Save(std::string* error) const;
+  // Reads the file. A missing file is an empty registry (a success). A file without the
+  // header line, or one that cannot be read, gives an error naming the file and the cause; the
+  // registry is then empty and bound to no file, so that Save cannot overwrite the file.
+  Result<> Load(const std::string& path);
+  // Rewrites the file atomically (the path given to Load). An error naming the file and the
+  // cause on failure, and when no file was loaded.
+  Result<> Save() const;
   const std::string& Path() const;
 
   bool KeyExists(std::string_view key) const;

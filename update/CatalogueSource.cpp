@@ -26,7 +26,7 @@ std::string CatalogueUrl(const std::string& baseUrl, bool test) {
 platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws) {
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
   std::error_code ec;
-  platform::MakeFolders(folder, 0700, nullptr);  // downloads are ours alone until applied
+  (void)platform::MakeFolders(folder, 0700);  // downloads are ours alone until applied
   if (!std::filesystem::is_directory(folder, ec)) {
     return platform::Fail(folder + ": the folder for downloads cannot be created");
   }

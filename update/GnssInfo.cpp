@@ -84,14 +84,12 @@ size_t Utf8Length(unsigned char b) {
 // The document's text in code page 932; a character it lacks becomes "?", as the platform's
 // conversion has always done.
 std::string ToCp932(std::string_view utf8) {
+  if (auto whole = platform::Utf8ToCp932(utf8)) return *whole;
   std::string out;
-  if (platform::Utf8ToCp932(utf8, &out)) return out;
-  out.clear();
   for (size_t i = 0; i < utf8.size();) {
     const size_t n = std::min(Utf8Length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
-    std::string one;
-    if (platform::Utf8ToCp932(utf8.substr(i, n), &one)) {
-      out += one;
+    if (const auto one = platform::Utf8ToCp932(utf8.substr(i, n))) {
+      out += *one;
     } else {
       out += '?';
     }
@@ -240,9 +238,12 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   std::string converted;
   if (IsShiftJisName(DeclaredEncoding(bytes))) {
-    if (!platform::StrictCp932ToUtf8(bytes, &converted)) {
+    platform::Result<std::string, platform::ConversionStop> strict =
+        platform::StrictCp932ToUtf8(bytes);
+    if (!strict) {
       return platform::Fail("the text is not valid Shift_JIS (code page 932)");
     }
+    converted = std::move(*strict);
     bytes = converted;
     options |= XML_PARSE_IGNORE_ENC;
   }
@@ -304,12 +305,9 @@ platform::Result<GnssInfo> ReadGnssInfo(const std::string& path) {
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxCatalogueBytes) {
     return platform::Fail(path + ": larger than a catalogue can be");
   }
-  std::string bytes;
-  std::string error;
-  if (!platform::ReadWholeFile(path, &bytes, &error)) {
-    return platform::Fail(error);
-  }
-  platform::Result<GnssInfo> r = ReadGnssInfoBytes(bytes);
+  const platform::Result<std::string> bytes = platform::ReadWholeFile(path);
+  if (!bytes) return platform::Fail(bytes.message());
+  platform::Result<GnssInfo> r = ReadGnssInfoBytes(*bytes);
   if (!r) return platform::Fail(path + ": " + r.message());
   return r;
 }

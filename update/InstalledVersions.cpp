@@ -9,9 +9,8 @@ namespace update {
 std::string GetInstalledVersions(model::AntCorrState& main) {
   std::string cfgUpdateInstalled;
   platform::RegistryFile reg;
-  std::string error;
   // A registry that cannot be read lists no installed product.
-  if (reg.Load(main.m_ws.RegistryPath(), &error)) {
+  if (reg.Load(main.m_ws.RegistryPath())) {
     CUninstallInfo info(reg);
     info.Search();
     if (info.m_bFound) cfgUpdateInstalled = info.m_strVersion;

@@ -19,13 +19,16 @@ std::optional<std::pair<std::string, std::string>> ReadValue(const platform::Reg
     *end = true;
     return std::nullopt;
   }
-  std::string name;
-  if (!platform::Utf8ToCp932(v->first, &name) || name.size() >= CUninstallInfo::kNameRoom) {
+  const auto cp932Name = platform::Utf8ToCp932(v->first);
+  if (!cp932Name || cp932Name->size() >= CUninstallInfo::kNameRoom) {
     return std::nullopt;
   }
+  const std::string& name = *cp932Name;
   std::string data;
   if (v->second.isText) {
-    if (!platform::Utf8ToCp932(v->second.data, &data)) return std::nullopt;
+    auto cp932Data = platform::Utf8ToCp932(v->second.data);
+    if (!cp932Data) return std::nullopt;
+    data = std::move(*cp932Data);
     if (data.size() + 1 > CUninstallInfo::kDataRoom) return std::nullopt;
     const size_t zero = data.find('\0');
     if (zero != std::string::npos) data.resize(zero);

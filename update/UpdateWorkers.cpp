@@ -137,11 +137,11 @@ int AntUpdateDownloadThreadProc(OnlineMembers& dlg) {
 
 std::string DownloadPath(const std::string& folder, const std::string& fileName) {
   // fileName is CP932; its last component is found in UTF-8, where '\' is always a separator.
-  std::string name;
-  if (!platform::Utf8ToCp932(LastNameComponent(platform::Cp932ToUtf8(fileName)), &name) ||
-      name.empty()) {
+  const auto cp932 = platform::Utf8ToCp932(LastNameComponent(platform::Cp932ToUtf8(fileName)));
+  if (!cp932 || cp932->empty()) {
     return {};
   }
+  const std::string& name = *cp932;
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
 }

@@ -163,11 +163,12 @@ bool SetText(unsigned char* p, size_t width, bool raw, const json& v, std::strin
     *error = "is not a text";
     return false;
   }
-  std::string cp932;
-  if (!platform::Utf8ToCp932(v.get<std::string>(), &cp932)) {
+  const auto converted = platform::Utf8ToCp932(v.get<std::string>());
+  if (!converted) {
     *error = "has a character that code page 932 lacks";
     return false;
   }
+  const std::string& cp932 = *converted;
   const size_t room = raw ? width : width - 1;
   if (cp932.size() > room) {
     *error = "is " + std::to_string(cp932.size()) + " bytes long; the field holds " +
@@ -357,9 +358,9 @@ platform::Result<AntennaTables> TablesFromJson(const json& j) {
     }
     if (v.kind == kSlotJsim && jv[i].contains("issueDate")) {
       const json& d = jv[i]["issueDate"];
-      std::string date;
-      if (!d.is_string() || !platform::Utf8ToCp932(d.get<std::string>(), &date) ||
-          date.size() > 8) {
+      const auto cp932Date = platform::Utf8ToCp932(d.is_string() ? d.get<std::string>() : "");
+      const std::string date = cp932Date ? *cp932Date : std::string();
+      if (!d.is_string() || !cp932Date || date.size() > 8) {
         return platform::Fail("versions[" + std::to_string(i) + "]: issueDate is not 8 characters");
       }
       std::memset(v.version + 6, 0, 9);

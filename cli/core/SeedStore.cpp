@@ -9,10 +9,9 @@
 namespace cli {
 
 platform::Result<model::AntennaTables> ReadTablesFile(const std::string& path) {
-  std::string text;
-  std::string error;
-  if (!platform::ReadWholeFile(path, &text, &error)) return platform::Fail(error);
-  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+  const platform::Result<std::string> text = platform::ReadWholeFile(path);
+  if (!text) return platform::Fail(text.message());
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(*text, nullptr, false);
   if (j.is_discarded()) return platform::Fail(path + ": not valid JSON");
   platform::Result<model::AntennaTables> t = TablesFromJson(j);
   if (!t) return platform::Fail(path + ": " + t.message());

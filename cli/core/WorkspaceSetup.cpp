@@ -54,9 +54,9 @@ platform::Result<> WriteSeededFile(const std::string& path, std::string_view byt
   options.m_nNewFileMode = mode;
   options.m_rule = platform::ModeRule::kExactly;
   options.m_bKeepOwner = false;
-  std::string error;
-  if (!platform::WriteFileAtomic(path, bytes, &error, options)) {
-    return platform::Fail(error);
+  if (const platform::Result<> written = platform::WriteFileAtomic(path, bytes, options);
+      !written) {
+    return platform::Fail(written.message());
   }
   return {};
 }
@@ -83,23 +83,21 @@ platform::Result<> CopyTree(const fs::path& from, const fs::path& to) {
     const fs::path rel = it->path().lexically_relative(from);
     if (rel.filename() == "registry.reg.in") continue;
     const fs::path target = to / rel;
-    std::string error;
     if (it->is_directory(ec)) {
-      if (!platform::MakeFolders(target.string(), kFolderMode, &error)) {
-        return platform::Fail(error);
+      if (platform::Result<> made = platform::MakeFolders(target.string(), kFolderMode); !made) {
+        return made;
       }
       continue;
     }
     if (ec) break;
-    if (!platform::MakeFolders(target.parent_path().string(), kFolderMode, &error)) {
-      return platform::Fail(error);
+    if (platform::Result<> made = platform::MakeFolders(target.parent_path().string(), kFolderMode);
+        !made) {
+      return made;
     }
-    std::string bytes;
-    if (!platform::ReadWholeFile(it->path().string(), &bytes, &error)) {
-      return platform::Fail(error);
-    }
+    const platform::Result<std::string> bytes = platform::ReadWholeFile(it->path().string());
+    if (!bytes) return platform::Fail(bytes.message());
     const unsigned mode = rel.string() == kModuleSettingsName ? kPrivateFileMode : kFileMode;
-    if (platform::Result<> r = WriteSeededFile(target.string(), bytes, mode); !r) return r;
+    if (platform::Result<> r = WriteSeededFile(target.string(), *bytes, mode); !r) return r;
   }
   if (ec) return platform::Fail(from.string() + ": cannot be read: " + ec.message());
   return {};
@@ -146,21 +144,19 @@ platform::Result<> InitWorkspace(const std::string& rootText, const std::string&
         Folder{"Config", kFolderMode}, Folder{"Temp", kPrivateFolderMode},
         Folder{"BinderTemp", kPrivateFolderMode}, Folder{"Vendor/Shared/Config", kFolderMode},
         Folder{"Vendor/Shared/CustomConfig", kFolderMode}}) {
-    std::string error;
-    if (!platform::MakeFolders((root / f.name).string(), f.mode, &error)) {
-      return platform::Fail(error);
+    if (platform::Result<> made = platform::MakeFolders((root / f.name).string(), f.mode); !made) {
+      return made;
     }
   }
   if (platform::Result<> r = CopyTree(data / "workspace", root); !r) return r;
 
-  std::string text;
-  std::string error;
   const std::string regIn = (data / "workspace" / "registry.reg.in").string();
-  if (!platform::ReadWholeFile(regIn, &text, &error)) return platform::Fail(error);
+  const platform::Result<std::string> text = platform::ReadWholeFile(regIn);
+  if (!text) return platform::Fail(text.message());
   const std::string absRoot = fs::absolute(root, ec).lexically_normal().string();
   if (platform::Result<> r =
           WriteSeededFile((root / "registry.reg").string(),
-                          ReplaceAll(text, "@ROOT@", Escaped(absRoot)), kFileMode);
+                          ReplaceAll(*text, "@ROOT@", Escaped(absRoot)), kFileMode);
       !r) {
     return r;
   }
@@ -175,11 +171,9 @@ platform::Result<> InitWorkspace(const std::string& rootText, const std::string&
     fs::remove(p.string() + "-journal", ec);
   }
   if (platform::Result<> r = WriteStoreFile(pristine.string(), *seed); !r) return r;
-  std::string bytes;
-  if (!platform::ReadWholeFile(pristine.string(), &bytes, &error)) {
-    return platform::Fail(error);
-  }
-  if (platform::Result<> r = WriteSeededFile(working.string(), bytes, kFileMode); !r) return r;
+  const platform::Result<std::string> bytes = platform::ReadWholeFile(pristine.string());
+  if (!bytes) return platform::Fail(bytes.message());
+  if (platform::Result<> r = WriteSeededFile(working.string(), *bytes, kFileMode); !r) return r;
   if (platform::Result<> r = SetFileMode(pristine.string(), kPristineStoreMode); !r) return r;
   return {};
 }

@@ -36,10 +36,7 @@ const std::string kSo = "\x83\x5C";   // ソ
 const std::string kHyo = "\x95\x5C";  // 表
 const std::string kYo = "\x97\x5C";   // 予
 
-bool IsUtf8(const std::string& text) {
-  std::string cp932;
-  return platform::Utf8ToCp932(text, &cp932);
-}
+bool IsUtf8(const std::string& text) { return platform::Utf8ToCp932(text).ok(); }
 
 // A demo workspace made by the program, on the staged or the legacy export path.
 struct NamesWorkspace : testsupport::ProgramWorkspace {

@@ -74,8 +74,8 @@ TEST(LockCli, ChangingCommandsRefuseAWorkspaceInUse) {
   };
   LockWorkspace w;
   host::WorkspaceLock held;
-  std::string error;
-  ASSERT_EQ(held.Acquire(w.ws, 0, &error), host::WorkspaceLock::Result::Acquired) << error;
+  const auto locked = held.Acquire(w.ws, 0);
+  ASSERT_TRUE(locked.ok()) << locked.message();
   for (const Case& c : cases) {
     const testsupport::TreeSnapshot before =
         testsupport::SnapshotTree(w.root, testsupport::SnapshotTimes::kCompared);
@@ -100,7 +100,7 @@ TEST(LockCli, ChangingCommandsRefuseAWorkspaceInUse) {
 TEST(LockCli, ChangingCommandWaitsForTheHolderToFinish) {
   LockWorkspace w;
   auto held = std::make_unique<host::WorkspaceLock>();
-  ASSERT_EQ(held->Acquire(w.ws, 0, nullptr), host::WorkspaceLock::Result::Acquired);
+  ASSERT_TRUE(held->Acquire(w.ws, 0).ok());
   TempDir io;
   CliOptions opt;
   opt.env = {"ANTCORRCFG_LOCK_WAIT_MS=60000"};

@@ -52,9 +52,9 @@ struct TableWorkspace : testsupport::ProgramWorkspace {
 };
 
 std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(platform::Utf8ToCp932(utf8, &out)) << utf8;
-  return out;
+  const auto out = platform::Utf8ToCp932(utf8);
+  EXPECT_TRUE(out.ok()) << utf8;
+  return out ? *out : std::string();
 }
 
 // Pads text with blanks to column at (a text past it gets one blank, so that a misplaced

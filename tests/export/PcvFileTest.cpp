@@ -422,8 +422,7 @@ TEST(PcvFile, NamesWithSecondBytes5CAreWrittenAndRefusalsAreShownInUtf8) {
     ASSERT_FALSE(result.ok());
     const std::string& error = result.message();
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    std::string asCp932;
-    EXPECT_TRUE(platform::Utf8ToCp932(error, &asCp932)) << "not UTF-8: " << error;
+    EXPECT_TRUE(platform::Utf8ToCp932(error).ok()) << "not UTF-8: " << error;
     EXPECT_EQ(static_cast<int>(f.Entry().exported), 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/FileDialog.h"
 #include "host/HelpTopic.h"
 #include "host/HostSettings.h"
 #include "host/MessageBox.h"
@@ -137,23 +138,27 @@ TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
   TempDir d;
   Workspace ws{d.Path().string(), ""};
   ModuleSettings s;
-  std::string error;
-  EXPECT_TRUE(ReadModuleSettings(ws, &s, &error)) << "a missing file is empty settings";
+  EXPECT_TRUE(ReadModuleSettings(ws).ok()) << "a missing file is empty settings";
 
   s.m_strBaseUrl = "https://127.0.0.1:8443";
   s.m_strUser = "surveyor";
   s.m_strPassword = "p\"w;$(x)";
-  ASSERT_TRUE(WriteModuleSettings(ws, s, &error)) << error;
+  const platform::Result<> written = WriteModuleSettings(ws, s);
+  ASSERT_TRUE(written.ok()) << written.message();
   struct stat st {};
   stat(ws.ModuleSettingsPath().c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ModuleSettings back;
-  ASSERT_TRUE(ReadModuleSettings(ws, &back, &error)) << error;
+  platform::Result<ModuleSettings> read = ReadModuleSettings(ws);
+  ASSERT_TRUE(read.ok()) << read.message();
+  ModuleSettings back = *read;
   EXPECT_EQ(back.m_strPassword, s.m_strPassword);
   EXPECT_EQ(back.m_strBaseUrl, s.m_strBaseUrl);
 
   chmod(ws.ModuleSettingsPath().c_str(), 0644);
-  EXPECT_FALSE(ReadModuleSettings(ws, &back, &error));
+  read = ReadModuleSettings(ws);
+  EXPECT_FALSE(read.ok());
+  const std::string error = read.ok() ? std::string() : read.message();
+  back = read.ok() ? *read : ModuleSettings{};
   EXPECT_NE(error.find("AntCorrCfg.ini"), std::string::npos) << error;
   EXPECT_EQ(error.find(s.m_strPassword), std::string::npos) << "the password is never shown";
   EXPECT_TRUE(back.m_strPassword.empty());
@@ -184,11 +189,10 @@ TEST(ModuleSettings, WrittenPrivateOverALinkOrAnOpenFile) {
     }
     ModuleSettings s;
     s.m_strPassword = "secret";
-    std::string error;
     const mode_t oldMask = umask(0);
-    const bool bWritten = WriteModuleSettings(ws, s, &error);
+    const platform::Result<> written = WriteModuleSettings(ws, s);
     umask(oldMask);
-    ASSERT_TRUE(bWritten) << error;
+    ASSERT_TRUE(written.ok()) << written.message();
     struct stat st {};
     ASSERT_EQ(lstat(ws.ModuleSettingsPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -209,6 +213,33 @@ TEST(MessageBox, ScriptedAnswersThenDefaultButton) {
   ASSERT_EQ(mb.Boxes().size(), 4u);
   EXPECT_EQ(mb.Boxes()[1].text, "second");
   EXPECT_EQ(mb.Boxes()[3].flags, static_cast<unsigned>(MB_OK | MB_ICONSTOP));
+}
+
+// A chosen path, even an empty one, is told apart from a cancelled dialog; a used-up script
+// cancels.
+TEST(FileDialog, ScriptedChoiceIsToldApartFromCancel) {
+  ScriptedFileDialog dialog;
+  dialog.Choose("/data/JSIM_ANT.001");
+  dialog.Cancel();
+  dialog.Choose("");
+  struct Case {
+    const char* name;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"chosen", std::string("/data/JSIM_ANT.001")},
+      {"cancelled", std::nullopt},
+      {"chosen empty", std::string()},
+      {"script used up", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileDialogSettings settings;
+    settings.m_strTitle = c.name;
+    EXPECT_EQ(dialog.ChooseOpenFile(settings), c.expected);
+  }
+  ASSERT_EQ(dialog.Dialogs().size(), std::size(cases));
+  EXPECT_EQ(dialog.Dialogs()[1].m_strTitle, "cancelled");
 }
 
 TEST(HelpTopic, ModuleTopicAndManagerStack) {

@@ -19,6 +19,17 @@ namespace {
 
 host::Workspace At(const TempDir& d) { return host::Workspace{d.Path().string(), {}}; }
 
+// What Acquire gave, as one value to compare; its message into *error (optional) on failure.
+enum class Got { Acquired, InUse, Failed };
+Got Outcome(const platform::Result<void, WorkspaceLock::Failure>& r, std::string* error) {
+  if (r) return Got::Acquired;
+  if (error != nullptr) *error = r.message();
+  return r.code() == WorkspaceLock::Failure::InUse ? Got::InUse : Got::Failed;
+}
+std::ostream& operator<<(std::ostream& os, Got got) {
+  return os << (got == Got::Acquired ? "acquired" : got == Got::InUse ? "in use" : "failed");
+}
+
 }  // namespace
 
 TEST(WorkspaceLock, OneHolderAtATimeAndFreeAfterRelease) {
@@ -27,23 +38,23 @@ TEST(WorkspaceLock, OneHolderAtATimeAndFreeAfterRelease) {
   WorkspaceLock first;
   WorkspaceLock second;
   std::string error;
-  ASSERT_EQ(first.Acquire(ws, 0, &error), WorkspaceLock::Result::Acquired) << error;
-  EXPECT_EQ(first.Acquire(ws, 0, &error), WorkspaceLock::Result::Acquired) << "already held";
-  EXPECT_EQ(second.Acquire(ws, 50, &error), WorkspaceLock::Result::InUse);
+  ASSERT_EQ(Outcome(first.Acquire(ws, 0), &error), Got::Acquired) << error;
+  EXPECT_EQ(Outcome(first.Acquire(ws, 0), &error), Got::Acquired) << "already held";
+  EXPECT_EQ(Outcome(second.Acquire(ws, 50), &error), Got::InUse);
   EXPECT_NE(error.find("is in use by another program"), std::string::npos) << error;
   EXPECT_NE(error.find(WorkspaceLock::LockPath(ws)), std::string::npos) << error;
   EXPECT_FALSE(second.Held());
   first.Release();
-  EXPECT_EQ(second.Acquire(ws, 0, &error), WorkspaceLock::Result::Acquired) << error;
+  EXPECT_EQ(Outcome(second.Acquire(ws, 0), &error), Got::Acquired) << error;
 }
 
 TEST(WorkspaceLock, LockFileIsPrivateWhateverTheUmask) {
   TempDir d;
   const mode_t old = umask(0);
   WorkspaceLock lock;
-  const WorkspaceLock::Result r = lock.Acquire(At(d), 0, nullptr);
+  const Got r = Outcome(lock.Acquire(At(d), 0), nullptr);
   umask(old);
-  ASSERT_EQ(r, WorkspaceLock::Result::Acquired);
+  ASSERT_EQ(r, Got::Acquired);
   struct stat st {};
   ASSERT_EQ(lstat(WorkspaceLock::LockPath(At(d)).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -60,7 +71,7 @@ TEST(WorkspaceLock, HolderThatDiesFreesTheWorkspace) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     WorkspaceLock held;
-    if (held.Acquire(ws, 0, nullptr) != WorkspaceLock::Result::Acquired) _exit(3);
+    if (Outcome(held.Acquire(ws, 0), nullptr) != Got::Acquired) _exit(3);
     (void)!write(ready[1], "x", 1);
     pause();
     _exit(0);
@@ -70,11 +81,11 @@ TEST(WorkspaceLock, HolderThatDiesFreesTheWorkspace) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   close(ready[0]);
   WorkspaceLock lock;
-  EXPECT_EQ(lock.Acquire(ws, 0, nullptr), WorkspaceLock::Result::InUse);
+  EXPECT_EQ(Outcome(lock.Acquire(ws, 0), nullptr), Got::InUse);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   std::string error;
-  EXPECT_EQ(lock.Acquire(ws, 0, &error), WorkspaceLock::Result::Acquired) << error;
+  EXPECT_EQ(Outcome(lock.Acquire(ws, 0), &error), Got::Acquired) << error;
 }
 
 TEST(WorkspaceLock, RefusesWhatIsNoPlainFileAndFollowsNoLink) {
@@ -103,7 +114,7 @@ TEST(WorkspaceLock, RefusesWhatIsNoPlainFileAndFollowsNoLink) {
     const bool outsideExisted = fs::exists(outside);
     WorkspaceLock lock;
     std::string error;
-    EXPECT_EQ(lock.Acquire(At(d), 0, &error), WorkspaceLock::Result::Failed) << c.name;
+    EXPECT_EQ(Outcome(lock.Acquire(At(d), 0), &error), Got::Failed) << c.name;
     EXPECT_NE(error.find(lockPath), std::string::npos) << c.name << ": " << error;
     EXPECT_FALSE(lock.Held()) << c.name;
     EXPECT_EQ(fs::exists(outside), outsideExisted) << c.name << ": created through the link";
@@ -121,7 +132,7 @@ TEST(WorkspaceLock, MissingRootFails) {
   const host::Workspace ws{d.File("nowhere"), {}};
   WorkspaceLock lock;
   std::string error;
-  EXPECT_EQ(lock.Acquire(ws, 0, &error), WorkspaceLock::Result::Failed);
+  EXPECT_EQ(Outcome(lock.Acquire(ws, 0), &error), Got::Failed);
   EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(d.File("nowhere")));
 }

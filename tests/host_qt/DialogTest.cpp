@@ -320,8 +320,9 @@ TEST(SizControl, PlacementIsRememberedInTheWorkspace) {
     dlg.MoveWindow(40, 50, 420, 310);
     dlg.DestroyWindow();
   }
-  host::WindowPlacement p;
-  ASSERT_TRUE(host::ReadWindowPlacement(ws, kMenuDialog, &p));
+  const std::optional<host::WindowPlacement> kept = host::ReadWindowPlacement(ws, kMenuDialog);
+  ASSERT_TRUE(kept.has_value());
+  const host::WindowPlacement& p = *kept;
   EXPECT_EQ(p.m_nLeft, 40);
   EXPECT_EQ(p.m_nTop, 50);
   EXPECT_EQ(p.m_nWidth, 420);
@@ -357,8 +358,7 @@ TEST(SizControl, MalformedPlacementsReadAsNone) {
     SCOPED_TRACE(c.name);
     testsupport::WriteFile(ws.HostSettingsPath(),
                            std::string("[Placement]\r\nDialog7=") + c.value + "\r\n");
-    host::WindowPlacement p;
-    EXPECT_FALSE(host::ReadWindowPlacement(ws, 7, &p));
+    EXPECT_FALSE(host::ReadWindowPlacement(ws, 7).has_value());
   }
 }
 

@@ -120,13 +120,10 @@ TEST(QtFileDialog, ResponderChoosesOrCancels) {
         return answer;
       });
   host_qt::QtFileDialog dialog;
-  std::string path = "stale";
-  EXPECT_TRUE(dialog.ChooseOpenFile(s, &path));
-  EXPECT_EQ(path, "/tmp/JSIM_ANT.001");
+  EXPECT_EQ(dialog.ChooseOpenFile(s), std::optional<std::string>("/tmp/JSIM_ANT.001"));
   answer.reset();
   EXPECT_EQ(host_qt::ChooseOpenFileQt(s, nullptr), std::nullopt);
-  EXPECT_FALSE(dialog.ChooseOpenFile(s, &path));
-  EXPECT_EQ(path, "");
+  EXPECT_EQ(dialog.ChooseOpenFile(s), std::nullopt);
   EXPECT_EQ(titles, (std::vector<std::string>{"開く", "開く", "開く"}));
 }
 

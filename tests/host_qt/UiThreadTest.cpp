@@ -114,8 +114,7 @@ TEST(UiThread, TestDoublesTakeCallsFromSeveralThreads) {
       for (int i = 0; i < 50; ++i) {
         box.Show("x", host::MB_OKCANCEL);
         files.Cancel();
-        std::string path;
-        files.ChooseOpenFile({}, &path);
+        (void)files.ChooseOpenFile({});
         progress.SetPos(i);
       }
     });

@@ -19,9 +19,9 @@ using testsupport::StoreContent;
 namespace {
 
 std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(platform::Utf8ToCp932(utf8, &out)) << utf8;
-  return out;
+  const auto out = platform::Utf8ToCp932(utf8);
+  EXPECT_TRUE(out.ok()) << utf8;
+  return out ? *out : std::string();
 }
 template <size_t N>
 std::string Utf8(const char (&field)[N]) {

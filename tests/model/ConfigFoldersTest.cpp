@@ -31,8 +31,7 @@ struct RegFixture {
   }
   std::optional<std::string> RegValue(const char* key, const char* name) {
     platform::RegistryFile reg;
-    std::string error;
-    reg.Load(state.m_ws.RegistryPath(), &error);
+    (void)reg.Load(state.m_ws.RegistryPath());
     auto v = reg.QueryValue(key, name);
     if (!v) return std::nullopt;
     return v->data;

@@ -24,12 +24,12 @@ class Cp932RoundTrip : public testing::TestWithParam<TextCase> {};
 TEST_P(Cp932RoundTrip, ConvertsBothWays) {
   const TextCase& row = GetParam();
   EXPECT_EQ(platform::Cp932ToUtf8(row.cp932), row.utf8);
-  std::string strict = "stale";
-  EXPECT_TRUE(platform::StrictCp932ToUtf8(row.cp932, &strict));
-  EXPECT_EQ(strict, row.utf8);
-  std::string back;
-  ASSERT_TRUE(platform::Utf8ToCp932(row.utf8, &back));
-  EXPECT_EQ(back, row.cp932);
+  const auto strict = platform::StrictCp932ToUtf8(row.cp932);
+  EXPECT_TRUE(strict.ok());
+  EXPECT_EQ(strict ? *strict : "stale", row.utf8);
+  const auto back = platform::Utf8ToCp932(row.utf8);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, row.cp932);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,12 +58,12 @@ TEST(Cp932, ConvertsTextLongerThanOneBuffer) {
         "A";
   }
   EXPECT_EQ(platform::Cp932ToUtf8(cp932), utf8);
-  std::string strict;
-  EXPECT_TRUE(platform::StrictCp932ToUtf8(cp932, &strict));
-  EXPECT_EQ(strict, utf8);
-  std::string back;
-  ASSERT_TRUE(platform::Utf8ToCp932(utf8, &back));
-  EXPECT_EQ(back, cp932);
+  const auto strict = platform::StrictCp932ToUtf8(cp932);
+  EXPECT_TRUE(strict.ok());
+  EXPECT_EQ(strict ? *strict : "", utf8);
+  const auto back = platform::Utf8ToCp932(utf8);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, cp932);
 }
 
 class Cp932InvalidBytes : public testing::TestWithParam<TextCase> {};
@@ -77,9 +77,9 @@ TEST_P(Cp932InvalidBytes, BecomeOneReplacementEachAndConversionGoesOn) {
 // came before it is all that the lenient result holds before its first replacement character.
 TEST_P(Cp932InvalidBytes, AreRefusedByTheStrictConversionWhichKeepsWhatCameBefore) {
   const std::string& utf8 = GetParam().utf8;
-  std::string out = "stale";
-  EXPECT_FALSE(platform::StrictCp932ToUtf8(GetParam().cp932, &out));
-  EXPECT_EQ(out, utf8.substr(0, utf8.find("\uFFFD")));
+  const auto strict = platform::StrictCp932ToUtf8(GetParam().cp932);
+  EXPECT_FALSE(strict.ok());
+  EXPECT_EQ(strict ? "stale" : strict.code().m_strConverted, utf8.substr(0, utf8.find("\uFFFD")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,9 +104,9 @@ struct BadUtf8Case {
 class Cp932Refusal : public testing::TestWithParam<BadUtf8Case> {};
 
 TEST_P(Cp932Refusal, IsFalseAndKeepsWhatWasConvertedBefore) {
-  std::string out = "stale";
-  EXPECT_FALSE(platform::Utf8ToCp932(GetParam().utf8, &out));
-  EXPECT_EQ(out, "OK");
+  const auto back = platform::Utf8ToCp932(GetParam().utf8);
+  EXPECT_FALSE(back.ok());
+  EXPECT_EQ(back ? "stale" : back.code().m_strConverted, "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cp932, Cp932Refusal,
@@ -129,9 +129,9 @@ TEST(Cp932, GivesTheSameResultsFromManyThreadsAtOnce) {
   for (size_t t = 0; t < failures.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 2000; ++i) {
-        std::string back;
         if (platform::Cp932ToUtf8(cp932) != expected) ++failures[t];
-        if (!platform::Utf8ToCp932("\u2460\uFF5E", &back) || back != "\x87\x40\x81\x60") {
+        const auto back = platform::Utf8ToCp932("\u2460\uFF5E");
+        if (!back || *back != "\x87\x40\x81\x60") {
           ++failures[t];
         }
       }

@@ -52,15 +52,17 @@ TEST(FileIo, WriteThenReadKeepsEveryByte) {
   const std::string path = dir.File("bin.dat");
   std::string bytes = "a\0b\r\n\x81\xff"s;
   bytes += std::string(200000, 'z');  // more than one read chunk
-  std::string error;
-  ASSERT_TRUE(WriteFileAtomic(path, bytes, &error)) << error;
-  std::string back;
-  ASSERT_TRUE(ReadWholeFile(path, &back, &error)) << error;
-  EXPECT_EQ(back, bytes);
+  const Result<> written = WriteFileAtomic(path, bytes);
+  ASSERT_TRUE(written.ok()) << written.message();
+  Result<std::string> back = ReadWholeFile(path);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(*back, bytes);
 
-  ASSERT_TRUE(WriteFileAtomic(path, "", &error)) << error;
-  ASSERT_TRUE(ReadWholeFile(path, &back, &error)) << error;
-  EXPECT_EQ(back, "");
+  const Result<> emptied = WriteFileAtomic(path, "");
+  ASSERT_TRUE(emptied.ok()) << emptied.message();
+  back = ReadWholeFile(path);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(*back, "");
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"bin.dat"});
 }
 
@@ -80,8 +82,10 @@ TEST(FileIo, ReadFailuresNameTheFileAndTheCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out = "untouched";
-    std::string error;
-    EXPECT_FALSE(ReadWholeFile(c.path, &out, &error));
+    const Result<std::string> read = ReadWholeFile(c.path);
+    EXPECT_FALSE(read.ok());
+    if (read.ok()) out = *read;
+    const std::string error = read.ok() ? std::string() : read.message();
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     EXPECT_EQ(out, "untouched");
@@ -122,8 +126,10 @@ TEST(FileIo, OnlyRegularFilesOfABoundedSizeAreReadWhole) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.file);
     std::string out = "untouched";
-    std::string error;
-    EXPECT_EQ(ReadWholeFile(path, &out, &error), c.bRead) << error;
+    const Result<std::string> read = ReadWholeFile(path);
+    const std::string error = read.ok() ? std::string() : read.message();
+    EXPECT_EQ(read.ok(), c.bRead) << error;
+    if (read.ok()) out = *read;
     if (c.bRead) {
       EXPECT_EQ(out, "[a]\r\n");
     } else {
@@ -131,16 +137,16 @@ TEST(FileIo, OnlyRegularFilesOfABoundedSizeAreReadWhole) {
       EXPECT_NE(error.find("cannot read " + path + ": "), std::string::npos) << error;
       EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     }
-    std::string checkError;
-    EXPECT_EQ(CheckWholeFile(path, &checkError), c.bChecked) << checkError;
+    const Result<> checked = CheckWholeFile(path);
+    const std::string checkError = checked.ok() ? std::string() : checked.message();
+    EXPECT_EQ(checked.ok(), c.bChecked) << checkError;
     if (!c.bChecked) {
       EXPECT_EQ(checkError, error);
     }
     // The file that a write is about to replace obeys the same limit.
-    bool bExisted = false;
-    std::string replaceError;
-    const bool bReplaceOk = ReadFileToReplace(path, &out, &bExisted, &replaceError);
-    EXPECT_EQ(bReplaceOk, c.bReplaced) << replaceError;
+    const Result<FileToReplace> replaced = ReadFileToReplace(path);
+    const bool bReplaceOk = replaced.ok();
+    EXPECT_EQ(bReplaceOk, c.bReplaced) << (bReplaceOk ? std::string() : replaced.message());
   }
 }
 
@@ -175,8 +181,8 @@ TEST(FileIo, WriteRemovesTemporariesOfItsFileWhoseWriterIsGone) {
       {"not a temporary's shape", ".data.ini." + deadId + ".keep", false},
   };
   for (const Case& c : cases) WriteFile(dir.File(c.file), "left behind");
-  std::string error;
-  EXPECT_TRUE(WriteFileAtomic(dir.File("data.ini"), "[a]\r\n", &error)) << error;
+  const Result<> written = WriteFileAtomic(dir.File("data.ini"), "[a]\r\n");
+  EXPECT_TRUE(written.ok()) << written.message();
   kill(live, SIGKILL);
   waitpid(live, nullptr, 0);
   for (const Case& c : cases) {
@@ -188,15 +194,16 @@ TEST(FileIo, WriteRemovesTemporariesOfItsFileWhoseWriterIsGone) {
 
 TEST(FileIo, WriteKeepsTheOldPermissionBits) {
   TempDir dir;
-  std::string error;
   const std::string fresh = dir.File("fresh.ini");
-  ASSERT_TRUE(WriteFileAtomic(fresh, "a", &error, 0600)) << error;
+  const Result<> freshWritten = WriteFileAtomic(fresh, "a", 0600);
+  ASSERT_TRUE(freshWritten.ok()) << freshWritten.message();
   EXPECT_EQ(ModeOf(fresh), 0600u) << "a new file gets newFileMode";
 
   const std::string old = dir.File("old.ini");
   WriteFile(old, "old");
   ASSERT_EQ(chmod(old.c_str(), 0640), 0);
-  ASSERT_TRUE(WriteFileAtomic(old, "new", &error, 0600)) << error;
+  const Result<> oldWritten = WriteFileAtomic(old, "new", 0600);
+  ASSERT_TRUE(oldWritten.ok()) << oldWritten.message();
   EXPECT_EQ(ModeOf(old), 0640u) << "an existing file keeps its bits";
   EXPECT_EQ(ReadFile(old), "new");
 }
@@ -219,8 +226,9 @@ TEST(FileIo, FailedWriteLeavesTheOldFileAndNoTemporary) {
   const std::vector<std::string> before = FolderEntries(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomic(c.path, "new", &error));
+    const Result<> written = WriteFileAtomic(c.path, "new");
+    EXPECT_FALSE(written.ok());
+    const std::string error = written.ok() ? std::string() : written.message();
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.cause), std::string::npos) << error;
   }
@@ -239,7 +247,9 @@ TEST(FileIo, ShortWriteLeavesTheOldFile) {
   // SIGXFSZ ignored: the write gets EFBIG instead of the child being killed.
   const testsupport::ChildOutcome child =
       testsupport::RunInChild({.fileSizeLimit = 4096}, [&](std::string& error) {
-        return WriteFileAtomic(path, std::string(100000, 'n'), &error) ? 1 : 0;
+        const Result<> written = WriteFileAtomic(path, std::string(100000, 'n'));
+        if (!written) error = written.message();
+        return written ? 1 : 0;
       });
   ASSERT_LT(child.exitCode, 126) << "the child did not run to its end";
   EXPECT_EQ(child.exitCode, 0) << "the cut-short write reported success";
@@ -295,8 +305,8 @@ TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
     AtomicWriteOptions options;
     options.m_nNewFileMode = c.newMode;
     options.m_rule = c.rule;
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
+    const Result<> wrote = WriteFileAtomic(path, "new", options);
+    ASSERT_TRUE(wrote.ok()) << wrote.message();
 
     const TreeEntry written = EntryOf(path);
     EXPECT_TRUE(written.IsFile()) << "the link is replaced by a regular file";
@@ -345,7 +355,9 @@ TEST(FileIo, WriteGivesBitsByRuleWhateverTheUmask) {
       bool bWritten = false;
       {
         const ScopedUmask scoped(mask);
-        bWritten = WriteFileAtomic(path, "new", &error, options);
+        const Result<> written = WriteFileAtomic(path, "new", options);
+        bWritten = written.ok();
+        if (!written) error = written.message();
       }
       ASSERT_TRUE(bWritten) << error;
       EXPECT_EQ(EntryOf(path).mode, c.expectedMode);
@@ -382,8 +394,8 @@ TEST(FileIo, WriteKeepsTheOwnerOnlyOfAPlainOldFile) {
     }
     AtomicWriteOptions options;
     options.m_bKeepOwner = c.bKeepOwner;
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomic(path, "new", &error, options)) << error;
+    const Result<> written = WriteFileAtomic(path, "new", options);
+    ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(EntryOf(path).uid, c.expectedUid);
     if (c.bHardLinked) {
       EXPECT_EQ(ReadFile(other), "old") << "the other name keeps the old inode";
@@ -417,15 +429,14 @@ TEST(FileIo, ReadFileToReplaceNeverFollowsALinkNorWaitsForAFifo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string bytes = "untouched";
-    bool bExisted = true;
-    std::string error;
     const std::string path = dir.File(c.file);
-    EXPECT_EQ(ReadFileToReplace(path, &bytes, &bExisted, &error), c.bOk) << error;
-    if (c.bOk) {
-      EXPECT_EQ(bExisted, c.bExisted);
-      EXPECT_EQ(bytes, c.bytes);
-    } else {
+    const Result<FileToReplace> replaced = ReadFileToReplace(path);
+    const std::string error = replaced.ok() ? std::string() : replaced.message();
+    EXPECT_EQ(replaced.ok(), c.bOk) << error;
+    if (c.bOk && replaced.ok()) {
+      EXPECT_EQ(replaced->m_bExisted, c.bExisted);
+      EXPECT_EQ(replaced->m_strBytes, c.bytes);
+    } else if (!c.bOk) {
       EXPECT_NE(error.find(path), std::string::npos) << error;
     }
   }
@@ -454,7 +465,9 @@ TEST(MakeFolders, GivesExactlyTheModeToWhatItCreates) {
       bool bMade = false;
       {
         const ScopedUmask scoped(mask);
-        bMade = MakeFolders(dir.File(c.path), c.mode, &error);
+        const Result<> made = MakeFolders(dir.File(c.path), c.mode);
+        bMade = made.ok();
+        if (!made) error = made.message();
       }
       ASSERT_TRUE(bMade) << error;
       for (const auto& [folder, bits] : c.expected) {
@@ -463,7 +476,8 @@ TEST(MakeFolders, GivesExactlyTheModeToWhatItCreates) {
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
         EXPECT_EQ(st.st_mode & 07777, bits) << folder;
       }
-      EXPECT_TRUE(MakeFolders(dir.File(c.path), c.mode, &error)) << "made again: " << error;
+      const Result<> again = MakeFolders(dir.File(c.path), c.mode);
+      EXPECT_TRUE(again.ok()) << "made again: " << (again.ok() ? std::string() : again.message());
     }
   }
 }
@@ -484,12 +498,52 @@ TEST(MakeFolders, FailsNamingWhatIsNoFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(MakeFolders(dir.File(c.path), 0755, &error));
+    const Result<> made = MakeFolders(dir.File(c.path), 0755);
+    EXPECT_FALSE(made.ok());
+    const std::string error = made.ok() ? std::string() : made.message();
     EXPECT_NE(error.find(dir.File(c.named)), std::string::npos) << error;
   }
   EXPECT_EQ(ReadFile(dir.File("plain")), "x");
   EXPECT_FALSE(std::filesystem::exists(dir.File("none"))) << "nothing made where a link points";
+}
+
+// A failed copy says which side failed and why, so that its caller names the right file.
+TEST(CopyAll, TellsAFailedReadFromAFailedWrite) {
+  TempDir dir;
+  WriteFile(dir.File("plain"), "some bytes");
+  struct Case {
+    const char* name;
+    std::string from;  // opened for reading
+    std::string to;    // opened for writing
+    bool bOk;
+    bool bReadFailed;
+    std::errc err;
+  };
+  const Case cases[] = {
+      {"file to file", dir.File("plain"), dir.File("copy"), true, false, std::errc{}},
+      {"a folder read", dir.Path().string(), dir.File("copy"), false, true,
+       std::errc::is_a_directory},
+      {"a full device written", dir.File("plain"), "/dev/full", false, false,
+       std::errc::no_space_on_device},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int in = open(c.from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(c.to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    const Result<void, CopyFailure> copied = CopyAll(in, out);
+    close(in);
+    close(out);
+    ASSERT_EQ(copied.ok(), c.bOk);
+    if (c.bOk) {
+      EXPECT_EQ(ReadFile(c.to), "some bytes");
+      continue;
+    }
+    EXPECT_EQ(copied.code().m_bReadFailed, c.bReadFailed);
+    EXPECT_EQ(copied.code().m_err, c.err);
+    EXPECT_EQ(copied.message(), std::strerror(static_cast<int>(c.err)));
+  }
 }
 
 }  // namespace

@@ -364,8 +364,8 @@ TEST(PrivateProfile, WritesFollowThePerKeyRules) {
       EXPECT_TRUE(ApplyWrite(op, single));
       ApplyBatch(op, &writer);
     }
-    std::string error;
-    ASSERT_TRUE(writer.Commit(&error)) << error;
+    const Result<> committed = writer.Commit();
+    ASSERT_TRUE(committed.ok()) << committed.message();
     EXPECT_EQ(ReadFile(single), c.expected) << "single writes";
     EXPECT_EQ(ReadFile(batch), c.expected) << "batch writer";
   }
@@ -458,8 +458,8 @@ TEST(PrivateProfileBatchWriter, EqualsSingleWritesByteForByte) {
       ASSERT_TRUE(ApplyWrite(op, single));
       ApplyBatch(op, &writer);
     }
-    std::string error;
-    ASSERT_TRUE(writer.Commit(&error)) << error;
+    const Result<> committed = writer.Commit();
+    ASSERT_TRUE(committed.ok()) << committed.message();
     const std::string expected = ReadFile(single);
     ASSERT_EQ(ReadFile(batch), expected);
 
@@ -486,8 +486,9 @@ TEST(PrivateProfileBatchWriter, CommitFailureNamesTheFile) {
   const std::string path = dir.File("plain/t.ini");  // a regular file where a folder should be
   IniBatchWriter writer(path);
   writer.WriteString("a", "k", "v");
-  std::string error;
-  EXPECT_FALSE(writer.Commit(&error));
+  const Result<> committed = writer.Commit();
+  EXPECT_FALSE(committed.ok());
+  const std::string error = committed.ok() ? std::string() : committed.message();
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_FALSE(WritePrivateProfileString("a", "k", "v", path));
 }
@@ -505,9 +506,9 @@ TEST(PrivateProfileBatchWriter, KeepsAFileItCouldNotRead) {
       testsupport::RunInChild({.bAsNobody = true}, [&](std::string&) {
         IniBatchWriter writer(path);
         writer.WriteString("b", "k", "2");
-        std::string error;
-        if (writer.Commit(&error)) return 11;
-        if (error.find(path) == std::string::npos) return 12;
+        const Result<> committed = writer.Commit();
+        if (committed) return 11;
+        if (committed.message().find(path) == std::string::npos) return 12;
         if (WritePrivateProfileString("b", "k", "2", path)) return 13;
         return 0;
       });
@@ -538,8 +539,8 @@ TEST(PrivateProfileBatchWriter, ReplacesALinkWithoutReadingItsTarget) {
     if (c.bBatch) {
       IniBatchWriter writer(path);
       writer.WriteString("b", "k", "2");
-      std::string error;
-      ASSERT_TRUE(writer.Commit(&error)) << error;
+      const Result<> committed = writer.Commit();
+      ASSERT_TRUE(committed.ok()) << committed.message();
     } else {
       ASSERT_TRUE(WritePrivateProfileString("b", "k", "2", path));
     }

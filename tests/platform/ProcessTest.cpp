@@ -174,8 +174,8 @@ TEST(Process, DetachedProgramRunsOnAfterSpawnReturns) {
   const std::string script =
       "i=0; while [ ! -e \"$0\" ]; do i=$((i+1)); [ $i -gt 2000 ] && { echo gave-up > \"$1\"; "
       "exit 1; }; sleep 0.01; done; echo ran > \"$1\"";
-  std::string error;
-  ASSERT_TRUE(platform::SpawnDetached({"/bin/sh", "-c", script, go, done}, &error)) << error;
+  const platform::Result<> spawned = platform::SpawnDetached({"/bin/sh", "-c", script, go, done});
+  ASSERT_TRUE(spawned.ok()) << spawned.message();
   testsupport::WriteFile(go, "");
   for (int i = 0; i < 3000 && ReadFile(done) != "ran\n"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -184,12 +184,13 @@ TEST(Process, DetachedProgramRunsOnAfterSpawnReturns) {
 }
 
 TEST(Process, DetachedProgramThatCannotStartIsAnError) {
-  std::string error;
-  EXPECT_FALSE(platform::SpawnDetached({"/nonexistent/antcorr-program", "x"}, &error));
+  const platform::Result<> missing = platform::SpawnDetached({"/nonexistent/antcorr-program", "x"});
+  EXPECT_FALSE(missing.ok());
+  const std::string error = missing.ok() ? std::string() : missing.message();
   EXPECT_NE(error.find("/nonexistent/antcorr-program"), std::string::npos) << error;
-  error.clear();
-  EXPECT_FALSE(platform::SpawnDetached({}, &error));
-  EXPECT_FALSE(error.empty());
+  const platform::Result<> empty = platform::SpawnDetached({});
+  EXPECT_FALSE(empty.ok());
+  EXPECT_FALSE(empty.ok() || empty.message().empty());
 }
 
 TEST(Process, ExecutableDirIsTheFolderOfTheRunningProgram) {

@@ -24,6 +24,12 @@ constexpr const char* kHeader = "Windows Registry Editor Version 5.00\r\n";
 
 std::string Fixture(const std::string& name) { return testsupport::FixturePath("platform", name); }
 
+// Whether r succeeded; its message into *error (optional) when it did not.
+bool Succeeded(const platform::Result<>& r, std::string* error) {
+  if (!r && error != nullptr) *error = r.message();
+  return r.ok();
+}
+
 // A copy of a fixture in a temporary folder, loaded.
 struct LoadedCopy {
   TempDir dir;
@@ -34,7 +40,7 @@ struct LoadedCopy {
 
   explicit LoadedCopy(const std::string& fixture) {
     WriteFile(path, ReadFile(Fixture(fixture)));
-    loaded = reg.Load(path, &error);
+    loaded = Succeeded(reg.Load(path), &error);
   }
 };
 
@@ -75,7 +81,7 @@ std::string WithCrlf(const std::string& bytes) {
 TEST(RegistryFile, UnchangedFileIsWrittenBackByteForByte) {
   LoadedCopy copy("reg_export.reg");
   ASSERT_TRUE(copy.loaded) << copy.error;
-  ASSERT_TRUE(copy.reg.Save(&copy.error)) << copy.error;
+  ASSERT_TRUE(Succeeded(copy.reg.Save(), &copy.error)) << copy.error;
   EXPECT_EQ(ReadFile(copy.path), ReadFile(Fixture("reg_export.reg")));
 }
 
@@ -88,7 +94,7 @@ TEST(RegistryFile, EditsInPlaceAppendAndKeepOtherKindsAndHives) {
   EXPECT_TRUE(reg.SetTextValue(kShare, "Version", "2.1"));                    // new: end of its key
   EXPECT_TRUE(reg.SetTextValue("Software\\Korvane\\Share\\alpha", "c", "30"));
   EXPECT_TRUE(reg.SetTextValue("Software\\Korvane\\New\\Sub", "Path", "C:\\x \"y\""));
-  ASSERT_TRUE(reg.Save(&copy.error)) << copy.error;
+  ASSERT_TRUE(Succeeded(reg.Save(), &copy.error)) << copy.error;
 
   EXPECT_EQ(ReadFile(copy.path), ReadFile(Fixture("reg_export_edited.reg")));
 }
@@ -140,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, RegistryNames,
 TEST(RegistryFile, FoldsOnlyAsciiLettersInNames) {
   TempDir dir;
   platform::RegistryFile reg;
-  ASSERT_TRUE(reg.Load(dir.File("registry.reg"), nullptr));
+  ASSERT_TRUE(Succeeded(reg.Load(dir.File("registry.reg")), nullptr));
   ASSERT_TRUE(reg.SetTextValue(kShare, "\u00C4rger", "upper"));
   ASSERT_TRUE(reg.SetTextValue(kShare, "\u00E4rger", "lower"));
   EXPECT_EQ(Text(reg, kShare, "\u00C4RGER"), "upper");
@@ -177,7 +183,7 @@ TEST(RegistryFile, SubkeyLinesImplyTheirParentsAndRepeatedKeysMerge) {
   EXPECT_EQ(Text(reg, beta, "x"), "one");
 
   ASSERT_TRUE(reg.SetTextValue(kShare, "Added", "1"));
-  ASSERT_TRUE(reg.Save(&copy.error)) << copy.error;
+  ASSERT_TRUE(Succeeded(reg.Save(), &copy.error)) << copy.error;
   std::string saved = ReadFile(copy.path);
   // The implied key gets its own key line at the end; its parents stay implied.
   EXPECT_EQ(saved, ReadFile(Fixture("reg_scattered_keys.reg")) +
@@ -189,7 +195,7 @@ TEST(RegistryFile, MissingFileIsEmptyAndSaveCreatesItWithParentKeys) {
   const std::string path = dir.File("registry.reg");
   platform::RegistryFile reg;
   std::string error;
-  ASSERT_TRUE(reg.Load(path, &error)) << error;
+  ASSERT_TRUE(Succeeded(reg.Load(path), &error)) << error;
   EXPECT_EQ(reg.Path(), path);
   EXPECT_FALSE(reg.KeyExists("Software"));
   EXPECT_EQ(reg.EnumKey("", 0), std::nullopt);
@@ -197,7 +203,7 @@ TEST(RegistryFile, MissingFileIsEmptyAndSaveCreatesItWithParentKeys) {
   ASSERT_TRUE(reg.CreateKey(kShare));
   ASSERT_TRUE(reg.SetTextValue(kShare, "", "default"));
   ASSERT_TRUE(reg.SetTextValue(kShare, "Path", "/x"));
-  ASSERT_TRUE(reg.Save(&error)) << error;
+  ASSERT_TRUE(Succeeded(reg.Save(), &error)) << error;
   EXPECT_EQ(ReadFile(path), std::string(kHeader) +
                                 "\r\n"
                                 "[HKEY_LOCAL_MACHINE\\Software]\r\n"
@@ -225,14 +231,14 @@ TEST_P(RegistryEscapes, RoundTripThroughTheFile) {
   std::string error;
   {
     platform::RegistryFile reg;
-    ASSERT_TRUE(reg.Load(path, &error)) << error;
+    ASSERT_TRUE(Succeeded(reg.Load(path), &error)) << error;
     ASSERT_TRUE(reg.SetTextValue(kShare, "V", row.text));
-    ASSERT_TRUE(reg.Save(&error)) << error;
+    ASSERT_TRUE(Succeeded(reg.Save(), &error)) << error;
   }
   EXPECT_NE(ReadFile(path).find("\r\n" + row.written + "\r\n"), std::string::npos)
       << ReadFile(path);
   platform::RegistryFile reg;
-  ASSERT_TRUE(reg.Load(path, &error)) << error;
+  ASSERT_TRUE(Succeeded(reg.Load(path), &error)) << error;
   EXPECT_EQ(Text(reg, kShare, "V"), row.text);
 }
 
@@ -254,12 +260,12 @@ TEST(RegistryFile, EscapedNamesRoundTrip) {
   TempDir dir;
   const std::string path = dir.File("registry.reg");
   platform::RegistryFile reg;
-  ASSERT_TRUE(reg.Load(path, nullptr));
+  ASSERT_TRUE(Succeeded(reg.Load(path), nullptr));
   ASSERT_TRUE(reg.SetTextValue(kShare, "a\\\"b", "1"));
   ASSERT_TRUE(reg.SetTextValue(kShare, "@", "not the default"));
-  ASSERT_TRUE(reg.Save(nullptr));
+  ASSERT_TRUE(Succeeded(reg.Save(), nullptr));
   platform::RegistryFile again;
-  ASSERT_TRUE(again.Load(path, nullptr));
+  ASSERT_TRUE(Succeeded(again.Load(path), nullptr));
   EXPECT_EQ(ValueNames(again, kShare), (std::vector<std::string>{"a\\\"b", "@"}));
   EXPECT_EQ(again.QueryValue(kShare, ""), std::nullopt);  // "@" is a name, not the default
 }
@@ -279,7 +285,7 @@ TEST_P(RegistryRefusedWrites, LeaveTheRegistryUnchanged) {
   LoadedCopy copy("reg_export.reg");
   ASSERT_TRUE(copy.loaded) << copy.error;
   EXPECT_FALSE(copy.reg.SetTextValue(row.key, row.value, row.text));
-  ASSERT_TRUE(copy.reg.Save(&copy.error)) << copy.error;
+  ASSERT_TRUE(Succeeded(copy.reg.Save(), &copy.error)) << copy.error;
   EXPECT_EQ(ReadFile(copy.path), ReadFile(Fixture("reg_export.reg")));
 }
 
@@ -303,7 +309,7 @@ TEST(RegistryFile, CreateKeyRefusesEmptyPathAndKeepsExistingKeys) {
   ASSERT_TRUE(copy.loaded) << copy.error;
   EXPECT_FALSE(copy.reg.CreateKey(""));
   EXPECT_TRUE(copy.reg.CreateKey("SOFTWARE\\korvane\\share\\ZETA"));  // exists: no new line
-  ASSERT_TRUE(copy.reg.Save(&copy.error)) << copy.error;
+  ASSERT_TRUE(Succeeded(copy.reg.Save(), &copy.error)) << copy.error;
   EXPECT_EQ(ReadFile(copy.path), ReadFile(Fixture("reg_export.reg")));
 }
 
@@ -335,7 +341,7 @@ TEST(RegistryFile, FailedSaveLeavesTheOldFile) {
   bool bSaved = true;
   {
     FileSizeLimit limit(4096);
-    bSaved = copy.reg.Save(&copy.error);
+    bSaved = Succeeded(copy.reg.Save(), &copy.error);
   }
   EXPECT_FALSE(bSaved);
   EXPECT_NE(copy.error.find(copy.path), std::string::npos) << copy.error;
@@ -346,11 +352,11 @@ TEST(RegistryFile, SaveToAFolderFailsWithAnError) {
   TempDir dir;
   const std::string path = dir.File("registry.reg");
   platform::RegistryFile reg;
-  ASSERT_TRUE(reg.Load(path, nullptr));
+  ASSERT_TRUE(Succeeded(reg.Load(path), nullptr));
   ASSERT_TRUE(reg.SetTextValue(kShare, "V", "1"));
   std::filesystem::create_directory(path);  // a folder where the file should go
   std::string error;
-  EXPECT_FALSE(reg.Save(&error));
+  EXPECT_FALSE(Succeeded(reg.Save(), &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(path));
 }
@@ -367,7 +373,7 @@ TEST_P(RegistryRefusedFiles, AreNotLoadedNorOverwritten) {
   EXPECT_FALSE(copy.loaded);
   EXPECT_NE(copy.error.find(copy.path), std::string::npos) << copy.error;
   // A refused file must not be replaced by an empty registry.
-  EXPECT_FALSE(copy.reg.SetTextValue(kShare, "V", "x") && copy.reg.Save(nullptr));
+  EXPECT_FALSE(copy.reg.SetTextValue(kShare, "V", "x") && Succeeded(copy.reg.Save(), nullptr));
   EXPECT_EQ(ReadFile(copy.path), ReadFile(Fixture(GetParam().fixture)));
 }
 
@@ -383,7 +389,7 @@ TEST(RegistryFile, FolderInsteadOfFileIsRefused) {
   TempDir dir;
   platform::RegistryFile reg;
   std::string error;
-  EXPECT_FALSE(reg.Load(dir.Path().string(), &error));
+  EXPECT_FALSE(Succeeded(reg.Load(dir.Path().string()), &error));
   EXPECT_NE(error.find(dir.Path().string()), std::string::npos) << error;
 }
 
@@ -406,13 +412,13 @@ TEST_P(RegistryMalformed, LinesAreSkippedOnReadAndKeptOnWrite) {
   WriteFile(path, bytes);
   platform::RegistryFile reg;
   std::string error;
-  ASSERT_TRUE(reg.Load(path, &error)) << error;
+  ASSERT_TRUE(Succeeded(reg.Load(path), &error)) << error;
   EXPECT_EQ(Text(reg, row.key, "Good"), row.good);
   EXPECT_EQ(ValueNames(reg, kShare), row.values);
   size_t nKeys = 0;  // enumerating must not trip over them either
   while (reg.EnumKey("", nKeys)) ++nKeys;
 
-  ASSERT_TRUE(reg.Save(&error)) << error;
+  ASSERT_TRUE(Succeeded(reg.Save(), &error)) << error;
   EXPECT_EQ(ReadFile(path), WithCrlf(bytes));
 }
 

@@ -30,9 +30,9 @@ int32_t Take(platform::Result<GnssInfo> r, GnssInfo& got, std::string* why = nul
 std::string Data(const char* name) { return testsupport::FixturePath("update", name); }
 
 std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(platform::Utf8ToCp932(utf8, &out)) << utf8;
-  return out;
+  const auto out = platform::Utf8ToCp932(utf8);
+  EXPECT_TRUE(out.ok()) << utf8;
+  return out ? *out : std::string();
 }
 
 // Every field named, so that a failure says which one differs.

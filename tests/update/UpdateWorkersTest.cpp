@@ -231,8 +231,9 @@ TEST_F(UpdateWorkers, AFailedJsimDownloadSkipsTheAntennaUpdate) {
 }
 
 TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
-  std::string so;
-  ASSERT_TRUE(platform::Utf8ToCp932("ソフト.001", &so));  // second bytes 0x5C
+  const auto cp932 = platform::Utf8ToCp932("ソフト.001");
+  ASSERT_TRUE(cp932.ok());  // second bytes 0x5C
+  const std::string& so = *cp932;
   struct Case {
     const char* name;
     std::string folder;

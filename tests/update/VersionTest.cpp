@@ -27,9 +27,9 @@ namespace {
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 std::string Cp932(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(platform::Utf8ToCp932(utf8, &out)) << utf8;
-  return out;
+  const auto out = platform::Utf8ToCp932(utf8);
+  EXPECT_TRUE(out.ok()) << utf8;
+  return out ? *out : std::string();
 }
 
 constexpr const char* kRegHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -174,8 +174,8 @@ TEST(UninstallInfo, FindsTheProductAsTheRegistryListsIt) {
     TempDir dir;
     WriteFile(dir.File("registry.reg"), std::string(kRegHeader) + c.reg);
     platform::RegistryFile reg;
-    std::string error;
-    ASSERT_TRUE(reg.Load(dir.File("registry.reg"), &error)) << c.name << ": " << error;
+    const platform::Result<> loaded = reg.Load(dir.File("registry.reg"));
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << (loaded.ok() ? "" : loaded.message());
     update::CUninstallInfo info(reg);
     info.Search();
     EXPECT_EQ(info.m_bFound, c.found) << c.name;
