@@ -147,7 +147,9 @@ TEST(UnchangedFiles, WhatCountsAsAlreadyHeld) {
       const std::string target = c.bLink ? dir.File("target.pcv") : held;
       testsupport::WriteFile(target, c.content);
       chmod(target.c_str(), c.mode);
-      if (c.bLink) ASSERT_EQ(symlink(target.c_str(), held.c_str()), 0);
+      if (c.bLink) {
+        ASSERT_EQ(symlink(target.c_str(), held.c_str()), 0);
+      }
     }
     EXPECT_EQ(FileHoldsBytes(held, "pcv\r\n"), c.bHeld);
 
@@ -164,6 +166,8 @@ TEST(UnchangedFiles, WhatCountsAsAlreadyHeld) {
     ASSERT_TRUE(copied.ok()) << copied.message();
     EXPECT_EQ(*copied == CopyOutcome::kKept, c.bHeld);
     // A copy after a comparison that failed half way still has every byte of the source.
-    if (!c.bHeld) EXPECT_EQ(ReadFile(copyTo), "pcv\r\n");
+    if (!c.bHeld) {
+      EXPECT_EQ(ReadFile(copyTo), "pcv\r\n");
+    }
   }
 }
