@@ -1,9 +1,18 @@
 // The PCV export of large antenna tables: the staged export through the real helper (antenna.ini,
-// one PCV table file per antenna, the store save and the move), and the antenna.ini writer
-// alone in its one-write form against the per-key writes it reproduces.
+// one PCV table file per antenna, the store save and the move); a first export into an empty
+// custom folder against a repeated one with nothing changed and one with a tenth of the
+// antennas changed, on both paths; and the antenna.ini writer alone in its one-write form
+// against the per-key writes it reproduces.
+//
+// The workspaces lie in $ANTCORR_BENCH_DIR, else in bench-work of the build folder: on the
+// real disk, since what a repeated export saves is the file system's work (a tmpfs would hide
+// it). The folder is named in the benchmark's context.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +27,9 @@ namespace {
 
 // A demo workspace whose tables hold n imported antennas, each with its link and its entry.
 struct BenchWorkspace : testsupport::Workspace {
-  explicit BenchWorkspace(int n) {
+  explicit BenchWorkspace(int n, bool bLegacy = false) {
     AddVendor();
-    HostSettings(false, "");  // the build's programs folder: the helper beside this program
+    HostSettings(bLegacy, "");  // the build's programs folder: the helper beside this program
     std::vector<model::AntennaRecord> antennas;
     std::vector<model::JsimLinkRecord> links;
     std::vector<model::JsimPcvRecord> entries;
@@ -58,6 +67,44 @@ void BM_ExportPcv(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
+// What the custom folder holds when an export of the timed ones starts.
+enum class Before {
+  kEmpty,        // nothing: the first export
+  kSame,         // the previous export, and nothing changed since
+  kTenthChanged  // the previous export, and every tenth antenna's table changed since
+};
+
+bool Export(BenchWorkspace& w, benchmark::State& st) {
+  NoBoxes mb;
+  host::CRecordingProgress progress;
+  const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
+      exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
+  if (!exported.ok()) st.SkipWithError(("export failed: " + exported.message()).c_str());
+  return exported.ok();
+}
+
+void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
+  BenchWorkspace w(static_cast<int>(st.range(0)), bLegacy);
+  if (before != Before::kEmpty && !Export(w, st)) return;
+  double delta = 0.1;
+  for (auto _ : st) {
+    st.PauseTiming();
+    if (before == Before::kEmpty) {
+      std::error_code ec;
+      std::filesystem::remove_all(w.Custom(), ec);
+    } else if (before == Before::kTenthChanged) {
+      for (size_t i = 0; i < w.state.m_pJsimRecords.size(); i += 10) {
+        w.state.m_pJsimRecords[i].l1[3] += delta;
+      }
+      delta = -delta;  // back and forth, so that every round changes the same tenth
+      w.state.m_dwDirty |= model::kDirtyJsim;
+    }
+    st.ResumeTiming();
+    if (!Export(w, st)) break;
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
 void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   const std::string path = w.root + "/antenna.ini";
@@ -84,4 +131,48 @@ BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::CAntennaIniWriter::Mode::kP
     ->Arg(30)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(BM_ExportAgain, first_staged, false, Before::kEmpty)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAgain, repeated_staged, false, Before::kSame)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAgain, tenth_staged, false, Before::kTenthChanged)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAgain, first_direct, true, Before::kEmpty)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAgain, repeated_direct, true, Before::kSame)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportAgain, tenth_direct, true, Before::kTenthChanged)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  // The workspaces are temporary folders: they go where the benchmark says.
+  const char* chosen = getenv("ANTCORR_BENCH_DIR");
+  const std::string dir =
+      chosen != nullptr && chosen[0] != '\0' ? chosen : ANTCORR_BENCH_DIR_DEFAULT;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    fprintf(stderr, "ExportBench: cannot create the benchmark folder %s: %s\n", dir.c_str(),
+            ec.message().c_str());
+    return 1;
+  }
+  setenv("TMPDIR", dir.c_str(), 1);
+  benchmark::AddCustomContext("bench_dir", dir);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

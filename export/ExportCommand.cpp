@@ -70,7 +70,8 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
                                                const platform::IniFile& vendorIni,
                                                CAntennaIniWriter& ini,
                                                model::AntennaRecord& antenna,
-                                               const CPcvIndex* index) {
+                                               const CPcvIndex* index,
+                                               const std::string* heldFolder) {
   platform::Result<ExportWarnings> result = ExportWarnings{};
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
@@ -88,13 +89,17 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
         }
         continue;
       }
+      // Where folder is the held one, a file there is never replaced anyway.
+      std::string held;
+      if (heldFolder != nullptr && *heldFolder != folder) held = *heldFolder + "/" + file;
       const platform::Result<CopyOutcome> copied =
-          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file);
+          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file,
+                          held.empty() ? nullptr : &held);
       if (!copied.ok() && result.ok()) result = platform::Fail(copied.message());
     }
   }
   if (antenna.pcvRegistered == 1) {
-    const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index);
+    const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index, heldFolder);
     if (!written.ok() && result.ok()) {
       result = platform::Fail(written.message().empty()
                                   ? "cannot write the PCV table of " + NameOf(antenna)
@@ -108,7 +113,8 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
 
 platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
                                                   const std::string& iniPath,
-                                                  host::IProgress& progress) {
+                                                  host::IProgress& progress,
+                                                  const std::string* heldFolder) {
   std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
@@ -129,8 +135,8 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
     progress.SetPos(i + 1);
-    platform::Result<ExportWarnings> step =
-        ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
+    platform::Result<ExportWarnings> step = ExportAntenna(
+        s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index, heldFolder);
     if (!step.ok() && result.ok()) result = step;
     if (step.ok() && result.ok()) AddDetail(&result->strWarnings, step->strWarnings);
   }
@@ -155,8 +161,12 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
 //     stage folders of earlier runs that nobody holds are removed. Failure: step 4 then step
 //     5a; custom untouched, nothing beside it, no stage.
 //  3. Files. antenna.ini, the PCV table files and the vendor's table files go into next or
-//     stage only; custom is untouched. The tables get the vendor's antennas brought up to
-//     date, the marks of the entries whose file was written, and kDirtyAntennas | kDirtyJsim.
+//     stage only; custom is untouched. A PCV or vendor table file that custom already holds
+//     byte for byte (mode 0644, no link) is left out: legacy, next keeps its link of custom's
+//     file (same file, same time); staged, it is not staged, and the helper carries custom's
+//     file over as it carries the folder's other files. Such a file counts as written.
+//     The tables get the vendor's antennas brought up to date, the marks of the entries
+//     whose file was written or left out so, and kDirtyAntennas | kDirtyJsim.
 //     A file that cannot be written: the others are still written, then step 4 and 5a.
 //  4. Save. The marks in the tables are put back as they were before step 3; the store gets
 //     everything else the export changed (one transaction). The marks as written are kept
@@ -183,6 +193,10 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
 //     m_dwDirty non-zero (the next save writes them), and the detail says so. kFinished,
 //     with the detail as its warnings.
 //     A kill between the delivery and this save leaves the new files with the old marks.
+//     A file left out in step 3 was in custom when compared and is in it after the switch:
+//     next links it (legacy, under the delivery lock), the helper's next links what custom
+//     holds (staged); only a writer other than the export could change it in between, as it
+//     could after any delivery.
 platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
                                                    host::IMessageBox& mb,
                                                    host::IProgress& progress) {
@@ -238,7 +252,14 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
       written = std::move(made).error();
     }
   }
-  if (written.ok()) written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress);
+  // A file that the custom folder already holds byte for byte is left alone: on a legacy
+  // platform the next content holds it already (a link of custom's own file), and the helper
+  // carries custom's files it is not given. Replacing thousands of unchanged files would make
+  // the file system flush each of them.
+  const std::string& held = bLegacy ? folder : custom;
+  if (written.ok()) {
+    written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress, &held);
+  }
   progress.Hide();
 
   // The marks wait until the files have reached the custom folder: until then the office

@@ -70,20 +70,28 @@ struct ExportWarnings {
 // taken in ascending order of type (the tables keep their order), the vendor's antennas are
 // brought up to date first, and each antenna is exported in turn with a progress step. Sets
 // the exported marks of the entries whose PCV table file was written. Fails with the first
-// file that could not be written (the others are still written).
+// file that could not be written (the others are still written). With heldFolder (optional:
+// the folder the files reach at last, folder itself included) a PCV or vendor table file that
+// heldFolder already holds byte for byte is not written into folder (see ExportAntenna).
 platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
                                                   const std::string& iniPath,
-                                                  host::IProgress& progress);
+                                                  host::IProgress& progress,
+                                                  const std::string* heldFolder = nullptr);
 
 // The step for one antenna (the working copy): the vendor's table files for a type below
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
 // its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
-// written. index (optional) speeds up the lookups of the PCV table file.
+// written. index (optional) speeds up the lookups of the PCV table file. heldFolder
+// (optional) is the folder the files reach at last (folder itself, or the custom folder that a
+// staging folder is delivered into): a PCV table file, or a vendor table file, that it already
+// holds byte for byte with mode 0644 is not written into folder, and counts as written (the
+// entry is marked all the same).
 platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
                                                const platform::IniFile& vendorIni,
                                                CAntennaIniWriter& ini,
                                                model::AntennaRecord& antenna,
-                                               const CPcvIndex* index = nullptr);
+                                               const CPcvIndex* index = nullptr,
+                                               const std::string* heldFolder = nullptr);
 
 }  // namespace exportpcv

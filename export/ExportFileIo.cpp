@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -25,7 +27,99 @@ platform::Error<platform::Failure> Fail(const std::string& what, int err) {
   return platform::Fail(what + ": " + ErrorText(err));
 }
 
+// How much of a file is compared at once.
+constexpr size_t kCompareChunk = 16384;
+
+// Reads up to size bytes of fd into buf, going on after short reads and EINTR. Returns the
+// count read (less at the end of the file), or -1.
+ssize_t ReadUpTo(int fd, char* buf, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Opens held when it is a regular file of mode 0644 (never through a link), with its status in
+// *st; else -1.
+int OpenHeld(const std::string& held, struct stat* st) {
+  const int fd = open(held.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || (st->st_mode & 07777) != 0644) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the next bytes.size() bytes of fd, read from where it stands, are bytes.
+bool ReadsAsPrefix(int fd, std::string_view bytes) {
+  char buf[kCompareChunk];
+  while (!bytes.empty()) {
+    const size_t want = std::min(bytes.size(), sizeof buf);
+    if (ReadUpTo(fd, buf, want) != static_cast<ssize_t>(want)) return false;
+    if (std::memcmp(buf, bytes.data(), want) != 0) return false;
+    bytes.remove_prefix(want);
+  }
+  return true;
+}
+
+// Whether fd, read from where it stands, holds exactly bytes and nothing after them (the file
+// did not grow since its size was taken).
+bool ReadsAs(int fd, std::string_view bytes) {
+  char extra = 0;
+  return ReadsAsPrefix(fd, bytes) && ReadUpTo(fd, &extra, 1) == 0;
+}
+
+// Whether the regular file of fromFd (status fromSt, read from its start) has the bytes of
+// held; fromFd is put back to its start.
+bool SameAsHeld(int fromFd, const struct stat& fromSt, const std::string& held) {
+  struct stat st {};
+  const int fd = OpenHeld(held, &st);
+  if (fd < 0) return false;
+  bool bSame = st.st_size == fromSt.st_size;
+  char buf[kCompareChunk];
+  while (bSame) {
+    const ssize_t n = ReadUpTo(fromFd, buf, sizeof buf);
+    if (n < 0) {
+      bSame = false;
+      break;
+    }
+    if (n == 0) {
+      char extra = 0;
+      bSame = ReadUpTo(fd, &extra, 1) == 0;
+      break;
+    }
+    bSame = ReadsAsPrefix(fd, std::string_view(buf, static_cast<size_t>(n)));
+  }
+  close(fd);
+  if (!bSame) lseek(fromFd, 0, SEEK_SET);
+  return bSame;
+}
+
 }  // namespace
+
+bool FileHoldsBytes(const std::string& held, std::string_view bytes) {
+  struct stat st {};
+  const int fd = OpenHeld(held, &st);
+  if (fd < 0) return false;
+  const bool bSame = static_cast<uint64_t>(st.st_size) == bytes.size() && ReadsAs(fd, bytes);
+  close(fd);
+  return bSame;
+}
+
+platform::Result<WriteOutcome> WriteFileUnlessHeld(const std::string& path, const std::string& held,
+                                                   std::string_view bytes) {
+  if (FileHoldsBytes(held, bytes)) return WriteOutcome::kKept;
+  if (platform::Result<> written = WriteFileReplacing(path, bytes); !written.ok()) {
+    return std::move(written).error();
+  }
+  return WriteOutcome::kWritten;
+}
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -54,13 +148,18 @@ platform::Result<> WriteFileReplacing(const std::string& path, std::string_view 
   return platform::WriteFileAtomic(path, bytes, options);
 }
 
-platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std::string& to) {
+platform::Result<CopyOutcome> CopyFileKeeping(const std::string& from, const std::string& to,
+                                              const std::string* held) {
   const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return CopyOutcome::kPassedOver;
   struct stat st {};
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
     return CopyOutcome::kPassedOver;
+  }
+  if (held != nullptr && SameAsHeld(in, st, *held)) {
+    close(in);
+    return CopyOutcome::kKept;
   }
   // The new file is made and, after a failure, removed under one descriptor of its folder.
   const size_t slash = to.rfind('/');

@@ -186,7 +186,8 @@ int CPcvIndex::FindEntry(const char* jsimName20) const {
 }
 
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        const std::string& folder, const CPcvIndex* index) {
+                                        const std::string& folder, const CPcvIndex* index,
+                                        const std::string* heldFolder) {
   std::optional<CPcvIndex> local;
   if (index == nullptr) index = &local.emplace(t);
   const int linkIndex = index->FindLink(antenna.type, antenna.rinexName);
@@ -206,7 +207,18 @@ platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaR
   const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
   const std::string name = index->FileNames().NameOf(claimed, bytes);
   const std::string path = folder + "/" + name;
-  if (const platform::Result<> written = WriteFileReplacing(path, bytes); !written.ok()) {
+  PcvWrite outcome = PcvWrite::kWritten;
+  platform::Result<> written;
+  if (heldFolder == nullptr) {
+    written = WriteFileReplacing(path, bytes);
+  } else if (platform::Result<WriteOutcome> w =
+                 WriteFileUnlessHeld(path, *heldFolder + "/" + name, bytes);
+             !w.ok()) {
+    written = std::move(w).error();
+  } else if (*w == WriteOutcome::kKept) {
+    outcome = PcvWrite::kKept;
+  }
+  if (!written.ok()) {
     // The cause names the path with the CP932 name as it is on disk; say it readably.
     std::string cause = written.message();
     const std::string prefix = "cannot write " + path + ": ";
@@ -219,7 +231,7 @@ platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaR
   antenna.freq = IsZero(l2North) ? 1 : 2;
   if (name != claimed) model::SetFieldText(antenna.pcvTable, name);
   entry->exported = 1;
-  return PcvWrite::kWritten;
+  return outcome;
 }
 
 }  // namespace exportpcv

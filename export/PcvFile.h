@@ -56,12 +56,16 @@ class CPcvIndex {
 enum class PcvWrite {
   kNoEntry = 0,  // no link or no entry: no file, nothing changed
   kWritten = 1,
+  kKept = 2,  // heldFolder already held the file byte for byte: nothing written, as if written
 };
 
 // Writes the PCV table file of antenna (the export's working copy) into folder. Finds the link
 // of the antenna's type and name and the entry of the link's name in t. The file's name is the
 // one the index chose (CPcvFileNames): PcvFileName's, unless that name belongs to a different
-// file of the export. When the file is written: antenna.freq becomes 1 (the entry's L2 north
+// file of the export. With heldFolder (optional: the folder the file reaches at last, folder
+// itself included), nothing is written when heldFolder's file of that name already holds the
+// bytes (FileHoldsBytes), and the outcome is kKept, which counts as written: the same changes
+// follow. When the file is written: antenna.freq becomes 1 (the entry's L2 north
 // offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not PcvFileName's
 // (so that the antenna.ini section written from the copy names the file), and the entry's
 // exported mark in t becomes 1. When it cannot be written (also when the name would leave the
@@ -69,7 +73,7 @@ enum class PcvWrite {
 // file of which antenna and why, names in UTF-8. index (optional) is a CPcvIndex of t; without
 // one the lookups and the names are made from t for this call.
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        const std::string& folder,
-                                        const CPcvIndex* index = nullptr);
+                                        const std::string& folder, const CPcvIndex* index = nullptr,
+                                        const std::string* heldFolder = nullptr);
 
 }  // namespace exportpcv

@@ -48,6 +48,14 @@ BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.
 GOALS = {"BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3)}
+# A repeated export (nothing changed, or a tenth of the antennas) against the first one into an
+# empty custom folder, on each path: it must cost at most as much.
+for path in ("staged", "direct"):
+    for again in ("repeated", "tenth"):
+        GOALS[f"BM_ExportAgain/{again}_{path}/10000/real_time"] = (
+            f"BM_ExportAgain/first_{path}/10000/real_time",
+            1,
+        )
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")
 

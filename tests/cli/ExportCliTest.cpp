@@ -52,3 +52,25 @@ TEST(ExportCli, EveryOtherEndExitsOne) {
     EXPECT_FALSE(fs::exists(demo.Custom() + "/antenna.ini"));
   }
 }
+
+// A second export with nothing changed leaves the PCV table file as it is (before, every file
+// was replaced by a new one of the same bytes); the export still finishes.
+TEST(ExportCli, RepeatedExportLeavesUnchangedFilesAlone) {
+  ExportDemo demo;
+  demo.Import();
+  const std::string pcv = demo.Custom() + "/ABC-100.pcv";
+  ASSERT_EQ(RunCli({"export", "--root", demo.root}).exitCode, 0);
+  struct stat before {};
+  ASSERT_EQ(stat(pcv.c_str(), &before), 0);
+  const std::string bytes = testsupport::ReadFile(pcv);
+
+  const CliRun r = RunCli({"export", "--root", demo.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("export finished"), std::string::npos) << r.out;
+  struct stat after {};
+  ASSERT_EQ(stat(pcv.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(testsupport::ReadFile(pcv), bytes);
+}

@@ -1,0 +1,173 @@
+// A repeated export leaves the files the custom folder already holds byte for byte as they are:
+// on both paths, the same file (inode) with its time, while a changed file is replaced and every
+// entry is marked all the same.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "ExportFixture.h"
+#include "export/ExportCommand.h"
+#include "export/ExportFileIo.h"
+
+using namespace exportpcv;
+using namespace exporttest;
+using testsupport::ReadFile;
+
+namespace {
+
+class NoBoxes : public host::IMessageBox {
+ public:
+  int Show(const std::string&, unsigned) override { return host::IDOK; }
+};
+
+// The identity of a file as a reader of the folder sees it: the same file, unchanged.
+struct FileId {
+  ino_t ino = 0;
+  int64_t mtimeSec = 0;
+  int64_t mtimeNsec = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::map<std::string, FileId> Ids(const std::string& folder) {
+  std::map<std::string, FileId> ids;
+  for (const std::string& name : ExportWorkspace::Names(folder)) {
+    struct stat st {};
+    if (lstat((folder + "/" + name).c_str(), &st) != 0) continue;
+    ids[name] = {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
+  return ids;
+}
+
+int ExportedMark(const model::AntCorrState& s, const char* jsimName) {
+  for (const auto& e : s.m_pJsimRecords) {
+    if (model::FieldText(e.jsimName) == jsimName) return e.exported;
+  }
+  return -1;
+}
+
+// Two imported antennas with their entries and the vendor antenna of type 7 (three vendor
+// table files).
+void OpenTwo(ExportWorkspace& w) {
+  const model::AntennaRecord abc = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  const model::AntennaRecord def = MakePcvAntenna(10004, "DEF-200", "DEF-200.pcv");
+  model::AntennaRecord vendor = MakeAntenna(7, "KVNGA10", "old GA10", "Korvane");
+  model::SetFieldText(vendor.charCode, "KA");
+  model::JsimPcvRecord second = WorkedEntry();
+  model::SetFieldText(second.jsimName, "DEF-200");
+  second.serial = 2;
+  w.Open({abc, def, vendor}, {LinkOf(abc, "ABC-100"), LinkOf(def, "DEF-200")},
+         {WorkedEntry(), second});
+}
+
+}  // namespace
+
+TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
+  struct Case {
+    const char* name;
+    bool bLegacy;
+  };
+  const Case cases[] = {{"direct into the next content", true},
+                        {"staged through the helper", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w(c.bLegacy);
+    // On the staged path the launcher records what the helper was given.
+    const std::string listing = w.root + "/staged.txt";
+    if (!c.bLegacy) {
+      w.HostSettings(
+          false, w.Script("launcher.sh", "LC_ALL=C ls -A \"$2\" > '" + listing + "'\nexec \"$@\""));
+    }
+    OpenTwo(w);
+    NoBoxes mb;
+    const auto exported = ExportPcv(w.state, ExportMode::kSilent, mb, w.progress);
+    ASSERT_TRUE(exported.ok()) << exported.message();
+    const std::map<std::string, FileId> first = Ids(w.Custom());
+    ASSERT_EQ(first.size(), 6u) << "two PCV tables, three vendor files, antenna.ini";
+    const std::string abcBefore = ReadFile(w.Custom() + "/ABC-100.pcv");
+    const std::string defBefore = ReadFile(w.Custom() + "/DEF-200.pcv");
+
+    // One entry changes; both marks are cleared so that the second export must set them again.
+    for (model::JsimPcvRecord& e : w.state.m_pJsimRecords) {
+      e.exported = 0;
+      if (model::FieldText(e.jsimName) == "DEF-200") e.l1[3] += 1.5;
+    }
+    w.state.m_dwDirty |= model::kDirtyJsim;
+    const auto again = ExportPcv(w.state, ExportMode::kSilent, mb, w.progress);
+    ASSERT_TRUE(again.ok()) << again.message();
+    const std::map<std::string, FileId> second = Ids(w.Custom());
+
+    for (const char* kept : {"ABC-100.pcv", "DEF0007.tbl", "NGS0007.tbl", "ka.bmp"}) {
+      EXPECT_EQ(second.at(kept), first.at(kept)) << kept << " is the same file, untouched";
+    }
+    EXPECT_EQ(ReadFile(w.Custom() + "/ABC-100.pcv"), abcBefore);
+    EXPECT_NE(second.at("DEF-200.pcv").ino, first.at("DEF-200.pcv").ino) << "replaced";
+    EXPECT_NE(ReadFile(w.Custom() + "/DEF-200.pcv"), defBefore);
+    EXPECT_EQ(ExportWorkspace::Names(w.root + "/Vendor/Shared"),
+              (std::vector<std::string>{"Config", "CustomConfig"}));
+
+    const model::AntCorrState stored = w.Reloaded();
+    EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1) << "a kept file still counts as exported";
+    EXPECT_EQ(ExportedMark(stored, "DEF-200"), 1);
+    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1);
+    EXPECT_EQ(w.state.m_dwDirty, 0u);
+    if (!c.bLegacy) {
+      EXPECT_EQ(ReadFile(listing), "DEF-200.pcv\nantenna.ini\n")
+          << "only what changed (and antenna.ini) was staged for the helper";
+    }
+  }
+}
+
+// Only a regular file of mode 0644 with exactly the bytes counts as already there; anything
+// else is written anew (as the export always did).
+TEST(UnchangedFiles, WhatCountsAsAlreadyHeld) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    mode_t mode;
+    bool bLink;  // held is a link to a file of content
+    bool bHeld;
+  };
+  const Case cases[] = {
+      {"same bytes", "pcv\r\n", 0644, false, true},
+      {"missing", nullptr, 0644, false, false},
+      {"same size, other bytes", "pcx\r\n", 0644, false, false},
+      {"longer", "pcv\r\nmore", 0644, false, false},
+      {"shorter", "pcv", 0644, false, false},
+      {"empty", "", 0644, false, false},
+      {"other mode", "pcv\r\n", 0600, false, false},
+      {"a link to the same bytes", "pcv\r\n", 0644, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const std::string held = dir.File("held.pcv");
+    if (c.content != nullptr) {
+      const std::string target = c.bLink ? dir.File("target.pcv") : held;
+      testsupport::WriteFile(target, c.content);
+      chmod(target.c_str(), c.mode);
+      if (c.bLink) {
+        ASSERT_EQ(symlink(target.c_str(), held.c_str()), 0);
+      }
+    }
+    EXPECT_EQ(FileHoldsBytes(held, "pcv\r\n"), c.bHeld);
+
+    const std::string to = dir.File("written.pcv");
+    const platform::Result<WriteOutcome> w = WriteFileUnlessHeld(to, held, "pcv\r\n");
+    ASSERT_TRUE(w.ok()) << w.message();
+    EXPECT_EQ(*w == WriteOutcome::kKept, c.bHeld);
+    EXPECT_EQ(fs::exists(to), !c.bHeld);
+
+    const std::string from = dir.File("source.tbl");
+    testsupport::WriteFile(from, "pcv\r\n");
+    const std::string copyTo = dir.File("copied.tbl");
+    const platform::Result<CopyOutcome> copied = CopyFileKeeping(from, copyTo, &held);
+    ASSERT_TRUE(copied.ok()) << copied.message();
+    EXPECT_EQ(*copied == CopyOutcome::kKept, c.bHeld);
+    // A copy after a comparison that failed half way still has every byte of the source.
+    if (!c.bHeld) {
+      EXPECT_EQ(ReadFile(copyTo), "pcv\r\n");
+    }
+  }
+}
