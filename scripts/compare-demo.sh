@@ -11,10 +11,15 @@ base="${1:-HEAD}"
 work="$(mktemp -d /tmp/antcorr-compare.XXXXXX)"
 trap 'git -C "$here" worktree remove --force "$work/base-src" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-build() {  # build SOURCE BUILD
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
-  cmake --build "$2" -j "$(nproc)" >/dev/null
+build() {  # build SOURCE BUILD: quiet, but a failing build shows why
+  # Warnings are no errors here: an older revision may meet a newer compiler's warnings.
+  if ! { cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF \
+    -DANTCORR_WERROR=OFF -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" &&
+    cmake --build "$2" -j "${ANTCORR_JOBS:-$(nproc)}"; } >"$2.log" 2>&1; then
+    tail -n 30 "$2.log" >&2
+    echo "compare-demo: building $1 failed (above)" >&2
+    exit 1
+  fi
 }
 
 session() {  # session BIN OUT: the demo session with the programs in BIN, its record in OUT
