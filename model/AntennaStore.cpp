@@ -244,8 +244,10 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
+    // Most loads find the file as the last one left it: it is then neither rewritten nor
+    // flushed again.
     std::string imdError;
-    if (!imd.Commit(&imdError)) result.strWarning = imdError;
+    if (!imd.CommitIfChanged(&imdError)) result.strWarning = imdError;
   }
 
   ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));

@@ -536,10 +536,8 @@ uint32_t IniFile::GetSectionNames(char* buf, uint32_t size) const {
 }
 
 IniBatchWriter::IniBatchWriter(std::string path) : m_strPath(std::move(path)) {
-  std::string bytes;
-  bool bExisted = false;
-  if (LoadForWrite(m_strPath, &bytes, &bExisted, &m_strLoadError)) {
-    m_doc = IniDocument::Parse(bytes);
+  if (LoadForWrite(m_strPath, &m_strOriginal, &m_bExisted, &m_strLoadError)) {
+    m_doc = IniDocument::Parse(m_strOriginal);
   }
 }
 
@@ -555,6 +553,16 @@ bool IniBatchWriter::Commit(std::string* error, const AtomicWriteOptions& option
     return false;
   }
   return WriteFileAtomic(m_strPath, m_doc.Serialize(), error, options);
+}
+
+bool IniBatchWriter::CommitIfChanged(std::string* error) const {
+  if (!m_strLoadError.empty()) {
+    if (error != nullptr) *error = m_strLoadError;
+    return false;
+  }
+  const std::string out = m_doc.Serialize();
+  if (out == m_strOriginal && (m_bExisted || out.empty())) return true;
+  return WriteFileAtomic(m_strPath, out, error, AtomicWriteOptions{});
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,

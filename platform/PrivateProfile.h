@@ -111,10 +111,15 @@ class IniBatchWriter {
   bool Commit(std::string* error, unsigned newFileMode = 0644) const;
   // The same with the new file's bits and owner as options say (see WriteFileAtomic).
   bool Commit(std::string* error, const AtomicWriteOptions& options) const;
+  // Commit, except that a file whose bytes would stay the same is left alone (its inode and
+  // time kept) and a missing one is not created empty; true then.
+  bool CommitIfChanged(std::string* error) const;
 
  private:
   std::string m_strPath;
   IniDocument m_doc;
+  std::string m_strOriginal;  // the file's bytes when it was read
+  bool m_bExisted = false;
   std::string m_strLoadError;  // why an existing file could not be read; empty when it could
 };
 

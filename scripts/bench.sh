@@ -47,7 +47,10 @@ import sys
 BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.
-GOALS = {"BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3)}
+GOALS = {
+    "BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3),
+    "BM_SaveStore/100000": ("BM_RawSqliteSave/100000", 1.1),
+}
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")
 
@@ -106,7 +109,7 @@ for key, rows in groups.items():
                     over.append(name)
         print(line)
 
-times = {rows[0][1]: rows[0][2:] for rows in groups.values() if len(rows) == 1}
+times = {r[1]: r[2:] for rows in groups.values() for r in rows}
 for ours, (yardstick, goal) in GOALS.items():
     if ours not in times or yardstick not in times or times[yardstick][0] <= 0:
         continue

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -591,6 +592,51 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
     // The window's load keeps rewriting it.
     ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
     EXPECT_EQ(platform::IniFile(w.Imd()).GetString("ANTENNA", "Version", "-"), "1.05") << c.name;
+  }
+}
+
+// Before, every load rewrote and flushed GpsAntenna.imd, also when nothing in it changed.
+TEST(AntennaStore, LoadRewritesTheVersionFileOnlyWhenItChanges) {
+  struct Case {
+    const char* name;
+    void (*between)(Workspace& w);  // what happens between the two loads
+    bool bRewritten;
+    const char* antennaVersion;  // the ANTENNA version the file holds after the second load
+  } cases[] = {
+      {"nothing", [](Workspace&) {}, false, "1.05"},
+      {"a slot changed in the store",
+       [](Workspace& w) {
+         RecordStore store;
+         ASSERT_TRUE(store.db_open(w.Working(), RecordStore::Mode::ReadWrite));
+         ASSERT_TRUE(store.BeginTransaction());
+         ASSERT_TRUE(store.DeleteAllOfKey(kKeyVersionDelete));
+         const VersionSlot slot = Version(1, "ANTENNA", "2.00");
+         ASSERT_TRUE(store.db_fillnew(kTypeVersion, &slot, sizeof slot));
+         ASSERT_TRUE(store.Commit());
+       },
+       true, "2.00"},
+      {"the file edited by hand",
+       [](Workspace& w) { WriteFile(w.Imd(), "[ANTENNA]\r\nVersion=stale\r\n"); }, true, "1.05"},
+      {"the file removed", [](Workspace& w) { std::filesystem::remove(w.Imd()); }, true, "1.05"},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    MakeStore(w.Working(), SampleContent(1));
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
+    c.between(w);
+    struct stat before {};
+    const bool bThere = stat(w.Imd().c_str(), &before) == 0;
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
+    struct stat after {};
+    ASSERT_EQ(stat(w.Imd().c_str(), &after), 0) << c.name;
+    const bool bSame = bThere && after.st_ino == before.st_ino &&
+                       after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    EXPECT_EQ(!bSame, c.bRewritten) << c.name;
+    const platform::IniFile imd(w.Imd());
+    EXPECT_EQ(imd.GetString("ANTENNA", "Version", "-"), c.antennaVersion) << c.name;
+    EXPECT_EQ(imd.GetString("JSIM_ANT", "Version", "-"), "1.2") << c.name;
+    EXPECT_NE(imd.Document().Find("PCVEXP", "Version"), nullptr) << c.name;
   }
 }
 
