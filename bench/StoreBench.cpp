@@ -81,7 +81,7 @@ class RawTable {
   std::string m_strPath;
 };
 
-void BM_RawSqliteSave(benchmark::State& st) {
+void BM_SaveStoreRawSqlite(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   RawTable raw(model::WorkingStorePath(w.state.m_ws) + ".raw");
   if (!raw.Save(w.state.m_pAntennas)) st.SkipWithError("raw seed failed");
@@ -94,6 +94,8 @@ void BM_RawSqliteSave(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSqliteSave)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A save of 100,000 antennas takes about a second and is mostly the disk's flush: a few of them
+// each, so that one slow flush does not decide the ratio of the two.
+BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(100000)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStoreRawSqlite)->Arg(1000)->Arg(100000)->MinTime(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -49,7 +49,7 @@ BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
 # the yardstick's wall time.
 GOALS = {
     "BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3),
-    "BM_SaveStore/100000": ("BM_RawSqliteSave/100000", 1.1),
+    "BM_SaveStore/100000": ("BM_SaveStoreRawSqlite/100000", 1.1),
 }
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")
@@ -109,7 +109,13 @@ for key, rows in groups.items():
                     over.append(name)
         print(line)
 
-times = {r[1]: r[2:] for rows in groups.values() for r in rows}
+# Run settings in a name (min_time:3.000 and the like) are not part of what it measures.
+SETTING = re.compile(r"^(?:min_time|min_warmup_time|iterations|repeats):")
+times = {
+    "/".join(p for p in r[1].split("/") if not SETTING.match(p)): r[2:]
+    for rows in groups.values()
+    for r in rows
+}
 for ours, (yardstick, goal) in GOALS.items():
     if ours not in times or yardstick not in times or times[yardstick][0] <= 0:
         continue
