@@ -63,7 +63,7 @@ class RecordStore {
   // Copies the current record into buf. False (buf untouched) when there is no current
   // record or its stored size differs from size.
   bool db_recread(void* buf, size_t size);
-  // Adds a record of the type after all others.
+  // Adds a record of the type after all others of that type.
   bool db_fillnew(int type, const void* record, size_t size);
   // Removes the current record.
   bool db_delete();
