@@ -244,7 +244,9 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
-    if (const platform::Result<> written = imd.Commit(); !written) {
+    // Most loads find the file as the last one left it: it is then neither rewritten nor
+    // flushed again.
+    if (const platform::Result<> written = imd.CommitIfChanged(); !written) {
       result.strWarning = written.message();
     }
   }

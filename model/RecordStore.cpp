@@ -5,17 +5,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace model {
 
 namespace {
 
+// Each record type keeps its records in its own block of sequence numbers (the type times
+// 2^32 plus the insertion count), so that the table's own key orders them by type and
+// insertion and a walk or a delete of one type is a range of that key: no second index to
+// keep up, no sequence table. Stores made before hold one running sequence with an index by
+// type; they are read and written in that form (see m_bBlocked).
 constexpr const char* kSchema =
-    "CREATE TABLE records(seq INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, "
-    "data BLOB NOT NULL);"
-    "CREATE INDEX records_by_type ON records(type, seq);";
+    "CREATE TABLE records(seq INTEGER PRIMARY KEY, type INTEGER NOT NULL, "
+    "data BLOB NOT NULL);";
+constexpr int kBlockBits = 32;
+
+int64_t BlockStart(int type) { return static_cast<int64_t>(type) << kBlockBits; }
+int64_t BlockEnd(int type) { return static_cast<int64_t>(type + 1) << kBlockBits; }
 
 RecordStore::Fault FaultOfCode(int code) {
   switch (code & 0xff) {
@@ -138,14 +148,15 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   // Reading the schema proves the file is a database and holds the record table.
   sqlite3_stmt* check = nullptr;
   int rc = sqlite3_prepare_v2(m_pDb,
-                              "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
-                              "name='records'",
+                              "SELECT count(*), sum(sql LIKE '%AUTOINCREMENT%') FROM sqlite_master "
+                              "WHERE type='table' AND name='records'",
                               -1, &check, nullptr);
   bool readable = false;
   bool isStore = false;
   if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
     readable = true;
     isStore = sqlite3_column_int(check, 0) == 1;
+    m_bBlocked = sqlite3_column_int(check, 1) == 0;
   }
   if (!readable) Fail("not a readable antenna store");
   sqlite3_finalize(check);
@@ -171,12 +182,12 @@ sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
 int RecordStore::Walk(int key, int64_t after) {
   const int type = RecordTypeOfKey(key);
   if (!m_pDb || type == 0) return -1;
-  sqlite3_stmt* s =
-      Prepare(&m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 ORDER BY seq");
+  sqlite3_stmt* s = Prepare(
+      &m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 AND seq<?3 ORDER BY seq");
   if (!s) return -1;
   sqlite3_reset(s);
   sqlite3_bind_int(s, 1, type);
-  sqlite3_bind_int64(s, 2, after);
+  BindRange(s, 2, type, after);
   m_nCurrentKey = key;
   m_bCursorLive = true;
   return StepCursor();
@@ -242,16 +253,54 @@ bool RecordStore::db_recread(void* buf, size_t size) {
   return true;
 }
 
+void RecordStore::BindRange(sqlite3_stmt* s, int first, int type, int64_t after) const {
+  if (m_bBlocked) {
+    sqlite3_bind_int64(s, first, std::max(after, BlockStart(type)));
+    sqlite3_bind_int64(s, first + 1, BlockEnd(type));
+  } else {
+    sqlite3_bind_int64(s, first, after);
+    sqlite3_bind_int64(s, first + 1, INT64_MAX);
+  }
+}
+
+int64_t RecordStore::NextSeq(int type) {
+  // Within a transaction nobody else writes, so the block's end is looked up once per type;
+  // outside one every insert looks again.
+  if (m_bInTransaction && m_nNextType == type && m_nNextSeq > 0) return m_nNextSeq++;
+  sqlite3_stmt* s = nullptr;
+  int64_t next = -1;
+  if (sqlite3_prepare_v2(m_pDb, "SELECT max(seq) FROM records WHERE seq>=?1 AND seq<?2", -1, &s,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_int64(s, 1, BlockStart(type));
+    sqlite3_bind_int64(s, 2, BlockEnd(type));
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      next = sqlite3_column_type(s, 0) == SQLITE_NULL ? BlockStart(type) + 1
+                                                      : sqlite3_column_int64(s, 0) + 1;
+    }
+  }
+  sqlite3_finalize(s);
+  if (next < 0 || next >= BlockEnd(type)) return -1;
+  m_nNextType = type;
+  m_nNextSeq = next + 1;
+  return next;
+}
+
 bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
   if (!m_pDb) return Fail("cannot add a record");
   ParkCursor();
-  sqlite3_stmt* s = Prepare(&m_pInsert, "INSERT INTO records(type, data) VALUES(?1, ?2)");
+  sqlite3_stmt* s = Prepare(&m_pInsert, "INSERT INTO records(seq, type, data) VALUES(?3, ?1, ?2)");
   if (!s) return false;
+  if (m_bBlocked) {
+    const int64_t seq = NextSeq(type);
+    if (seq < 0) return Fail("cannot number a new record");
+    sqlite3_bind_int64(s, 3, seq);
+  }  // else seq stays NULL: the store's own running sequence numbers it
   sqlite3_bind_int(s, 1, type);
   sqlite3_bind_blob(s, 2, record, static_cast<int>(size), SQLITE_STATIC);
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) m_nNextSeq = -1;
   return rc == SQLITE_DONE || Fail("cannot add a record");
 }
 
@@ -274,11 +323,13 @@ bool RecordStore::DeleteAllOfKey(int key) {
   ParkCursor();
   m_nLastSeq = -1;
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(m_pDb, "DELETE FROM records WHERE type=?1", -1, &s, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(m_pDb, "DELETE FROM records WHERE type=?1 AND seq>?2 AND seq<?3", -1, &s,
+                         nullptr) != SQLITE_OK) {
     return Fail("cannot delete records");
   }
   sqlite3_bind_int(s, 1, type);
+  BindRange(s, 2, type, -1);
+  m_nNextSeq = -1;
   const int rc = sqlite3_step(s);
   sqlite3_finalize(s);
   m_nCurrentSeq = -1;
@@ -291,6 +342,7 @@ bool RecordStore::BeginTransaction() {
     return Fail("cannot start a save (the store may be locked by another program)");
   }
   m_bInTransaction = true;
+  m_nNextSeq = -1;
   return true;
 }
 
@@ -312,6 +364,7 @@ void RecordStore::Rollback() {
     sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   m_bInTransaction = false;
+  m_nNextSeq = -1;
 }
 
 bool RecordStore::BeginRead() {

@@ -2,9 +2,10 @@
 // walked by key in insertion order. Key numbers map to record types (0 antennas 10000,
 // 1000 vendor catalogue 10001, 2000 links 10002, 3000 entries 10003, 4000/4001 versions 10004).
 // Opening never creates a missing store; a busy store is waited for a few seconds.
-// The store's generation, which every save advances, is SQLite's user_version header field:
-// the schema stays as it was, so stores of earlier builds read as generation 0 and every
-// reader and writer of the record table, older ones included, works on the file unchanged.
+// The store's generation, which every save advances, is SQLite's user_version header field,
+// so stores of earlier builds read as generation 0. New stores number each record type in a
+// block of its own (no second index); stores of earlier builds, one running sequence with an
+// index by type, are read and written in their own form.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +63,7 @@ class RecordStore {
   // Copies the current record into buf. False (buf untouched) when there is no current
   // record or its stored size differs from size.
   bool db_recread(void* buf, size_t size);
-  // Adds a record of the type after all others.
+  // Adds a record of the type after all others of that type.
   bool db_fillnew(int type, const void* record, size_t size);
   // Removes the current record.
   bool db_delete();
@@ -98,6 +99,11 @@ class RecordStore {
   int StepCursor();
   void ParkCursor();
   sqlite3_stmt* Prepare(sqlite3_stmt** slot, const char* sql);
+  // Binds parameters first and first + 1 to the sequence numbers after `after` that can hold
+  // records of the type.
+  void BindRange(sqlite3_stmt* s, int first, int type, int64_t after) const;
+  // The sequence number of a new record of the type, at the end of its block; -1 on error.
+  int64_t NextSeq(int type);
   void FinalizeAll();
 
   sqlite3* m_pDb = nullptr;
@@ -109,6 +115,9 @@ class RecordStore {
   int64_t m_nCurrentSeq = -1;
   int m_nCurrentKey = -1;
   bool m_bInTransaction = false;
+  bool m_bBlocked = true;   // a store numbering each type in its own block (all new ones)
+  int m_nNextType = 0;      // the type whose next sequence number m_nNextSeq holds
+  int64_t m_nNextSeq = -1;  // -1: to be looked up
   std::string m_strPath;
   std::string m_strError;
   Fault m_eFault = Fault::None;

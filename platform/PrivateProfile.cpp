@@ -532,9 +532,11 @@ uint32_t IniFile::GetSectionNames(char* buf, uint32_t size) const {
 }
 
 IniBatchWriter::IniBatchWriter(std::string path) : m_strPath(std::move(path)) {
-  const Result<FileToReplace> old = LoadForWrite(m_strPath);
+  Result<FileToReplace> old = LoadForWrite(m_strPath);
   if (old) {
-    m_doc = IniDocument::Parse(old->m_strBytes);
+    m_strOriginal = std::move(old->m_strBytes);
+    m_bExisted = old->m_bExisted;
+    m_doc = IniDocument::Parse(m_strOriginal);
   } else {
     m_strLoadError = old.message();
   }
@@ -549,6 +551,13 @@ Result<> IniBatchWriter::Commit(unsigned newFileMode) const {
 Result<> IniBatchWriter::Commit(const AtomicWriteOptions& options) const {
   if (!m_strLoadError.empty()) return Fail(m_strLoadError);
   return WriteFileAtomic(m_strPath, m_doc.Serialize(), options);
+}
+
+Result<> IniBatchWriter::CommitIfChanged() const {
+  if (!m_strLoadError.empty()) return Fail(m_strLoadError);
+  const std::string out = m_doc.Serialize();
+  if (out == m_strOriginal && (m_bExisted || out.empty())) return {};
+  return WriteFileAtomic(m_strPath, out, AtomicWriteOptions{});
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,

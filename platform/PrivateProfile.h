@@ -112,10 +112,15 @@ class IniBatchWriter {
   Result<> Commit(unsigned newFileMode = 0644) const;
   // The same with the new file's bits and owner as options say (see WriteFileAtomic).
   Result<> Commit(const AtomicWriteOptions& options) const;
+  // Commit, except that a file whose bytes would stay the same is left alone (its inode and
+  // time kept) and a missing one is not created empty.
+  Result<> CommitIfChanged() const;
 
  private:
   std::string m_strPath;
   IniDocument m_doc;
+  std::string m_strOriginal;  // the file's bytes when it was read
+  bool m_bExisted = false;
   std::string m_strLoadError;  // why an existing file could not be read; empty when it could
 };
 

@@ -47,7 +47,10 @@ import sys
 BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.
-GOALS = {"BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3)}
+GOALS = {
+    "BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3),
+    "BM_SaveStore/100000": ("BM_SaveStoreRawSqlite/100000", 1.1),
+}
 # A repeated export (nothing changed, or a tenth of the antennas) against the first one into an
 # empty custom folder, on each path: it must cost at most as much.
 for path in ("staged", "direct"):
@@ -114,7 +117,13 @@ for key, rows in groups.items():
                     over.append(name)
         print(line)
 
-times = {rows[0][1]: rows[0][2:] for rows in groups.values() if len(rows) == 1}
+# Run settings in a name (min_time:3.000 and the like) are not part of what it measures.
+SETTING = re.compile(r"^(?:min_time|min_warmup_time|iterations|repeats):")
+times = {
+    "/".join(p for p in r[1].split("/") if not SETTING.match(p)): r[2:]
+    for rows in groups.values()
+    for r in rows
+}
 for ours, (yardstick, goal) in GOALS.items():
     if ours not in times or yardstick not in times or times[yardstick][0] <= 0:
         continue

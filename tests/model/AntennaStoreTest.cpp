@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -594,6 +595,53 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
   }
 }
 
+// Before, every load rewrote and flushed GpsAntenna.imd, also when nothing in it changed.
+TEST(AntennaStore, LoadRewritesTheVersionFileOnlyWhenItChanges) {
+  struct Case {
+    const char* name;
+    void (*between)(Workspace& w);  // what happens between the two loads
+    bool bRewritten;
+    const char* antennaVersion;  // the ANTENNA version the file holds after the second load
+  } cases[] = {
+      {"nothing", [](Workspace&) {}, false, "1.05"},
+      {"a slot changed in the store",
+       [](Workspace& w) {
+         RecordStore store;
+         ASSERT_TRUE(store.db_open(w.Working(), RecordStore::Mode::ReadWrite));
+         ASSERT_TRUE(store.BeginTransaction());
+         ASSERT_TRUE(store.DeleteAllOfKey(kKeyVersionDelete));
+         for (const VersionSlot& slot :
+              {Version(1, "ANTENNA", "2.00"), Version(3, "JSIM_ANT.001", "1.2")}) {
+           ASSERT_TRUE(store.db_fillnew(kTypeVersion, &slot, sizeof slot));
+         }
+         ASSERT_TRUE(store.Commit());
+       },
+       true, "2.00"},
+      {"the file edited by hand",
+       [](Workspace& w) { WriteFile(w.Imd(), "[ANTENNA]\r\nVersion=stale\r\n"); }, true, "1.05"},
+      {"the file removed", [](Workspace& w) { std::filesystem::remove(w.Imd()); }, true, "1.05"},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    MakeStore(w.Working(), SampleContent(1));
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
+    c.between(w);
+    struct stat before {};
+    const bool bThere = stat(w.Imd().c_str(), &before) == 0;
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
+    struct stat after {};
+    ASSERT_EQ(stat(w.Imd().c_str(), &after), 0) << c.name;
+    const bool bSame = bThere && after.st_ino == before.st_ino &&
+                       after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                       after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    EXPECT_EQ(!bSame, c.bRewritten) << c.name;
+    const platform::IniFile imd(w.Imd());
+    EXPECT_EQ(imd.GetString("ANTENNA", "Version", "-"), c.antennaVersion) << c.name;
+    EXPECT_EQ(imd.GetString("JSIM_ANT", "Version", "-"), "1.2") << c.name;
+    EXPECT_NE(imd.Document().Find("PCVEXP", "Version"), nullptr) << c.name;
+  }
+}
+
 // Before, the failure read "not saved: the antenna data were saved, ...".
 TEST(AntennaStore, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
   Workspace w;
@@ -772,4 +820,61 @@ TEST(AntennaStore, RestoreLeavesABusyStoreAlone) {
   EXPECT_TRUE(backup.empty());
   EXPECT_TRUE(DamagedNames(w.dir.File("CommonData")).empty());
   EXPECT_EQ(ReadFile(w.Working()), before);
+}
+
+// Workspaces and pristine stores made by earlier builds hold the earlier schema: they must load,
+// save, refuse a save over another program's and restore as new stores do.
+TEST(AntennaStore, StoresOfTheEarlierSchemaLoadSaveAndRestore) {
+  struct Case {
+    const char* name;
+    bool bEarlierWorking;
+    bool bEarlierPristine;
+  } cases[] = {
+      {"earlier working store", true, false},
+      {"earlier pristine store", false, true},
+      {"both earlier", true, true},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    const StoreContent content = SampleContent(3);
+    (c.bEarlierWorking ? MakeEarlierSchemaStore : MakeStore)(w.Working(), content);
+    (c.bEarlierPristine ? MakeEarlierSchemaStore : MakeStore)(w.Pristine(), SampleContent(2));
+    const Records stored = StoreRecords(w.Working());
+    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
+    ASSERT_EQ(w.state.m_pAntennas.size(), 3u) << c.name;
+    EXPECT_EQ(Text(w.state.Slot(3)), "1.2") << c.name;
+    EXPECT_EQ(w.state.m_nStoreGeneration, 0) << c.name;
+
+    // Everything written again, then one antenna more.
+    w.state.m_dwDirty = kDirtyAll;
+    ASSERT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
+    EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), stored)) << c.name;
+    w.state.m_pAntennas.push_back(Antenna(77, "ADDED"));
+    w.state.m_dwDirty = kDirtyAntennas;
+    ASSERT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
+    EXPECT_EQ(StoredGeneration(w.Working()), 2) << c.name;
+    EXPECT_EQ(HasEarlierSchema(w.Working()), c.bEarlierWorking) << c.name;
+
+    AntCorrState again;
+    again.m_ws = w.state.m_ws;
+    static_cast<ConfigPaths&>(again) = w.state;
+    ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok()) << c.name;
+    ASSERT_EQ(again.m_pAntennas.size(), 4u) << c.name;
+    EXPECT_EQ(
+        0, std::memcmp(&again.m_pAntennas[3], &w.state.m_pAntennas[3], sizeof again.m_pAntennas[3]))
+        << c.name;
+
+    // A save from tables loaded before the last save is refused.
+    AntCorrState stale;
+    stale.m_ws = w.state.m_ws;
+    static_cast<ConfigPaths&>(stale) = w.state;
+    stale.m_nStoreGeneration = 1;
+    stale.m_dwDirty = kDirtyAntennas;
+    EXPECT_FALSE(SaveStore(stale, "test").ok()) << c.name;
+    EXPECT_EQ(StoredGeneration(w.Working()), 2) << c.name;
+
+    ASSERT_TRUE(RestoreStore(again).ok()) << c.name;
+    ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok()) << c.name;
+    EXPECT_EQ(again.m_pAntennas.size(), 2u) << c.name;
+  }
 }

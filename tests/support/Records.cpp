@@ -1,5 +1,7 @@
 #include "support/Records.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -114,11 +116,9 @@ model::VersionSlot WorkedJsimSlot() {
   return s;
 }
 
-void MakeStore(const std::string& path, const StoreContent& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  if (platform::Result<> made = model::RecordStore::Create(path); !made) {
-    throw std::runtime_error(made.message());
-  }
+namespace {
+
+void FillStore(const std::string& path, const StoreContent& content) {
   model::RecordStore store;
   store.db_open(path, model::RecordStore::Mode::ReadWrite);
   store.BeginTransaction();
@@ -126,6 +126,49 @@ void MakeStore(const std::string& path, const StoreContent& content) {
     store.db_fillnew(type, bytes.data(), bytes.size());
   }
   store.Commit();
+}
+
+}  // namespace
+
+void MakeStore(const std::string& path, const StoreContent& content) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  if (platform::Result<> made = model::RecordStore::Create(path); !made) {
+    throw std::runtime_error(made.message());
+  }
+  FillStore(path, content);
+}
+
+void MakeEarlierSchemaStore(const std::string& path, const StoreContent& content) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  sqlite3* db = nullptr;
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const bool ok =
+      rc == SQLITE_OK && sqlite3_exec(db,
+                                      "CREATE TABLE records(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                      "type INTEGER NOT NULL, data BLOB NOT NULL);"
+                                      "CREATE INDEX records_by_type ON records(type, seq);",
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!ok) throw std::runtime_error(path + ": cannot make a store of the earlier schema");
+  FillStore(path, content);
+}
+
+bool HasEarlierSchema(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "SELECT count(*) FROM sqlite_master WHERE name='records_by_type' OR "
+                         "(name='records' AND sql LIKE '%AUTOINCREMENT%')",
+                         -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW) {
+    found = sqlite3_column_int(s, 0) == 2;
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return found;
 }
 
 Records StoreRecords(const std::string& path) {
