@@ -392,3 +392,44 @@ TEST(ImportCli, RepeatedWarningsAreShownAsAFewAndACount) {
     }
   }
 }
+
+// Before, an import that found every ordinary type number in use printed one warning per entry
+// it could give no antenna; now three in full and one line counting the others.
+TEST(ImportCli, EntriesBeyondTheTypeRangeAreCountedInOneLine) {
+  ImportWorkspace w;
+  // Antennas of every type from 10001 to 32767.
+  std::string update =
+      "[AntDatabaseInfo]\nVersion=1.00\n[AntennaGroup]\nGroup1=Update1\n[Update1]\n";
+  for (int t = 10001; t <= 32767; ++t)
+    update += "Ant" + std::to_string(t) + "=T" + std::to_string(t) + "\n";
+  for (int t = 10001; t <= 32767; ++t) {
+    update += "[T" + std::to_string(t) + "]\nType=" + std::to_string(t) + "\nRINEXName=T" +
+              std::to_string(t) + "\n";
+  }
+  const std::string updateFile = w.dir.File("full.ini");
+  testsupport::WriteFile(updateFile, update);
+  CliRun r = w.Run({"import-update", updateFile});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+
+  // 40 entries that the catalogue does not know: none can be numbered.
+  std::string jsim = "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n";
+  for (int i = 0; i < 40; ++i)
+    jsim += "FULL-" + std::to_string(100 + i) + "             SOK FULL\n";
+  const std::string jsimFile = w.dir.File("full.001");
+  testsupport::WriteFile(jsimFile, jsim);
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "import");
+    r = dryRun ? w.Run({"import-jsim", "--dry-run", jsimFile}) : w.Run({"import-jsim", jsimFile});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.out.find("40 entries read, 0 antennas added"), std::string::npos) << r.out;
+    const std::vector<std::string> lines = SplitLines(r.err);
+    ASSERT_EQ(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0],
+              "antcorrcfg: warning: FULL-100: no antenna made, because every type number from "
+              "10001 to 32767 is in use");
+    EXPECT_EQ(lines[3],
+              "antcorrcfg: warning: ... and 37 more entries given no antenna: every type number "
+              "of their range is in use (entries FULL-103, FULL-104, FULL-105, FULL-106, "
+              "FULL-107, ...)");
+  }
+}
