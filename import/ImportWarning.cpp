@@ -40,12 +40,13 @@ const char* WhatMore(WarningKind kind) {
 // index first on; a place named by two warnings in a row (two values of one section) once.
 std::string Places(const std::vector<const ImportWarning*>& ofKind, size_t first) {
   const bool lines = ofKind[first]->line > 0;
+  bool sections = false;  // the places are "[SECTION]" names, not entry names
   std::string list;
   size_t named = 0;
   std::string last;
   for (size_t i = first; i < ofKind.size(); ++i) {
     const ImportWarning& w = *ofKind[i];
-    const std::string place = lines ? std::to_string(w.line) : w.place;
+    const std::string place = !lines ? w.place : w.line > 0 ? std::to_string(w.line) : "";
     if (place.empty() || place == last) continue;
     if (named == kPlacesNamed) {
       list += ", ...";
@@ -53,11 +54,11 @@ std::string Places(const std::vector<const ImportWarning*>& ofKind, size_t first
     }
     if (named > 0) list += ", ";
     list += place;
+    if (named == 0) sections = place.front() == '[';
     last = place;
     ++named;
   }
   if (named == 0) return "";
-  const bool sections = !lines && ofKind[first]->place.front() == '[';
   return std::string(" (") + (lines ? "lines " : sections ? "sections " : "entries ") + list + ")";
 }
 
