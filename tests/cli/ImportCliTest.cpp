@@ -297,6 +297,20 @@ std::string UpdateWithUntypedSections(int sections) {
   return text;
 }
 
+// An antenna update file of `sections` sections, every other one without a Type and the others
+// with a DCName too long for its field: two kinds of warning taking turns.
+std::string UpdateWithTwoKindsOfWarning(int sections) {
+  std::string text = "[AntDatabaseInfo]\nVersion=1.00\n[AntennaGroup]\nGroup1=Update1\n[Update1]\n";
+  for (int i = 0; i < sections; ++i)
+    text += "Ant" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+  for (int i = 0; i < sections; ++i) {
+    text += "[S" + std::to_string(i) + "]\nRINEXName=S" + std::to_string(i) + "\n";
+    if (i % 2 == 1)
+      text += "Type=" + std::to_string(400 + i) + "\nDCName=" + std::string(50, 'D') + "\n";
+  }
+  return text;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t begin = 0;
@@ -373,6 +387,10 @@ TEST(ImportCli, RepeatedWarningsAreShownAsAFewAndACount) {
       {"eleven sections skipped", "import-update", UpdateWithUntypedSections(11), 4,
        "antcorrcfg: warning: ... and 8 more antenna sections skipped (sections [S3], [S4], "
        "[S5], [S6], [S7], ...)"},
+      // Each kind is counted on its own, its count line after its third warning.
+      {"two kinds taking turns", "import-update", UpdateWithTwoKindsOfWarning(24), 8,
+       "antcorrcfg: warning: ... and 9 more values cut to their fields (sections [S7], [S9], "
+       "[S11], [S13], [S15], ...)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
