@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ImportWarning.h"
 #include "platform/Result.h"
 
 namespace importpcv {
@@ -16,17 +17,25 @@ enum class ImportStatus {
   kCancelled,  // the user cancelled the file dialog or the question; nothing changed
 };
 
+// Whether an import keeps what it merged: kSave saves the store (and writes the version file);
+// kDryRun reads and merges into the tables in memory only, for a report of what the import
+// would do, and writes nothing.
+enum class ImportMode {
+  kSave,
+  kDryRun,
+};
+
 // What an import read and did; when cancelled, only the status is set.
 struct ImportReport {
   ImportStatus status = ImportStatus::kFinished;
-  std::vector<std::string> warnings;  // UTF-8, each naming the file and the line or section
+  std::vector<ImportWarning> warnings;  // each naming the file and the line or section
   int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
   int entriesRead = 0;    // phase-characteristic entries, or antenna sections applied
   int antennasAdded = 0;
   int antennasUpdated = 0;
   int linksAdded = 0;
 
-  void Warn(std::string text) { warnings.push_back(std::move(text)); }
+  void Warn(ImportWarning warning) { warnings.push_back(std::move(warning)); }
   // "<n> entries read, <n> antennas added, <n> antennas updated, <n> links added"; the
   // antenna update file has no links and says "antenna sections read" instead of entries.
   std::string Summary(bool updateFile) const;

@@ -225,10 +225,11 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
         TypeCounter& counter = isKv ? kv : ordinary;
         const int number = counter.Take(index.usedTypes);
         if (number == 0) {
-          result.Warn(Utf8(model::FieldText(entry.jsimName)) +
-                      ": no antenna made, because every type number from " +
-                      std::to_string(counter.m_nFirst + 1) + " to " + std::to_string(kLastType) +
-                      " is in use");
+          const std::string name = Utf8(model::FieldText(entry.jsimName));
+          result.Warn({WarningKind::kNoTypeNumber, 0, name,
+                       name + ": no antenna made, because every type number from " +
+                           std::to_string(counter.m_nFirst + 1) + " to " +
+                           std::to_string(kLastType) + " is in use"});
           continue;
         }
         a.type = static_cast<int16_t>(number);
@@ -277,10 +278,12 @@ ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
 
 // Steps shared by both commands once the file has been read; kNotSaved, with the report, when
 // the save fails.
-ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* operation) {
+ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* operation,
+                           ImportMode mode = ImportMode::kSave) {
   s.LinkAntennas();
   MergeJsimEntries(s, r);
   model::MarkPcvImport(s);
+  if (mode == ImportMode::kDryRun) return r;
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
     return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
@@ -308,11 +311,12 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   return r;
 }
 
-ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path) {
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                              ImportMode mode) {
   st.m_strPcvFilePath = path;
   ImportResult r = ReadAndApply(s, path);
   if (!r) return r;
-  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-2");
+  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-2", mode);
   s.RefillList(1);
   return r;
 }

@@ -66,7 +66,9 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
 // marks and saves, refills the list; shows nothing. Gives the report (status kFinished). Fails
 // with kUnreadable when the file could not be read and nothing changed; with kNotSaved (the
 // failure's report holding what was read) when the tables were changed in memory but the
-// store could not be saved (message says why).
-ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path);
+// store could not be saved (message says why). With kDryRun the same, but nothing is saved or
+// written (the tables in memory hold the merge); it never fails with kNotSaved.
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                              ImportMode mode = ImportMode::kSave);
 
 }  // namespace importpcv

@@ -138,8 +138,9 @@ int32_t EntryValue(const std::string& name) {
   return static_cast<int32_t>(e / 5 + 3);
 }
 
-void WarnTo(std::vector<std::string>* warnings, std::string text) {
-  if (warnings) warnings->push_back(std::move(text));
+void WarnTo(std::vector<ImportWarning>* warnings, WarningKind kind, int lineNumber,
+            std::string text) {
+  if (warnings) warnings->push_back({kind, lineNumber, {}, LineRef(lineNumber) + text});
 }
 
 // The block being collected while the lines are read.
@@ -220,7 +221,7 @@ int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::strin
 // Reads the bracketed column names of the title lines among the n lines of a
 // column-definition block into file's column maps. Warnings (naming the line) go to warnings.
 void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
-                      std::vector<std::string>* warnings) {
+                      std::vector<ImportWarning>* warnings) {
   int32_t* map = file.l1Columns;
   int column = 0;  // the next column of the current frequency, counted from 0
   // The name is one buffer for the whole block, cleared only by a '[': every ']' defines a
@@ -243,16 +244,16 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
       } else if (c == ']') {
         open = false;
         if (column >= kColumnCount) {
-          WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
-                               platform::Cp932ToUtf8(name) + "] is beyond the " +
-                               std::to_string(kColumnCount) + " columns of a frequency; ignored");
+          WarnTo(warnings, WarningKind::kColumnIgnored, block.m_nLineNumbers[i],
+                 ": the column [" + platform::Cp932ToUtf8(name) + "] is beyond the " +
+                     std::to_string(kColumnCount) + " columns of a frequency; ignored");
         } else {
           const int32_t value = EntryValue(name);
           if (value == kIgnoredColumn) {
-            WarnTo(warnings, LineRef(block.m_nLineNumbers[i]) + ": the column [" +
-                                 platform::Cp932ToUtf8(name) +
-                                 "] names no elevation from 0 to 90 degrees; its numbers are "
-                                 "ignored");
+            WarnTo(warnings, WarningKind::kColumnIgnored, block.m_nLineNumbers[i],
+                   ": the column [" + platform::Cp932ToUtf8(name) +
+                       "] names no elevation from 0 to 90 degrees; its numbers are "
+                       "ignored");
           }
           map[column] = value;
         }
@@ -296,7 +297,7 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
 // Appends to file's entries the entry of an entry block of n lines: the fields of its start
 // line, the numbers of its value lines through the column maps.
 void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
-                  std::vector<std::string>* warnings) {
+                  std::vector<ImportWarning>* warnings) {
   JsimPcvRecord entry = model::ZeroRecord<JsimPcvRecord>();
   entry.serial = static_cast<uint32_t>(file.entries.size() + 1);
   const std::string_view start = BlockLine(block, 0);
@@ -318,10 +319,10 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
   std::memcpy(entry.l1, l1, sizeof l1);
   std::memcpy(entry.l2, l2, sizeof l2);
   if (dropped > 0) {
-    WarnTo(warnings, LineRef(block.m_nLineNumbers[0]) + ": the entry " +
-                         platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
-                         std::to_string(dropped) + " number(s) beyond the " +
-                         std::to_string(kColumnCount) + " columns of a frequency; dropped");
+    WarnTo(warnings, WarningKind::kNumbersDropped, block.m_nLineNumbers[0],
+           ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
+               std::to_string(dropped) + " number(s) beyond the " + std::to_string(kColumnCount) +
+               " columns of a frequency; dropped");
   }
   file.entries.push_back(entry);
 }
@@ -336,7 +337,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     return platform::Fail(lines.Error().empty() ? path + ": " + why : why);
   }
 
-  std::vector<std::string> warnings;
+  std::vector<ImportWarning> warnings;
   Collector c;
   bool collecting = false;
   int droppedFrom = 0;  // first of a run of dropped continuation lines
@@ -347,9 +348,11 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
                                   ? LineRef(droppedFrom)
                                   : "lines " + std::to_string(droppedFrom) + " to " +
                                         std::to_string(droppedFrom + droppedCount - 1);
-    warnings.push_back(where +
-                       ": continuation lines beyond the 7 of a block, or before the first block; "
-                       "not read");
+    warnings.push_back({WarningKind::kLinesNotRead,
+                        droppedFrom,
+                        {},
+                        where + ": continuation lines beyond the 7 of a block, or before the first "
+                                "block; not read"});
     droppedCount = 0;
   };
   const auto finishBlock = [&] {
@@ -390,12 +393,18 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   finishBlock();
 
   read.warnings.reserve(warnings.size() + 1);
-  for (std::string& w : warnings) read.warnings.push_back(path + ": " + w);
+  for (ImportWarning& w : warnings) {
+    w.text = path + ": " + w.text;
+    read.warnings.push_back(std::move(w));
+  }
   if (read.stoppedAtLine > 0) {
-    read.warnings.push_back(path + ": reading stopped at line " +
-                            std::to_string(read.stoppedAtLine) + ", which is longer than " +
-                            std::to_string(kMaxLineLength) +
-                            " characters; it and the lines after it were not read");
+    read.warnings.push_back({WarningKind::kOther,
+                             read.stoppedAtLine,
+                             {},
+                             path + ": reading stopped at line " +
+                                 std::to_string(read.stoppedAtLine) + ", which is longer than " +
+                                 std::to_string(kMaxLineLength) +
+                                 " characters; it and the lines after it were not read"});
   }
   return read;
 }

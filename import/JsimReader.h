@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "import/ImportFile.h"
+#include "import/ImportWarning.h"
 #include "model/Records.h"
 #include "platform/Result.h"
 
@@ -33,8 +34,8 @@ struct JsimFile {
   int32_t l2Columns[kColumnCount] = {};
   // The entries in file order, numbered (serial) from 1, without export marks.
   std::vector<model::JsimPcvRecord> entries;
-  // UTF-8, each naming the file and the line; the one saying where reading stopped is last.
-  std::vector<std::string> warnings;
+  // Each naming the file and the line; the one saying where reading stopped is last.
+  std::vector<ImportWarning> warnings;
   int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
 };
 

@@ -75,17 +75,19 @@ class AntennaIndex {
 
 // Where the warnings about one section go; nowhere when out is null.
 struct SectionWarnings {
-  std::string where;  // "PATH: section [NAME]: "
-  std::vector<std::string>* out = nullptr;
+  std::string where;    // "PATH: section [NAME]: "
+  std::string section;  // "[NAME]"
+  std::vector<ImportWarning>* out = nullptr;
 
-  void Warn(const std::string& text) const {
-    if (out) out->push_back(where + text);
+  void Warn(WarningKind kind, const std::string& text) const {
+    if (out) out->push_back({kind, 0, section, where + text});
   }
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
   void Text(const char* key, const std::string& value, char (&field)[N]) const {
     if (!SetFieldCp932(field, value)) {
-      Warn(std::string(key) + " is longer than " + std::to_string(N - 1) + " bytes; cut");
+      Warn(WarningKind::kValueCut,
+           std::string(key) + " is longer than " + std::to_string(N - 1) + " bytes; cut");
     }
   }
   // A whole number for a field of the range [lo, hi]; false (with a warning) outside it.
@@ -93,9 +95,10 @@ struct SectionWarnings {
               int64_t* result) const {
     const int64_t n = ReadWholeNumber(value);
     if (n < lo || n > hi) {
-      Warn(std::string(key) + "=" + Utf8(value) + " is outside " + std::to_string(lo) + " to " +
-           std::to_string(hi) + "; " +
-           (std::string_view(key) == "Type" ? "the antenna is skipped" : "left unchanged"));
+      const bool type = std::string_view(key) == "Type";
+      Warn(type ? WarningKind::kSectionSkipped : WarningKind::kValueOutOfRange,
+           std::string(key) + "=" + Utf8(value) + " is outside " + std::to_string(lo) + " to " +
+               std::to_string(hi) + "; " + (type ? "the antenna is skipped" : "left unchanged"));
       return false;
     }
     *result = n;
@@ -165,7 +168,8 @@ void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
         break;
       default:
         if (!ReadMeasurePosition(value, a.positions[key - kKeyMeasMethod0])) {
-          warnings.Warn(std::string(keyName) + ": the position name is longer than 32 bytes; cut");
+          warnings.Warn(WarningKind::kValueCut,
+                        std::string(keyName) + ": the position name is longer than 32 bytes; cut");
         }
         break;
     }
@@ -183,7 +187,7 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
                  const SectionWarnings& warnings, UpdateIniSection* section) {
   char value[kKeyBuffer];
   if (!ReadVendorKey(kKeyType, name.c_str(), value, kKeyBuffer, ini)) {
-    warnings.Warn("no Type; the antenna is skipped");
+    warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
     return false;
   }
   int64_t type = 0;
@@ -192,7 +196,7 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
     return false;
   }
   if (!ReadVendorKey(kKeyRinexName, name.c_str(), value, kKeyBuffer, ini)) {
-    warnings.Warn("no RINEXName; the antenna is skipped");
+    warnings.Warn(WarningKind::kSectionSkipped, "no RINEXName; the antenna is skipped");
     return false;
   }
   section->name = name;
@@ -250,7 +254,8 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   file.version = platform::CutAtAsciiChar(text, 'J');
 
   if (!doc.HasSection("AntennaGroup")) {
-    file.warnings.push_back(path + ": no [AntennaGroup] section; no antenna read");
+    file.warnings.push_back(
+        {WarningKind::kOther, 0, {}, path + ": no [AntennaGroup] section; no antenna read"});
   }
   std::vector<std::string> groups;
   for (const std::string& line : doc.SectionLines("AntennaGroup")) {
@@ -274,7 +279,9 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   }
 
   for (const std::string& name : names) {
-    const SectionWarnings warnings{path + ": section [" + Utf8(name) + "]: ", &file.warnings};
+    const std::string bracketed = "[" + Utf8(name) + "]";
+    const SectionWarnings warnings{path + ": section " + bracketed + ": ", bracketed,
+                                   &file.warnings};
     UpdateIniSection section;
     if (!ReadSection(doc, name, warnings, &section)) continue;
     AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
@@ -350,8 +357,10 @@ ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
 }
 
 // kNotSaved, with the report, when the save fails.
-ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation) {
+ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation,
+                         ImportMode mode = ImportMode::kSave) {
   s.LinkAntennas();
+  if (mode == ImportMode::kDryRun) return r;
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
     return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
@@ -380,12 +389,12 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
   return r;
 }
 
-ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
-                                   const std::string& path) {
+ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                                   ImportMode mode) {
   st.m_strUpdateIniPath = path;
   ImportResult r = ReadAndApply(s, path);
   if (!r) return r;
-  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2");
+  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2", mode);
   s.RefillList(0);
   return r;
 }

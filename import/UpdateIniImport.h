@@ -17,6 +17,7 @@
 #include "host/MessageBox.h"
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
+#include "import/ImportWarning.h"
 #include "model/AntCorrState.h"
 #include "platform/Result.h"
 
@@ -46,9 +47,9 @@ struct UpdateIniFile {
   // The antenna sections named through the groups, once each, in the order of their first
   // mention; sections without Type or RINEXName, or with a Type outside 16 bits, are left out.
   std::vector<UpdateIniSection> sections;
-  // UTF-8, each naming the file and the section: the sections left out, values cut to their
-  // fields and numbers outside their fields' ranges (which leave the fields unchanged).
-  std::vector<std::string> warnings;
+  // Each naming the file and the section: the sections left out, values cut to their fields
+  // and numbers outside their fields' ranges (which leave the fields unchanged).
+  std::vector<ImportWarning> warnings;
 };
 
 // Reads the file at path. Fails (naming the file and the cause, UTF-8) when it is missing, is
@@ -84,8 +85,9 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
 // st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
 // refills the list; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
 // when nothing changed; with kNotSaved (the failure's report holding what was read) when the
-// store could not be saved.
-ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
-                                   const std::string& path);
+// store could not be saved. With kDryRun the same, but nothing is saved or written (the
+// tables in memory hold the merge); it never fails with kNotSaved.
+ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                                   ImportMode mode = ImportMode::kSave);
 
 }  // namespace importpcv

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
+#include "support/TreeSnapshot.h"
 #include "support/Workspace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -256,4 +258,196 @@ TEST(ImportCli, NewAntennaIsNumberedWhenType32767IsTaken) {
   }
   EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"MAXTYPE         NONE", 32767},
                                                              {"ABC-100", 10001}}));
+}
+
+namespace {
+
+// A phase-characteristic file of the worked example's columns with `entries` entries, each
+// with one continuation line more than a block holds: one warning per entry, about the line
+// 18 + 9 * i.
+std::string JsimWithOverlongBlocks(int entries) {
+  std::string text =
+      "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n"
+      "\n"
+      "ANTENNA ID\n"
+      "   [north]    [east]      [up]                                 L1 Offset (mm)\n"
+      "   [0]   [5]  [10]  [15]  [20]  [25]  [30]  [35]  [40]  [45]   L1 Phase at\n"
+      "  [50]  [55]  [60]  [65]  [70]  [75]  [80]  [85]  [90]         Elevation (mm)\n"
+      "   [north]    [east]      [up]                                 L2 Offset (mm)\n"
+      "   [0]   [5]  [10]  [15]  [20]  [25]  [30]  [35]  [40]  [45]   L2 Phase at\n"
+      "  [50]  [55]  [60]  [65]  [70]  [75]  [80]  [85]  [90]         Elevation (mm)\n";
+  for (int i = 0; i < entries; ++i) {
+    char start[96];
+    std::snprintf(start, sizeof start, "LONG-%03d             SOK LONG BLOCK\n", i);
+    text += start;
+    for (int k = 0; k < 8; ++k) text += "       0.6      -0.4      64.3\n";
+  }
+  return text;
+}
+
+// An antenna update file naming `sections` antenna sections that have no Type: one warning
+// per section.
+std::string UpdateWithUntypedSections(int sections) {
+  std::string text = "[AntDatabaseInfo]\nVersion=1.00\n[AntennaGroup]\nGroup1=Update1\n[Update1]\n";
+  for (int i = 0; i < sections; ++i)
+    text += "Ant" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+  for (int i = 0; i < sections; ++i) {
+    text += "[S" + std::to_string(i) + "]\nRINEXName=S" + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+// An antenna update file of `sections` sections, every other one without a Type and the others
+// with a DCName too long for its field: two kinds of warning taking turns.
+std::string UpdateWithTwoKindsOfWarning(int sections) {
+  std::string text = "[AntDatabaseInfo]\nVersion=1.00\n[AntennaGroup]\nGroup1=Update1\n[Update1]\n";
+  for (int i = 0; i < sections; ++i)
+    text += "Ant" + std::to_string(i) + "=S" + std::to_string(i) + "\n";
+  for (int i = 0; i < sections; ++i) {
+    text += "[S" + std::to_string(i) + "]\nRINEXName=S" + std::to_string(i) + "\n";
+    if (i % 2 == 1)
+      text += "Type=" + std::to_string(400 + i) + "\nDCName=" + std::string(50, 'D') + "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A dry run prints what the import prints and changes nothing: no store, version file or lock
+// file written, no time changed; the import that follows it still finds everything to do.
+TEST(ImportCli, DryRunReportsAsTheImportDoesAndChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* command;
+    std::string file;  // empty: made by the case in the workspace's temporary folder
+    std::string content;
+    int exitCode;
+  } cases[] = {
+      {"sample JSIM file", "import-jsim", Sample("JSIM_ANT.001"), "", 0},
+      {"sample update file", "import-update", Sample("Update.ini"), "", 0},
+      {"reading stopped at a long line", "import-jsim",
+       ImportFixture("line_too_long_in_entries.001"), "", 0},
+      {"many warnings of one kind", "import-jsim", "", JsimWithOverlongBlocks(12), 0},
+      {"update file with skipped sections", "import-update", "", UpdateWithUntypedSections(12), 0},
+      {"not a JSIM_ANT file", "import-jsim", ImportFixture("header_missing_version.001"), "", 1},
+      {"missing update file", "import-update", "/nonexistent/Update.ini", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    std::string file = c.file;
+    if (file.empty()) {
+      file = w.dir.File("input");
+      testsupport::WriteFile(file, c.content);
+    }
+    const testsupport::TreeSnapshot before =
+        testsupport::SnapshotTree(w.root, testsupport::SnapshotTimes::kCompared);
+    const CliRun dry = w.Run({c.command, "--dry-run", file});
+    EXPECT_EQ(testsupport::ChangesSince(before, w.root), "") << "the dry run changed the workspace";
+
+    const CliRun real = w.Run({c.command, file});
+    EXPECT_EQ(real.exitCode, c.exitCode) << Describe(real);
+    EXPECT_EQ(dry.exitCode, real.exitCode) << Describe(dry);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(dry.out, c.exitCode == 0 ? real.out + "dry run: nothing was saved\n" : real.out);
+    if (c.exitCode == 0) {
+      EXPECT_NE(testsupport::ChangesSince(before, w.root), "") << "the import itself saved";
+    }
+  }
+}
+
+// Before, a file that ran out of type numbers printed one warning per entry dropped (117,152
+// lines for a large file); a kind said more than ten times now shows three and a count.
+TEST(ImportCli, RepeatedWarningsAreShownAsAFewAndACount) {
+  struct Case {
+    const char* name;
+    const char* command;
+    std::string content;
+    size_t lines;         // warning lines printed
+    std::string summary;  // the last warning line; empty: every warning in full
+  } cases[] = {
+      {"ten runs of lines not read, each in full", "import-jsim", JsimWithOverlongBlocks(10), 10,
+       ""},
+      {"twelve runs of lines not read", "import-jsim", JsimWithOverlongBlocks(12), 4,
+       "antcorrcfg: warning: ... and 9 more runs of continuation lines not read (lines 45, 54, "
+       "63, 72, 81, ...)"},
+      {"1,200 runs of lines not read", "import-jsim", JsimWithOverlongBlocks(1200), 4,
+       "antcorrcfg: warning: ... and 1,197 more runs of continuation lines not read (lines 45, "
+       "54, 63, 72, 81, ...)"},
+      {"eleven sections skipped", "import-update", UpdateWithUntypedSections(11), 4,
+       "antcorrcfg: warning: ... and 8 more antenna sections skipped (sections [S3], [S4], "
+       "[S5], [S6], [S7], ...)"},
+      // Each kind is counted on its own, its count line after its third warning.
+      {"two kinds taking turns", "import-update", UpdateWithTwoKindsOfWarning(24), 8,
+       "antcorrcfg: warning: ... and 9 more values cut to their fields (sections [S7], [S9], "
+       "[S11], [S13], [S15], ...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    const std::string file = w.dir.File("input");
+    testsupport::WriteFile(file, c.content);
+    const CliRun r = w.Run({c.command, file});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const std::vector<std::string> lines = SplitLines(r.err);
+    ASSERT_EQ(lines.size(), c.lines) << r.err;
+    // The first ones stay in full, with the file and the line or section they name.
+    EXPECT_EQ(lines[0].rfind("antcorrcfg: warning: " + file + ": ", 0), 0u) << lines[0];
+    if (c.summary.empty()) {
+      EXPECT_EQ(r.err.find("more"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(lines.back(), c.summary);
+    }
+  }
+}
+
+// Before, an import that found every ordinary type number in use printed one warning per entry
+// it could give no antenna; now three in full and one line counting the others.
+TEST(ImportCli, EntriesBeyondTheTypeRangeAreCountedInOneLine) {
+  ImportWorkspace w;
+  // Antennas of every type from 10001 to 32767.
+  std::string update =
+      "[AntDatabaseInfo]\nVersion=1.00\n[AntennaGroup]\nGroup1=Update1\n[Update1]\n";
+  for (int t = 10001; t <= 32767; ++t)
+    update += "Ant" + std::to_string(t) + "=T" + std::to_string(t) + "\n";
+  for (int t = 10001; t <= 32767; ++t) {
+    update += "[T" + std::to_string(t) + "]\nType=" + std::to_string(t) + "\nRINEXName=T" +
+              std::to_string(t) + "\n";
+  }
+  const std::string updateFile = w.dir.File("full.ini");
+  testsupport::WriteFile(updateFile, update);
+  CliRun r = w.Run({"import-update", updateFile});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+
+  // 40 entries that the catalogue does not know: none can be numbered.
+  std::string jsim = "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n";
+  for (int i = 0; i < 40; ++i)
+    jsim += "FULL-" + std::to_string(100 + i) + "             SOK FULL\n";
+  const std::string jsimFile = w.dir.File("full.001");
+  testsupport::WriteFile(jsimFile, jsim);
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "import");
+    r = dryRun ? w.Run({"import-jsim", "--dry-run", jsimFile}) : w.Run({"import-jsim", jsimFile});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.out.find("40 entries read, 0 antennas added"), std::string::npos) << r.out;
+    const std::vector<std::string> lines = SplitLines(r.err);
+    ASSERT_EQ(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0],
+              "antcorrcfg: warning: FULL-100: no antenna made, because every type number from "
+              "10001 to 32767 is in use");
+    EXPECT_EQ(lines[3],
+              "antcorrcfg: warning: ... and 37 more entries given no antenna: every type number "
+              "of their range is in use (entries FULL-103, FULL-104, FULL-105, FULL-106, "
+              "FULL-107, ...)");
+  }
 }

@@ -65,6 +65,8 @@ TEST(LockCli, ChangingCommandsRefuseAWorkspaceInUse) {
   } cases[] = {
       {"import-jsim", {"import-jsim", Sample("JSIM_ANT.001")}, true},
       {"import-update", {"import-update", Sample("Update.ini")}, true},
+      {"import-jsim --dry-run", {"import-jsim", "--dry-run", Sample("JSIM_ANT.001")}, false},
+      {"import-update --dry-run", {"import-update", "--dry-run", Sample("Update.ini")}, false},
       {"restore", {"restore"}, true},
       {"export", {"export"}, true},
       {"init-workspace --force", {"init-workspace", "--force"}, true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -60,5 +61,64 @@ TEST(ImportOutcome, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     EXPECT_EQ(last.text.find("保存できませんでした"), std::string::npos) << last.text;
     EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
     EXPECT_FALSE(w.Reloaded().m_pAntennas.empty());
+  }
+}
+
+// Before, the finished box said nothing of what the file's warnings said; a list of thousands
+// would not fit a box, so a kind said often is shown as three and a count, while the report
+// keeps every warning with its kind and line.
+TEST(ImportOutcome, FinishedBoxShowsTheWarningsWithRepeatsCounted) {
+  struct Case {
+    const char* name;
+    int blocks;       // entries with one continuation line too many
+    size_t shown;     // warning lines in the box
+    bool summarised;  // the last of them counts the rest
+  } cases[] = {
+      {"no warning", 0, 0, false},
+      {"two warnings, both in full", 2, 2, false},
+      {"twelve warnings of one kind", 12, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    // Entry i starts at line 2 + 9 * i; its eighth continuation line, 10 + 9 * i, is not read.
+    std::string text = "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n";
+    for (int i = 0; i < c.blocks; ++i) {
+      text += "LONG-" + std::to_string(100 + i) + "              SOK LONG BLOCK\n";
+      for (int k = 0; k < 8; ++k) text += "       0.6      -0.4      64.3\n";
+    }
+    host::ScriptedFileDialog dialog;
+    dialog.Choose(w.File("long.001", text));
+    host::ScriptedMessageBox box;
+    box.Answer(host::IDOK);
+
+    const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
+
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r->warnings.size(), static_cast<size_t>(c.blocks));
+    for (int i = 0; i < c.blocks; ++i) {
+      EXPECT_EQ(r->warnings[i].kind, WarningKind::kLinesNotRead) << i;
+      EXPECT_EQ(r->warnings[i].line, 10 + 9 * i) << i;
+    }
+    ASSERT_EQ(box.Boxes().size(), 2u);
+    const std::string& shown = box.Boxes()[1].text;
+    const std::string finished = "データ取り込みが終了しました！";
+    if (c.shown == 0) {
+      EXPECT_EQ(shown, finished);
+      continue;
+    }
+    EXPECT_EQ(shown.rfind(finished + "\n\n", 0), 0u) << shown;
+    const std::string warnings = shown.substr(finished.size() + 2);
+    EXPECT_EQ(static_cast<size_t>(std::count(warnings.begin(), warnings.end(), '\n')) + 1, c.shown)
+        << shown;
+    EXPECT_NE(warnings.find("line 10: continuation lines"), std::string::npos) << shown;
+    if (c.summarised) {
+      EXPECT_NE(shown.find("\n... and 9 more runs of continuation lines not read (lines 37, 46, "
+                           "55, 64, 73, ...)"),
+                std::string::npos)
+          << shown;
+    } else {
+      EXPECT_EQ(shown.find("more"), std::string::npos) << shown;
+    }
   }
 }

@@ -245,7 +245,7 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
       made += a != nullptr;
     }
     EXPECT_EQ(s.m_pAntennas.size(), before + made);
-    EXPECT_EQ(r->warnings, c.warnings);
+    EXPECT_EQ(importpcv::WarningTexts(r->warnings), c.warnings);
   }
 }
 

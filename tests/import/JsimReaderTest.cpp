@@ -212,7 +212,7 @@ TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->stoppedAtLine, 21);
   ASSERT_EQ(r->warnings.size(), 1u);
-  EXPECT_NE(r->warnings[0].find("line 21"), std::string::npos) << r->warnings[0];
+  EXPECT_NE(r->warnings[0].text.find("line 21"), std::string::npos) << r->warnings[0].text;
   // The block being collected is still added; the entry after the long line is not read.
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 2u);
   const model::JsimPcvRecord& second = w.state.m_pJsimRecords[1];
@@ -333,7 +333,7 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   // 27 columns were given for L1: the last two are beyond the columns.
   bool beyond = false;
   bool ignored = false;
-  for (const std::string& warning : r->warnings) {
+  for (const std::string& warning : importpcv::WarningTexts(r->warnings)) {
     beyond = beyond || warning.find("beyond the 25 columns") != std::string::npos;
     ignored = ignored || warning.find("[95] names no elevation") != std::string::npos;
   }
@@ -527,8 +527,8 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
     const ImportResult r = Read(w, w.File("garbage.001", c.bytes), &read);
     EXPECT_EQ(r.ok(), c.ok) << (r ? std::string() : r.message());
     if (!c.warning.empty()) {
-      const std::vector<std::string> none;
-      const std::vector<std::string>& warnings = r ? r->warnings : none;
+      const std::vector<std::string> warnings =
+          r ? importpcv::WarningTexts(r->warnings) : std::vector<std::string>{};
       const bool warned = std::any_of(
           warnings.begin(), warnings.end(),
           [&](const std::string& warning) { return warning.find(c.warning) != std::string::npos; });

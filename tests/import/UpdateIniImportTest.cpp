@@ -70,8 +70,10 @@ TEST(UpdateIni, GroupsFallbacksAndPositions) {
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->Summary(true), "3 antenna sections read, 1 antenna added, 2 antennas updated");
   ASSERT_EQ(r->warnings.size(), 2u);
-  EXPECT_NE(r->warnings[0].find("[NO-TYPE]: no Type"), std::string::npos) << r->warnings[0];
-  EXPECT_NE(r->warnings[1].find("[NO-RINEX]: no RINEXName"), std::string::npos) << r->warnings[1];
+  EXPECT_NE(r->warnings[0].text.find("[NO-TYPE]: no Type"), std::string::npos)
+      << r->warnings[0].text;
+  EXPECT_NE(r->warnings[1].text.find("[NO-RINEX]: no RINEXName"), std::string::npos)
+      << r->warnings[1].text;
 
   const model::AntCorrState s = w.Reloaded();
   EXPECT_EQ(Text(s.Slot(4).name), "Update.ini");
@@ -271,7 +273,7 @@ TEST(UpdateIni, ReadingGivesTheSectionsAsTheFileHoldsThem) {
   EXPECT_EQ(a.type, -2);
   EXPECT_EQ(a.keys[1], std::optional<std::string>("Alpha"));
   EXPECT_EQ(a.keys[14], std::optional<std::string>("0,0.5,0,Top"));
-  EXPECT_EQ(file.warnings,
+  EXPECT_EQ(importpcv::WarningTexts(file.warnings),
             (std::vector<std::string>{
                 "v.ini: section [B]: RINEXMethod=9 is outside 0 to 4; left unchanged",
                 "v.ini: section [NOTYPE]: no Type; the antenna is skipped"}));
@@ -447,5 +449,6 @@ TEST(UpdateIni, LongNamesAndGarbage) {
   ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
   EXPECT_EQ(Text(w.state.m_pAntennas[0].sectionName), std::string(40, 'L'));
   ASSERT_EQ(r->warnings.size(), 1u);
-  EXPECT_NE(r->warnings[0].find("longer than 40 bytes"), std::string::npos) << r->warnings[0];
+  EXPECT_NE(r->warnings[0].text.find("longer than 40 bytes"), std::string::npos)
+      << r->warnings[0].text;
 }
