@@ -67,11 +67,14 @@ TEST(ImportOutcome, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
 // Before, the finished box said nothing of what the file's warnings said; a list of thousands
 // would not fit a box, so a kind said often is shown as three and a count, while the report
 // keeps every warning with its kind and line.
-TEST(ImportOutcome, FinishedBoxShowsTheWarningsWithRepeatsCounted) {
+// The finished box says only that the import finished (its text is the system's); the report
+// keeps every warning with its kind and line, and what a front end shows of them counts the
+// repeats.
+TEST(ImportOutcome, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsCounted) {
   struct Case {
     const char* name;
     int blocks;       // entries with one continuation line too many
-    size_t shown;     // warning lines in the box
+    size_t shown;     // warning lines shown
     bool summarised;  // the last of them counts the rest
   } cases[] = {
       {"no warning", 0, 0, false},
@@ -101,24 +104,18 @@ TEST(ImportOutcome, FinishedBoxShowsTheWarningsWithRepeatsCounted) {
       EXPECT_EQ(r->warnings[i].line, 10 + 9 * i) << i;
     }
     ASSERT_EQ(box.Boxes().size(), 2u);
-    const std::string& shown = box.Boxes()[1].text;
-    const std::string finished = "データ取り込みが終了しました！";
-    if (c.shown == 0) {
-      EXPECT_EQ(shown, finished);
-      continue;
-    }
-    EXPECT_EQ(shown.rfind(finished + "\n\n", 0), 0u) << shown;
-    const std::string warnings = shown.substr(finished.size() + 2);
-    EXPECT_EQ(static_cast<size_t>(std::count(warnings.begin(), warnings.end(), '\n')) + 1, c.shown)
-        << shown;
-    EXPECT_NE(warnings.find("line 10: continuation lines"), std::string::npos) << shown;
+    EXPECT_EQ(box.Boxes()[1].text, "データ取り込みが終了しました！");
+
+    const std::vector<std::string> shown = ShownWarnings(r->warnings);
+    ASSERT_EQ(shown.size(), c.shown);
+    if (c.shown == 0) continue;
+    EXPECT_NE(shown[0].find("line 10: continuation lines"), std::string::npos) << shown[0];
     if (c.summarised) {
-      EXPECT_NE(shown.find("\n... and 9 more runs of continuation lines not read (lines 37, 46, "
-                           "55, 64, 73, ...)"),
-                std::string::npos)
-          << shown;
+      EXPECT_EQ(shown.back(),
+                "... and 9 more runs of continuation lines not read (lines 37, 46, 55, 64, 73, "
+                "...)");
     } else {
-      EXPECT_EQ(shown.find("more"), std::string::npos) << shown;
+      for (const std::string& line : shown) EXPECT_EQ(line.find("more"), std::string::npos) << line;
     }
   }
 }
