@@ -129,16 +129,60 @@ double ReadDecimalNumber(std::string_view text) {
   return std::copysign(value, negative ? -1.0 : 1.0);
 }
 
+namespace {
+
+// The field of nearly every number of the files at [p, end): a sign or none, digits, a point and
+// digits (either part may be missing, not both), at most 19 digits in all, then a blank or the
+// end. Its digits, leading zeros included, then make a whole number that fits into 64 bits, and
+// one divide by an exact power of ten is correctly rounded when that number is an exact double.
+// Sets *value and *stop (the blank or end) and returns true for such a field; false for any
+// other, which the general reading takes.
+bool ReadPlainField(const char* p, const char* end, double* value, const char** stop) {
+#if FLT_EVAL_METHOD != 0
+  return false;
+#endif
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
+  uint64_t mantissa = 0;
+  const char* digits = p;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  ptrdiff_t count = p - digits;
+  if (p < end && *p == '.') {
+    digits = ++p;
+    for (; p < end && IsDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  } else {
+    digits = p;
+  }
+  const ptrdiff_t fraction = p - digits;
+  count += fraction;
+  if (count == 0 || count > kMaxMantissaDigits || mantissa > kMaxExactInteger) return false;
+  if (p < end && *p != ' ') return false;
+  // A fraction of at most 19 digits is within the exact powers of ten.
+  const double m = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+  *value = std::copysign(m, negative ? -1.0 : 1.0);
+  *stop = p;
+  return true;
+}
+
+}  // namespace
+
 double ReadDecimalField(std::string_view text, size_t* length) {
-  // The common field: a sign or none, then a number the short path reads, ending at a blank
-  // or at the end of the text. Its bytes are then read once.
   const char* p = text.data();
   const char* end = p + text.size();
   if (p < end) {
+    const char* stop = nullptr;
+    double plain = 0.0;
+    if (ReadPlainField(p, end, &plain, &stop)) {
+      *length = static_cast<size_t>(stop - p);
+      return plain;
+    }
+    // A sign or none, then a number the short path reads, ending at a blank or at the end of
+    // the text: its bytes are then read once more only.
     const bool negative = *p == '-';
     const char* first = p + (negative || *p == '+');
     double value = 0.0;
-    const char* stop = nullptr;
     if (first < end && (*first == '.' || IsDigit(*first)) &&
         ReadShortDecimal(first, end, &value, &stop) && (stop == end || *stop == ' ')) {
       *length = static_cast<size_t>(stop - p);

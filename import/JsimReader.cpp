@@ -1,5 +1,8 @@
 #include "import/JsimReader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -183,6 +186,17 @@ int32_t EntryValue(const std::string& name) {
   return static_cast<int32_t>(e / 5 + 3);
 }
 
+// Asks the kernel to back a large table with large pages, where it can: filling tens of
+// megabytes of fresh memory page by page costs more in page faults than the reading does. Only
+// a hint; nothing depends on it being taken.
+void AdviseLargePages(void* begin, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
+  if (last <= first || last - first < (uintptr_t{2} << 20)) return;
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void WarnTo(std::vector<std::string>* warnings, std::string text) {
   if (warnings) warnings->push_back(std::move(text));
 }
@@ -346,8 +360,12 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
 // line, the numbers of its value lines through the column maps.
 void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
                   std::vector<std::string>* warnings) {
-  JsimPcvRecord entry = model::ZeroRecord<JsimPcvRecord>();
-  entry.serial = static_cast<uint32_t>(file.entries.size() + 1);
+  // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
+  // makes records.
+  const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
+  JsimPcvRecord& entry = file.entries.emplace_back();
+  std::memset(&entry, 0, sizeof entry);
+  entry.serial = serial;
   const std::string_view start = BlockLine(block, 0);
   model::SetFieldText(entry.jsimName, TrimTrailingBlanks(Columns(start, 0, 20)));
   model::SetFieldText(entry.makerCode, TrimTrailingBlanks(Columns(start, 20, 3)));
@@ -372,7 +390,6 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
                          std::to_string(dropped) + " number(s) beyond the " +
                          std::to_string(kColumnCount) + " columns of a frequency; dropped");
   }
-  file.entries.push_back(entry);
 }
 
 }  // namespace
@@ -384,6 +401,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   // never touched either.
   read.entries.reserve(static_cast<size_t>(
       std::min<uint64_t>(lines.ByteCount(), kMaxJsimFileBytes) / kBytesPerEntryAtLeast + 1));
+  AdviseLargePages(read.entries.data(), read.entries.capacity() * sizeof(JsimPcvRecord));
   std::string why;
   if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.
