@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "import/ImportText.h"
@@ -326,10 +328,11 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
 }
 
 // Stores the numbers of count lines of block from line first (counted from 1; lines past the
-// block read as empty) into target through map: the k-th number goes to target[map[k - 1]].
+// block read as empty) into the kValueCount doubles at target (packed, as the record holds
+// them) through map: the k-th number goes to the double map[k - 1].
 // Returns how many numbers had no column (beyond the 25 columns) and were dropped.
 int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
-                   double (&target)[kValueCount]) {
+                   char* target) {
   int k = 1;
   int dropped = 0;
   for (int line = first; line < first + count; ++line) {
@@ -348,7 +351,9 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
         ++dropped;
       } else {
         const int32_t index = map[k - 1];
-        if (index >= 0 && index < kValueCount) target[index] = value;
+        if (index >= 0 && index < kValueCount) {
+          std::memcpy(target + static_cast<size_t>(index) * sizeof value, &value, sizeof value);
+        }
       }
       ++k;
     }
@@ -358,13 +363,15 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
 
 // Appends to file's entries the entry of an entry block of n lines: the fields of its start
 // line, the numbers of its value lines through the column maps.
+static_assert(std::is_trivially_default_constructible_v<JsimPcvRecord>,
+              "a value-initialised entry is all zero bytes");
+
 void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
                   std::vector<std::string>* warnings) {
   // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
-  // makes records.
+  // makes records (value-initialised, which for a record is all zeros).
   const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
   JsimPcvRecord& entry = file.entries.emplace_back();
-  std::memset(&entry, 0, sizeof entry);
   entry.serial = serial;
   const std::string_view start = BlockLine(block, 0);
   model::SetFieldText(entry.jsimName, TrimTrailingBlanks(Columns(start, 0, 20)));
@@ -376,14 +383,12 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
       static_cast<uint8_t>(ReadWholeNumber(TrimTrailingBlanks(Columns(start, 67, 3))) & 0xFF);
   model::SetFieldText(entry.version, TrimTrailingBlanks(Columns(start, 72, 8)));
 
-  // Filled in local arrays and copied whole: the record's doubles are packed.
+  // Stored byte-wise: the record's doubles are packed.
   const int h = n / 2;
-  double l1[kValueCount] = {};
-  double l2[kValueCount] = {};
-  int dropped = ReadValueLines(block, h, 2, file.l1Columns, l1);
-  dropped += ReadValueLines(block, h, h + 2, file.l2Columns, l2);
-  std::memcpy(entry.l1, l1, sizeof l1);
-  std::memcpy(entry.l2, l2, sizeof l2);
+  int dropped = ReadValueLines(block, h, 2, file.l1Columns,
+                               reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l1));
+  dropped += ReadValueLines(block, h, h + 2, file.l2Columns,
+                            reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l2));
   if (dropped > 0) {
     WarnTo(warnings, LineRef(block.m_nLineNumbers[0]) + ": the entry " +
                          platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
