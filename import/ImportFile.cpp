@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -47,6 +48,7 @@ platform::Result<> ImportFile::Open(const std::string& path, uint64_t maxBytes) 
   m_strPath = path;
   m_nMaxBytes = maxBytes;
   m_nBytesRead = 0;
+  m_nSizeAtOpen = 0;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come; the
   // flag changes nothing for the regular file that is then required.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -69,6 +71,7 @@ platform::Result<> ImportFile::Open(const std::string& path, uint64_t maxBytes) 
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   m_fd = fd;
+  m_nSizeAtOpen = static_cast<uint64_t>(st.st_size);
   return {};
 }
 
@@ -94,14 +97,23 @@ platform::Result<std::string> ReadImportFile(const std::string& path, uint64_t m
   if (platform::Result<> opened = file.Open(path, maxBytes); !opened) {
     return std::move(opened).error();
   }
-  std::string data;
-  char chunk[65536];
+  // Read straight into the text, sized for the whole file and a byte more, so that the end
+  // shows on the first read past it; a file that has grown since it was opened makes room as
+  // it comes, held to maxBytes by Read.
+  std::string data(static_cast<size_t>(file.SizeAtOpen()) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    platform::Result<size_t> n = file.Read(chunk, sizeof chunk);
+    // Read has refused more than maxBytes, so the text always has room to grow here.
+    if (used == data.size()) {
+      data.resize(static_cast<size_t>(
+          std::min<uint64_t>(std::max<uint64_t>(data.size() * 2, 65536), maxBytes + 1)));
+    }
+    platform::Result<size_t> n = file.Read(data.data() + used, data.size() - used);
     if (!n) return std::move(n).error();
     if (*n == 0) break;
-    data.append(chunk, *n);
+    used += *n;
   }
+  data.resize(used);
   return data;
 }
 

@@ -37,12 +37,16 @@ class ImportFile {
   platform::Result<size_t> Read(char* buffer, size_t size);
 
   const std::string& Path() const { return m_strPath; }
+  // The size the file had when it was opened (0 before a successful Open); the file may have
+  // changed since, so this is a hint for buffers, not a bound.
+  uint64_t SizeAtOpen() const { return m_nSizeAtOpen; }
 
  private:
   int m_fd = -1;
   std::string m_strPath;
   uint64_t m_nMaxBytes = 0;
   uint64_t m_nBytesRead = 0;
+  uint64_t m_nSizeAtOpen = 0;
 };
 
 // The whole of an import file (ImportFile::Open, then Read to the end); fails as they do.

@@ -31,8 +31,9 @@ constexpr int kMaxMantissaDigits = 19;  // every 19-digit number fits into 64 bi
 // reads them. Sets *value and returns true when its significant digits are a whole number that
 // a double holds exactly and its power of ten is one too: one multiply or divide of two exact
 // doubles is then correctly rounded, the same double from_chars and strtod give. Returns false
-// for everything else (more digits, large exponents, no digits), which from_chars reads.
-bool ReadShortDecimal(const char* p, const char* end, double* value) {
+// for everything else (more digits, large exponents, no digits), which from_chars reads. On
+// true, *stop is where the number's text ended.
+bool ReadShortDecimal(const char* p, const char* end, double* value, const char** stop) {
 #if FLT_EVAL_METHOD != 0
   // Arithmetic in a wider format rounds twice: exact only through from_chars.
   return false;
@@ -70,8 +71,10 @@ bool ReadShortDecimal(const char* p, const char* end, double* value) {
         exponent = exponent * 10 + (*q - '0');
       }
       scale += negative ? -exponent : exponent;
+      p = q;
     }
   }
+  *stop = p;
   if (mantissa == 0) {
     *value = 0.0;
     return true;
@@ -117,12 +120,78 @@ double ReadDecimalNumber(std::string_view text) {
   const char* first = text.data() + i;
   const char* end = text.data() + text.size();
   // Nearly every number of the files has a few digits and a short or no exponent.
-  if (!ReadShortDecimal(first, end, &value)) {
+  const char* stop = nullptr;
+  if (!ReadShortDecimal(first, end, &value, &stop)) {
     const auto [ptr, ec] = std::from_chars(first, end, value, std::chars_format::general);
     if (ec != std::errc() || ptr == first || !std::isfinite(value)) return 0.0;
   }
   // value is not negative here, so this is -value for a negative number, without a branch.
   return std::copysign(value, negative ? -1.0 : 1.0);
+}
+
+namespace {
+
+// The field of nearly every number of the files at [p, end): a sign or none, digits, a point and
+// digits (either part may be missing, not both), at most 19 digits in all, then a blank or the
+// end. Its digits, leading zeros included, then make a whole number that fits into 64 bits, and
+// one divide by an exact power of ten is correctly rounded when that number is an exact double.
+// Sets *value and *stop (the blank or end) and returns true for such a field; false for any
+// other, which the general reading takes.
+bool ReadPlainField(const char* p, const char* end, double* value, const char** stop) {
+#if FLT_EVAL_METHOD != 0
+  return false;
+#endif
+  const bool negative = *p == '-';
+  p += negative || *p == '+';
+  uint64_t mantissa = 0;
+  const char* digits = p;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  ptrdiff_t count = p - digits;
+  if (p < end && *p == '.') {
+    digits = ++p;
+    for (; p < end && IsDigit(*p); ++p) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  } else {
+    digits = p;
+  }
+  const ptrdiff_t fraction = p - digits;
+  count += fraction;
+  if (count == 0 || count > kMaxMantissaDigits || mantissa > kMaxExactInteger) return false;
+  if (p < end && *p != ' ') return false;
+  // A fraction of at most 19 digits is within the exact powers of ten.
+  const double m = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+  *value = std::copysign(m, negative ? -1.0 : 1.0);
+  *stop = p;
+  return true;
+}
+
+}  // namespace
+
+double ReadDecimalField(std::string_view text, size_t* length) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (p < end) {
+    const char* stop = nullptr;
+    double plain = 0.0;
+    if (ReadPlainField(p, end, &plain, &stop)) {
+      *length = static_cast<size_t>(stop - p);
+      return plain;
+    }
+    // A sign or none, then a number the short path reads, ending at a blank or at the end of
+    // the text: its bytes are then read once more only.
+    const bool negative = *p == '-';
+    const char* first = p + (negative || *p == '+');
+    double value = 0.0;
+    if (first < end && (*first == '.' || IsDigit(*first)) &&
+        ReadShortDecimal(first, end, &value, &stop) && (stop == end || *stop == ' ')) {
+      *length = static_cast<size_t>(stop - p);
+      return std::copysign(value, negative ? -1.0 : 1.0);
+    }
+  }
+  const size_t blank = text.find(' ');
+  *length = blank == std::string_view::npos ? text.size() : blank;
+  return ReadDecimalNumber(text.substr(0, *length));
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {

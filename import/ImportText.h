@@ -19,6 +19,11 @@ int64_t ReadWholeNumber(std::string_view text);
 // from a file is finite.
 double ReadDecimalNumber(std::string_view text);
 
+// The field that text begins with, up to its first blank (' ') or its end, read as
+// ReadDecimalNumber reads it; *length is set to the field's length. Gives the same double as
+// ReadDecimalNumber on the field, reading most fields in one pass.
+double ReadDecimalField(std::string_view text, size_t* length);
+
 // The text without its trailing blanks (only ' ').
 std::string_view TrimTrailingBlanks(std::string_view text);
 // The text without blanks and tabs on either side.

@@ -15,6 +15,7 @@
 #include "import/JsimReader.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
+#include "model/NameKey.h"
 #include "platform/Cp932.h"
 
 namespace importpcv {
@@ -42,14 +43,10 @@ constexpr Maker kMakers[] = {
     {"SEP", "Septentrio"},
 };
 
-std::string Key20(const char* field) { return std::string(field, 20); }
-
-// The index key of an antenna: its type and the first 20 bytes of its name.
-std::string TypeNameKey(int16_t type, const char* name20) {
-  std::string key(reinterpret_cast<const char*>(&type), sizeof type);
-  key.append(name20, 20);
-  return key;
-}
+using model::Name20Key;
+using model::Name20KeyHash;
+using model::TypeNameKey;
+using model::TypeNameKeyHash;
 
 // A counter of type numbers for new antennas, over the range m_nFirst + 1 to 32767.
 struct TypeCounter {
@@ -74,21 +71,21 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); 
 // The merge's look-ups, built once so that each link costs constant time; each keeps the
 // first record of a key, as a search from the start of the table finds it.
 struct MergeIndex {
-  std::unordered_map<std::string, size_t> entryByName;
-  std::unordered_map<std::string, size_t> antennaByTypeName;
-  std::unordered_map<std::string, size_t> vendorByName;
+  std::unordered_map<Name20Key, size_t, Name20KeyHash> entryByName;
+  std::unordered_map<TypeNameKey, size_t, TypeNameKeyHash> antennaByTypeName;
+  std::unordered_map<Name20Key, size_t, Name20KeyHash> vendorByName;
   std::unordered_set<int> usedTypes;
 
   explicit MergeIndex(const model::AntennaTables& t) {
     entryByName.reserve(t.m_pJsimRecords.size());
     for (size_t k = 0; k < t.m_pJsimRecords.size(); ++k) {
-      entryByName.emplace(Key20(t.m_pJsimRecords[k].jsimName), k);
+      entryByName.emplace(Name20Key(t.m_pJsimRecords[k].jsimName), k);
     }
     antennaByTypeName.reserve(t.m_pAntennas.size() + t.m_pLinks.size());
     for (size_t i = 0; i < t.m_pAntennas.size(); ++i) AddAntenna(t.m_pAntennas[i], i);
     vendorByName.reserve(t.m_pVendorAntennas.size());
     for (size_t v = 0; v < t.m_pVendorAntennas.size(); ++v) {
-      vendorByName.emplace(Key20(t.m_pVendorAntennas[v].rinexName), v);
+      vendorByName.emplace(Name20Key(t.m_pVendorAntennas[v].rinexName), v);
     }
   }
   void AddAntenna(const AntennaRecord& a, size_t i) {
@@ -127,12 +124,12 @@ namespace {
 int AddMissingLinks(model::AntennaTables& t) {
   // A set of the names that have a link instead of a search per entry; the links added are
   // entered as they are made, so that two entries of one name get one link.
-  std::unordered_set<std::string> linked;
+  std::unordered_set<Name20Key, Name20KeyHash> linked;
   linked.reserve(t.m_pLinks.size() + t.m_pJsimRecords.size());
-  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Key20(link.jsimName));
+  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Name20Key(link.jsimName));
   int added = 0;
   for (const JsimPcvRecord& entry : t.m_pJsimRecords) {
-    if (!linked.insert(Key20(entry.jsimName)).second) continue;
+    if (!linked.insert(Name20Key(entry.jsimName)).second) continue;
     JsimLinkRecord link = model::ZeroRecord<JsimLinkRecord>();
     std::memcpy(link.jsimName, entry.jsimName, 20);
     t.m_pLinks.push_back(link);
@@ -156,11 +153,11 @@ ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
   t.m_pJsimRecords = std::move(file.entries);
   r.linksAdded = AddMissingLinks(t);
   if (sameVersion) {
-    std::unordered_map<std::string, uint8_t> marks;
+    std::unordered_map<Name20Key, uint8_t, Name20KeyHash> marks;
     marks.reserve(previous.size());
-    for (const JsimPcvRecord& old : previous) marks.emplace(Key20(old.jsimName), old.exported);
+    for (const JsimPcvRecord& old : previous) marks.emplace(Name20Key(old.jsimName), old.exported);
     for (JsimPcvRecord& entry : t.m_pJsimRecords) {
-      const auto it = marks.find(Key20(entry.jsimName));
+      const auto it = marks.find(Name20Key(entry.jsimName));
       if (it != marks.end()) entry.exported = it->second;
     }
   }
@@ -184,7 +181,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
   std::vector<bool> updated(t.m_pAntennas.size(), false);
 
   for (JsimLinkRecord& link : t.m_pLinks) {
-    const auto e = index.entryByName.find(Key20(link.jsimName));
+    const auto e = index.entryByName.find(Name20Key(link.jsimName));
     if (e == index.entryByName.end()) continue;  // a link without an entry stays as it is
     const JsimPcvRecord& entry = t.m_pJsimRecords[e->second];
 
@@ -206,7 +203,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
       a.positionCount = 1;
       model::SetFieldText(a.positions[0].name, kBottomFace);
       model::SetFieldText(a.detailName, model::FieldText(entry.description));
-      const auto v = index.vendorByName.find(Key20(a.rinexName));
+      const auto v = index.vendorByName.find(Name20Key(a.rinexName));
       if (v != index.vendorByName.end()) {
         const VendorAntennaRecord& known = t.m_pVendorAntennas[v->second];
         if (known.type >= 1) {

@@ -1,8 +1,13 @@
 #include "import/JsimReader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "import/ImportText.h"
@@ -12,7 +17,22 @@
 
 namespace importpcv {
 
-JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
+JsimLineReader::JsimLineReader(std::string_view bytes)
+    : m_window(bytes), m_nByteCount(bytes.size()) {
+  FindZero();
+}
+
+JsimLineReader::JsimLineReader(ImportFile& file)
+    : m_pFile(&file), m_buffer(65536), m_nByteCount(file.SizeAtOpen()) {}
+
+void JsimLineReader::FindZero() {
+  if (m_window.empty()) {
+    m_pZero = m_window.data();
+    return;
+  }
+  const void* zero = std::memchr(m_window.data(), 0, m_window.size());
+  m_pZero = zero ? static_cast<const char*>(zero) : m_window.data() + m_window.size();
+}
 
 bool JsimLineReader::Fill() {
   if (m_pFile == nullptr) return false;
@@ -23,7 +43,24 @@ bool JsimLineReader::Fill() {
   }
   if (*n == 0) return false;
   m_window = std::string_view(m_buffer.data(), *n);
+  FindZero();
   return true;
+}
+
+// The text of a line as the reader gives it: without the carriage return before its line feed,
+// and only up to a zero byte; kTooLong when it holds more than 127 characters.
+JsimLineReader::Status JsimLineReader::Finish(std::string_view text, const char* zero,
+                                              std::string_view* line) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > static_cast<size_t>(kMaxLineLength)) {
+    m_bDone = true;
+    return Status::kTooLong;
+  }
+  // The line buffers are C texts: a zero byte ends what the reader sees of a line.
+  if (zero < text.data() + text.size())
+    text = text.substr(0, static_cast<size_t>(zero - text.data()));
+  *line = text;
+  return Status::kLine;
 }
 
 JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
@@ -36,6 +73,21 @@ JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
   // A line of 127 characters and its carriage return; a line that does not fit is too long
   // whatever follows, so no more of it is read.
   constexpr size_t kRoom = kMaxLineLength + 2;
+  // Nearly every line lies whole in the bytes at hand: it is given as a view into them.
+  if (const void* found =
+          std::memchr(m_window.data(), '\n', std::min(m_window.size(), kRoom + 1))) {
+    const size_t nl = static_cast<size_t>(static_cast<const char*>(found) - m_window.data());
+    const std::string_view text = m_window.substr(0, nl);
+    const char* zero = m_pZero;
+    m_window.remove_prefix(nl + 1);
+    if (m_pZero < m_window.data()) FindZero();
+    return Finish(text, zero, line);
+  }
+  if (m_window.size() > kRoom) {
+    m_bDone = true;
+    return Status::kTooLong;
+  }
+  // The line goes on in the next piece of the file (or ends with it): put together here.
   m_strLine.clear();
   for (;;) {
     if (m_window.empty() && !Fill()) {
@@ -58,16 +110,12 @@ JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
     }
     m_window = std::string_view();
   }
-  std::string_view text = m_strLine;
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (text.size() > static_cast<size_t>(kMaxLineLength)) {
-    m_bDone = true;
-    return Status::kTooLong;
-  }
-  // The line buffers are C texts: a zero byte ends what the reader sees of a line.
-  const size_t zero = text.find('\0');
-  *line = zero == std::string_view::npos ? text : text.substr(0, zero);
-  return Status::kLine;
+  if (!m_window.empty() && m_pZero < m_window.data()) FindZero();
+  const size_t zero = m_strLine.find('\0');
+  return Finish(
+      m_strLine,
+      zero == std::string::npos ? m_strLine.data() + m_strLine.size() : m_strLine.data() + zero,
+      line);
 }
 
 namespace {
@@ -76,9 +124,11 @@ using model::JsimPcvRecord;
 
 inline constexpr int kBlockLines = 8;   // a start line and at most 7 continuation lines
 inline constexpr int kValueCount = 22;  // three offsets, then PCV at 0, 5, ... 90 degrees
+inline constexpr uint64_t kBytesPerEntryAtLeast = 256;  // what the reserve expects an entry to take
 
-// One block of the file: its lines, cleared to zero bytes before each block is collected, and
-// the file's line number of each (for the warnings).
+// One block of the file: its lines, each ended by a zero byte, and the file's line number of
+// each (for the warnings). Of a block of n lines, the line after the last is kept empty: an
+// even count of lines reads its second half one line further, as the empty line.
 struct JsimBlock {
   char m_szLines[kBlockLines][kMaxLineLength + 1];
   int m_nLineNumbers[kBlockLines];
@@ -138,6 +188,17 @@ int32_t EntryValue(const std::string& name) {
   return static_cast<int32_t>(e / 5 + 3);
 }
 
+// Asks the kernel to back a large table with large pages, where it can: filling tens of
+// megabytes of fresh memory page by page costs more in page faults than the reading does. Only
+// a hint; nothing depends on it being taken.
+void AdviseLargePages(void* begin, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
+  if (last <= first || last - first < (uintptr_t{2} << 20)) return;
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void WarnTo(std::vector<ImportWarning>* warnings, WarningKind kind, int lineNumber,
             std::string text) {
   if (warnings) warnings->push_back({kind, lineNumber, {}, LineRef(lineNumber) + text});
@@ -145,18 +206,20 @@ void WarnTo(std::vector<ImportWarning>* warnings, WarningKind kind, int lineNumb
 
 // The block being collected while the lines are read.
 struct Collector {
-  JsimBlock block;
+  JsimBlock block = {};
   int n = 0;
 
   void Start(std::string_view line, int lineNumber) {
-    std::memset(&block, 0, sizeof block);
     n = 0;
     Append(line, lineNumber);
   }
   void Append(std::string_view line, int lineNumber) {
+    // A line holds at most kMaxLineLength bytes, so its zero byte always fits.
     std::memcpy(block.m_szLines[n], line.data(), line.size());
+    block.m_szLines[n][line.size()] = '\0';
     block.m_nLineNumbers[n] = lineNumber;
     ++n;
+    if (n < kBlockLines) block.m_szLines[n][0] = '\0';
   }
 };
 
@@ -266,27 +329,32 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
 }
 
 // Stores the numbers of count lines of block from line first (counted from 1; lines past the
-// block read as empty) into target through map: the k-th number goes to target[map[k - 1]].
+// block read as empty) into the kValueCount doubles at target (packed, as the record holds
+// them) through map: the k-th number goes to the double map[k - 1].
 // Returns how many numbers had no column (beyond the 25 columns) and were dropped.
 int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
-                   double (&target)[kValueCount]) {
+                   char* target) {
   int k = 1;
   int dropped = 0;
   for (int line = first; line < first + count; ++line) {
-    std::string_view text = TrimTrailingBlanks(BlockLine(block, line - 1));
-    while (!text.empty()) {
-      const size_t begin = text.find_first_not_of(' ');
-      if (begin == std::string_view::npos) break;
+    std::string_view text = BlockLine(block, line - 1);
+    // One walk along the line: blanks skipped, each number read where it starts, up to the
+    // blank after it. Numbers are read whole, however long their text.
+    for (;;) {
+      size_t begin = 0;
+      while (begin < text.size() && text[begin] == ' ') ++begin;
+      if (begin == text.size()) break;
       text.remove_prefix(begin);
-      const size_t end = std::min(text.find(' '), text.size());
-      // Numbers are read whole, however long their text.
-      const double value = ReadDecimalNumber(text.substr(0, end));
-      text.remove_prefix(end);
+      size_t length = 0;
+      const double value = ReadDecimalField(text, &length);
+      text.remove_prefix(length);
       if (k > kColumnCount) {
         ++dropped;
       } else {
         const int32_t index = map[k - 1];
-        if (index >= 0 && index < kValueCount) target[index] = value;
+        if (index >= 0 && index < kValueCount) {
+          std::memcpy(target + static_cast<size_t>(index) * sizeof value, &value, sizeof value);
+        }
       }
       ++k;
     }
@@ -296,10 +364,16 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
 
 // Appends to file's entries the entry of an entry block of n lines: the fields of its start
 // line, the numbers of its value lines through the column maps.
+static_assert(std::is_trivially_default_constructible_v<JsimPcvRecord>,
+              "a value-initialised entry is all zero bytes");
+
 void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
                   std::vector<ImportWarning>* warnings) {
-  JsimPcvRecord entry = model::ZeroRecord<JsimPcvRecord>();
-  entry.serial = static_cast<uint32_t>(file.entries.size() + 1);
+  // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
+  // makes records (value-initialised, which for a record is all zeros).
+  const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
+  JsimPcvRecord& entry = file.entries.emplace_back();
+  entry.serial = serial;
   const std::string_view start = BlockLine(block, 0);
   model::SetFieldText(entry.jsimName, TrimTrailingBlanks(Columns(start, 0, 20)));
   model::SetFieldText(entry.makerCode, TrimTrailingBlanks(Columns(start, 20, 3)));
@@ -310,27 +384,30 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
       static_cast<uint8_t>(ReadWholeNumber(TrimTrailingBlanks(Columns(start, 67, 3))) & 0xFF);
   model::SetFieldText(entry.version, TrimTrailingBlanks(Columns(start, 72, 8)));
 
-  // Filled in local arrays and copied whole: the record's doubles are packed.
+  // Stored byte-wise: the record's doubles are packed.
   const int h = n / 2;
-  double l1[kValueCount] = {};
-  double l2[kValueCount] = {};
-  int dropped = ReadValueLines(block, h, 2, file.l1Columns, l1);
-  dropped += ReadValueLines(block, h, h + 2, file.l2Columns, l2);
-  std::memcpy(entry.l1, l1, sizeof l1);
-  std::memcpy(entry.l2, l2, sizeof l2);
+  int dropped = ReadValueLines(block, h, 2, file.l1Columns,
+                               reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l1));
+  dropped += ReadValueLines(block, h, h + 2, file.l2Columns,
+                            reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l2));
   if (dropped > 0) {
     WarnTo(warnings, WarningKind::kNumbersDropped, block.m_nLineNumbers[0],
            ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
                std::to_string(dropped) + " number(s) beyond the " + std::to_string(kColumnCount) +
                " columns of a frequency; dropped");
   }
-  file.entries.push_back(entry);
 }
 
 }  // namespace
 
 platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader& lines) {
   JsimFile read;
+  // Room for every entry at once: an entry of the file's layout takes some 300 to 600 bytes, so
+  // one per 256 bytes is seldom too few, and the part of the room that is never filled is
+  // never touched either.
+  read.entries.reserve(static_cast<size_t>(
+      std::min<uint64_t>(lines.ByteCount(), kMaxJsimFileBytes) / kBytesPerEntryAtLeast + 1));
+  AdviseLargePages(read.entries.data(), read.entries.capacity() * sizeof(JsimPcvRecord));
   std::string why;
   if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.

@@ -49,7 +49,7 @@ class JsimLineReader {
  public:
   enum class Status { kLine, kEnd, kTooLong, kError };
   // Lines of bytes, which must live while the reader does.
-  explicit JsimLineReader(std::string_view bytes) : m_window(bytes) {}
+  explicit JsimLineReader(std::string_view bytes);
   // Lines of an opened file, which must stay open while the reader lives.
   explicit JsimLineReader(ImportFile& file);
 
@@ -62,18 +62,28 @@ class JsimLineReader {
   int LineNumber() const { return m_nLine; }
   // Why the last Next gave kError ("cannot read PATH: cause"); empty when it did not.
   const std::string& Error() const { return m_strError; }
+  // How many bytes the lines come from: the content's size, or the file's size when it was
+  // opened (a hint for reserving room; the file may have changed since).
+  uint64_t ByteCount() const { return m_nByteCount; }
 
  private:
   // Makes m_window hold further bytes of the file; false at its end or on an error.
   bool Fill();
+  // Points m_pZero at the first zero byte of m_window, or at its end when it has none.
+  void FindZero();
+  Status Finish(std::string_view text, const char* zero, std::string_view* line);
 
   ImportFile* m_pFile = nullptr;
   std::vector<char> m_buffer;  // the piece of the file that m_window views
   std::string_view m_window;   // bytes not yet taken
-  std::string m_strLine;       // the line being put together
+  // The first zero byte of m_window or after it in the same piece, or the piece's end: found
+  // once per piece instead of once per line.
+  const char* m_pZero = nullptr;
+  std::string m_strLine;  // the line being put together
   std::string m_strError;
   bool m_bDone = false;
   int m_nLine = 0;
+  uint64_t m_nByteCount = 0;
 };
 
 // Reads the file at path: line 1 into the header, the column-definition blocks into the

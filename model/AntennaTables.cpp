@@ -1,15 +1,13 @@
 #include "model/AntennaTables.h"
 
-#include <string>
 #include <unordered_map>
 
 #include "model/FixedText.h"
+#include "model/NameKey.h"
 
 namespace model {
 
 namespace {
-
-std::string Key20(const char* field) { return std::string(field, 20); }
 
 // Copies the description of every entry of the link's name into the antenna; the last
 // matching entry's text is what remains, as with the entry-by-entry copy.
@@ -66,18 +64,18 @@ void AntennaTables::LinkAntenna(int i, int j) {
 void AntennaTables::LinkAntennas() {
   // Indexes instead of a search per antenna, so that large tables link in linear time; the
   // first link and the last entry of a name are what the searches would find.
-  std::unordered_map<std::string, int> firstLink;
+  std::unordered_map<Name20Key, int, Name20KeyHash> firstLink;
   firstLink.reserve(m_pLinks.size());
   for (size_t j = 0; j < m_pLinks.size(); ++j) {
-    firstLink.emplace(Key20(m_pLinks[j].jsimName), static_cast<int>(j));
+    firstLink.emplace(Name20Key(m_pLinks[j].jsimName), static_cast<int>(j));
   }
-  std::unordered_map<std::string, size_t> lastEntry;
+  std::unordered_map<Name20Key, size_t, Name20KeyHash> lastEntry;
   lastEntry.reserve(m_pJsimRecords.size());
   for (size_t k = 0; k < m_pJsimRecords.size(); ++k) {
-    lastEntry[Key20(m_pJsimRecords[k].jsimName)] = k;
+    lastEntry.insert_or_assign(Name20Key(m_pJsimRecords[k].jsimName), k);
   }
   for (size_t i = 0; i < m_pAntennas.size(); ++i) {
-    const std::string name = Key20(m_pAntennas[i].rinexName);
+    const Name20Key name(m_pAntennas[i].rinexName);
     const auto link = firstLink.find(name);
     if (link == firstLink.end()) continue;
     const auto entry = lastEntry.find(name);

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "import/ImportText.h"
 
+using importpcv::ReadDecimalField;
 using importpcv::ReadDecimalNumber;
 
 namespace {
@@ -94,6 +96,42 @@ TEST(DecimalNumber, AcceptsOnlyTheDecimalForm) {
     SCOPED_TRACE(c.name);
     const double got = ReadDecimalNumber(c.text);
     EXPECT_EQ(Bits(got), Bits(c.value)) << "read " << got << ", expected " << c.value;
+  }
+}
+
+// A field of a line of numbers ends at its first blank, and reads as ReadDecimalNumber reads the
+// field alone, whatever follows the blank.
+TEST(DecimalNumber, FieldEndsAtItsFirstBlank) {
+  const struct Case {
+    const char* name;
+    std::string text;
+    double value;
+    size_t length;
+  } cases[] = {
+      {"empty", "", 0.0, 0},
+      {"a blank first", " 5", 0.0, 0},
+      {"last field of the line", "1.5", 1.5, 3},
+      {"followed by another", "1.5 2", 1.5, 3},
+      {"negative", "-0.4 7", -0.4, 4},
+      {"negative zero", "-0 1", -0.0, 2},
+      {"no leading digit", ".5  6", 0.5, 2},
+      {"exponent", "25e-2 1", 0.25, 5},
+      {"exponent without digits before the blank", "1e 5", 1.0, 2},
+      {"signed exponent without digits", "1e- 5", 1.0, 3},
+      {"a tab before the number is skipped as white space", "\t5 6", 5.0, 2},
+      {"a tab after the number is part of the field", "5\t6 7", 5.0, 3},
+      {"trailing letters are part of the field", "2.75abc 9", 2.75, 7},
+      {"second point", "1.2.3 4", 1.2, 5},
+      {"not a number", "abc 1", 0.0, 3},
+      {"twenty-five digits", "1234567890123456789012345 1", 1234567890123456789012345.0, 25},
+      {"beyond the largest double", "1.8e308 1", 0.0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t length = 99;
+    const double got = ReadDecimalField(c.text, &length);
+    EXPECT_EQ(Bits(got), Bits(c.value)) << "read " << got << ", expected " << c.value;
+    EXPECT_EQ(length, c.length);
   }
 }
 
@@ -180,6 +218,29 @@ TEST(DecimalNumber, ReadsAsStrtodBitForBit) {
     if (Bits(got) != Bits(expected) && ++mismatches <= 20) {
       ADD_FAILURE() << "\"" << text << "\" read as " << got << " (bits " << std::hex << Bits(got)
                     << "), strtod gives " << expected << " (bits " << Bits(expected) << ")";
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// A field followed by what may come after it on a line reads as the field alone does.
+TEST(DecimalNumber, FieldReadsAsTheNumberAlone) {
+  NumberTexts texts;
+  const std::string kAfter[] = {"", " ", " 1.5", "  -2", "x 3", "e 4", "e+ 5", ".5 6", "\t 7"};
+  constexpr int kCount = 1000000;
+  int mismatches = 0;
+  std::string text;
+  for (int i = 0; i < kCount; ++i) {
+    texts.Next(text);
+    const std::string line = text + kAfter[static_cast<size_t>(i) % std::size(kAfter)];
+    const size_t blank = line.find(' ');
+    const std::string field = line.substr(0, blank);
+    const double expected = ReadDecimalNumber(field);
+    size_t length = 0;
+    const double got = ReadDecimalField(line, &length);
+    if ((Bits(got) != Bits(expected) || length != field.size()) && ++mismatches <= 20) {
+      ADD_FAILURE() << "\"" << line << "\" read as " << got << " over " << length
+                    << " bytes; the field \"" << field << "\" reads as " << expected;
     }
   }
   EXPECT_EQ(mismatches, 0);

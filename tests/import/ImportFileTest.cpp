@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -146,6 +147,24 @@ TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
   longAtBoundary += std::string(200, 'L') + "\nNOT READ\n";
   std::string crAtBoundary(65535 - 127, '\n');
   crAtBoundary += std::string(127, 'C') + "\r\nLAST";
+  // Zero bytes in some lines among many without, one in a line that crosses a piece boundary
+  // on either side of it: each line's text ends at its own first zero byte only.
+  std::string zerosHereAndThere;
+  std::vector<std::string> zerosExpected;
+  for (int i = 0; zerosHereAndThere.size() < 140000; ++i) {
+    std::string text(static_cast<size_t>(40 + i % 50), static_cast<char>('a' + i % 26));
+    const size_t at = zerosHereAndThere.size();
+    const size_t boundary = (at / 65536 + 1) * 65536;  // where the next piece begins
+    if (at + text.size() >= boundary) {
+      // Before the boundary at the first one, on it at the second.
+      const size_t first = boundary - at;
+      text[boundary == 65536 ? first - 1 : std::min(first, text.size() - 1)] = '\0';
+    }
+    if (i % 9 == 0) text[static_cast<size_t>(i % 30)] = '\0';
+    zerosHereAndThere += text + (i % 5 == 0 ? "\r\n" : "\n");
+    zerosExpected.push_back("line " + text.substr(0, text.find('\0')));
+  }
+  zerosExpected.push_back("end");
   struct Case {
     const char* name;
     std::string bytes;
@@ -166,6 +185,7 @@ TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
       {"lines across the pieces", acrossPieces, {}},
       {"a long line across a piece boundary", longAtBoundary, {}},
       {"a carriage return at a piece boundary", crAtBoundary, {}},
+      {"zero bytes here and there", zerosHereAndThere, zerosExpected},
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
