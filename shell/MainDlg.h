@@ -3,6 +3,7 @@
 // the antenna tables (model::AntCorrState) and the progress window for its whole life.
 #pragma once
 
+#include <QTreeWidget>
 #include <memory>
 #include <string>
 #include <vector>
