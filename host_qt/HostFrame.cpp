@@ -188,7 +188,10 @@ CZSvyFrameWnd::CZSvyFrameWnd(const std::string& title) : CZFrameWnd(title) {
   m_pCommandPane = new QDockWidget(QStringLiteral("コマンド"), Widget());
   m_pCommandPane->setObjectName("commandPane");
   m_pCommandPane->setFeatures(QDockWidget::NoDockWidgetFeatures);
-  m_pCommandPane->setWidget(new QLabel(QStringLiteral("コマンド"), m_pCommandPane));
+  auto* commands = new QLabel(QStringLiteral("コマンド"), m_pCommandPane);
+  commands->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  commands->setMinimumWidth(120);
+  m_pCommandPane->setWidget(commands);
   Widget()->addDockWidget(Qt::LeftDockWidgetArea, m_pCommandPane);
 }
 
