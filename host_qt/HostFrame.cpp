@@ -211,6 +211,8 @@ void CZSvyFrameWnd::AddAutoPartPane(int id, const std::string& title) {
   pane->setFeatures(QDockWidget::NoDockWidgetFeatures);
   pane->setWidget(new QLabel(QString::fromStdString(title), pane));
   Widget()->addDockWidget(Qt::LeftDockWidgetArea, pane);
+  // A pane added to a frame already on the screen is shown by itself.
+  if (Widget()->isVisible()) pane->show();
   m_panes.emplace_back(id, pane);
 }
 
