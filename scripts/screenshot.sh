@@ -6,6 +6,7 @@
 # started (zelto quits through the module's close sequence, answering its boxes; the virtual
 # display and the workspace go with it). Installs what is missing first (scripts/setup.sh).
 # ANTCORR_BUILD names another build folder (default build/); one already configured is reused.
+# ANTCORR_JOBS limits the parallel build jobs (default: one per processor).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ $# -ne 1 ]; then
@@ -20,7 +21,7 @@ build="${ANTCORR_BUILD:-$here/build}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DANTCORR_TESTS=OFF
 fi
-cmake --build "$build" -j "$(nproc)" --target zelto AntCorrCfg antcorrcfg AntCorrCfgAux
+cmake --build "$build" -j "${ANTCORR_JOBS:-$(nproc)}" --target zelto AntCorrCfg antcorrcfg AntCorrCfgAux
 
 work="$(mktemp -d)"
 xvfb_pid=""
