@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "host_qt/CmdData.h"
 #include "host_qt/SizControl.h"
 #include "host_qt/UiThread.h"
 
@@ -41,6 +42,14 @@ class CDialogWindow : public QDialog {
   }
   void accept() override {
     if (m_pOwner != nullptr) m_pOwner->OnCommand(kIdOk);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == kHostMessageEvent) {
+      if (m_pOwner != nullptr)
+        m_pOwner->OnHostMessage(static_cast<CHostMessageEvent*>(event)->Message());
+      return true;
+    }
+    return QDialog::event(event);
   }
   void resizeEvent(QResizeEvent* event) override {
     QDialog::resizeEvent(event);
@@ -157,6 +166,7 @@ bool CZfxDialog::BuildWindow() {
   auto* wnd = new CDialogWindow(this, m_pParent.data());
   m_pWnd = wnd;
   wnd->setWindowTitle(QString::fromStdString(m_pTemplate->m_strCaption));
+  if (IsCommandWindow()) wnd->setProperty(kCmdWindowProperty, true);
   const QFont font = TemplateFont(*m_pTemplate);
   wnd->setFont(font);
   m_base = BaseUnitsOf(font);
@@ -581,6 +591,8 @@ bool CZfxDialog::OnCommand(int id) {
 
 void CZfxDialog::OnUpdateCommand(CCmdUI* /*pCmdUI*/) {}
 void CZfxDialog::OnListNotify(int /*controlId*/, const ListNotify& /*notify*/) {}
+
+bool CZfxDialog::OnHostMessage(unsigned /*msg*/) { return false; }
 void CZfxDialog::OnSize(int /*width*/, int /*height*/) {}
 
 CZPrgDlg::CZPrgDlg(ZCmdData* pCmd, int templateId, QWidget* parent, const CResources* resources,

@@ -181,11 +181,16 @@ class CZfxDialog {
   virtual void OnListNotify(int controlId, const ListNotify& notify);
   // After the window was resized; width and height of the area below the menu bar.
   virtual void OnSize(int width, int height);
+  // A message of the host (CmdData.h) sent or posted to the window; true when handled. The
+  // base handles none.
+  virtual bool OnHostMessage(unsigned msg);
 
  protected:
   // Makes the size control (the constructor does); a dialog may drop it with ResetSizControl.
   void CreateSizeChange();
   void ResetSizControl();
+  // Whether the window is a command window of the host (marked for it when built).
+  virtual bool IsCommandWindow() const { return false; }
 
  private:
   friend class CDialogWindow;
@@ -223,6 +228,9 @@ class CZPrgDlg : public CZfxDialog {
 
   void OnOK() override;
   void OnCancel() override;
+
+ protected:
+  bool IsCommandWindow() const override { return true; }
 
  private:
   ZCmdData* m_pCmd;

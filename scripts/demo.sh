@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds AntCorrCfg, creates the demo workspace at the default workspace root (or reuses the one
-# already there) and lists its antennas and data versions. Installs what is missing first
+# already there), lists its antennas and data versions and, when a display is there, opens the
+# host program zelto on that workspace with the module's window. Installs what is missing first
 # (scripts/setup.sh), so it works on a bare Debian 12. Every later antcorrcfg command finds the
 # same workspace without --root.
 set -euo pipefail
@@ -33,3 +34,9 @@ echo "== versions"
 echo "== the demo workspace is at $root: antcorrcfg uses it unless --root or ZELTO_ROOT names another"
 echo "== the programs are in $build/bin; e.g. $cli show \"LEIAT504GG LEIS\""
 echo "== to call it as antcorrcfg: cmake --install $build --prefix ~/.local (and ~/.local/bin on PATH)"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== opening the host zelto with the module's window (close the frame to end)"
+  "$build/bin/zelto" --open-module
+else
+  echo "== no display (\$DISPLAY and \$WAYLAND_DISPLAY are unset): the command-line demo only; bash scripts/screenshot.sh OUT.png shows the windows"
+fi

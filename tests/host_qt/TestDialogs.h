@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host_qt/DialogTemplate.h"
+#include "host_qt/ZfxDialog.h"
 
 namespace testdialogs {
 

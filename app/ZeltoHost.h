@@ -1,0 +1,59 @@
+// The host program's frame: the survey frame with its document window, command pane, part pane
+// and help manager, the command that loads the module and calls its entry, and the options for
+// driving it without a user (answering message boxes, a screenshot, quitting when done).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "host/HelpTopic.h"
+#include "host_qt/CmdData.h"
+#include "host_qt/HostFrame.h"
+
+class QLabel;
+
+namespace zelto {
+
+// The part pane that the module's window stands for while it is open.
+inline constexpr int kPartPaneId = 2001;
+
+struct HostOptions {
+  std::string strRoot;        // --root; empty: the default workspace
+  bool bOpenModule = false;   // --open-module: run the module's command at start
+  bool bAutoAnswer = false;   // --auto-answer: click OK or Yes on every message box
+  bool bQuit = false;         // --quit: close the frame once the module's window is open
+  std::string strScreenshot;  // --screenshot FILE: the screen once the window is open, then quit
+  std::string strModulePath;  // --module FILE; empty: AntCorrCfg.so beside the program
+};
+
+class CZeltoHost : public QObject {
+ public:
+  explicit CZeltoHost(HostOptions options);
+  ~CZeltoHost() override;
+
+  void Show();
+  // Loads the module (once; never unloaded) and calls WINDOWEDIT. Returns its result, -1
+  // when the module or its entry could not be found (said on stderr and in a box).
+  int RunModuleCommand();
+  // Prints the placement of the command windows and document windows on stdout.
+  void ReportPlacement() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void AfterOpen();
+  void TakeScreenshot();
+
+  HostOptions m_opt;
+  std::unique_ptr<host_qt::CZApp> m_pApp;
+  std::unique_ptr<host_qt::CZSvyFrameWnd> m_pFrame;
+  host::TZeltoHelpManager m_help;
+  host_qt::ZCmdData m_cmd;
+  void* m_pModule = nullptr;
+  QLabel* m_pHelpLabel = nullptr;
+};
+
+}  // namespace zelto

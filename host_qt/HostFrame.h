@@ -1,0 +1,196 @@
+// The host's application services for a module's windows: the application object, its main
+// frame with the multiple-document area and panes, the document windows, views and documents,
+// and the run-time class test that tells the kinds apart.
+//
+// A module is a library of its own that carries its own copy of this framework. The host's
+// objects are reached through the one application object of the process (ZltGetApp finds it
+// through the Qt application), and the run-time class test compares class names, so that a
+// module's copy and the host agree on them.
+#pragma once
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRect>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Workspace.h"
+
+class QDockWidget;
+class QMdiArea;
+class QWidget;
+
+namespace host_qt {
+
+// A class's name and its base, for the run-time class test.
+struct CRuntimeClass {
+  const char* m_lpszClassName;
+  const CRuntimeClass* m_pBaseClass;
+  // Whether this class is base or derives from it (compared by name).
+  bool IsDerivedFrom(const CRuntimeClass* base) const;
+};
+
+class CObject {
+ public:
+  virtual ~CObject() = default;
+  static const CRuntimeClass kRuntimeClass;
+  virtual const CRuntimeClass* GetRuntimeClass() const { return &kRuntimeClass; }
+  // The run-time class test: whether this object is of class c or one derived from it.
+  bool IsKindOf(const CRuntimeClass* c) const;
+};
+
+// Gives a class derived from CObject its run-time class (kRuntimeClass, defined beside it).
+#define ZLT_DECLARE_RUNTIME_CLASS(name)                \
+ public:                                               \
+  static const ::host_qt::CRuntimeClass kRuntimeClass; \
+  const ::host_qt::CRuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
+#define RUNTIME_CLASS(name) (&name::kRuntimeClass)
+
+// A document of the host. m_nHostFlag is the host's own state of the document; a command
+// window docks only beside a document whose flag is 0.
+class CZDocument : public CObject {
+  ZLT_DECLARE_RUNTIME_CLASS(CZDocument)
+ public:
+  explicit CZDocument(std::string title = {}) : m_strTitle(std::move(title)) {}
+  std::string m_strTitle;
+  int m_nHostFlag = 0;
+};
+
+// The survey part document, the only document the module's command works on.
+class CZSvyPartDocument : public CZDocument {
+  ZLT_DECLARE_RUNTIME_CLASS(CZSvyPartDocument)
+ public:
+  using CZDocument::CZDocument;
+};
+
+// The view of a document window: the widget that shows the document.
+class CZView : public CObject {
+  ZLT_DECLARE_RUNTIME_CLASS(CZView)
+ public:
+  CZView(QWidget* widget, CZDocument* doc) : m_pWidget(widget), m_pDocument(doc) {}
+  QWidget* Widget() const { return m_pWidget.data(); }
+  CZDocument* GetDocument() const { return m_pDocument; }
+  // The view's rectangle in screen pixels; empty when it has no widget.
+  QRect GetWindowRect() const;
+
+ private:
+  QPointer<QWidget> m_pWidget;
+  CZDocument* m_pDocument;
+};
+
+// A document window of the frame's document area, with its document and view.
+// m_nViewCount and m_nSplitCount are the host's counts of the window's views and splits; a
+// command window docks only beside a window where both are at most 1.
+class CZMDIChildWnd : public CObject {
+  ZLT_DECLARE_RUNTIME_CLASS(CZMDIChildWnd)
+ public:
+  CZMDIChildWnd(QMdiSubWindow* sub, std::unique_ptr<CZDocument> doc, QWidget* viewWidget);
+  ~CZMDIChildWnd() override;
+  QMdiSubWindow* Widget() const { return m_pSub.data(); }
+  CZDocument* GetActiveDocument() const { return m_pDocument.get(); }
+  CZView* GetActiveView() const { return m_pView.get(); }
+  bool IsZoomed() const;  // maximized
+  void MDIMaximize();
+  // Places the window in the document area's coordinates.
+  void MoveWindow(int left, int top, int width, int height);
+  QRect GetWindowRect() const;  // in the document area's coordinates
+
+  int m_nViewCount = 1;
+  int m_nSplitCount = 0;
+
+ private:
+  QPointer<QMdiSubWindow> m_pSub;
+  std::unique_ptr<CZDocument> m_pDocument;
+  std::unique_ptr<CZView> m_pView;
+};
+
+// The host's main frame: a top-level window around a multiple-document area.
+class CZFrameWnd : public CObject {
+  ZLT_DECLARE_RUNTIME_CLASS(CZFrameWnd)
+ public:
+  explicit CZFrameWnd(const std::string& title);
+  ~CZFrameWnd() override;
+  CZFrameWnd(const CZFrameWnd&) = delete;
+  CZFrameWnd& operator=(const CZFrameWnd&) = delete;
+
+  QMainWindow* Widget() const { return m_pWindow.data(); }
+  QMdiArea* MdiArea() const { return m_pMdi; }
+
+  // Opens a document window showing doc (its view a plain widget), active and, when
+  // bMaximized, maximized. The frame owns it.
+  CZMDIChildWnd* OpenDocumentWindow(std::unique_ptr<CZDocument> doc, bool bMaximized);
+  // The active document window (the one last activated), nullptr when there is none.
+  CZMDIChildWnd* MDIGetActive() const;
+  // The document windows in the order they were opened.
+  CZMDIChildWnd* GetFirstMDIChildWnd() const;
+  CZMDIChildWnd* GetNextMDIChildWnd(const CZMDIChildWnd* child) const;
+  // Brings a maximized document window back to its normal size (the document area's restore).
+  void MDIRestore(CZMDIChildWnd* child);
+  CZView* GetActiveView() const;
+  CZDocument* GetActiveDocument() const;
+
+  // The command windows (CZPrgDlg) open in this frame (a closed one is hidden at once).
+  std::vector<QWidget*> CommandWindows() const;
+  // Sends every open command window the close message (its close sequence, which may ask the
+  // user). True when none is open afterwards: the frame may close.
+  bool CloseCommandWindows();
+
+ private:
+  QPointer<QMainWindow> m_pWindow;
+  QMdiArea* m_pMdi = nullptr;
+  std::vector<std::unique_ptr<CZMDIChildWnd>> m_children;
+  CZMDIChildWnd* m_pActive = nullptr;
+};
+
+// The survey frame: besides the document area, a command pane and the automatic part panes,
+// each by its number.
+class CZSvyFrameWnd : public CZFrameWnd {
+  ZLT_DECLARE_RUNTIME_CLASS(CZSvyFrameWnd)
+ public:
+  explicit CZSvyFrameWnd(const std::string& title);
+
+  // Non-zero when the frame shows its command pane.
+  int GetModeCmdPain() const;
+  void SetCommandPaneShown(bool bShown);
+  // Adds the automatic part pane of number id (shown); a second one of the same id is ignored.
+  void AddAutoPartPane(int id, const std::string& title);
+  // Shows and hides the automatic part pane of number id; an unknown id does nothing.
+  void ShowAutoPartPane(int id);
+  void HideAutoPartPane(int id);
+  // Whether the pane of number id exists and is not hidden.
+  bool IsAutoPartPaneShown(int id) const;
+
+ private:
+  QDockWidget* m_pCommandPane = nullptr;
+  std::vector<std::pair<int, QDockWidget*>> m_panes;
+};
+
+// The application: the workspace it works in and its main frame.
+class CZApp : public CObject {
+  ZLT_DECLARE_RUNTIME_CLASS(CZApp)
+ public:
+  // Becomes the application object of the process (needs a QApplication), until destroyed.
+  explicit CZApp(host::Workspace ws);
+  ~CZApp() override;
+  CZApp(const CZApp&) = delete;
+  CZApp& operator=(const CZApp&) = delete;
+
+  const host::Workspace& Workspace() const { return m_ws; }
+  CZFrameWnd* m_pMainWnd = nullptr;  // not owned
+  // The current document: the main frame's active document.
+  CZDocument* GetCurrentDocument() const;
+
+ private:
+  host::Workspace m_ws;
+};
+
+// The application object of the process, nullptr when the host made none.
+CZApp* ZltGetApp();
+// The main frame, the active view and the active document; nullptr when there is none.
+CZFrameWnd* ZltGetMainWnd(void* unused = nullptr);
+CZView* ZltGetActiveView(void* unused = nullptr);
+CZDocument* ZltGetActiveDocument(void* unused = nullptr);
+
+}  // namespace host_qt

@@ -1,0 +1,313 @@
+#include "shell/MainDlg.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstring>
+
+#include "export/ExportCommand.h"
+#include "host_qt/HostFrame.h"
+#include "host_qt/QtFileDialog.h"
+#include "host_qt/QtMessageBox.h"
+#include "host_qt/SizControl.h"
+#include "import/JsimImport.h"
+#include "import/UpdateIniImport.h"
+#include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
+#include "platform/Cp932.h"
+#include "shell/Entry.h"
+#include "shell/ProgressDlg.h"
+#include "shell/Resources.h"
+
+namespace shell {
+
+namespace {
+
+constexpr unsigned kCommandWindowStyle = 769;
+// Panes of the host that a command window never hides or shows.
+constexpr int kFixedPaneA = 1024;
+constexpr int kFixedPaneB = 1025;
+
+constexpr char kMsgNotImported[] =
+    "位相特性データをインポートしていません。\n\n位相特性データを入手し、インポートを行った後、\n"
+    "計算作業を行うようにしてください。";
+constexpr char kMsgNotExported[] =
+    "位相特性データをエクスポートしてないアンテナが存在します。\n終了してもよろしいですか？";
+constexpr char kMsgNotSaved[] = "アンテナデータを保存していませんが、\n終了してもよろしいですか？";
+constexpr char kMsgNoOffice[] =
+    "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
+constexpr char kMsgRestore[] =
+    "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
+constexpr char kMsgNotYet[] = "この機能はまだ使用できません。";
+
+std::string FieldText(const char* field, size_t size) {
+  return platform::Cp932ToUtf8(std::string_view(field, strnlen(field, size)));
+}
+
+host_qt::CZSvyFrameWnd* SurveyFrame() {
+  host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
+  if (frame == nullptr || !frame->IsKindOf(RUNTIME_CLASS(host_qt::CZSvyFrameWnd))) return nullptr;
+  return static_cast<host_qt::CZSvyFrameWnd*>(frame);
+}
+
+}  // namespace
+
+using host_qt::CZSvyFrameWnd;
+
+CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
+    : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle) {
+  m_state.m_ws = ws;
+}
+
+CMainDlg::~CMainDlg() {
+  if (host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd()) {
+    host_qt::CZMDIChildWnd* child = frame->MDIGetActive();
+    if (m_bChildWasMaximized != 0 && child != nullptr && !child->IsZoomed()) child->MDIMaximize();
+  }
+  if (CZSvyFrameWnd* svy = SurveyFrame()) {
+    const int pane = PaneId();
+    if (pane != kFixedPaneA && pane != kFixedPaneB) svy->ShowAutoPartPane(pane);
+  }
+  if (m_pProgressDlg != nullptr) {
+    m_pProgressDlg->DestroyWindow();
+    delete m_pProgressDlg;
+  }
+  m_state.m_pList = nullptr;
+}
+
+int CMainDlg::PaneId() const { return CmdData() != nullptr ? CmdData()->m_nPaneId : 0; }
+
+int CMainDlg::OnInitDialog() {
+  CZPrgDlg::OnInitDialog();
+  m_pMessageBox = std::make_unique<host_qt::QtMessageBox>(kModuleTitle, Window());
+  m_pFileDialog = std::make_unique<host_qt::QtFileDialog>(Window());
+  m_state.m_pList = this;
+
+  if (CZSvyFrameWnd* svy = SurveyFrame()) {
+    const int pane = PaneId();
+    if (pane != kFixedPaneA && pane != kFixedPaneB) svy->HideAutoPartPane(pane);
+  }
+  // Without the office software the module goes on: the export then says so.
+  (void)model::InitConfigPaths(m_state, *m_pMessageBox);
+  CenterWindow();
+
+  m_list.Attach(this, kAntennaList);
+  m_list.AddColumn(host_qt::kColumnCenter, "--999--", "No", "", 0);
+  m_list.AddColumn(host_qt::kColumnLeft, "---- " + std::string(14, 'M') + "  GSI ----",
+                   "アンテナ名", "", 0);
+  m_list.AddColumn(host_qt::kColumnLeft, "---- " + std::string(37, 'M') + " ----",
+                   "アンテナ名(詳細)", "", 0);
+  m_list.AddColumn(host_qt::kColumnLeft, "---- Nippon GPS Sol. ----", "製造者", "", 0);
+  m_list.AddColumn(host_qt::kColumnCenter, "---- 06/12/07 ----", "PCV Ver.", "", 0);
+  m_list.AddColumnEnd(1, 1);
+  m_list.SetFixColumn(0);
+  m_list.SetIdxColumn(1);
+  m_list.SetRowHeight(16);
+  m_list.SetColumnAlignment(0, host_qt::kColumnCenter);
+
+  if (platform::Result<model::StoreLoad> loaded =
+          model::LoadStore(m_state, model::StoreSource::Working);
+      !loaded.ok()) {
+    ShowFailure(loaded.message(), host::MB_ICONSTOP);
+  }
+  FillAntennaList(1);
+
+  m_pProgressDlg = new CLPrgDispDlg(Window());
+  m_pProgressDlg->CreateModeless(kModuleTitle);
+
+  host_qt::iSizControl* siz = GetSizControl();
+  if (siz == nullptr) return 1;
+  siz->SetHVMax(0, 0);
+  siz->SetParent(this);
+  siz->SetChild(m_list.Widget(), 48, 1, 1);
+
+  CZSvyFrameWnd* svy = SurveyFrame();
+  if (svy != nullptr && svy->GetModeCmdPain() != 0 && DockBesideActiveView()) return 1;
+  if (siz->GetDefault() != 0)
+    MoveWindow(siz->GetDefLeft(), siz->GetDefTop(), siz->GetDefW(), siz->GetDefH());
+  else
+    MoveWin();
+  return 1;
+}
+
+void CMainDlg::DoDataExchange(host_qt::CDataExchange* pDX) { CZPrgDlg::DoDataExchange(pDX); }
+
+bool CMainDlg::DockBesideActiveView() {
+  host_qt::iSizControl* siz = GetSizControl();
+  if (siz == nullptr || !siz->IsVertiFree()) return false;
+  host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
+  if (frame == nullptr) return false;
+  host_qt::CZMDIChildWnd* child = frame->MDIGetActive();
+  if (child == nullptr) return false;
+  m_bChildWasMaximized = child->IsZoomed() ? 1 : 0;
+  if (m_bChildWasMaximized == 0) return false;
+  if (child->m_nViewCount > 1 || child->m_nSplitCount > 1) return false;
+  host_qt::CZDocument* doc = host_qt::ZltGetActiveDocument();
+  if (doc == nullptr || doc->m_nHostFlag != 0) return false;
+  host_qt::CZView* view = host_qt::ZltGetActiveView();
+  if (view == nullptr) return false;
+
+  const QRect rv = view->GetWindowRect();
+  const QRect rw = GetWindowRect();
+  int width = siz->GetDefW();
+  if (rw.width() > width)
+    width = rw.width();
+  else if (!siz->IsHorizFree() && siz->GetDefW() > siz->GetLimitW())
+    width = rw.width();
+  if (width < 1) return false;
+  MoveWindow(rv.left(), rv.top(), width, rv.height());
+
+  const int w = GetWindowRect().width();
+  if (w < 1 || rv.width() < w + 101) return false;
+  frame->MDIRestore(child);
+  for (host_qt::CZMDIChildWnd* c = frame->GetFirstMDIChildWnd(); c != nullptr;
+       c = frame->GetNextMDIChildWnd(c))
+    c->MoveWindow(w + 4, 4, rv.width() - w - 4, rv.height() - 4);
+  return true;
+}
+
+void CMainDlg::OnCancel() {
+  if (m_nBusy > 0) {
+    // A close asked for during the export runs once it has ended.
+    m_deferred.push_back(host_qt::kIdCancel);
+    return;
+  }
+  if (m_state.m_pLinks.empty()) {
+    m_pMessageBox->Show(kMsgNotImported, host::MB_OK | host::MB_ICONSTOP);
+  } else {
+    const bool bUnexported =
+        std::any_of(m_state.m_pJsimRecords.begin(), m_state.m_pJsimRecords.end(),
+                    [](const model::JsimPcvRecord& r) { return r.exported == 0; });
+    if (bUnexported && m_pMessageBox->Show(kMsgNotExported, host::MB_YESNO | host::MB_ICONQUESTION |
+                                                                host::MB_DEFBUTTON2) == host::IDNO)
+      return;
+  }
+  if (m_state.m_dwDirty != 0 &&
+      m_pMessageBox->Show(
+          kMsgNotSaved, host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2) == host::IDNO)
+    return;
+  CZPrgDlg::OnCancel();
+}
+
+bool CMainDlg::OnHostMessage(unsigned msg) {
+  if (msg != host_qt::kMsgCloseCmdWindow) return false;
+  OnCancel();
+  return true;
+}
+
+bool CMainDlg::OnCommand(int id) {
+  if (m_nBusy > 0) {
+    // Nothing may change the tables the export is walking, nor close the window under it.
+    m_deferred.push_back(id);
+    return true;
+  }
+  switch (id) {
+    case kCmdImportJsim: {
+      importpcv::ImportResult r =
+          importpcv::ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox);
+      if (!r.ok() && r.code().where == importpcv::ImportError::kUnreadable)
+        ShowFailure(r.message(), host::MB_ICONSTOP);
+      return true;
+    }
+    case kCmdImportUpdateIni:
+      (void)importpcv::ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox);
+      return true;
+    case kCmdExport:
+      RunExport();
+      return true;
+    case kCmdExit:
+      OnCancel();
+      return true;
+    case kCmdRestore:
+      RunRestore();
+      return true;
+    case kCmdOnlineUpdate:
+    case kCmdManagementInfo:
+      m_pMessageBox->Show(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
+      return true;
+    case kCmdAntennaInfo:
+    case kCmdDeleteAntenna:
+      return true;
+    default:
+      return CZPrgDlg::OnCommand(id);
+  }
+}
+
+void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {
+  if (pCmdUI->m_nID == kCmdAntennaInfo || pCmdUI->m_nID == kCmdDeleteAntenna)
+    pCmdUI->Enable(m_list.GetSelectedCount() > 0);
+}
+
+void CMainDlg::RunExport() {
+  if (m_state.m_bVendorPresent == 0) {
+    m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
+    return;
+  }
+  ++m_nBusy;
+  // The interactive export shows its own messages, its failures included.
+  (void)exportpcv::ExportPcv(m_state, exportpcv::ExportMode::kInteractive, *m_pMessageBox,
+                             *m_pProgressDlg);
+  --m_nBusy;
+  RunDeferred();
+}
+
+void CMainDlg::RunRestore() {
+  if (m_pMessageBox->Show(kMsgRestore, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK)
+    return;
+  platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(m_state);
+  if (!r.ok())
+    ShowFailure(r.message(), host::MB_ICONSTOP);
+  else if (!r->strNote.empty())
+    ShowFailure(r->strNote, host::MB_ICONEXCLAMATION);
+}
+
+void CMainDlg::RunDeferred() {
+  std::vector<int> pending;
+  pending.swap(m_deferred);
+  for (const int id : pending) {
+    if (Window() == nullptr) return;  // a close among them has destroyed the window
+    OnCommand(id);
+  }
+}
+
+void CMainDlg::ShowFailure(const std::string& message, unsigned icon) {
+  if (m_pMessageBox != nullptr) m_pMessageBox->Show(message, host::MB_OK | icon);
+}
+
+void CMainDlg::OnDestroy() {
+  ForgetMainDlg(this);
+  m_state.ClearArrays();
+  CZPrgDlg::OnDestroy();
+  if (m_bAutoDelete) {
+    // This runs inside a handler of the window; the object goes once that has returned.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { delete this; }, Qt::QueuedConnection);
+  }
+}
+
+void CMainDlg::FillAntennaList(int sortByName) {
+  m_list.SetRedraw(false);
+  m_list.DeleteAllItems();
+  auto& antennas = m_state.m_pAntennas;
+  if (sortByName == 1 && !antennas.empty()) {
+    for (size_t i = 0; i + 1 < antennas.size(); ++i)
+      for (size_t j = i + 1; j < antennas.size(); ++j)
+        if (std::strcmp(antennas[i].rinexName, antennas[j].rinexName) > 0)
+          std::swap(antennas[i], antennas[j]);
+  }
+  for (size_t k = 0; k < antennas.size(); ++k) {
+    model::AntennaRecord& a = antennas[k];
+    a.listRow = static_cast<decltype(a.listRow)>(k);
+    const int row = m_list.InsertItem(static_cast<int>(k), "");
+    m_list.SetItemData(row, reinterpret_cast<std::uintptr_t>(&a));
+    m_list.SetItemText(row, 1, FieldText(a.rinexName, sizeof a.rinexName));
+    m_list.SetItemText(row, 2, FieldText(a.detailName, sizeof a.detailName));
+    m_list.SetItemText(row, 3, FieldText(a.manufacturer, sizeof a.manufacturer));
+    m_list.SetItemText(row, 4, FieldText(a.pcvVersion, sizeof a.pcvVersion));
+  }
+  m_list.SetRedraw(true);
+}
+
+}  // namespace shell

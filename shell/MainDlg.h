@@ -1,0 +1,76 @@
+// The module's command window: the list of antennas, the menu of the module's commands, its
+// place beside the host's document window, and the questions asked before it closes. It owns
+// the antenna tables (model::AntCorrState) and the progress window for its whole life.
+#pragma once
+
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/FileDialog.h"
+#include "host/MessageBox.h"
+#include "host_qt/CmdData.h"
+#include "host_qt/GpsListCtrl.h"
+#include "host_qt/ZfxDialog.h"
+#include "import/ImportState.h"
+#include "model/AntCorrState.h"
+
+namespace shell {
+
+class CLPrgDispDlg;
+
+class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
+ public:
+  // The window of the command pCmd in the workspace ws, child of parent (the host's frame).
+  CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws);
+  ~CMainDlg() override;
+
+  // Deletes the object itself once its window is destroyed (the entry creates it with new).
+  void SetAutoDelete(bool bOn) { m_bAutoDelete = bOn; }
+
+  int OnInitDialog() override;
+  void DoDataExchange(host_qt::CDataExchange* pDX) override;
+  // The close sequence: the no-import message, the questions about unexported and unsaved data,
+  // then the base closes the window.
+  void OnCancel() override;
+  bool OnCommand(int id) override;
+  void OnUpdateCommand(host_qt::CCmdUI* pCmdUI) override;
+  bool OnHostMessage(unsigned msg) override;
+  void OnDestroy() override;
+
+  // model::IAntennaList: rebuilds the rows; 1 sorts the table by name first.
+  void FillAntennaList(int sortByName) override;
+
+  // Docks the window beside the active document window; false (and the document windows left
+  // where they are) when any condition fails.
+  bool DockBesideActiveView();
+
+  model::AntCorrState& State() { return m_state; }
+  host_qt::CGpsListCtrl& List() { return m_list; }
+  CLPrgDispDlg* ProgressDlg() const { return m_pProgressDlg; }
+  int ChildWasMaximized() const { return m_bChildWasMaximized; }
+  // Whether a long command (the export) is running; commands and closes wait for its end.
+  bool IsBusy() const { return m_nBusy > 0; }
+
+ private:
+  void RunExport();
+  void RunRestore();
+  // Runs the commands held back while busy, in the order they came.
+  void RunDeferred();
+  void ShowFailure(const std::string& message, unsigned icon);
+  int PaneId() const;
+
+  model::AntCorrState m_state;
+  importpcv::ImportState m_import;
+  host_qt::CGpsListCtrl m_list;
+  std::unique_ptr<host::IMessageBox> m_pMessageBox;
+  std::unique_ptr<host::IFileDialog> m_pFileDialog;
+  int m_bChildWasMaximized = 0;
+  CLPrgDispDlg* m_pProgressDlg = nullptr;
+  int m_nBusy = 0;
+  std::vector<int> m_deferred;  // commands that arrived while busy (kIdCancel for a close)
+  bool m_bAutoDelete = false;
+};
+
+}  // namespace shell

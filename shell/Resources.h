@@ -1,0 +1,34 @@
+// The module's window templates (the main window 2701 with its menu 2801, the progress window
+// 2704) and the numbers of their controls and commands.
+#pragma once
+
+#include "host_qt/DialogTemplate.h"
+
+namespace shell {
+
+inline constexpr int kMainDialog = 2701;
+inline constexpr int kProgressDialog = 2704;
+inline constexpr int kAntennaList = 2800;
+inline constexpr int kMainMenu = 2801;
+inline constexpr int kProgressMessage = 2812;
+inline constexpr int kProgressBar = 2813;
+inline constexpr int kProgressPercent = 2814;
+
+// Commands of menu 2801.
+inline constexpr int kCmdImportJsim = 32771;
+inline constexpr int kCmdImportUpdateIni = 32772;
+inline constexpr int kCmdExport = 32773;
+inline constexpr int kCmdExit = 32774;
+inline constexpr int kCmdAntennaInfo = 32775;
+inline constexpr int kCmdDeleteAntenna = 32776;
+inline constexpr int kCmdManagementInfo = 32777;
+inline constexpr int kCmdRestore = 32780;
+inline constexpr int kCmdOnlineUpdate = 32781;
+
+// The caption of the main window, its progress window and its message boxes.
+inline constexpr char kModuleTitle[] = "アンテナ位相特性データ設定";
+
+// The module's templates, made once; they live as long as the module.
+const host_qt::CResources& ModuleResources();
+
+}  // namespace shell
