@@ -28,11 +28,11 @@ int GnssAntennaInstall(const Workspace& ws, IMessageBox& mb) {
             MB_OK | MB_ICONSTOP);
     return 0;
   }
-  std::string bytes;
-  std::string error;
-  if (!platform::ReadWholeFile(pristine, &bytes, &error) ||
-      !platform::WriteFileAtomic(working, bytes, &error)) {
-    mb.Show("アンテナデータをインストールできませんでした。\n" + working + ": " + error,
+  const platform::Result<std::string> bytes = platform::ReadWholeFile(pristine);
+  platform::Result<> written = bytes ? platform::WriteFileAtomic(working, *bytes)
+                                     : platform::Result<>(platform::Fail(bytes.message()));
+  if (!written) {
+    mb.Show("アンテナデータをインストールできませんでした。\n" + working + ": " + written.message(),
             MB_OK | MB_ICONSTOP);
     return 0;
   }

@@ -44,9 +44,9 @@ TEST_P(DockTest, DocksOnlyWhenEveryConditionHolds) {
   SeedPlain();
   const host::WindowPlacement remembered{40, 30, c.rememberedWidth, 333};
   if (c.rememberedWidth != 0) {
-    std::string error;
-    ASSERT_TRUE(host::WriteWindowPlacement(ws.state.m_ws, shell::kMainDialog, remembered, &error))
-        << error;
+    const platform::Result<> written =
+        host::WriteWindowPlacement(ws.state.m_ws, shell::kMainDialog, remembered);
+    ASSERT_TRUE(written.ok()) << written.message();
   }
   host_qt::CZMDIChildWnd* other = nullptr;
   if (c.bTwoWindows) {
