@@ -376,7 +376,7 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
   }
   r = LinkAndSave(s, std::move(r).value(), "InpIniFile-1");
   ShowImportOutcome(s, r, box);
-  s.RefillList(0);
+  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 
@@ -386,7 +386,7 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st,
   ImportResult r = ReadAndApply(s, path);
   if (!r) return r;
   r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2");
-  s.RefillList(0);
+  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 
