@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aux/AuxArguments.h"
@@ -49,8 +50,9 @@ int Stage(int srcFd, const std::string& name, int nextFd, mode_t mode) {
   if (linkat(srcFd, name.c_str(), nextFd, name.c_str(), 0) == 0) return 0;
   const int err = errno;
   if (err != EXDEV && err != EPERM && err != EMLINK) return err;
-  return exportpcv::CopyFileAt(srcFd, name, nextFd, name, mode, static_cast<uid_t>(-1),
-                               static_cast<gid_t>(-1), true);
+  const platform::Result<void, std::errc> copied = exportpcv::CopyFileAt(
+      srcFd, name, nextFd, name, mode, static_cast<uid_t>(-1), static_cast<gid_t>(-1), true);
+  return copied ? 0 : static_cast<int>(copied.code());
 }
 
 }  // namespace
@@ -84,12 +86,14 @@ int main(int argc, char** argv) {
     Report("cannot open the source folder " + source, errno == ELOOP ? ENOTDIR : errno);
     return kExitFailed;
   }
-  std::vector<std::string> names;
-  if (const int err = exportpcv::ListFolderAt(srcFd, &names); err != 0) {
-    Report("cannot read the source folder " + source, err);
+  platform::Result<std::vector<std::string>, exportpcv::ListFailure> listed =
+      exportpcv::ListFolderAt(srcFd);
+  if (!listed) {
+    Report("cannot read the source folder " + source, static_cast<int>(listed.code().m_err));
     close(srcFd);
     return kExitFailed;
   }
+  const std::vector<std::string> names = std::move(*listed);
   // Only regular files are delivered; anything else makes the whole delivery fail before the
   // custom folder is touched.
   std::vector<mode_t> modes;

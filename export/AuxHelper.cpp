@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "host/HostSettings.h"
@@ -14,14 +15,12 @@ std::string AuxHelperPath(const host::Workspace& ws) {
   return host::ZeltoIni(ws).GetZeltoPath(host::ZeltoIni::kProgramsFolder) + "/" + kAuxHelperName;
 }
 
-AuxRun RunAuxHelper(const host::Workspace& ws, const std::string& source,
-                    const std::string& destination) {
-  AuxRun run;
+platform::Result<AuxRun> RunAuxHelper(const host::Workspace& ws, const std::string& source,
+                                      const std::string& destination) {
   const std::string helper = AuxHelperPath(ws);
   struct stat st {};
   if (stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(helper.c_str(), X_OK) != 0) {
-    run.strError = helper + ": the file-mover helper is missing or not executable";
-    return run;
+    return platform::Fail(helper + ": the file-mover helper is missing or not executable");
   }
   const std::string launcher = host::ReadHostSettings(ws).m_strElevationLauncher;
   std::vector<std::string> argv;
@@ -30,24 +29,21 @@ AuxRun RunAuxHelper(const host::Workspace& ws, const std::string& source,
   argv.push_back(source);
   argv.push_back(destination);
 
-  const platform::SpawnResult r = platform::SpawnAndWait(argv);
-  if (!r.started) {
-    run.strError = r.error;
-    return run;
-  }
-  run.nExitCode = r.exitCode;
+  platform::Result<platform::ProgramEnd> spawned = platform::SpawnAndWait(argv);
+  if (!spawned) return std::move(spawned).error();
+  const platform::ProgramEnd& r = *spawned;
   if (!launcher.empty() && (r.exitCode == 126 || r.exitCode == 127)) {
-    run.strError = launcher + ": the elevation was refused or not authorised (exit status " +
-                   std::to_string(r.exitCode) + ")";
-    return run;
+    return platform::Fail(launcher + ": the elevation was refused or not authorised (exit status " +
+                          std::to_string(r.exitCode) + ")");
   }
-  run.bStarted = true;
+  AuxRun run;
+  run.nExitCode = r.exitCode;
   if (r.signal != 0) {
-    run.strError = helper + ": ended by signal " + std::to_string(r.signal);
+    run.strHow = helper + ": ended by signal " + std::to_string(r.signal);
   } else if (r.exitCode != 0) {
-    run.strError = helper + ": ended with exit status " + std::to_string(r.exitCode);
-  } else if (!r.error.empty()) {
-    run.strError = r.error;
+    run.strHow = helper + ": ended with exit status " + std::to_string(r.exitCode);
+  } else if (!r.waitError.empty()) {
+    run.strHow = r.waitError;
   }
   return run;
 }

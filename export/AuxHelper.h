@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/Workspace.h"
+#include "platform/Result.h"
 
 namespace exportpcv {
 
@@ -15,19 +16,20 @@ inline constexpr const char* kAuxHelperName = "AntCorrCfgAux";
 // running executable) and the helper's name.
 std::string AuxHelperPath(const host::Workspace& ws);
 
-// How a run of the helper went.
+// How a started run of the helper ended.
 struct AuxRun {
-  bool bStarted = false;  // the helper (or the launcher) was started and was not refused
-  int nExitCode = -1;     // the exit status of what was started, when it ended normally
-  std::string strError;   // why it did not start, or how it ended when it did not end with 0
+  int nExitCode = -1;  // the exit status of what was started, when it ended normally
+  std::string strHow;  // how it ended when it did not end with 0, else empty
 };
 
 // Runs "AntCorrCfgAux source destination", put behind the elevation launcher of Zelto.ini
 // [Host] ElevationLauncher when it names one, and waits for it to end. The paths reach the
 // helper as two arguments exactly as given (no shell: blanks, quotes, $(...) and ; are plain
-// characters). Not started: the helper is missing or not executable, the program cannot be
-// spawned, or the launcher ends with 126 or 127 (refused or not authorised).
-AuxRun RunAuxHelper(const host::Workspace& ws, const std::string& source,
-                    const std::string& destination);
+// characters). The error says why it was not started: the helper is missing or not
+// executable, the program cannot be spawned, or the launcher ends with 126 or 127 (refused or
+// not authorised). A run that was started is a value, whatever its exit status: whether the
+// files arrived the staging folder tells.
+platform::Result<AuxRun> RunAuxHelper(const host::Workspace& ws, const std::string& source,
+                                      const std::string& destination);
 
 }  // namespace exportpcv

@@ -291,19 +291,19 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     }
   } else {
     std::optional<ExportCode> failure;
-    const AuxRun run = RunAuxHelper(s.m_ws, stage.Path(), custom);
-    if (!run.bStarted) {
+    const platform::Result<AuxRun> run = RunAuxHelper(s.m_ws, stage.Path(), custom);
+    if (!run) {
       if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
-      AddDetail(detail, run.strError);
+      AddDetail(detail, run.message());
       failure = ExportCode::kNotStarted;
     }
     // The helper removes the staging folder when it has delivered everything; a folder still
     // there, even empty, means the custom folder did not get it.
     if (stage.Exists()) {
-      if (run.bStarted) {
+      if (run) {
         if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
         AddDetail(detail, "the files could not be moved into " + custom +
-                              (run.strError.empty() ? std::string() : " (" + run.strError + ")"));
+                              (run->strHow.empty() ? std::string() : " (" + run->strHow + ")"));
         failure = ExportCode::kFailed;
       }
       stage.Remove();

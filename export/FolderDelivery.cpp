@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "export/NoFollowTree.h"
@@ -117,7 +118,9 @@ void CFolderDelivery::Close() {
 }
 
 void CFolderDelivery::Abort() {
-  if (m_nParentFd >= 0 && !m_strNextName.empty()) RemoveTreeAt(m_nParentFd, m_strNextName);
+  if (m_nParentFd >= 0 && !m_strNextName.empty()) {
+    static_cast<void>(RemoveTreeAt(m_nParentFd, m_strNextName));
+  }
   m_strNextName.clear();
   Close();
 }
@@ -159,8 +162,7 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
 
   // What interrupted deliveries left. A switch by two renames cut between them left no
   // folder but the old one under its hidden name: it goes back first.
-  std::vector<std::string> names;
-  ListFolderAt(m_nParentFd, &names);
+  const std::vector<std::string> names = ListFolderAsFarAsReadable(m_nParentFd);
   const std::string nextPrefix = NextPrefix(m_strBase);
   const std::string previousPrefix = PreviousPrefix(m_strBase);
   struct stat st {};
@@ -174,7 +176,7 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
   }
   for (const std::string& name : names) {
     if (StartsWith(name, nextPrefix) || StartsWith(name, previousPrefix)) {
-      RemoveTreeAt(m_nParentFd, name);
+      static_cast<void>(RemoveTreeAt(m_nParentFd, name));
     }
   }
 
@@ -197,13 +199,15 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
     return Fail("cannot look at " + m_strFolder, err);
   }
 
-  if (const int err = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700, &m_strNextName); err != 0) {
+  platform::Result<std::string, std::errc> fresh = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700);
+  if (!fresh) {
     Close();
     return Fail("cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
                     ": the export builds the folder's next content beside it, in " + m_strParent +
                     ", and so needs to write there",
-                err);
+                static_cast<int>(fresh.code()));
   }
+  m_strNextName = std::move(*fresh);
   m_strNextPath = (m_strParent == "/" ? std::string() : m_strParent) + "/" + m_strNextName;
   m_nNextFd = openat(m_nParentFd, m_strNextName.c_str(), kDirFlags);
   if (m_nNextFd < 0) {
@@ -230,17 +234,18 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
     }
   }
   m_linked.clear();
-  std::vector<std::string> entries;
-  ListFolderAt(m_nOldFd, &entries);
+  const std::vector<std::string> entries = ListFolderAsFarAsReadable(m_nOldFd);
   for (const std::string& name : entries) {
     struct stat es {};
     if (fstatat(m_nOldFd, name.c_str(), &es, AT_SYMLINK_NOFOLLOW) == 0) m_linked[name] = es.st_ino;
   }
-  std::string what;
-  if (const int err = LinkTreeAt(m_nOldFd, m_nNextFd, &what); err != 0) {
+  if (const platform::Result<void, TreeFailure> linked = LinkTreeAt(m_nOldFd, m_nNextFd); !linked) {
     Abort();
+    const int err = static_cast<int>(linked.code().m_err);
     const char* why = err == EACCES ? " (it can be neither linked nor read)" : "";
-    return Fail("cannot carry " + m_strFolder + "/" + what + " into its new content" + why, err);
+    return Fail("cannot carry " + m_strFolder + "/" + linked.code().m_strWhat +
+                    " into its new content" + why,
+                err);
   }
   return {};
 }
@@ -251,9 +256,11 @@ platform::Result<> CFolderDelivery::Unshare(const std::string& name) {
       !S_ISREG(st.st_mode) || st.st_nlink < 2) {
     return {};
   }
-  const int err =
+  const platform::Result<void, std::errc> copied =
       CopyFileAt(m_nNextFd, name, m_nNextFd, name, st.st_mode, st.st_uid, st.st_gid, false);
-  if (err != 0) return Fail("cannot prepare " + m_strNextPath + "/" + name, err);
+  if (!copied) {
+    return Fail("cannot prepare " + m_strNextPath + "/" + name, static_cast<int>(copied.code()));
+  }
   return {};
 }
 
@@ -308,8 +315,7 @@ platform::Result<> CFolderDelivery::Commit() {
 
   if (m_bExisted) {
     // Files put into the folder since Begin belong in the new content as well.
-    std::vector<std::string> entries;
-    ListFolderAt(m_nOldFd, &entries);
+    const std::vector<std::string> entries = ListFolderAsFarAsReadable(m_nOldFd);
     for (const std::string& name : entries) {
       struct stat so {};
       struct stat sn {};
@@ -322,7 +328,7 @@ platform::Result<> CFolderDelivery::Commit() {
       if (bInNew && (it == m_linked.end() || sn.st_ino != it->second)) continue;
       renameat(m_nOldFd, name.c_str(), m_nNextFd, name.c_str());
     }
-    RemoveTreeAt(m_nParentFd, oldName);
+    static_cast<void>(RemoveTreeAt(m_nParentFd, oldName));
   }
   Close();
   return {};

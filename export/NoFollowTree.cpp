@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/FileIo.h"
 
@@ -48,6 +49,9 @@ enum class OwnerRule {
 int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::string& toName,
                  mode_t mode, uid_t uid, gid_t gid, bool bSync, OwnerRule rule);
 
+// An errno value as the code and the system's text as the message of an error.
+platform::Error<std::errc> ErrnoError(int err);
+
 // Makes the symbolic link name of fromFd anew in toFd, with its owner (rule). Returns 0 or
 // errno.
 int CopyLinkAt(int fromFd, const std::string& name, int toFd, const struct stat& st,
@@ -78,7 +82,14 @@ std::string ErrnoText(int err) {
   return strerror_r(err, buf, sizeof buf);
 }
 
-int ListFolderAt(int dirFd, std::vector<std::string>* names) {
+namespace {
+
+platform::Error<std::errc> ErrnoError(int err) {
+  return platform::Fail(static_cast<std::errc>(err), ErrnoText(err));
+}
+
+// ListFolderAt's work: returns 0 or the errno value, *names then incomplete.
+int ListNames(int dirFd, std::vector<std::string>* names) {
   names->clear();
   // A descriptor of its own: reading through a duplicate would move dirFd's position.
   const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -101,17 +112,21 @@ int ListFolderAt(int dirFd, std::vector<std::string>* names) {
   return err;
 }
 
-int RemoveContentsAt(int dirFd) {
+int RemoveTree(int dirFd, const std::string& name);
+
+// RemoveContentsAt's work: returns 0 or the first errno value.
+int RemoveContents(int dirFd) {
   std::vector<std::string> names;
-  int first = ListFolderAt(dirFd, &names);
+  int first = ListNames(dirFd, &names);
   for (const std::string& name : names) {
-    const int err = RemoveTreeAt(dirFd, name);
+    const int err = RemoveTree(dirFd, name);
     if (err != 0 && first == 0) first = err;
   }
   return first;
 }
 
-int RemoveTreeAt(int dirFd, const std::string& name) {
+// RemoveTreeAt's work: returns 0 or the first errno value.
+int RemoveTree(int dirFd, const std::string& name) {
   struct stat st {};
   if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;
@@ -123,7 +138,7 @@ int RemoveTreeAt(int dirFd, const std::string& name) {
   // O_NOFOLLOW: a folder swapped for a link since the look above is refused, not entered.
   const int fd = openat(dirFd, name.c_str(), kDirFlags);
   if (fd < 0) return errno;
-  int first = RemoveContentsAt(fd);
+  int first = RemoveContents(fd);
   close(fd);
   if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && first == 0) {
     first = errno;
@@ -131,9 +146,42 @@ int RemoveTreeAt(int dirFd, const std::string& name) {
   return first;
 }
 
-int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string& toName,
-               mode_t mode, uid_t uid, gid_t gid, bool bSync) {
-  return CopyFileWith(fromFd, name, toFd, toName, mode, uid, gid, bSync, OwnerRule::kMust);
+}  // namespace
+
+platform::Result<std::vector<std::string>, ListFailure> ListFolderAt(int dirFd) {
+  std::vector<std::string> names;
+  if (const int err = ListNames(dirFd, &names); err != 0) {
+    return platform::Fail(ListFailure{static_cast<std::errc>(err), std::move(names)},
+                          ErrnoText(err));
+  }
+  return names;
+}
+
+std::vector<std::string> ListFolderAsFarAsReadable(int dirFd) {
+  std::vector<std::string> names;
+  ListNames(dirFd, &names);
+  return names;
+}
+
+platform::Result<void, std::errc> RemoveContentsAt(int dirFd) {
+  if (const int err = RemoveContents(dirFd); err != 0) return ErrnoError(err);
+  return {};
+}
+
+platform::Result<void, std::errc> RemoveTreeAt(int dirFd, const std::string& name) {
+  if (const int err = RemoveTree(dirFd, name); err != 0) return ErrnoError(err);
+  return {};
+}
+
+platform::Result<void, std::errc> CopyFileAt(int fromFd, const std::string& name, int toFd,
+                                             const std::string& toName, mode_t mode, uid_t uid,
+                                             gid_t gid, bool bSync) {
+  if (const int err =
+          CopyFileWith(fromFd, name, toFd, toName, mode, uid, gid, bSync, OwnerRule::kMust);
+      err != 0) {
+    return ErrnoError(err);
+  }
+  return {};
 }
 
 namespace {
@@ -182,11 +230,10 @@ int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::strin
   return err;
 }
 
-}  // namespace
-
-int LinkTreeAt(int fromFd, int toFd, std::string* what) {
+// LinkTreeAt's work: returns 0 or the errno value with *what naming the entry.
+int LinkTree(int fromFd, int toFd, std::string* what) {
   std::vector<std::string> names;
-  if (const int err = ListFolderAt(fromFd, &names); err != 0) {
+  if (const int err = ListNames(fromFd, &names); err != 0) {
     what->assign(1, '.');
     return err;
   }
@@ -208,7 +255,7 @@ int LinkTreeAt(int fromFd, int toFd, std::string* what) {
         return err;
       }
       std::string inner;
-      int err = LinkTreeAt(from, to, &inner);
+      int err = LinkTree(from, to, &inner);
       if (err != 0) {
         what->assign(name).append("/").append(inner);
       }
@@ -241,7 +288,8 @@ int LinkTreeAt(int fromFd, int toFd, std::string* what) {
   return 0;
 }
 
-int MakeFreshFolderAt(int dirFd, const std::string& prefix, mode_t mode, std::string* name) {
+// MakeFreshFolderAt's work: returns 0 with *name set, or the errno value.
+int MakeFreshFolder(int dirFd, const std::string& prefix, mode_t mode, std::string* name) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[6];
@@ -267,6 +315,26 @@ int MakeFreshFolderAt(int dirFd, const std::string& prefix, mode_t mode, std::st
     return 0;
   }
   return EEXIST;
+}
+
+}  // namespace
+
+platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd) {
+  std::string what;
+  if (const int err = LinkTree(fromFd, toFd, &what); err != 0) {
+    return platform::Fail(TreeFailure{static_cast<std::errc>(err), std::move(what)},
+                          ErrnoText(err));
+  }
+  return {};
+}
+
+platform::Result<std::string, std::errc> MakeFreshFolderAt(int dirFd, const std::string& prefix,
+                                                           mode_t mode) {
+  std::string name;
+  if (const int err = MakeFreshFolder(dirFd, prefix, mode, &name); err != 0) {
+    return ErrnoError(err);
+  }
+  return name;
 }
 
 }  // namespace exportpcv

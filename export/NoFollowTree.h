@@ -7,29 +7,51 @@
 #include <sys/types.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/Result.h"
 
 namespace exportpcv {
 
+// The code of a listing that failed: the errno value, and the names read before it.
+struct ListFailure {
+  std::errc m_err{};
+  std::vector<std::string> m_names;  // incomplete: what could be read before the failure
+};
+
 // The names in the folder dirFd, without "." and "..", read through a descriptor of its own
-// (dirFd's position is untouched). Returns 0 or the errno value; *names is then incomplete.
-int ListFolderAt(int dirFd, std::vector<std::string>* names);
+// (dirFd's position is untouched). The error's message is the system's text for the errno
+// value.
+platform::Result<std::vector<std::string>, ListFailure> ListFolderAt(int dirFd);
+
+// The names ListFolderAt could read, complete or not: for clean-ups that do what they can.
+std::vector<std::string> ListFolderAsFarAsReadable(int dirFd);
 
 // Removes the entry name of the folder dirFd: a real folder with everything in it, anything
 // else (a symbolic link included: the link itself, never what it points at) by unlinkat.
-// A missing entry is no failure. It goes on after a failure; returns 0 or the first errno.
-int RemoveTreeAt(int dirFd, const std::string& name);
+// A missing entry is no failure. It goes on after a failure; the error's code is the first
+// errno value, its message the system's text for it.
+platform::Result<void, std::errc> RemoveTreeAt(int dirFd, const std::string& name);
 
-// Removes everything inside the folder dirFd; the folder itself stays. Returns 0 or errno.
-int RemoveContentsAt(int dirFd);
+// Removes everything inside the folder dirFd; the folder itself stays. The error as for
+// RemoveTreeAt.
+platform::Result<void, std::errc> RemoveContentsAt(int dirFd);
 
 // Copies the regular file name of fromFd to toName in toFd through a hidden temporary file
 // beside the target, renamed over it when complete, so that toName is never partly written.
 // The copy gets mode (the permission bits) and, where allowed, the owner uid/gid (-1: keep
-// ours). bSync waits for the disk before the rename. Returns 0 or errno; the temporary is
-// removed on every failure.
-int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string& toName,
-               mode_t mode, uid_t uid, gid_t gid, bool bSync);
+// ours). bSync waits for the disk before the rename. The error's code is the errno value, its
+// message the system's text for it; the temporary is removed on every failure.
+platform::Result<void, std::errc> CopyFileAt(int fromFd, const std::string& name, int toFd,
+                                             const std::string& toName, mode_t mode, uid_t uid,
+                                             gid_t gid, bool bSync);
+
+// The code of a tree that could not be linked: the errno value and the entry that failed.
+struct TreeFailure {
+  std::errc m_err{};
+  std::string m_strWhat;  // the entry, relative to the tree's top ("." for the top itself)
+};
 
 // Fills the empty folder toFd with what the folder fromFd holds: every folder made anew with
 // the mode and owner of its original, everything else hard-linked (the same file, so that it
@@ -38,13 +60,15 @@ int CopyFileAt(int fromFd, const std::string& name, int toFd, const std::string&
 // link is refused (EPERM/EACCES: the kernel's protected hard links refuse a file of another
 // owner) and the owner cannot be given to the copy, as to an unprivileged caller, the copy
 // (or a folder made anew) keeps content and mode but is the caller's own (set-id bits
-// dropped); a file that cannot be read fails. Returns 0 or the errno value with *what (out)
-// naming the entry, relative to fromFd.
-int LinkTreeAt(int fromFd, int toFd, std::string* what);
+// dropped); a file that cannot be read fails. The error's code names the errno value and the
+// entry, relative to fromFd; its message is the system's text for the errno value.
+platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd);
 
 // Makes a folder prefix + six random letters and digits in dirFd with the permission bits
-// mode, set exactly whatever the umask. Returns 0 with *name (out) set, or errno.
-int MakeFreshFolderAt(int dirFd, const std::string& prefix, mode_t mode, std::string* name);
+// mode, set exactly whatever the umask, and gives its name. The error's code is the errno
+// value, its message the system's text for it.
+platform::Result<std::string, std::errc> MakeFreshFolderAt(int dirFd, const std::string& prefix,
+                                                           mode_t mode);
 
 // The system's text for an errno value.
 std::string ErrnoText(int err);

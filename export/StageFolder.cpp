@@ -31,7 +31,7 @@ void RemoveLeftover(int binderFd, const std::string& name) {
   }
   const int fd = openat(binderFd, name.c_str(), kDirFlags);
   if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveTreeAt(binderFd, name);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) static_cast<void>(RemoveTreeAt(binderFd, name));
   close(fd);
 }
 
@@ -70,18 +70,19 @@ platform::Result<> CStageFolder::Make(const std::string& binderTemp, const std::
     return Fail("cannot open the folder " + binderTemp, err);
   }
 
-  std::vector<std::string> names;
-  ListFolderAt(m_nBinderFd, &names);
+  const std::vector<std::string> names = ListFolderAsFarAsReadable(m_nBinderFd);
   for (const std::string& entry : names) {
     if (entry == name || entry.compare(0, name.size() + 1, name + ".") == 0) {
       RemoveLeftover(m_nBinderFd, entry);
     }
   }
 
-  std::string made;
-  if (const int err = MakeFreshFolderAt(m_nBinderFd, name + ".", 0700, &made); err != 0) {
-    return Fail("cannot make the staging folder in " + binderTemp, err);
+  const platform::Result<std::string, std::errc> fresh =
+      MakeFreshFolderAt(m_nBinderFd, name + ".", 0700);
+  if (!fresh) {
+    return Fail("cannot make the staging folder in " + binderTemp, static_cast<int>(fresh.code()));
   }
+  const std::string& made = *fresh;
   m_nStageFd = openat(m_nBinderFd, made.c_str(), kDirFlags);
   if (m_nStageFd < 0) {
     const int err = errno;
@@ -100,13 +101,14 @@ bool CStageFolder::Exists() const {
          fstatat(m_nBinderFd, m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int CStageFolder::Remove() {
-  int err = 0;
-  if (m_nBinderFd >= 0 && !m_strName.empty()) err = RemoveTreeAt(m_nBinderFd, m_strName);
+void CStageFolder::Remove() {
+  // What cannot be removed now is a leftover that the next Make removes.
+  if (m_nBinderFd >= 0 && !m_strName.empty()) {
+    static_cast<void>(RemoveTreeAt(m_nBinderFd, m_strName));
+  }
   if (m_nStageFd >= 0) close(m_nStageFd);
   m_nStageFd = -1;
   m_strName.clear();
-  return err;
 }
 
 }  // namespace exportpcv

@@ -28,8 +28,9 @@ class CStageFolder {
   bool Exists() const;
 
   // Removes the staging folder with everything in it under the folder's descriptor, never
-  // following a link; nothing when it is gone. Returns 0 or the first errno value.
-  int Remove();
+  // following a link; nothing when it is gone. What cannot be removed stays as a leftover,
+  // which the next Make of the same name removes: no caller can do more about it.
+  void Remove();
 
  private:
   int m_nBinderFd = -1;

@@ -304,7 +304,7 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-1");
   ShowImportOutcome(s, r, box);
   // Records were added in any case: no row may keep pointing at a moved one.
-  s.RefillList(1);
+  s.RefillList(model::ListOrder::kByName);
   return r;
 }
 
@@ -314,7 +314,7 @@ ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std
   ImportResult r = ReadAndApply(s, path);
   if (!r) return r;
   r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-2", mode);
-  s.RefillList(1);
+  s.RefillList(model::ListOrder::kByName);
   return r;
 }
 

@@ -385,7 +385,7 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
   }
   r = LinkAndSave(s, std::move(r).value(), "InpIniFile-1");
   ShowImportOutcome(s, r, box);
-  s.RefillList(0);
+  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 
@@ -395,7 +395,7 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, cons
   ImportResult r = ReadAndApply(s, path);
   if (!r) return r;
   r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2", mode);
-  s.RefillList(0);
+  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 

@@ -28,11 +28,17 @@ struct ConfigPaths {
   bool m_bFoldersSearched = false;
 };
 
+// The order in which the list view shows the antennas after a refill.
+enum class ListOrder {
+  kTableOrder = 0,  // as the antenna table holds them
+  kByName = 1,      // sorted by name
+};
+
 // The list view of the main window, which the table operations refill after a change.
 class IAntennaList {
  public:
   virtual ~IAntennaList() = default;
-  virtual void FillAntennaList(int keepSelection) = 0;
+  virtual void FillAntennaList(ListOrder order) = 0;
 };
 
 struct AntCorrState : AntennaTables, ConfigPaths {
@@ -50,8 +56,8 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   bool m_bStoreMoved = false;
   IAntennaList* m_pList = nullptr;  // none until the window exists
 
-  void RefillList(int keepSelection) {
-    if (m_pList) m_pList->FillAntennaList(keepSelection);
+  void RefillList(ListOrder order) {
+    if (m_pList) m_pList->FillAntennaList(order);
   }
 };
 

@@ -414,7 +414,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
 platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
   const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
-  s.RefillList(1);
+  s.RefillList(ListOrder::kByName);
   if (!loaded) return NotSaved(loaded.message());
   s.m_dwDirty |= kDirtyAll;
 
@@ -438,7 +438,7 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   s.ClearArrays();
   platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Working);
-  s.RefillList(1);
+  s.RefillList(ListOrder::kByName);
   return loaded;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -87,24 +88,19 @@ int WaitFor(pid_t pid, int* status) {
 
 }  // namespace
 
-SpawnResult SpawnAndWait(const std::vector<std::string>& argv) {
-  SpawnResult result;
-  result.error = CheckArgv(argv);
-  if (!result.error.empty()) return result;
+Result<ProgramEnd> SpawnAndWait(const std::vector<std::string>& argv) {
+  if (std::string refused = CheckArgv(argv); !refused.empty()) return Fail(std::move(refused));
 
   pid_t pid = 0;
   int err = SpawnSetup(false).Spawn(argv, &pid);
-  if (err != 0) {
-    result.error = argv[0] + ": " + ErrnoText(err);
-    return result;
-  }
-  result.started = true;
+  if (err != 0) return Fail(argv[0] + ": " + ErrnoText(err));
 
+  ProgramEnd result;
   int status = 0;
   err = WaitFor(pid, &status);
   if (err != 0) {
     // ECHILD when the host set SIGCHLD to SIG_IGN: the child ran, its status is lost.
-    result.error = argv[0] + ": cannot wait for the program: " + ErrnoText(err);
+    result.waitError = argv[0] + ": cannot wait for the program: " + ErrnoText(err);
     return result;
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);

@@ -8,18 +8,20 @@
 
 namespace platform {
 
-struct SpawnResult {
-  bool started = false;  // the program could be spawned
-  int exitCode = -1;     // its exit status when it ended normally
-  int signal = 0;        // the signal that ended it, or 0
-  std::string error;     // why it could not be started
+// How a program that was started ended.
+struct ProgramEnd {
+  int exitCode = -1;      // its exit status when it ended normally
+  int signal = 0;         // the signal that ended it, or 0
+  std::string waitError;  // why its end is unknown when it could not be waited for, else empty
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with argv as its arguments, waits for it
-// and reports how it ended. The arguments reach the program exactly as given; one holding a
-// zero byte cannot and is refused (started false). The child gets default signal handling
-// and none of the caller's open files beyond standard input, output and error.
-SpawnResult SpawnAndWait(const std::vector<std::string>& argv);
+// and says how it ended. The arguments reach the program exactly as given; one holding a
+// zero byte cannot and is refused. The child gets default signal handling and none of the
+// caller's open files beyond standard input, output and error. The error says why the program
+// could not be started (refused arguments, a missing or not executable program); a program
+// that ran is a value, whatever its exit status.
+Result<ProgramEnd> SpawnAndWait(const std::vector<std::string>& argv);
 
 // Starts argv without waiting (used to open a folder in the desktop's file manager), in a
 // session of its own so that it outlives the caller's terminal; it is reaped when it ends.

@@ -112,7 +112,7 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  FillAntennaList(1);
+  FillAntennaList(model::ListOrder::kByName);
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
   m_pProgressDlg->CreateModeless(kModuleTitle);
@@ -287,11 +287,11 @@ void CMainDlg::OnDestroy() {
   }
 }
 
-void CMainDlg::FillAntennaList(int sortByName) {
+void CMainDlg::FillAntennaList(model::ListOrder order) {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
   auto& antennas = m_state.m_pAntennas;
-  if (sortByName == 1 && !antennas.empty()) {
+  if (order == model::ListOrder::kByName && !antennas.empty()) {
     for (size_t i = 0; i + 1 < antennas.size(); ++i)
       for (size_t j = i + 1; j < antennas.size(); ++j)
         if (std::strcmp(antennas[i].rinexName, antennas[j].rinexName) > 0)

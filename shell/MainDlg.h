@@ -40,7 +40,7 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   void OnDestroy() override;
 
   // model::IAntennaList: rebuilds the rows; 1 sorts the table by name first.
-  void FillAntennaList(int sortByName) override;
+  void FillAntennaList(model::ListOrder order) override;
 
   // Docks the window beside the active document window; false (and the document windows left
   // where they are) when any condition fails.

@@ -14,10 +14,10 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
   testsupport::TempDir dir;
   const std::string prefix = dir.File("prefix");
   const std::string build = fs::path(testsupport::ProgramsDir()).parent_path().string();
-  platform::SpawnResult r =
+  platform::Result<platform::ProgramEnd> r =
       platform::SpawnAndWait({"cmake", "--install", build, "--prefix", prefix});
-  ASSERT_TRUE(r.started) << r.error;
-  ASSERT_EQ(r.exitCode, 0);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->exitCode, 0);
 
   const std::string bin = prefix + "/bin/";
   const std::string data = prefix + "/share/antcorrcfg/data";
@@ -30,14 +30,17 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
 
   const std::string root = dir.File("zelto");
   r = platform::SpawnAndWait({bin + "antcorrcfg", "init-workspace", "--root", root});
-  ASSERT_EQ(r.exitCode, 0);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->exitCode, 0);
   EXPECT_EQ(testsupport::ReadFile(root + "/Config/installed.txt"), "installed copy");
 
   // The staged export starts the installed AntCorrCfgAux beside the installed antcorrcfg.
   r = platform::SpawnAndWait(
       {bin + "antcorrcfg", "import-jsim", data + "/JSIM_ANT.001", "--root", root});
-  ASSERT_EQ(r.exitCode, 0);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->exitCode, 0);
   r = platform::SpawnAndWait({bin + "antcorrcfg", "export", "--root", root});
-  ASSERT_EQ(r.exitCode, 0);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->exitCode, 0);
   EXPECT_TRUE(fs::is_regular_file(root + "/Vendor/Shared/CustomConfig/antenna.ini"));
 }

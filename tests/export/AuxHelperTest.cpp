@@ -345,10 +345,11 @@ TEST(AuxHelper, RunThroughLauncherOrNot) {
     }
     w.HostSettings(false, launcher, c.bMissingHelper ? w.root : "");
     const std::string stage = w.MakeStage({{"antenna.ini", "ini"}});
-    const exportpcv::AuxRun run = exportpcv::RunAuxHelper(w.state.m_ws, stage, w.Custom());
-    EXPECT_EQ(run.bStarted, c.bStarted) << run.strError;
+    const platform::Result<exportpcv::AuxRun> run =
+        exportpcv::RunAuxHelper(w.state.m_ws, stage, w.Custom());
+    ASSERT_EQ(run.ok(), c.bStarted) << (run.ok() ? run->strHow : run.message());
     if (!c.bStarted) {
-      EXPECT_FALSE(run.strError.empty());
+      EXPECT_FALSE(run.message().empty());
     }
     EXPECT_EQ(fs::exists(w.Custom() + "/antenna.ini"), c.bMoved);
     EXPECT_EQ(fs::exists(stage), !c.bMoved);

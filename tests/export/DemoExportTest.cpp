@@ -37,9 +37,9 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); 
 TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   testsupport::TempDir d;
   const std::string root = d.File("zelto");
-  const platform::SpawnResult init = platform::SpawnAndWait(
+  const platform::Result<platform::ProgramEnd> init = platform::SpawnAndWait(
       {testsupport::ProgramsDir() + "/antcorrcfg", "init-workspace", "--root", root});
-  ASSERT_TRUE(init.started && init.exitCode == 0) << init.error;
+  ASSERT_TRUE(init.ok() && init->exitCode == 0) << (init.ok() ? init->waitError : init.message());
 
   model::AntCorrState s;
   s.m_ws.m_strRoot = root;
@@ -59,9 +59,10 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
 
   const std::string custom = s.m_szCustomDir;
   testsupport::WriteFile(d.File("read.py"), kReader);
-  const platform::SpawnResult read = platform::SpawnAndWait(
+  const platform::Result<platform::ProgramEnd> read = platform::SpawnAndWait(
       {"python3", d.File("read.py"), custom + "/antenna.ini", d.File("ini.json")});
-  ASSERT_TRUE(read.started && read.exitCode == 0) << "configparser refused the file " << read.error;
+  ASSERT_TRUE(read.ok() && read->exitCode == 0)
+      << "configparser refused the file " << (read.ok() ? read->waitError : read.message());
   const nlohmann::json ini = nlohmann::json::parse(testsupport::ReadFile(d.File("ini.json")));
 
   // The antennas in the order they are written, and which of them own their section alone.

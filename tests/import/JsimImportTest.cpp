@@ -33,8 +33,8 @@ model::VendorAntennaRecord Vendor(int type, const std::string& rinexName,
 }
 
 struct RecordingList : model::IAntennaList {
-  std::vector<int> fills;
-  void FillAntennaList(int sortByName) override { fills.push_back(sortByName); }
+  std::vector<model::ListOrder> fills;
+  void FillAntennaList(model::ListOrder order) override { fills.push_back(order); }
 };
 
 const model::AntennaRecord* Named(const model::AntCorrState& s, const std::string& name) {
@@ -370,10 +370,12 @@ TEST(JsimImport, InteractiveCommandAsksThenReports) {
     if (c.breakStore) {
       EXPECT_TRUE(importtest::FailedAt(r, ImportError::kNotSaved));
       EXPECT_FALSE(r.ok());
-      EXPECT_EQ(list.fills, std::vector<int>{1}) << "records were added: the list is refilled";
+      EXPECT_EQ(list.fills, std::vector<model::ListOrder>{model::ListOrder::kByName})
+          << "records were added: the list is refilled";
       continue;
     }
-    EXPECT_EQ(list.fills, c.imported ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(list.fills, c.imported ? std::vector<model::ListOrder>{model::ListOrder::kByName}
+                                     : std::vector<model::ListOrder>{});
     EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.imported ? 1u : 0u);
   }
 }

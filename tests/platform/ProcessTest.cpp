@@ -58,10 +58,10 @@ TEST(Process, PassesArgumentsUnchanged) {
                                          "\u6E2C\u91CF"};
   const std::string out = dir.File("args");
 
-  platform::SpawnResult result = platform::SpawnAndWait(EchoArgsTo(out, args));
+  platform::Result<platform::ProgramEnd> result = platform::SpawnAndWait(EchoArgsTo(out, args));
 
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result->exitCode, 0);
   EXPECT_EQ(SplitAtZeros(ReadFile(out)), args);
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
@@ -70,9 +70,9 @@ TEST(Process, PassesArgumentsToProgramWithoutShell) {
   TempDir dir;
   const std::string out = dir.File("out");
   // printf gets "%s|" and the argument straight from argv; sh only redirects its output.
-  platform::SpawnResult result = platform::SpawnAndWait(
+  platform::Result<platform::ProgramEnd> result = platform::SpawnAndWait(
       {"/bin/sh", "-c", "exec /usr/bin/printf \"$@\" > \"$0\"", out, "%s|", "a b", "$(x);y"});
-  ASSERT_TRUE(result.started) << result.error;
+  ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(ReadFile(out), "a b|$(x);y|");
 }
 
@@ -88,14 +88,19 @@ class ProcessEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(ProcessEnd, IsReported) {
   const EndCase& row = GetParam();
-  platform::SpawnResult result = platform::SpawnAndWait(row.argv);
-  EXPECT_EQ(result.started, row.started) << result.error;
-  EXPECT_EQ(result.exitCode, row.exitCode);
-  EXPECT_EQ(result.signal, row.signal);
-  if (!row.started) {
-    EXPECT_FALSE(result.error.empty());
+  platform::Result<platform::ProgramEnd> result = platform::SpawnAndWait(row.argv);
+  ASSERT_EQ(result.ok(), row.started) << (result.ok() ? result->waitError : result.message());
+  if (row.started) {
+    EXPECT_EQ(result->exitCode, row.exitCode);
+    EXPECT_EQ(result->signal, row.signal);
+    EXPECT_EQ(result->waitError, "");
+  } else {
+    // Not started: no exit status (-1) and no signal (0) in the case's row, and no value.
+    EXPECT_EQ(row.exitCode, -1);
+    EXPECT_EQ(row.signal, 0);
+    EXPECT_FALSE(result.message().empty());
     if (!row.argv.empty() && !row.argv[0].empty()) {
-      EXPECT_NE(result.error.find(row.argv[0]), std::string::npos) << result.error;
+      EXPECT_NE(result.message().find(row.argv[0]), std::string::npos) << result.message();
     }
   }
 }
@@ -129,12 +134,13 @@ TEST(Process, WaitsThroughInterruptingSignals) {
   itimerval oldTimer = {};
   ASSERT_EQ(setitimer(ITIMER_REAL, &timer, &oldTimer), 0);
 
-  platform::SpawnResult result = platform::SpawnAndWait({"/bin/sh", "-c", "sleep 0.2; exit 3"});
+  platform::Result<platform::ProgramEnd> result =
+      platform::SpawnAndWait({"/bin/sh", "-c", "sleep 0.2; exit 3"});
 
   setitimer(ITIMER_REAL, &oldTimer, nullptr);
   sigaction(SIGALRM, &old, nullptr);
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 3) << result.error;
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result->exitCode, 3) << result->waitError;
 }
 
 TEST(Process, ChildGetsDefaultSigpipeAndNoInheritedFiles) {
@@ -151,11 +157,12 @@ TEST(Process, ChildGetsDefaultSigpipeAndNoInheritedFiles) {
 
   const std::string script = "grep SigIgn /proc/$$/status > \"$0\"; if [ -e /proc/$$/fd/" +
                              std::to_string(fd) + " ]; then echo inherited >> \"$0\"; fi";
-  platform::SpawnResult result = platform::SpawnAndWait({"/bin/sh", "-c", script, out});
+  platform::Result<platform::ProgramEnd> result =
+      platform::SpawnAndWait({"/bin/sh", "-c", script, out});
 
   sigaction(SIGPIPE, &old, nullptr);
   close(fd);
-  ASSERT_TRUE(result.started) << result.error;
+  ASSERT_TRUE(result.ok()) << result.message();
   std::string status = ReadFile(out);
   EXPECT_EQ(status.find("inherited"), std::string::npos);
   // SigIgn is a hex mask; SIGPIPE (13) is bit 12.

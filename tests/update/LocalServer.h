@@ -39,11 +39,11 @@ struct Certificate {
 inline Certificate MakeCertificate(const std::string& dir, const std::string& name,
                                    const std::string& altName) {
   Certificate c{dir + "/" + name + ".crt", dir + "/" + name + ".key"};
-  const platform::SpawnResult r = platform::SpawnAndWait(
+  const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(
       {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
        "-nodes", "-batch", "-days", "2", "-subj", "/CN=" + name, "-addext",
        "subjectAltName=" + altName, "-keyout", c.m_strKey, "-out", c.m_strCert});
-  if (!r.started || r.exitCode != 0) throw std::runtime_error("openssl could not make " + name);
+  if (!r.ok() || r->exitCode != 0) throw std::runtime_error("openssl could not make " + name);
   return c;
 }
 
