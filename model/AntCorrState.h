@@ -8,6 +8,7 @@
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
+#include "model/SortAntennas.h"
 
 namespace model {
 
@@ -29,10 +30,11 @@ struct ConfigPaths {
 };
 
 // The list view of the main window, which the table operations refill after a change.
+// sortByName 1: the table is to be in name order first (RefillList has put it so already).
 class IAntennaList {
  public:
   virtual ~IAntennaList() = default;
-  virtual void FillAntennaList(int keepSelection) = 0;
+  virtual void FillAntennaList(int sortByName) = 0;
 };
 
 struct AntCorrState : AntennaTables, ConfigPaths {
@@ -50,8 +52,12 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   bool m_bStoreMoved = false;
   IAntennaList* m_pList = nullptr;  // none until the window exists
 
-  void RefillList(int keepSelection) {
-    if (m_pList) m_pList->FillAntennaList(keepSelection);
+  // The refill after a change of the antenna table. With sortByName 1 the table itself is
+  // sorted by name first, window or not, so that what a later save writes does not depend on
+  // the front end; then the window, if any, rebuilds its rows.
+  void RefillList(int sortByName) {
+    if (sortByName == 1) SortAntennasByName(m_pAntennas);
+    if (m_pList) m_pList->FillAntennaList(sortByName);
   }
 };
 
