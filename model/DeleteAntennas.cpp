@@ -11,8 +11,14 @@ namespace model {
 
 namespace {
 
-// A link's or an antenna's type with its 20 name bytes: what ties the two.
+// A link's or an antenna's type with its 20 name bytes: what ties the two. Built from copies,
+// since the packed records' fields may lie at odd addresses.
 using LinkKey = std::pair<int16_t, std::string>;
+template <class Record>
+LinkKey KeyOf(const Record& r) {
+  const int16_t type = r.type;
+  return {type, std::string(r.rinexName, 20)};
+}
 
 }  // namespace
 
@@ -36,12 +42,11 @@ platform::Result<> DeleteAntennas(AntennaTables& t, std::span<const int> indexes
   // and a zero name; clearing it again changes nothing, so that key needs no bookkeeping.
   std::map<LinkKey, std::pair<std::vector<size_t>, size_t>> links;
   for (size_t j = 0; j < t.m_pLinks.size(); ++j) {
-    const JsimLinkRecord& link = t.m_pLinks[j];
-    links[{link.type, std::string(link.rinexName, 20)}].first.push_back(j);
+    links[KeyOf(t.m_pLinks[j])].first.push_back(j);
   }
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
     const AntennaRecord& antenna = t.m_pAntennas[static_cast<size_t>(*it)];
-    const auto found = links.find({antenna.type, std::string(antenna.rinexName, 20)});
+    const auto found = links.find(KeyOf(antenna));
     if (found == links.end()) continue;
     auto& [matching, cleared] = found->second;
     if (cleared == matching.size()) continue;

@@ -142,6 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"restore", {"restore"}},
                     CommandCase{"imports_then_restore",
                                 {"import-jsim", "import-update", "restore"}}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CommandCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

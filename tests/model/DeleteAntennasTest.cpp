@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {9, 0},
                                {"ANT1", "ANT2", "ANT3", "ANT4", "ANT5", "ANT6", "ANT7", "ANT8"}},
                     DeleteCase{"all", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}}),
-    [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DeleteCase>& row) { return std::string(row.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Indexes, DeleteAntennasRefused,
                          testing::Values(RefusedCase{"past_the_end", {1, 10}, "antenna 10 "},
                                          RefusedCase{"negative", {-1}, "antenna -1 "},
                                          RefusedCase{"far_out", {1, 2, 12345}, "antenna 12345 "}),
-                         [](const testing::TestParamInfo<RefusedCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RefusedCase>& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST(DeleteAntennas, ClearsTheFirstLinkOfTypeAndNameOnly) {

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes, not letters: upper case before lower case, a prefix before the longer name,
         // half-width katakana (B1) and double-byte names (E5 4A) after every ASCII name.
         OrderCase{"bytes", {"abc", "ABD", "\xE5\x4A", "\xB1", "AB", "A", "zz", "\xB1", "ABD"}}),
-    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 TEST(SortAntennasByName, ComparesRawBytes) {
   std::vector<AntennaRecord> t = Table({"\xE5\x4A", "\xB1\xDD", "abc", "ABD", "AB"});
