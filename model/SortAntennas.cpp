@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -35,23 +35,39 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
           [](const AntennaRecord& a, const AntennaRecord& b) { return Name(a) < Name(b); }))
     return;
 
-  std::vector<uint32_t> byName(n);
-  std::iota(byName.begin(), byName.end(), 0u);
-  std::stable_sort(byName.begin(), byName.end(), [&antennas](uint32_t a, uint32_t b) {
-    return Name(antennas[a]) < Name(antennas[b]);
+  // Each name as a zero-padded field with its record's index, sorted in one contiguous block:
+  // the bytes after a terminating zero are zero here, so comparing whole fields gives the
+  // order of the names, and the index puts equal names in table order.
+  struct Key {
+    unsigned char name[sizeof(AntennaRecord::rinexName)];
+    uint32_t index;
+  };
+  std::vector<Key> keys(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::string_view name = Name(antennas[i]);
+    std::memset(keys[i].name, 0, sizeof keys[i].name);
+    std::memcpy(keys[i].name, name.data(), name.size());
+    keys[i].index = i;
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const int c = std::memcmp(a.name, b.name, sizeof a.name);
+    return c != 0 ? c < 0 : a.index < b.index;
   });
+  std::vector<uint32_t> byName(n);
   std::vector<uint32_t> rank(n);
   bool bRepeated = false;
   uint32_t largestRepeated = 0;
   for (size_t k = 0; k < n; ++k) {
+    byName[k] = keys[k].index;
     const bool bSameAsPrevious =
-        k > 0 && Name(antennas[byName[k]]) == Name(antennas[byName[k - 1]]);
+        k > 0 && std::memcmp(keys[k].name, keys[k - 1].name, sizeof keys[k].name) == 0;
     rank[byName[k]] = bSameAsPrevious ? rank[byName[k - 1]] : static_cast<uint32_t>(k);
     if (bSameAsPrevious) {
       bRepeated = true;
       largestRepeated = rank[byName[k]];
     }
   }
+  keys = {};
 
   std::vector<uint32_t> order;  // the record index for each place of the result
   if (!bRepeated) {
@@ -71,10 +87,21 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
     for (size_t k = low.size(); k < n; ++k) order.push_back(byName[k]);
   }
 
-  std::vector<AntennaRecord> sorted;
-  sorted.reserve(n);
-  for (uint32_t i : order) sorted.push_back(antennas[i]);
-  antennas = std::move(sorted);
+  // Records move in place along the cycles of the permutation, one record held aside per
+  // cycle: no second table of records to allocate and fill.
+  std::vector<bool> placed(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start] || order[start] == start) continue;
+    const AntennaRecord held = antennas[start];
+    size_t at = start;
+    while (order[at] != start) {
+      antennas[at] = antennas[order[at]];
+      placed[at] = true;
+      at = order[at];
+    }
+    antennas[at] = held;
+    placed[at] = true;
+  }
 }
 
 }  // namespace model
