@@ -115,7 +115,12 @@ bool CliContext::OpenWorkspace() {
 }
 
 bool CliContext::OpenWorkspaceForChange() {
-  return LockWorkspace() && LoadWorkingStore(*this, model::LoadMode::RewriteVersionFile);
+  if (!LockWorkspace() || !LoadWorkingStore(*this, model::LoadMode::RewriteVersionFile))
+    return false;
+  // The window fills its list sorted by name right after this load, which puts the table in
+  // that order for every save and export that follows; so does the command line.
+  m_state.RefillList(model::ListOrder::kByName);
+  return true;
 }
 
 bool CliContext::OpenWorkspaceForRestore() {

@@ -8,6 +8,7 @@
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
+#include "model/SortAntennas.h"
 
 namespace model {
 
@@ -35,6 +36,7 @@ enum class ListOrder {
 };
 
 // The list view of the main window, which the table operations refill after a change.
+// sortByName 1: the table is to be in name order first (RefillList has put it so already).
 class IAntennaList {
  public:
   virtual ~IAntennaList() = default;
@@ -56,7 +58,11 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   bool m_bStoreMoved = false;
   IAntennaList* m_pList = nullptr;  // none until the window exists
 
+  // The refill after a change of the antenna table. By name, the table itself is sorted first,
+  // window or not, so that what a later save writes does not depend on the front end; then the
+  // window, if any, rebuilds its rows.
   void RefillList(ListOrder order) {
+    if (order == ListOrder::kByName) SortAntennasByName(m_pAntennas);
     if (m_pList) m_pList->FillAntennaList(order);
   }
 };

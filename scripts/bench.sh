@@ -44,7 +44,12 @@ import re
 import sys
 
 # The bounds the module keeps: the larger size must cost less than this many times the smaller.
-BOUNDS = {"BM_JsimReadAndMerge": 30, "BM_UpdateIniRead": 30, "BM_ExportPcv": 15}
+BOUNDS = {
+    "BM_JsimReadAndMerge": 30,
+    "BM_UpdateIniRead": 30,
+    "BM_ExportPcv": 15,
+    "BM_SortAntennasByName": 12,
+}
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.
 GOALS = {

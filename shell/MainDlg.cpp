@@ -16,6 +16,7 @@
 #include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
+#include "model/SortAntennas.h"
 #include "platform/Cp932.h"
 #include "shell/Entry.h"
 #include "shell/ProgressDlg.h"
@@ -291,12 +292,7 @@ void CMainDlg::FillAntennaList(model::ListOrder order) {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
   auto& antennas = m_state.m_pAntennas;
-  if (order == model::ListOrder::kByName && !antennas.empty()) {
-    for (size_t i = 0; i + 1 < antennas.size(); ++i)
-      for (size_t j = i + 1; j < antennas.size(); ++j)
-        if (std::strcmp(antennas[i].rinexName, antennas[j].rinexName) > 0)
-          std::swap(antennas[i], antennas[j]);
-  }
+  if (order == model::ListOrder::kByName) model::SortAntennasByName(antennas);
   for (size_t k = 0; k < antennas.size(); ++k) {
     model::AntennaRecord& a = antennas[k];
     a.listRow = static_cast<decltype(a.listRow)>(k);

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -189,6 +190,12 @@ TEST(RestoreCli, RepairsAWorkingStoreThatDoesNotLoad) {
     ASSERT_EQ(dump.exitCode, 0) << c.name << "\n" << Describe(dump);
     nlohmann::json after = nlohmann::json::parse(dump.out);
     nlohmann::json expected = pristine;
+    // The restore's refill sorts the table by name before its save, as the window's does (the
+    // demo's names are distinct, so any sort by name gives that order).
+    std::stable_sort(expected["antennas"].begin(), expected["antennas"].end(),
+                     [](const nlohmann::json& a, const nlohmann::json& b) {
+                       return a["rinexName"].get<std::string>() < b["rinexName"].get<std::string>();
+                     });
     if (c.carriesCatalogue) {
       ASSERT_FALSE(after["vendorAntennas"].empty()) << c.name;
       EXPECT_EQ(after["vendorAntennas"].back()["rinexName"], "CARRIED VENDOR") << c.name;

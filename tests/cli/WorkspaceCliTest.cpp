@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -199,7 +200,14 @@ TEST(Cli, RestoreBringsBackThePristineAntennas) {
   ASSERT_NE(RunCli({"dump", "--root", w.root}).out, pristine);
   const CliRun r = RunCli({"restore", "--root", w.root});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(RunCli({"dump", "--root", w.root}).out, pristine);
+  // The restore's refill sorts the table by name before its save, as the window's does (the
+  // demo's names are distinct, so any sort by name gives that order).
+  nlohmann::json expected = nlohmann::json::parse(pristine);
+  std::stable_sort(expected["antennas"].begin(), expected["antennas"].end(),
+                   [](const nlohmann::json& a, const nlohmann::json& b) {
+                     return a["rinexName"].get<std::string>() < b["rinexName"].get<std::string>();
+                   });
+  EXPECT_EQ(nlohmann::json::parse(RunCli({"dump", "--root", w.root}).out), expected);
 }
 
 TEST(Cli, RestoreIntoAStoreThatCannotBeWrittenFailsNamingIt) {

@@ -159,8 +159,9 @@ TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
                         .Add(model::kTypeLink, link));
   ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
   ASSERT_EQ(w.state.m_pAntennas.size(), 2u);
-  EXPECT_EQ(Text(w.state.m_pAntennas[1].rinexName), "ABC-100");
-  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[1].type), 10001);
+  // The sorted refill after the import puts ABC-100 before OTHER.
+  EXPECT_EQ(Text(w.state.m_pAntennas[0].rinexName), "ABC-100");
+  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[0].type), 10001);
   ASSERT_EQ(w.state.m_pLinks.size(), 1u);
   EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 10001);
   EXPECT_EQ(std::string(w.state.m_pLinks[0].rinexName, 7), "ABC-100");

@@ -14,6 +14,7 @@
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
+#include "model/SortAntennas.h"
 #include "platform/PrivateProfile.h"
 #include "support/Child.h"
 #include "support/Records.h"
@@ -143,6 +144,20 @@ TEST(AntennaStore, RestoreTakesPristineDataButKeepsWorkingCatalogue) {
 
   auto records = StoreRecords(w.Working());
   auto expected = StoreRecords(w.Pristine());
+  // The pristine antennas, in the name order that the restore's refill gives them.
+  std::vector<model::AntennaRecord> antennas;
+  for (const auto& [type, bytes] : expected) {
+    if (type != kTypeAntenna) continue;
+    antennas.emplace_back();
+    std::memcpy(&antennas.back(), bytes.data(), sizeof(model::AntennaRecord));
+  }
+  model::SortAntennasByName(antennas);
+  size_t nextAntenna = 0;
+  for (auto& [type, bytes] : expected) {
+    if (type != kTypeAntenna) continue;
+    bytes.assign(reinterpret_cast<const char*>(&antennas[nextAntenna++]),
+                 sizeof(model::AntennaRecord));
+  }
   // The working store's vendor record stays; everything else is the pristine data.
   std::vector<std::pair<int, std::string>> vendor;
   for (auto it = expected.begin(); it != expected.end();) {

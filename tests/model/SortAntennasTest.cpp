@@ -1,0 +1,163 @@
+// The by-name sort of the antenna table against the exchange sort it must reproduce.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/FixedText.h"
+#include "model/SortAntennas.h"
+#include "support/Records.h"
+
+namespace {
+
+using model::AntennaRecord;
+
+// The names compared byte by byte as unsigned values up to the terminating zero, bounded by
+// the field.
+int CompareNames(const AntennaRecord& a, const AntennaRecord& b) {
+  for (size_t k = 0; k < sizeof a.rinexName; ++k) {
+    const auto x = static_cast<unsigned char>(a.rinexName[k]);
+    const auto y = static_cast<unsigned char>(b.rinexName[k]);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+  return 0;
+}
+
+// The exchange sort, as the table has always been sorted.
+void ExchangeSort(std::vector<AntennaRecord>& t) {
+  const int count = static_cast<int>(t.size());
+  for (int i = 0; i <= count - 2; ++i) {
+    for (int j = i + 1; j <= count - 1; ++j) {
+      if (CompareNames(t[i], t[j]) > 0) std::swap(t[i], t[j]);
+    }
+  }
+}
+
+// An antenna told apart from those of the same name by its type and detailed name.
+AntennaRecord Named(const std::string& name, int serial) {
+  AntennaRecord a = testsupport::Antenna(serial, name);
+  model::SetFieldText(a.detailName, "record " + std::to_string(serial));
+  return a;
+}
+
+std::vector<AntennaRecord> Table(const std::vector<std::string>& names) {
+  std::vector<AntennaRecord> t;
+  for (size_t i = 0; i < names.size(); ++i) t.push_back(Named(names[i], static_cast<int>(i)));
+  return t;
+}
+
+std::string Describe(const std::vector<AntennaRecord>& t) {
+  std::string s;
+  for (const AntennaRecord& a : t) {
+    s += std::string(model::FieldText(a.rinexName)) + "#" + std::to_string(a.type) + " ";
+  }
+  return s;
+}
+
+// Both orders, record by record and byte by byte; prints both sides when they differ.
+void ExpectSameAsExchangeSort(std::vector<AntennaRecord> table, const std::string& what) {
+  std::vector<AntennaRecord> expected = table;
+  ExchangeSort(expected);
+  model::SortAntennasByName(table);
+  ASSERT_EQ(table.size(), expected.size()) << what;
+  bool same = true;
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (std::memcmp(&table[i], &expected[i], sizeof(AntennaRecord)) != 0) same = false;
+  }
+  EXPECT_TRUE(same) << what << "\n  sorted:   " << Describe(table)
+                    << "\n  expected: " << Describe(expected);
+}
+
+struct OrderCase {
+  const char* name;
+  std::vector<std::string> names;
+};
+
+class SortAntennasByNameOrders : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(SortAntennasByNameOrders, EqualsTheExchangeSort) {
+  ExpectSameAsExchangeSort(Table(GetParam().names), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixed, SortAntennasByNameOrders,
+    testing::Values(
+        OrderCase{"empty", {}}, OrderCase{"one", {"A"}},
+        OrderCase{"sorted", {"A", "B", "C", "D", "E"}},
+        OrderCase{"reversed", {"E", "D", "C", "B", "A"}},
+        OrderCase{"all_equal", {"X", "X", "X", "X", "X", "X"}},
+        OrderCase{"pairs", {"B", "A", "B", "A", "C", "C", "A", "B"}},
+        OrderCase{"pairs_reversed", {"C", "C", "B", "B", "A", "A"}},
+        // An equal name's order depends on where smaller names lie: B#0 B#2 here, B#1 B#0 next.
+        OrderCase{"equal_behind_smaller", {"B", "A", "B"}},
+        OrderCase{"equal_before_smaller", {"B", "B", "A"}},
+        OrderCase{"larger_names_around_equal", {"Z", "B", "Y", "A", "B", "X", "A", "W"}},
+        OrderCase{"reversed_with_equal_middle", {"E", "D", "C", "C", "C", "B", "A"}},
+        OrderCase{"equal_largest", {"D", "A", "D", "C", "B", "D"}},
+        // Bytes, not letters: upper case before lower case, a prefix before the longer name,
+        // half-width katakana (B1) and double-byte names (E5 4A) after every ASCII name.
+        OrderCase{"bytes", {"abc", "ABD", "\xE5\x4A", "\xB1", "AB", "A", "zz", "\xB1", "ABD"}}),
+    [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
+
+TEST(SortAntennasByName, ComparesRawBytes) {
+  std::vector<AntennaRecord> t = Table({"\xE5\x4A", "\xB1\xDD", "abc", "ABD", "AB"});
+  model::SortAntennasByName(t);
+  std::vector<std::string> names;
+  for (const AntennaRecord& a : t) names.emplace_back(model::FieldText(a.rinexName));
+  EXPECT_EQ(names, (std::vector<std::string>{"AB", "ABD", "abc", "\xB1\xDD", "\xE5\x4A"}));
+}
+
+// A name that fills its whole field has no zero: it ends with the field, and the bytes of the
+// next field take no part.
+TEST(SortAntennasByName, NameFillingItsFieldEndsThere) {
+  AntennaRecord full = Named("", 0);
+  std::memset(full.rinexName, 'M', sizeof full.rinexName);
+  AntennaRecord shorter = Named(std::string(24, 'M'), 1);
+  AntennaRecord fullToo = full;
+  fullToo.type = 2;
+  model::SetFieldText(fullToo.detailName, "A different detailed name");
+  ExpectSameAsExchangeSort({full, shorter, fullToo}, "full fields");
+  std::vector<AntennaRecord> t = {full, shorter, fullToo};
+  model::SortAntennasByName(t);
+  EXPECT_EQ(t[0].type, 1);
+}
+
+// Tables of every size up to 200 with few distinct names (so, many equal ones), in random
+// order, in order, reversed, and in blocks; from a fixed seed.
+TEST(SortAntennasByName, RandomTablesEqualTheExchangeSort) {
+  std::mt19937 rng(20261224);
+  const std::vector<std::string> alphabet = {"A",  "AB", "ABC",  "B",        "b",
+                                             "BA", "C",  "\xB1", "\xE5\x4A", "Z"};
+  for (int round = 0; round < 300; ++round) {
+    const int size = round % 201;
+    const int distinct = 1 + static_cast<int>(rng() % alphabet.size());
+    std::vector<std::string> names;
+    for (int i = 0; i < size; ++i) names.push_back(alphabet[rng() % distinct]);
+    const int shape = round % 4;
+    if (shape == 1) std::sort(names.begin(), names.end());
+    if (shape == 2) std::sort(names.rbegin(), names.rend());
+    if (shape == 3 && size > 1) {
+      // Sorted runs rotated against each other.
+      std::sort(names.begin(), names.end());
+      std::rotate(names.begin(), names.begin() + size / 3, names.end());
+    }
+    ExpectSameAsExchangeSort(
+        Table(names), "round " + std::to_string(round) + ", " + std::to_string(size) + " antennas");
+    if (HasFailure()) return;
+  }
+}
+
+// Distinct names mixed with a few repeated ones at random places of a larger table.
+TEST(SortAntennasByName, FewRepeatedNamesInALargeTable) {
+  std::mt19937 rng(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) names.push_back("ANT" + std::to_string(rng() % 100000));
+  for (int i = 0; i < 20; ++i) names[rng() % names.size()] = names[rng() % names.size()];
+  ExpectSameAsExchangeSort(Table(names), "600 antennas");
+}
+
+}  // namespace
