@@ -8,9 +8,15 @@ namespace {
 
 // n with a comma between each three digits: 117,149.
 std::string Grouped(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(n);
+  // Built by appends: GCC 12 at -O3 warns falsely about insert into a string.
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 
 // What the others of a kind are, after "... and <n> more ".
