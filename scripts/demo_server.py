@@ -10,6 +10,8 @@ Start (in the foreground; it prints "PORT <n>" as its first line):
                 Password is empty, a demo user name and a fresh random password (the file
                 stays mode 0600; the password is never printed)
   --until-stdin-closes   also ends when its standard input closes (its starter is gone)
+  --background  returns once the server listens (and the settings are written), leaving it
+                running in a session of its own; stop it by its pid file
 Stop: SIGTERM or SIGINT (Ctrl-C) ends it cleanly, removing the port and pid files; or
   scripts/demo_server.py --stop --pid-file F
 which sends SIGTERM to the server of that pid file and waits until it has ended.
@@ -216,7 +218,32 @@ def main():
     p.add_argument("--until-stdin-closes", action="store_true",
                    help="also end when standard input closes")
     p.add_argument("--stop", action="store_true", help="stop the server of --pid-file")
+    p.add_argument("--background", action="store_true",
+                   help="return once listening, the server left running (needs --pid-file)")
     a = p.parse_args()
+
+    ready = None
+    if a.background and not a.stop:
+        if not a.pid_file:
+            fail("--background needs --pid-file, by which it is stopped")
+        if a.until_stdin_closes:
+            fail("--background and --until-stdin-closes exclude each other")
+        read_end, write_end = os.pipe()
+        if os.fork() != 0:
+            # The starter: waits for the server's first line, or for its end.
+            os.close(write_end)
+            with os.fdopen(read_end, "r") as r:
+                line = r.readline()
+            if not line.startswith("PORT "):
+                return 1
+            sys.stdout.write(line)
+            return 0
+        os.close(read_end)
+        os.setsid()
+        null = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1):
+            os.dup2(null, fd)
+        ready = os.fdopen(write_end, "w")
 
     if a.stop:
         if not a.pid_file:
@@ -271,6 +298,9 @@ def main():
         write_atomically(a.port_file, f"{port}\n")
     sys.stdout.write(f"PORT {port}\n")
     sys.stdout.flush()
+    if ready is not None:
+        ready.write(f"PORT {port}\n")
+        ready.close()
 
     if a.until_stdin_closes:
         def watch():
