@@ -112,8 +112,8 @@ void RunUpdate(CliContext& ctx, bool force) {
   {
     update::CWorkerThread worker;
     RunWithBar(
-        worker, [&dlg] { return update::GnssInfoThreadProc(dlg); }, dlg, progress,
-        "catalogue", &dlg.m_fetchResult);
+        worker, [&dlg] { return update::GnssInfoThreadProc(dlg); }, dlg, progress, "catalogue",
+        &dlg.m_fetchResult);
   }
   const std::string url = update::UrlForDisplay(dlg.m_strCatalogueUrl);
   if (!dlg.m_fetchResult || !dlg.m_bGnssInfoRead) {
@@ -122,8 +122,8 @@ void RunUpdate(CliContext& ctx, bool force) {
              (dlg.m_fetchResult ? "read: " : "fetched: ") + dlg.m_strFetchError);
     return;
   }
-  const update::ComparedItems items = update::CompareItems(update::GetInstalledVersions(s), s,
-                                                           dlg.m_gnssInfo, dlg.m_bGnssInfoRead);
+  const update::ComparedItems items =
+      update::CompareItems(update::GetInstalledVersions(s), s, dlg.m_gnssInfo, dlg.m_bGnssInfoRead);
   switch (update::GateOf(items)) {
     case update::DataUpdateGate::kConfigurationFirst:
       Stop(ctx, update::DataUpdateStep::kCatalogue,
@@ -141,8 +141,8 @@ void RunUpdate(CliContext& ctx, bool force) {
     case update::DataUpdateGate::kAsk:
       break;
   }
-  std::printf("catalogue %s: phase-characteristic data %s, antenna update data %s\n",
-              url.c_str(), platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
+  std::printf("catalogue %s: phase-characteristic data %s, antenna update data %s\n", url.c_str(),
+              platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
               platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str());
 
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
@@ -175,10 +175,11 @@ void RunUpdate(CliContext& ctx, bool force) {
   if (!applied->strWarnings.empty()) {
     std::fprintf(stderr, "antcorrcfg: warning: %s\n", applied->strWarnings.c_str());
   }
-  std::printf("update finished: phase-characteristic data %s, antenna update data %s, exported "
-              "to %s\n",
-              platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
-              platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str(), s.m_szCustomDir);
+  std::printf(
+      "update finished: phase-characteristic data %s, antenna update data %s, exported "
+      "to %s\n",
+      platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
+      platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str(), s.m_szCustomDir);
 }
 
 }  // namespace

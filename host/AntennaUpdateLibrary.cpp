@@ -76,9 +76,8 @@ int CScriptedAntennaUpdateLibrary::IsGnssAntennaUpdate(CAutoUpdateCtrl* pCtrl,
   return m_nUpdateAvailable;
 }
 
-int CScriptedAntennaUpdateLibrary::GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl,
-                                                     const char* workFolder, int& stopFlag,
-                                                     int& reasonCode) {
+int CScriptedAntennaUpdateLibrary::GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder,
+                                                     int& stopFlag, int& reasonCode) {
   Record({"GnssAntennaUpdate", workFolder ? workFolder : "", pCtrl ? pCtrl->m_nTestServer : -1,
           pCtrl ? pCtrl->m_nSystemKind : -1, IsFolder(workFolder)});
   if (m_nUpdateResult == 0) {

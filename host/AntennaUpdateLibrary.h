@@ -86,10 +86,10 @@ class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
 class CScriptedAntennaUpdateLibrary : public IAntennaUpdateLibrary {
  public:
   struct Call {
-    std::string name;        // "IsOldQDSJSL", "IsGnssAntennaNotFix", ...
-    std::string workFolder;  // the update calls: the folder passed
-    int testServer = -1;     // the update calls: the control's switch at the call
-    int systemKind = -1;     // the update calls: the control's system kind
+    std::string name;            // "IsOldQDSJSL", "IsGnssAntennaNotFix", ...
+    std::string workFolder;      // the update calls: the folder passed
+    int testServer = -1;         // the update calls: the control's switch at the call
+    int systemKind = -1;         // the update calls: the control's system kind
     bool folderExisted = false;  // the update calls: the folder was there at the call
   };
 

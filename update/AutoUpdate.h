@@ -34,7 +34,7 @@ enum class AutoUpdateOutcome {
 
 struct AutoUpdateRun {
   AutoUpdateOutcome outcome = AutoUpdateOutcome::kUpToDate;
-  int nReasonCode = 6;  // as the library left it (kFailed)
+  int nReasonCode = 6;        // as the library left it (kFailed)
   std::string strWorkFolder;  // the work folder passed to the library, with its separator
   // Why the working store could not be read anew after the update (shown with the stop icon);
   // empty when it was, or when no reload was due.

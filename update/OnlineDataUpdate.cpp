@@ -55,8 +55,10 @@ void AddWarning(std::string& all, const std::string& warning) {
 ApplyResult StopNotSaved(model::AntCorrState& s, host::IMessageBox& box, DataUpdateStep step,
                          const std::string& why) {
   const std::string store = model::WorkingStorePath(s.m_ws);
-  std::string message = std::string(DataUpdateStepName(step)) + ": the antenna data could not be "
-                        "saved in " + store + " (" + why + "); nothing was exported";
+  std::string message = std::string(DataUpdateStepName(step)) +
+                        ": the antenna data could not be "
+                        "saved in " +
+                        store + " (" + why + "); nothing was exported";
   const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
   if (!reload) message += "; reading the store again failed too: " + reload.message();
   box.Show(kNotSavedStop + store + "]", host::MB_OK | host::MB_ICONSTOP);
@@ -65,8 +67,8 @@ ApplyResult StopNotSaved(model::AntCorrState& s, host::IMessageBox& box, DataUpd
 
 ApplyResult StopUnreadable(host::IMessageBox& box, DataUpdateStep step, const std::string& why) {
   box.Show(kReadingAbandoned, host::MB_OK | host::MB_ICONEXCLAMATION);
-  return platform::Fail(step, std::string(DataUpdateStepName(step)) + ": " + why +
-                                  "; nothing was exported");
+  return platform::Fail(
+      step, std::string(DataUpdateStepName(step)) + ": " + why + "; nothing was exported");
 }
 
 // An import's failure: unreadable, or not saved (when the store did not take the tables).
@@ -126,8 +128,7 @@ bool AskDataUpdate(DataUpdateGate gate, host::IMessageBox& box) {
       box.Show(kConfigurationFirst, host::MB_OK | host::MB_ICONINFORMATION);
       return false;
     case DataUpdateGate::kAsk:
-      return box.Show(kDataUpdateQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION) ==
-             host::IDOK;
+      return box.Show(kDataUpdateQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION) == host::IDOK;
     case DataUpdateGate::kAskNewerInstalled:
       return box.Show(kNewerDataQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION |
                                               host::MB_DEFBUTTON2) == host::IDOK;
@@ -142,7 +143,7 @@ StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder,
   const GnssInfo& info = dlg.m_gnssInfo;
   const auto refuse = [&box](DataUpdateStep step, std::string why) -> StepResult {
     box.Show(std::string(step == DataUpdateStep::kJsimDownload ? kJsimNotDownloaded
-                                                              : kAntUpdateNotDownloaded),
+                                                               : kAntUpdateNotDownloaded),
              host::MB_OK | host::MB_ICONSTOP);
     return platform::Fail(step, std::move(why));
   };
@@ -187,8 +188,7 @@ StepResult CheckDataDownloads(const OnlineMembers& dlg, host::IMessageBox& box) 
 
 ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
                             host::IMessageBox& box, host::IProgress& progress,
-                            IDataUpdateSteps* steps,
-                            const std::function<void()>& fnRefreshStatus) {
+                            IDataUpdateSteps* steps, const std::function<void()>& fnRefreshStatus) {
   const auto begin = [steps](DataUpdateStep step) {
     if (steps) steps->OnStep(step);
   };

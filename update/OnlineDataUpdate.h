@@ -47,7 +47,8 @@ inline constexpr const char* kDataUpdateQuestion =
     "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
 inline constexpr const char* kNewerDataQuestion =
     "より新しいバージョンのデータが\n既にインストールされています。\n更新してよろしいですか？";
-inline constexpr const char* kJsimNotDownloaded = "「位相特性データ」がダウンロードできませんでした。";
+inline constexpr const char* kJsimNotDownloaded =
+    "「位相特性データ」がダウンロードできませんでした。";
 inline constexpr const char* kAntUpdateNotDownloaded =
     "「アンテナ更新データ」がダウンロードできませんでした。";
 inline constexpr const char* kReadingAbandoned = "データ読込を中止しました。";

@@ -41,18 +41,15 @@ std::string Describe(const CliRun& r) {
 const std::vector<std::string> kNoProxy = {"NO_PROXY=127.0.0.1,localhost",
                                            "no_proxy=127.0.0.1,localhost"};
 
-CliRun Update(const std::string& root) {
-  return RunCli({"update", "--root", root}, {kNoProxy});
-}
+CliRun Update(const std::string& root) { return RunCli({"update", "--root", root}, {kNoProxy}); }
 
 // scripts/demo_server.py as a child: it ends when its standard input closes.
 class DemoServer {
  public:
   explicit DemoServer(const std::vector<std::string>& extra) {
     updatetest::KeepOffProxies();
-    std::vector<std::string> args = {"python3",
-                                     testsupport::SourceDir() + "/scripts/demo_server.py",
-                                     "--until-stdin-closes"};
+    std::vector<std::string> args = {
+        "python3", testsupport::SourceDir() + "/scripts/demo_server.py", "--until-stdin-closes"};
     args.insert(args.end(), extra.begin(), extra.end());
     int in[2];
     int out[2];
@@ -185,29 +182,37 @@ TEST(UpdateCli, DemoServerWantsTheWorkspaceCredentials) {
 TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
   struct Case {
     const char* name;
-    const char* step;                                    // the step named on stderr
+    const char* step;                                      // the step named on stderr
     std::function<void(const std::string& served)> serve;  // breaks what the server gives
     std::function<void(testsupport::ProgramWorkspace&)> arrange;
     bool holdStore;  // another program holds the store for writing during the run
   } cases[] = {
-      {"catalogue missing", "step 1 (catalogue)",
-       [](const std::string& served) {
-         fs::remove(served + "/UpdateData/GNSSData/GnssInfo.xml");
-       },
-       {}, false},
+      {"catalogue missing",
+       "step 1 (catalogue)",
+       [](const std::string& served) { fs::remove(served + "/UpdateData/GNSSData/GnssInfo.xml"); },
+       {},
+       false},
       {"phase-characteristic file missing",
        "step 2 (download of the phase-characteristic data)",
-       [](const std::string& served) { fs::remove(served + "/files/JSIM_ANT.001"); }, {}, false},
-      {"antenna update file missing", "step 3 (download of the antenna update data)",
-       [](const std::string& served) { fs::remove(served + "/files/Update.ini"); }, {}, false},
+       [](const std::string& served) { fs::remove(served + "/files/JSIM_ANT.001"); },
+       {},
+       false},
+      {"antenna update file missing",
+       "step 3 (download of the antenna update data)",
+       [](const std::string& served) { fs::remove(served + "/files/Update.ini"); },
+       {},
+       false},
       {"store held by another program", "step 4 (restore)", {}, {}, true},
       {"phase-characteristic file unreadable",
        "step 6 (import of the phase-characteristic data)",
        [](const std::string& served) {
          WriteFile(served + "/files/JSIM_ANT.001", "this is not a phase-characteristic file\r\n");
        },
-       {}, false},
-      {"custom folder unusable", "step 7 (export)", {},
+       {},
+       false},
+      {"custom folder unusable",
+       "step 7 (export)",
+       {},
        [](testsupport::ProgramWorkspace& pw) {
          fs::remove_all(pw.Custom());
          WriteFile(pw.Custom(), "a file where the custom folder belongs\n");
@@ -218,8 +223,8 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
     SCOPED_TRACE(c.name);
     testsupport::ProgramWorkspace pw;
     const std::string served = pw.dir.File("served");
-    updatetest::LocalServer server(updatetest::LocalServer::Options{
-        served, "", "", std::string("upduser:") + kPassword});
+    updatetest::LocalServer server(
+        updatetest::LocalServer::Options{served, "", "", std::string("upduser:") + kPassword});
     WriteFile(served + "/UpdateData/GNSSData/GnssInfo.xml",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
               " <Receiver><Version>3.12</Version></Receiver>\n"

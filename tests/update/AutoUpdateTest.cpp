@@ -1,8 +1,6 @@
 // The automatic update against the scripted library and the settings-driven stand-in, on a
 // demo workspace made by the real program: every branch, its messages, the reload, the work
 // folder and the test-server switch.
-#include "update/AutoUpdate.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +14,7 @@
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
+#include "update/AutoUpdate.h"
 
 namespace {
 
@@ -64,26 +63,78 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
     update::AutoUpdateOutcome outcome;
     bool reloaded;
   } cases[] = {
-      {"up to date", 0, 0, 0, host::IDOK, 1, 0, 6,
+      {"up to date",
+       0,
+       0,
+       0,
+       host::IDOK,
+       1,
+       0,
+       6,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate",
-       {{update::kAutoUpToDate, kInfo}}, update::AutoUpdateOutcome::kUpToDate, false},
-      {"old office software skips the not-fixed test", 1, 1, 0, host::IDOK, 1, 0, 6,
-       "IsOldQDSJSL,IsGnssAntennaUpdate", {{update::kAutoUpToDate, kInfo}},
-       update::AutoUpdateOutcome::kUpToDate, false},
-      {"not fixed asks even without an update", 0, 1, 0, host::IDCANCEL, 1, 0, 6,
-       "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate", {{update::kAutoQuestion, kQuestion}},
-       update::AutoUpdateOutcome::kCancelled, true},
-      {"finished", 1, 0, 1, host::IDOK, 1, 0, 6,
+       {{update::kAutoUpToDate, kInfo}},
+       update::AutoUpdateOutcome::kUpToDate,
+       false},
+      {"old office software skips the not-fixed test",
+       1,
+       1,
+       0,
+       host::IDOK,
+       1,
+       0,
+       6,
+       "IsOldQDSJSL,IsGnssAntennaUpdate",
+       {{update::kAutoUpToDate, kInfo}},
+       update::AutoUpdateOutcome::kUpToDate,
+       false},
+      {"not fixed asks even without an update",
+       0,
+       1,
+       0,
+       host::IDCANCEL,
+       1,
+       0,
+       6,
+       "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate",
+       {{update::kAutoQuestion, kQuestion}},
+       update::AutoUpdateOutcome::kCancelled,
+       true},
+      {"finished",
+       1,
+       0,
+       1,
+       host::IDOK,
+       1,
+       0,
+       6,
        "IsOldQDSJSL,IsGnssAntennaUpdate,GnssAntennaUpdate",
        {{update::kAutoQuestion, kQuestion}, {update::kAutoFinished, kInfo}},
-       update::AutoUpdateOutcome::kFinished, true},
-      {"stopped", 0, 0, 1, host::IDOK, 0, 0, 3,
+       update::AutoUpdateOutcome::kFinished,
+       true},
+      {"stopped",
+       0,
+       0,
+       1,
+       host::IDOK,
+       0,
+       0,
+       3,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate,GnssAntennaUpdate",
        {{update::kAutoQuestion, kQuestion}, {update::kAutoStopped, host::MB_ICONEXCLAMATION}},
-       update::AutoUpdateOutcome::kStopped, true},
-      {"reason 6 shows nothing", 0, 0, 1, host::IDOK, 0, 1, 6,
+       update::AutoUpdateOutcome::kStopped,
+       true},
+      {"reason 6 shows nothing",
+       0,
+       0,
+       1,
+       host::IDOK,
+       0,
+       1,
+       6,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate,GnssAntennaUpdate",
-       {{update::kAutoQuestion, kQuestion}}, update::AutoUpdateOutcome::kFailed, true},
+       {{update::kAutoQuestion, kQuestion}},
+       update::AutoUpdateOutcome::kFailed,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,7 +242,8 @@ TEST(AutoUpdate, SettingsStandInIsUpToDateByDefaultAndFollowsZeltoIni) {
       {"nothing set", "", update::AutoUpdateOutcome::kUpToDate, 6},
       {"update carried out", "UpdateAvailable=1\r\n", update::AutoUpdateOutcome::kFinished, 6},
       {"stopped", "NotFix=1\r\nUpdateResult=0\r\n", update::AutoUpdateOutcome::kStopped, 6},
-      {"failed with reason 4", "UpdateAvailable=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=4\r\n",
+      {"failed with reason 4",
+       "UpdateAvailable=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=4\r\n",
        update::AutoUpdateOutcome::kFailed, 4},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,6 @@
 // The online data update's engine on a demo workspace made by the real program: the download
 // names the catalogue may give, the steps after the downloads with a real store, the real
 // import and export, and the stops when a save fails.
-#include "update/OnlineDataUpdate.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
+#include "update/OnlineDataUpdate.h"
 
 namespace {
 
@@ -74,7 +73,8 @@ struct DataUpdateSetup {
 // Acts on the workspace as a step begins.
 class CStepHook : public update::IDataUpdateSteps {
  public:
-  CStepHook(update::DataUpdateStep at, std::function<void()> act) : m_at(at), m_act(std::move(act)) {}
+  CStepHook(update::DataUpdateStep at, std::function<void()> act)
+      : m_at(at), m_act(std::move(act)) {}
   void OnStep(update::DataUpdateStep step) override {
     m_strSeen += std::to_string(static_cast<int>(step));
     if (step == m_at && m_act) m_act();
@@ -250,14 +250,19 @@ TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
          fs::remove(t.dlg.m_strJsimPath);
          fs::create_directory(t.dlg.m_strJsimPath);
        },
-       update::DataUpdateStep::kImportJsim, {update::kReadingAbandoned}, true},
+       update::DataUpdateStep::kImportJsim,
+       {update::kReadingAbandoned},
+       true},
       {"unreadable antenna update file",
        [](DataUpdateSetup& t) {
          fs::remove(t.dlg.m_strAntUpdatePath);
          fs::create_directory(t.dlg.m_strAntUpdatePath);
        },
-       update::DataUpdateStep::kImportUpdate, {update::kReadingAbandoned}, true},
-      {"office software absent", [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
+       update::DataUpdateStep::kImportUpdate,
+       {update::kReadingAbandoned},
+       true},
+      {"office software absent",
+       [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
        update::DataUpdateStep::kExport,
        {"ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。",
         "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。"},
@@ -322,17 +327,35 @@ TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
     update::DataUpdateGate gate;
     unsigned flags;  // of the box shown
   } cases[] = {
-      {"antenna data outstanding", {1, 2, 3}, {}, update::DataUpdateGate::kAsk,
+      {"antenna data outstanding",
+       {1, 2, 3},
+       {},
+       update::DataUpdateGate::kAsk,
        host::MB_OKCANCEL | host::MB_ICONQUESTION},
-      {"all match", {}, {}, update::DataUpdateGate::kAsk,
+      {"all match",
+       {},
+       {},
+       update::DataUpdateGate::kAsk,
        host::MB_OKCANCEL | host::MB_ICONQUESTION},
-      {"configuration product older", {0, 1}, {}, update::DataUpdateGate::kConfigurationFirst,
+      {"configuration product older",
+       {0, 1},
+       {},
+       update::DataUpdateGate::kConfigurationFirst,
        host::MB_ICONINFORMATION},
-      {"vendor receiver.ini older", {4}, {}, update::DataUpdateGate::kConfigurationFirst,
+      {"vendor receiver.ini older",
+       {4},
+       {},
+       update::DataUpdateGate::kConfigurationFirst,
        host::MB_ICONINFORMATION},
-      {"newer JSIM data installed", {1}, {2}, update::DataUpdateGate::kAskNewerInstalled,
+      {"newer JSIM data installed",
+       {1},
+       {2},
+       update::DataUpdateGate::kAskNewerInstalled,
        host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2},
-      {"newer antenna data installed", {}, {1}, update::DataUpdateGate::kAskNewerInstalled,
+      {"newer antenna data installed",
+       {},
+       {1},
+       update::DataUpdateGate::kAskNewerInstalled,
        host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2},
   };
   for (const Case& c : cases) {
