@@ -13,6 +13,13 @@ bool IsFolder(const char* path) {
   return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A call without arguments to record.
+CScriptedAntennaUpdateLibrary::Call Named(const char* name) {
+  CScriptedAntennaUpdateLibrary::Call call;
+  call.name = name;
+  return call;
+}
+
 }  // namespace
 
 int CSettingsAntennaUpdateLibrary::Value(const char* key, int def) const {
@@ -57,12 +64,12 @@ std::string CScriptedAntennaUpdateLibrary::CallNames() const {
 
 int CScriptedAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
   text.clear();
-  Record({"IsOldQDSJSL"});
+  Record(Named("IsOldQDSJSL"));
   return m_nOldQdsJsl;
 }
 
 int CScriptedAntennaUpdateLibrary::IsGnssAntennaNotFix() {
-  Record({"IsGnssAntennaNotFix"});
+  Record(Named("IsGnssAntennaNotFix"));
   return m_nNotFix;
 }
 

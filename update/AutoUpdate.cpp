@@ -87,7 +87,9 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
     }
     // The library may have replaced the working store, whatever it reported.
     const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
-    if (!reload) {
+    if (reload) {
+      s.m_dwDirty = 0;  // the tables are what the store holds now
+    } else {
       run.strReloadError = reload.message();
       box.Show("アンテナデータを読み込めませんでした。\n\n" + reload.message(),
                host::MB_OK | host::MB_ICONSTOP);

@@ -60,7 +60,12 @@ ApplyResult StopNotSaved(model::AntCorrState& s, host::IMessageBox& box, DataUpd
                         "saved in " +
                         store + " (" + why + "); nothing was exported";
   const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
-  if (!reload) message += "; reading the store again failed too: " + reload.message();
+  if (reload) {
+    // The tables are what the store holds again: nothing of them is left unsaved.
+    s.m_dwDirty = 0;
+  } else {
+    message += "; reading the store again failed too: " + reload.message();
+  }
   box.Show(kNotSavedStop + store + "]", host::MB_OK | host::MB_ICONSTOP);
   return platform::Fail(step, std::move(message));
 }
@@ -125,7 +130,7 @@ DataUpdateGate GateOf(const ComparedItems& items) {
 bool AskDataUpdate(DataUpdateGate gate, host::IMessageBox& box) {
   switch (gate) {
     case DataUpdateGate::kConfigurationFirst:
-      box.Show(kConfigurationFirst, host::MB_OK | host::MB_ICONINFORMATION);
+      box.Show(kConfigurationFirstMessage, host::MB_OK | host::MB_ICONINFORMATION);
       return false;
     case DataUpdateGate::kAsk:
       return box.Show(kDataUpdateQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION) == host::IDOK;

@@ -41,7 +41,7 @@ class IDataUpdateSteps {
 };
 
 // The messages (UTF-8).
-inline constexpr const char* kConfigurationFirst =
+inline constexpr const char* kConfigurationFirstMessage =
     "「Korvane GPS Configuration Update」を先に行って下さい。";
 inline constexpr const char* kDataUpdateQuestion =
     "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
