@@ -182,6 +182,18 @@ class Handler(BaseHTTPRequestHandler):
     do_HEAD = do_GET
 
 
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    try:
+        with open(f"/proc/{pid}/stat", "r", encoding="ascii", errors="replace") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return True
+
+
 def stop_server(pid_file):
     try:
         with open(pid_file, "r", encoding="ascii") as f:
@@ -193,11 +205,10 @@ def stop_server(pid_file):
     except ProcessLookupError:
         os.unlink(pid_file)
         return
-    # The server removes its pid file as it ends.
+    # The server removes its pid file as it ends; one that has ended but that its starter has
+    # not reaped yet counts as ended.
     for _ in range(200):
-        try:
-            os.kill(pid, 0)
-        except ProcessLookupError:
+        if not running(pid):
             break
         time.sleep(0.05)
     else:
@@ -304,8 +315,9 @@ def main():
 
     if a.until_stdin_closes:
         def watch():
+            # The raw descriptor: a buffered reader blocked here would hold its lock at exit.
             try:
-                while sys.stdin.buffer.read(4096):
+                while os.read(0, 4096):
                     pass
             except OSError:
                 pass

@@ -210,12 +210,12 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
        },
        {},
        false},
-      {"custom folder unusable",
+      {"staging folder unusable",
        "step 7 (export)",
        {},
        [](testsupport::ProgramWorkspace& pw) {
-         fs::remove_all(pw.Custom());
-         WriteFile(pw.Custom(), "a file where the custom folder belongs\n");
+         fs::remove_all(pw.BinderTemp());
+         WriteFile(pw.BinderTemp(), "a file where the staging folders belong\n");
        },
        false},
   };
