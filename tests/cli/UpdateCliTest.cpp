@@ -179,6 +179,79 @@ TEST(UpdateCli, DemoServerWantsTheWorkspaceCredentials) {
   EXPECT_NE(r.err.find("401"), std::string::npos) << r.err;
 }
 
+// A fresh workspace and a server on 127.0.0.1 that serves a catalogue naming the two data
+// files of data/server under the given file names.
+struct ServedUpdate {
+  testsupport::ProgramWorkspace pw;
+  std::string served = pw.dir.File("served");
+  updatetest::LocalServer server{
+      updatetest::LocalServer::Options{served, "", "", std::string("upduser:") + kPassword}};
+
+  explicit ServedUpdate(const std::string& jsimName = "JSIM_ANT.001",
+                        const std::string& updateName = "Update.ini") {
+    WriteFile(served + "/UpdateData/GNSSData/GnssInfo.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
+              " <Receiver><Version>3.12</Version></Receiver>\n"
+              " <Antenna><Version>6.29</Version></Antenna>\n"
+              " <JSIM_ANT><Version>1.06</Version><Url>" +
+                  server.Url("/auth/files/JSIM_ANT.001") + "</Url><FileName>" + jsimName +
+                  "</FileName></JSIM_ANT>\n"
+                  " <UPDATE><Version>3.03</Version><Url>" +
+                  server.Url("/auth/files/Update.ini") + "</Url><FileName>" + updateName +
+                  "</FileName></UPDATE>\n"
+                  " <KorvaneCFGUpdate><Version>3.12</Version></KorvaneCFGUpdate>\n"
+                  "</AntennaPhaseCharacteristic>\n");
+    fs::create_directories(served + "/files");
+    fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001",
+                  served + "/files/JSIM_ANT.001");
+    fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini",
+                  served + "/files/Update.ini");
+    const std::string settings = pw.root + "/AntCorrCfg.ini";
+    WriteFile(settings, "[UpdateServer]\r\nBaseUrl=" + server.Url("/auth") +
+                            "\r\nUser=upduser\r\nPassword=" + kPassword + "\r\n");
+    chmod(settings.c_str(), 0600);
+  }
+};
+
+TEST(UpdateCli, CatalogueFileNamesCannotLeaveTheTemporaryFolder) {
+  testsupport::TempDir outside;
+  struct Case {
+    const char* name;
+    std::string jsim;
+    std::string update;
+    const char* step;  // named on stderr; null: the update finishes
+  } cases[] = {
+      {"parent references", "../../x", "../y", nullptr},
+      {"absolute path", outside.File("x"), outside.File("y"), nullptr},
+      {"drive and folders", "C:\\x\\y", "D:z", nullptr},
+      {"JSIM name ..", "..", "Update.ini", "step 2 (download of the phase-characteristic data)"},
+      {"JSIM name empty", "", "Update.ini", "step 2 (download of the phase-characteristic data)"},
+      {"UPDATE name a folder", "JSIM_ANT.001", "sub/",
+       "step 3 (download of the antenna update data)"},
+      // Before, the antenna update file replaced the phase-characteristic file before its import.
+      {"same name for both", "JSIM_ANT.001", "JSIM_ANT.001",
+       "step 3 (download of the antenna update data)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServedUpdate u(c.jsim, c.update);
+    const CliRun r = Update(u.pw.root);
+    if (!c.step) {
+      EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << Describe(r);
+      EXPECT_NE(r.err.find(c.step), std::string::npos) << r.err;
+      // A refused name is refused before any download is asked for.
+      EXPECT_EQ(u.server.Hits("/auth/files/"), 0);
+    }
+    // Nothing was written beside the workspace or in the folder that absolute names give.
+    EXPECT_EQ(testsupport::NamesIn(u.pw.dir.File("")),
+              (std::vector<std::string>{"served", "zelto"}));
+    EXPECT_TRUE(testsupport::NamesIn(outside.File("")).empty());
+    EXPECT_FALSE(Exists(u.pw.root + "/x"));
+  }
+}
+
 TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
   struct Case {
     const char* name;
@@ -221,33 +294,12 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::ProgramWorkspace pw;
-    const std::string served = pw.dir.File("served");
-    updatetest::LocalServer server(
-        updatetest::LocalServer::Options{served, "", "", std::string("upduser:") + kPassword});
-    WriteFile(served + "/UpdateData/GNSSData/GnssInfo.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
-              " <Receiver><Version>3.12</Version></Receiver>\n"
-              " <Antenna><Version>6.29</Version></Antenna>\n"
-              " <JSIM_ANT><Version>1.06</Version><Url>" +
-                  server.Url("/auth/files/JSIM_ANT.001") +
-                  "</Url><FileName>JSIM_ANT.001</FileName></JSIM_ANT>\n"
-                  " <UPDATE><Version>3.03</Version><Url>" +
-                  server.Url("/auth/files/Update.ini") +
-                  "</Url><FileName>Update.ini</FileName></UPDATE>\n"
-                  " <KorvaneCFGUpdate><Version>3.12</Version></KorvaneCFGUpdate>\n"
-                  "</AntennaPhaseCharacteristic>\n");
-    fs::create_directories(served + "/files");
-    fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001",
-                  served + "/files/JSIM_ANT.001");
-    fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini",
-                  served + "/files/Update.ini");
+    ServedUpdate u;
+    testsupport::ProgramWorkspace& pw = u.pw;
+    updatetest::LocalServer& server = u.server;
+    const std::string& served = u.served;
     if (c.serve) c.serve(served);
     if (c.arrange) c.arrange(pw);
-    const std::string settings = pw.root + "/AntCorrCfg.ini";
-    WriteFile(settings, "[UpdateServer]\r\nBaseUrl=" + server.Url("/auth") +
-                            "\r\nUser=upduser\r\nPassword=" + kPassword + "\r\n");
-    chmod(settings.c_str(), 0600);
     const CliRun before = RunCli({"dump", "--root", pw.root});
     ASSERT_EQ(before.exitCode, 0) << Describe(before);
 
