@@ -1,9 +1,11 @@
 #include "update/OnlineDataUpdate.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "export/ExportCommand.h"
