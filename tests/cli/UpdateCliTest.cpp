@@ -329,3 +329,26 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
     }
   }
 }
+
+TEST(UpdateCli, NewerInstalledDataAreReplacedOnlyWithForce) {
+  ServedUpdate u;
+  const CliRun first = Update(u.pw.root);
+  ASSERT_EQ(first.exitCode, 0) << Describe(first);
+  // The catalogue now offers an older phase-characteristic file than the one installed.
+  const std::string catalogue = u.served + "/UpdateData/GNSSData/GnssInfo.xml";
+  std::string text = testsupport::ReadFile(catalogue);
+  const size_t at = text.find("<Version>1.06</Version>");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 23, "<Version>1.04</Version>");
+  WriteFile(catalogue, text);
+  const std::string before = RunCli({"dump", "--root", u.pw.root}).out;
+
+  const CliRun refused = Update(u.pw.root);
+  EXPECT_EQ(refused.exitCode, 1) << Describe(refused);
+  EXPECT_NE(refused.err.find("step 1 (catalogue)"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_EQ(RunCli({"dump", "--root", u.pw.root}).out, before);
+
+  const CliRun forced = RunCli({"update", "--force", "--root", u.pw.root}, {kNoProxy});
+  EXPECT_EQ(forced.exitCode, 0) << Describe(forced);
+}
