@@ -60,5 +60,6 @@ void AddDumpCommand(CLI::App& app, CliContext& ctx);
 void AddImportCommands(CLI::App& app, CliContext& ctx);
 void AddExportCommand(CLI::App& app, CliContext& ctx);
 void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx);
+void AddUpdateCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

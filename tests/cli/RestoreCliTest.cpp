@@ -240,6 +240,8 @@ TEST(RestoreCli, FailedRebuildLeavesTheDamagedStoreInPlace) {
 // the restored one, never loses the damaged bytes, and the next run clears what it left.
 TEST(RestoreCli, KilledRepairLosesNothing) {
   RestoreWorkspace w;
+  // What a restore that runs to its end leaves (the pristine antennas sorted by name).
+  ASSERT_EQ(w.Run({"restore"}).exitCode, 0);
   const std::string restored = w.Run({"dump"}).out;
   std::mt19937 gen(11);
   TempDir io;

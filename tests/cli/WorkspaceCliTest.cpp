@@ -224,6 +224,8 @@ TEST(Cli, RestoreIntoAStoreThatCannotBeWrittenFailsNamingIt) {
 // A restore killed at any moment leaves either the old store or the restored one.
 TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
   DemoWorkspace w;
+  // What a restore that runs to its end leaves (the pristine antennas sorted by name).
+  ASSERT_EQ(RunCli({"restore", "--root", w.root}).exitCode, 0);
   const std::string restored = RunCli({"dump", "--root", w.root}).out;
   std::mt19937 gen(7);
   TempDir io;

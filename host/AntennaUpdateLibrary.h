@@ -1,0 +1,121 @@
+// The suite's antenna-data update library and its automatic-update control, as the module
+// calls them: the five calls of the library and the control object with its test-server
+// switch. The library's own work (what it fetches and installs) is outside the module; here
+// it stands behind IAntennaUpdateLibrary, answered by default from Zelto.ini so that every
+// answer can be given on a workstation, and by a scripted double in the tests.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/Workspace.h"
+
+namespace host {
+
+// The automatic-update control, created for one run. Its owner window and system kind are
+// kept for the library; m_nTestServer is set by the module before the update calls and
+// honoured by them (1: the test server, else the production server).
+class CAutoUpdateCtrl {
+ public:
+  CAutoUpdateCtrl(void* pOwner, int nSystemKind) : m_pOwner(pOwner), m_nSystemKind(nSystemKind) {}
+  virtual ~CAutoUpdateCtrl() = default;
+  CAutoUpdateCtrl(const CAutoUpdateCtrl&) = delete;
+  CAutoUpdateCtrl& operator=(const CAutoUpdateCtrl&) = delete;
+
+  void* m_pOwner;
+  int m_nSystemKind;
+  int m_nTestServer = 0;
+};
+
+// The five calls. Each returns non-zero for "yes" as the module reads it.
+class IAntennaUpdateLibrary {
+ public:
+  virtual ~IAntennaUpdateLibrary() = default;
+  // A new control for one run; the caller owns it.
+  virtual std::unique_ptr<CAutoUpdateCtrl> CreateCtrl(void* pOwner, int nSystemKind) {
+    return std::make_unique<CAutoUpdateCtrl>(pOwner, nSystemKind);
+  }
+  // Non-zero: the installed office software is an old one, for which the not-fixed test is
+  // skipped. text (out) is written by the library and not read by the module.
+  virtual int IsOldQDSJSL(std::string& text) = 0;
+  // Non-zero: an update is to be offered even when IsGnssAntennaUpdate finds none.
+  virtual int IsGnssAntennaNotFix() = 0;
+  // Non-zero: an update is available. workFolder ends in a separator; the two integers (out)
+  // are not examined by the module.
+  virtual int IsGnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& nFirst,
+                                  int& nSecond) = 0;
+  // Carries the update out. Non-zero: done. On 0: stopFlag 0 means the user stopped it;
+  // stopFlag non-zero means it failed, with reasonCode 1 to 5 (the caller presets 0 and 6).
+  virtual int GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& stopFlag,
+                                int& reasonCode) = 0;
+};
+
+// The stand-in of a workstation: answers from Zelto.ini [AntennaUpdate], read at each call;
+// a missing file or key gives the default, so that by default everything is up to date:
+//   OldQdsJsl=0        IsOldQDSJSL
+//   NotFix=0           IsGnssAntennaNotFix
+//   UpdateAvailable=0  IsGnssAntennaUpdate
+//   UpdateResult=1     GnssAntennaUpdate's result
+//   StopFlag=0         the stop flag it gives back when UpdateResult is 0
+//   ReasonCode=6       the reason code it gives back when UpdateResult is 0 (6 leaves it as
+//                      preset)
+class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
+ public:
+  explicit CSettingsAntennaUpdateLibrary(Workspace ws) : m_ws(std::move(ws)) {}
+
+  int IsOldQDSJSL(std::string& text) override;
+  int IsGnssAntennaNotFix() override;
+  int IsGnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& nFirst,
+                          int& nSecond) override;
+  int GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& stopFlag,
+                        int& reasonCode) override;
+
+  static constexpr const char* kSection = "AntennaUpdate";
+
+ private:
+  int Value(const char* key, int def) const;
+
+  Workspace m_ws;
+};
+
+// Answers from its fields and records every call, for tests. The calls may come from any
+// thread; read Calls once no other thread calls any more.
+class CScriptedAntennaUpdateLibrary : public IAntennaUpdateLibrary {
+ public:
+  struct Call {
+    std::string name;            // "IsOldQDSJSL", "IsGnssAntennaNotFix", ...
+    std::string workFolder;      // the update calls: the folder passed
+    int testServer = -1;         // the update calls: the control's switch at the call
+    int systemKind = -1;         // the update calls: the control's system kind
+    bool folderExisted = false;  // the update calls: the folder was there at the call
+  };
+
+  int m_nOldQdsJsl = 0;
+  int m_nNotFix = 0;
+  int m_nUpdateAvailable = 0;
+  int m_nUpdateResult = 1;
+  int m_nStopFlag = 0;    // given back when m_nUpdateResult is 0
+  int m_nReasonCode = 6;  // given back when m_nUpdateResult is 0
+
+  int IsOldQDSJSL(std::string& text) override;
+  int IsGnssAntennaNotFix() override;
+  int IsGnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& nFirst,
+                          int& nSecond) override;
+  int GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& stopFlag,
+                        int& reasonCode) override;
+
+  const std::vector<Call>& Calls() const { return m_calls; }
+  // The names of the calls made, in order, "," between them.
+  std::string CallNames() const;
+
+ private:
+  void Record(Call call);
+
+  std::mutex m_mutex;  // guards the list against a call from another thread
+  std::vector<Call> m_calls;
+};
+
+}  // namespace host

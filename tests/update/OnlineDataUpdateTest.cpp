@@ -1,0 +1,377 @@
+// The online data update's engine on a demo workspace made by the real program: the download
+// names the catalogue may give, the steps after the downloads with a real store, the real
+// import and export, and the stops when a save fails.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "host/MessageBox.h"
+#include "host/Progress.h"
+#include "model/AntennaStore.h"
+#include "model/ConfigFolders.h"
+#include "model/FixedText.h"
+#include "support/FixturePaths.h"
+#include "support/Programs.h"
+#include "support/TestSupport.h"
+#include "support/Workspace.h"
+#include "update/OnlineDataUpdate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Texts(const host::ScriptedMessageBox& mb) {
+  std::string all;
+  for (const auto& b : mb.Boxes()) all += "[" + b.text + "]";
+  return all;
+}
+
+// A demo workspace loaded as the main window holds it, with the two served files as if they
+// had just been downloaded into the temporary folder.
+struct DataUpdateSetup {
+  testsupport::ProgramWorkspace pw;
+  model::AntCorrState s;
+  host::ScriptedMessageBox mb;
+  host::CRecordingProgress progress;
+  update::OnlineMembers dlg;
+  std::string temp = pw.root + "/Temp";
+
+  DataUpdateSetup() {
+    s.m_ws.m_strRoot = pw.root;
+    static_cast<void>(model::InitConfigPaths(s, mb));
+    const auto loaded = model::LoadStore(s, model::StoreSource::Working);
+    EXPECT_TRUE(loaded.ok()) << loaded.message();
+    fs::create_directories(temp);
+    dlg.m_strJsimPath = temp + "/JSIM_ANT.001";
+    dlg.m_strAntUpdatePath = temp + "/Update.ini";
+    fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001", dlg.m_strJsimPath);
+    fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini", dlg.m_strAntUpdatePath);
+  }
+
+  std::string Slot(int kind) const { return std::string(model::FieldText(s.Slot(kind).version)); }
+  // What a fresh load of the working store gives in slot kind.
+  std::string StoredSlot(int kind) const {
+    model::AntCorrState fresh;
+    fresh.m_ws = s.m_ws;
+    host::ScriptedMessageBox quiet;
+    static_cast<void>(model::InitConfigPaths(fresh, quiet));
+    const auto loaded = model::LoadStore(fresh, model::StoreSource::Working);
+    EXPECT_TRUE(loaded.ok()) << loaded.message();
+    return std::string(model::FieldText(fresh.Slot(kind).version));
+  }
+};
+
+// Acts on the workspace as a step begins.
+class CStepHook : public update::IDataUpdateSteps {
+ public:
+  CStepHook(update::DataUpdateStep at, std::function<void()> act)
+      : m_at(at), m_act(std::move(act)) {}
+  void OnStep(update::DataUpdateStep step) override {
+    m_strSeen += std::to_string(static_cast<int>(step));
+    if (step == m_at && m_act) m_act();
+  }
+  std::string m_strSeen;
+
+ private:
+  update::DataUpdateStep m_at;
+  std::function<void()> m_act;
+};
+
+// Another program saves the working store: the tables in hand are then out of date, and their
+// next save is refused.
+void SaveFromAnotherProgram(const std::string& root) {
+  model::AntCorrState other;
+  other.m_ws.m_strRoot = root;
+  host::ScriptedMessageBox quiet;
+  static_cast<void>(model::InitConfigPaths(other, quiet));
+  ASSERT_TRUE(model::LoadStore(other, model::StoreSource::Working).ok());
+  other.m_dwDirty = model::kDirtyAntennas;
+  const auto saved = model::SaveStore(other, "test");
+  ASSERT_TRUE(saved.ok()) << saved.message();
+}
+
+}  // namespace
+
+TEST(OnlineDataUpdate, DownloadNamesStayInTheTemporaryFolder) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.File("Temp");
+  struct Case {
+    const char* name;
+    const char* jsim;
+    const char* update;
+    const char* jsimPath;    // under folder; null: refused
+    const char* updatePath;  // under folder; null: refused
+    update::DataUpdateStep refused;
+  } cases[] = {
+      {"plain names", "JSIM_ANT.001", "Update.ini", "JSIM_ANT.001", "Update.ini", {}},
+      {"parent references", "../../x", "../y", "x", "y", {}},
+      {"absolute path", "/etc/x", "/etc/y", "x", "y", {}},
+      {"drive and folders", "C:\\x\\y", "D:z", "y", "z", {}},
+      {"empty JSIM name", "", "Update.ini", nullptr, nullptr,
+       update::DataUpdateStep::kJsimDownload},
+      {"JSIM name is ..", "..", "Update.ini", nullptr, nullptr,
+       update::DataUpdateStep::kJsimDownload},
+      {"JSIM name is .", "a/.", "Update.ini", nullptr, nullptr,
+       update::DataUpdateStep::kJsimDownload},
+      {"UPDATE name is a folder", "JSIM_ANT.001", "sub/", nullptr, nullptr,
+       update::DataUpdateStep::kAntUpdateDownload},
+      {"UPDATE name empty", "JSIM_ANT.001", "", nullptr, nullptr,
+       update::DataUpdateStep::kAntUpdateDownload},
+      // Before, the second download replaced the first before the first was imported.
+      {"same name twice", "JSIM_ANT.001", "JSIM_ANT.001", nullptr, nullptr,
+       update::DataUpdateStep::kAntUpdateDownload},
+      {"same last component", "a/data.txt", "b\\DATA.TXT", nullptr, nullptr,
+       update::DataUpdateStep::kAntUpdateDownload},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    update::OnlineMembers dlg;
+    dlg.m_gnssInfo.jsimAnt.fileName = c.jsim;
+    dlg.m_gnssInfo.antUpdate.fileName = c.update;
+    host::ScriptedMessageBox mb;
+    const auto r = update::PrepareDataDownloads(dlg, folder, mb);
+    if (c.jsimPath) {
+      ASSERT_TRUE(r.ok()) << r.message();
+      EXPECT_EQ(dlg.m_strJsimPath, folder + "/" + c.jsimPath);
+      EXPECT_EQ(dlg.m_strAntUpdatePath, folder + "/" + c.updatePath);
+      EXPECT_TRUE(mb.Boxes().empty()) << Texts(mb);
+      continue;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), c.refused);
+    EXPECT_TRUE(dlg.m_strJsimPath.empty());
+    EXPECT_TRUE(dlg.m_strAntUpdatePath.empty());
+    ASSERT_EQ(mb.Boxes().size(), 1u);
+    EXPECT_EQ(mb.Boxes()[0].text, c.refused == update::DataUpdateStep::kJsimDownload
+                                      ? update::kJsimNotDownloaded
+                                      : update::kAntUpdateNotDownloaded);
+    EXPECT_EQ(mb.Boxes()[0].flags, host::MB_ICONSTOP);
+  }
+}
+
+TEST(OnlineDataUpdate, CompleteRunImportsExportsAndDeletesTheDownloads) {
+  DataUpdateSetup t;
+  int refreshed = 0;
+  CStepHook steps(update::DataUpdateStep::kCatalogue, {});
+  const auto r =
+      update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps, [&refreshed] { ++refreshed; });
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(steps.m_strSeen, "3456");
+  EXPECT_EQ(refreshed, 1);
+  ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+  EXPECT_EQ(t.mb.Boxes()[0].text, update::kDataUpdateFinished);
+  EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONINFORMATION);
+  EXPECT_FALSE(Exists(t.dlg.m_strJsimPath));
+  EXPECT_FALSE(Exists(t.dlg.m_strAntUpdatePath));
+  EXPECT_EQ(t.StoredSlot(3), "1.06");
+  EXPECT_EQ(t.StoredSlot(4), "3.03");
+  EXPECT_TRUE(Exists(t.pw.Custom() + "/antenna.ini"));
+}
+
+TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
+  struct Case {
+    const char* name;
+    update::DataUpdateStep at;
+    std::string seen;  // the steps begun
+  } cases[] = {
+      {"import of the antenna update file", update::DataUpdateStep::kImportUpdate, "34"},
+      {"import of the phase-characteristic file", update::DataUpdateStep::kImportJsim, "345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataUpdateSetup t;
+    int refreshed = 0;
+    CStepHook steps(c.at, [&t] { SaveFromAnotherProgram(t.pw.root); });
+    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps,
+                                           [&refreshed] { ++refreshed; });
+    // Before, the update went on to the export and reported completion over an unsaved import.
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), c.at);
+    EXPECT_EQ(steps.m_strSeen, c.seen);
+    EXPECT_EQ(refreshed, 0);
+    ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+    EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos)
+        << t.mb.Boxes()[0].text;
+    EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
+    EXPECT_NE(r.message().find(model::WorkingStorePath(t.s.m_ws)), std::string::npos)
+        << r.message();
+    EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
+    // The tables were read anew from the store, so nothing is left to save.
+    EXPECT_EQ(t.s.m_dwDirty, 0u);
+    EXPECT_FALSE(t.s.m_bStoreMoved);
+    EXPECT_EQ(t.Slot(3), t.StoredSlot(3));
+    EXPECT_TRUE(Exists(t.dlg.m_strJsimPath));
+  }
+}
+
+TEST(OnlineDataUpdate, ARestoreThatCannotSaveStopsBeforeTheImports) {
+  DataUpdateSetup t;
+  sqlite3* db = nullptr;
+  // Another program holds the store for writing while the restore wants to save.
+  CStepHook steps(update::DataUpdateStep::kRestore, [&] {
+    ASSERT_EQ(sqlite3_open(model::WorkingStorePath(t.s.m_ws).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  });
+  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
+  if (db) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  // Before, the imports and the export followed a restore that had not been saved.
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code(), update::DataUpdateStep::kRestore);
+  EXPECT_EQ(steps.m_strSeen, "3");
+  ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
+  EXPECT_EQ(t.s.m_dwDirty, 0u);
+  EXPECT_FALSE(t.s.m_pAntennas.empty());
+  EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
+}
+
+TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
+  struct Case {
+    const char* name;
+    std::function<void(DataUpdateSetup&)> arrange;
+    update::DataUpdateStep step;
+    std::vector<std::string> texts;
+    bool downloadsKept;
+  } cases[] = {
+      {"unreadable phase-characteristic file",
+       [](DataUpdateSetup& t) {
+         fs::remove(t.dlg.m_strJsimPath);
+         fs::create_directory(t.dlg.m_strJsimPath);
+       },
+       update::DataUpdateStep::kImportJsim,
+       {update::kReadingAbandoned},
+       true},
+      {"unreadable antenna update file",
+       [](DataUpdateSetup& t) {
+         fs::remove(t.dlg.m_strAntUpdatePath);
+         fs::create_directory(t.dlg.m_strAntUpdatePath);
+       },
+       update::DataUpdateStep::kImportUpdate,
+       {update::kReadingAbandoned},
+       true},
+      {"office software absent",
+       [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
+       update::DataUpdateStep::kExport,
+       {"ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。",
+        "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataUpdateSetup t;
+    c.arrange(t);
+    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), c.step) << r.message();
+    ASSERT_EQ(t.mb.Boxes().size(), c.texts.size()) << Texts(t.mb);
+    for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(t.mb.Boxes()[i].text, c.texts[i]);
+    EXPECT_EQ(Exists(t.dlg.m_strJsimPath), c.downloadsKept);
+    EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
+  }
+}
+
+TEST(OnlineDataUpdate, FailedDownloadsAreReportedByItem) {
+  struct Case {
+    const char* name;
+    bool jsimFails;
+    bool updateFails;
+    const char* text;  // null: no message
+    update::DataUpdateStep step;
+  } cases[] = {
+      {"both complete", false, false, nullptr, {}},
+      {"JSIM failed", true, false, update::kJsimNotDownloaded,
+       update::DataUpdateStep::kJsimDownload},
+      {"UPDATE failed", false, true, update::kAntUpdateNotDownloaded,
+       update::DataUpdateStep::kAntUpdateDownload},
+      {"both failed: only the first is told", true, true, update::kJsimNotDownloaded,
+       update::DataUpdateStep::kJsimDownload},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    update::OnlineMembers dlg;
+    if (c.jsimFails) dlg.m_jsimResult = platform::Fail(update::TransferCode::Status, "status 404");
+    if (c.updateFails) {
+      dlg.m_antUpdateResult = platform::Fail(update::TransferCode::Network, "refused");
+    }
+    host::ScriptedMessageBox mb;
+    const auto r = update::CheckDataDownloads(dlg, mb);
+    if (!c.text) {
+      EXPECT_TRUE(r.ok());
+      EXPECT_TRUE(mb.Boxes().empty());
+      continue;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code(), c.step);
+    ASSERT_EQ(mb.Boxes().size(), 1u);
+    EXPECT_EQ(mb.Boxes()[0].text, c.text);
+  }
+}
+
+TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
+  struct Case {
+    const char* name;
+    std::vector<int> older;  // items older than the catalogue
+    std::vector<int> newer;  // items newer than the catalogue
+    update::DataUpdateGate gate;
+    unsigned flags;  // of the box shown
+  } cases[] = {
+      {"antenna data outstanding",
+       {1, 2, 3},
+       {},
+       update::DataUpdateGate::kAsk,
+       host::MB_OKCANCEL | host::MB_ICONQUESTION},
+      {"all match",
+       {},
+       {},
+       update::DataUpdateGate::kAsk,
+       host::MB_OKCANCEL | host::MB_ICONQUESTION},
+      {"configuration product older",
+       {0, 1},
+       {},
+       update::DataUpdateGate::kConfigurationFirst,
+       host::MB_ICONINFORMATION},
+      {"vendor receiver.ini older",
+       {4},
+       {},
+       update::DataUpdateGate::kConfigurationFirst,
+       host::MB_ICONINFORMATION},
+      {"newer JSIM data installed",
+       {1},
+       {2},
+       update::DataUpdateGate::kAskNewerInstalled,
+       host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2},
+      {"newer antenna data installed",
+       {},
+       {1},
+       update::DataUpdateGate::kAskNewerInstalled,
+       host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    update::ComparedItems items{};
+    for (int i : c.older) items[static_cast<size_t>(i)].m_bDiffers = true;
+    for (int i : c.newer) {
+      items[static_cast<size_t>(i)].m_bDiffers = true;
+      items[static_cast<size_t>(i)].m_bNewer = true;
+    }
+    EXPECT_EQ(update::GateOf(items), c.gate);
+    host::ScriptedMessageBox mb;
+    const bool go = update::AskDataUpdate(c.gate, mb);
+    ASSERT_EQ(mb.Boxes().size(), 1u);
+    EXPECT_EQ(mb.Boxes()[0].flags, c.flags);
+    // Unanswered boxes take their default: OK for the plain question, Cancel otherwise.
+    EXPECT_EQ(go, c.gate == update::DataUpdateGate::kAsk);
+  }
+}
