@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   cli::AddImportCommands(app, ctx);
   cli::AddExportCommand(app, ctx);
   cli::AddCheckUpdatesCommand(app, ctx);
+  cli::AddPlotCommand(app, ctx);
 
   try {
     app.parse(argc, argv);
