@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QChart>
+#include <QFont>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,16 @@ std::string Millimetres(double v) {
 std::string OffsetLine(const char* frequency, const double (&row)[22]) {
   return std::string(frequency) + " 北 " + Millimetres(row[0]) + " / 東 " + Millimetres(row[1]) +
          " / 上 " + Millimetres(row[2]) + " mm";
+}
+
+// The chart's texts in a face that holds the Japanese glyphs itself: drawn by a fallback face,
+// rotated texts (the vertical axis title) come out with their characters overlapping.
+QFont JapaneseFont(QFont font) {
+  QStringList families = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                          QStringLiteral("Noto Sans CJK JP")};
+  families.append(font.families());
+  font.setFamilies(families);
+  return font;
 }
 
 QLineSeries* SeriesOf(const char* name, const double (&row)[22], double* lo, double* hi) {
@@ -77,8 +89,11 @@ std::string PcvCaption(const PcvPlotData& data) {
 
 QChart* MakePcvChart(const PcvPlotData& data) {
   auto* chart = new QChart;
-  chart->setTitle(QString::fromStdString(PcvCaption(data)));
+  // The title is rich text: the caption's lines become line breaks, its names stay text.
+  chart->setTitle(QString::fromStdString(PcvCaption(data)).toHtmlEscaped().replace('\n', "<br>"));
   chart->setAnimationOptions(QChart::NoAnimation);
+  chart->setTitleFont(JapaneseFont(chart->titleFont()));
+  chart->legend()->setFont(JapaneseFont(chart->legend()->font()));
   if (!data.bHasEntry) {
     chart->legend()->hide();
     return chart;
@@ -100,6 +115,10 @@ QChart* MakePcvChart(const PcvPlotData& data) {
   const double pad = std::max(0.5, (hi - lo) * 0.05);
   y->setRange(lo - pad, hi + pad);
   y->applyNiceNumbers();
+  for (QValueAxis* axis : {x, y}) {
+    axis->setTitleFont(JapaneseFont(axis->titleFont()));
+    axis->setLabelsFont(JapaneseFont(axis->labelsFont()));
+  }
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (QLineSeries* s : {l1, l2}) {

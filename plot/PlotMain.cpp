@@ -4,12 +4,27 @@
 // without a display runs it alike.
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <QMessageLogContext>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
+
+namespace {
+
+// Qt's notes about the session it runs in (no runtime folder, no size hints offscreen) say
+// nothing about the picture; what else Qt reports goes to standard error as usual.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
+  std::fprintf(stderr, "antcorrplot: %s\n",
+               qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   plot::PcvPlotData data;
@@ -39,7 +54,9 @@ int main(int argc, char** argv) {
     data.bHasEntry = true;
   }
 
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if (platformName == nullptr || *platformName == 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(QuietHandler);
   QApplication qapp(argc, argv);
   if (platform::Result<> r = plot::SavePcvPng(data, png, QSize(width, height)); !r.ok()) {
     std::fprintf(stderr, "antcorrplot: %s\n", r.message().c_str());
