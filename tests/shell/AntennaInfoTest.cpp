@@ -395,6 +395,33 @@ TEST_F(AntennaInfoCommandTest, WithoutASelectionNothingOpens) {
   EXPECT_TRUE(RunInfoCommand(dlg).empty());
 }
 
+// A record of the store that counts 200 positions, marks a position it does not hold and keeps
+// numbers that are no lengths: the dialog opened by the command shows the five positions a
+// record holds.
+TEST_F(AntennaInfoCommandTest, AStoredRecordBeyondTheDataModelIsShownSafely) {
+  model::AntennaRecord a = testsupport::MakeAntenna(1, "ODD", "ODD", "Leica");
+  a.positionCount = 200;
+  a.standardPosition = 9;
+  a.positions[0] = testsupport::Position(1e300, std::nan(""), 0, testsupport::kBottom);
+  ws.Open({a}, {}, {});
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(dlg->State().m_pAntennas.at(0).positionCount, 200);  // as stored
+  dlg->List().SetItemSelected(0, true);
+  Rows rows;
+  host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
+    rows = ListRows(static_cast<shell::CAntDispDlg&>(d).PositionList());
+  });
+  dlg->OnCommand(shell::kCmdAntennaInfo);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][0], "");
+  EXPECT_EQ(rows[0][2].size(), 307u);
+  EXPECT_EQ(rows[0][3], "    nan");
+  EXPECT_EQ(rows[0][4], "0.00000");
+}
+
 // A row whose record is no longer in the table (its item data points elsewhere) opens nothing
 // and reads nothing there.
 TEST_F(AntennaInfoCommandTest, ARowThatLeadsToNoRecordOpensNothing) {
