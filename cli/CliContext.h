@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/MessageBox.h"
 #include "host/WorkspaceLock.h"
@@ -53,6 +55,11 @@ struct CliContext {
   bool FindWorkspace();
 };
 
+// The indexes of the antennas that a name typed by the user (in CP932) names: the exact name,
+// else model and radome word by word, else the model alone. Empty when none fits; more than one
+// when the name is ambiguous.
+std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::string_view cp932);
+
 // The command files.
 void AddWorkspaceCommands(CLI::App& app, CliContext& ctx);
 void AddTableCommands(CLI::App& app, CliContext& ctx);
@@ -61,5 +68,6 @@ void AddImportCommands(CLI::App& app, CliContext& ctx);
 void AddExportCommand(CLI::App& app, CliContext& ctx);
 void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx);
 void AddUpdateCommand(CLI::App& app, CliContext& ctx);
+void AddPlotCommand(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

@@ -129,6 +129,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 // with blanks), the radome the last 4.
 constexpr size_t kRadomeColumn = 16;
 
+}  // namespace
+
 // The indexes of the antennas that a name typed by the user names, given in CP932. The exact
 // name (its first 20 characters, as every match compares them) wins; else the name compared
 // word by word, so that the blanks between model and radome need not be counted; else the
@@ -157,8 +159,6 @@ std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::strin
   }
   return whole.empty() ? byModel : whole;
 }
-
-}  // namespace
 
 void AddTableCommands(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("list", "list the antennas: type, RINEX name, manufacturer, PCV version")

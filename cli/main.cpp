@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   cli::AddExportCommand(app, ctx);
   cli::AddCheckUpdatesCommand(app, ctx);
   cli::AddUpdateCommand(app, ctx);
+  cli::AddPlotCommand(app, ctx);
 
   try {
     app.parse(argc, argv);

@@ -16,8 +16,10 @@
 #include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
+#include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
+#include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Resources.h"
@@ -228,12 +230,42 @@ bool CMainDlg::OnCommand(int id) {
     case kCmdManagementInfo:
       m_pMessageBox->Show(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
       return true;
-    case kCmdAntennaInfo:
+    case kCmdAntennaInfo: {
+      const std::vector<int> rows = m_list.GetSelectedRows();
+      if (!rows.empty()) ShowAntennaInfo(rows.front());
+      return true;
+    }
     case kCmdDeleteAntenna:
       return true;
     default:
       return CZPrgDlg::OnCommand(id);
   }
+}
+
+int CMainDlg::GetRecordIndex(int row) const {
+  if (row < 0 || row >= m_list.GetItemCount()) return -1;
+  const auto& antennas = m_state.m_pAntennas;
+  if (antennas.empty()) return -1;
+  // The row holds where its record stood at the last fill; it is used only once it is found
+  // to be a record of the table as it is now, never followed blindly.
+  const std::uintptr_t data = m_list.GetItemData(row);
+  const auto first = reinterpret_cast<std::uintptr_t>(antennas.data());
+  const std::uintptr_t size = sizeof(model::AntennaRecord);
+  if (data < first || (data - first) % size != 0 || (data - first) / size >= antennas.size())
+    return -1;
+  const uint32_t index = antennas[(data - first) / size].listRow;
+  return index < antennas.size() ? static_cast<int>(index) : -1;
+}
+
+void CMainDlg::ShowAntennaInfo(int row) {
+  const int index = GetRecordIndex(row);
+  if (index < 0) return;
+  CAntDispDlg dlg(this);
+  const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
+  dlg.m_antenna = antenna;
+  if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
+    dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+  (void)dlg.DoModal();
 }
 
 void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {

@@ -42,6 +42,13 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   // model::IAntennaList: rebuilds the rows; 1 sorts the table by name first.
   void FillAntennaList(model::ListOrder order) override;
 
+  // The index in the antenna table of the record shown in row, read from the row's record and
+  // checked against the table as it is now; -1 when the row leads to no record of it.
+  int GetRecordIndex(int row) const;
+  // Opens the information dialog modally on a copy of the record of row (and of its entry);
+  // nothing is copied back. Does nothing when the row leads to no record.
+  void ShowAntennaInfo(int row);
+
   // Docks the window beside the active document window; false (and the document windows left
   // where they are) when any condition fails.
   bool DockBesideActiveView();

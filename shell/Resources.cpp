@@ -1,8 +1,13 @@
 #include "shell/Resources.h"
 
+#include "host_qt/ZfxDialog.h"
+
 namespace shell {
 
 namespace {
+
+// Width in dialog units of the phase-centre picture's frame beside the stated controls.
+constexpr int kInfoPlotWidth = 260;
 
 host_qt::CResources MakeResources() {
   using host_qt::ControlKind;
@@ -52,6 +57,38 @@ host_qt::CResources MakeResources() {
       {kProgressPercent, ControlKind::kStatic, "", QRect(20, 23, 160, 8), host_qt::kAlignCenter},
       {kProgressBar, ControlKind::kProgress, "", QRect(20, 36, 160, 12), host_qt::kBorder}};
   res.AddDialog(progress);
+
+  // The information dialog: the stated controls on the left, the phase-centre picture in a
+  // frame of its own on the right, the OK button below it at the window's corner.
+  host_qt::DialogTemplate info;
+  info.m_nId = kAntennaInfoDialog;
+  info.m_strCaption = "アンテナ情報";
+  info.m_strFontFace = "ＭＳ ゴシック";
+  info.m_nWidth = 361 + kInfoPlotWidth;
+  info.m_nHeight = 330;
+  const unsigned edit = host_qt::kBorder;
+  info.m_controls = {
+      {0, ControlKind::kStatic, "アンテナ名：", QRect(40, 12, 49, 8), 0},
+      {kInfoRinexName, ControlKind::kEdit, "", QRect(92, 10, 84, 12), edit},
+      {0, ControlKind::kStatic, "アンテナ名(詳細)：", QRect(16, 28, 73, 8), 0},
+      {kInfoDetailName, ControlKind::kEdit, "", QRect(92, 26, 170, 12), edit},
+      {0, ControlKind::kStatic, "商品名：", QRect(56, 44, 33, 8), 0},
+      {kInfoProductName, ControlKind::kEdit, "", QRect(92, 42, 170, 12), edit},
+      {0, ControlKind::kStatic, "製造者：", QRect(56, 60, 33, 8), 0},
+      {kInfoManufacturer, ControlKind::kEdit, "", QRect(92, 58, 130, 12), edit},
+      {0, ControlKind::kStatic, "パーツ番号：", QRect(40, 76, 49, 8), 0},
+      {kInfoPartNumber, ControlKind::kEdit, "", QRect(92, 74, 60, 12), edit},
+      {0, ControlKind::kStatic, "文字コード：", QRect(40, 92, 49, 8), 0},
+      {kInfoCharCode, ControlKind::kEdit, "", QRect(92, 90, 28, 12), edit},
+      {0, ControlKind::kGroup, "位相補正テーブル", QRect(7, 111, 347, 88), 0},
+      {kAntennaTableList, ControlKind::kList, "", QRect(14, 124, 332, 67), host_qt::kBorder},
+      {0, ControlKind::kGroup, "アンテナ高測定位置", QRect(7, 204, 347, 101), 0},
+      {kAntennaPositionList, ControlKind::kList, "", QRect(14, 216, 332, 81), host_qt::kBorder},
+      {kInfoPcvGroup, ControlKind::kGroup, "位相特性(PCV)", QRect(361, 7, kInfoPlotWidth - 7, 298),
+       0},
+      {host_qt::kIdOk, ControlKind::kButton, "OK", QRect(361 + kInfoPlotWidth - 57, 309, 50, 14),
+       0}};
+  res.AddDialog(info);
   return res;
 }
 

@@ -7,9 +7,21 @@
 namespace shell {
 
 inline constexpr int kMainDialog = 2701;
+inline constexpr int kAntennaInfoDialog = 2702;
 inline constexpr int kProgressDialog = 2704;
 inline constexpr int kAntennaList = 2800;
 inline constexpr int kMainMenu = 2801;
+// Controls of the antenna information dialog 2702.
+inline constexpr int kInfoRinexName = 2804;
+inline constexpr int kInfoDetailName = 2805;
+inline constexpr int kInfoProductName = 2806;
+inline constexpr int kInfoManufacturer = 2807;
+inline constexpr int kInfoPartNumber = 2808;
+inline constexpr int kInfoCharCode = 2809;
+inline constexpr int kAntennaTableList = 2810;
+inline constexpr int kAntennaPositionList = 2811;
+inline constexpr int kInfoPcvGroup = 2817;  // the frame of the phase-centre picture
+inline constexpr int kInfoPcvChart = 2818;  // the picture itself, made by the dialog
 inline constexpr int kProgressMessage = 2812;
 inline constexpr int kProgressBar = 2813;
 inline constexpr int kProgressPercent = 2814;
