@@ -349,8 +349,8 @@ struct ValueScan {
 // block read as empty) into the kValueCount doubles at target (packed, as the record holds
 // them) through map: the k-th number goes to the double map[k - 1]. Numbers beyond the 25
 // columns are dropped; scan counts them all.
-void ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
-                    char* target, ValueScan& scan) {
+void ReadValueLines(const JsimBlock& block, int count, int first,
+                    const int32_t (&map)[kColumnCount], char* target, ValueScan& scan) {
   int k = 1;
   for (int line = first; line < first + count; ++line) {
     std::string_view text = BlockLine(block, line - 1);
@@ -405,8 +405,9 @@ std::string Millimetres(double v) {
 // more there are.
 void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block,
                  std::vector<ImportWarning>* warnings) {
-  const char* frequencies[2] = {reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
-                                reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2)};
+  const char* frequencies[2] = {
+      reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
+      reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2)};
   int beyond = 0;
   std::string first;
   for (int f = 0; f < 2; ++f) {
@@ -461,7 +462,8 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
   ReadValueLines(block, h, h + 2, file.l2Columns,
                  reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l2), l2);
   if (warnings == nullptr) return;
-  const int dropped = std::max(0, l1.numbers - kColumnCount) + std::max(0, l2.numbers - kColumnCount);
+  const int dropped =
+      std::max(0, l1.numbers - kColumnCount) + std::max(0, l2.numbers - kColumnCount);
   const bool fewer = l1.numbers < file.l1Defined || l2.numbers < file.l2Defined;
   const auto name = [&] { return platform::Cp932ToUtf8(model::FieldText(entry.jsimName)); };
   if (fewer) {
@@ -478,10 +480,9 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
     WarnTo(warnings, WarningKind::kNotANumber, scan->firstBadLine,
            ": the entry " + name() + ": \"" + platform::Cp932ToUtf8(scan->firstBad) +
                "\" stands where a number should; read as " + value +
-               (scan->notNumbers > 1
-                    ? " (and " + std::to_string(scan->notNumbers - 1) + " more on its " +
-                          (scan == &l1 ? "L1" : "L2") + " lines)"
-                    : std::string()));
+               (scan->notNumbers > 1 ? " (and " + std::to_string(scan->notNumbers - 1) +
+                                           " more on its " + (scan == &l1 ? "L1" : "L2") + " lines)"
+                                     : std::string()));
   }
   CheckBounds(entry, block, warnings);
   if (dropped > 0) {

@@ -102,7 +102,7 @@ std::string FoldName(std::string_view name) {
 class IniLines {
  public:
   IniLines(std::string_view bytes, const std::string& path, std::vector<ImportWarning>* warnings) {
-    std::string current;  // the folded name of the section the lines belong to
+    std::string current;    // the folded name of the section the lines belong to
     bool repeated = false;  // the current section is a second one of its name: never read
     bool inSection = false;
     int number = 0;
@@ -125,15 +125,17 @@ class IniLines {
         if (repeated && warnings) {
           warnings->push_back({WarningKind::kDuplicateName, number, "[" + Utf8(name) + "]",
                                ref + "the section [" + Utf8(name) +
-                                   "] is given again (first at line " +
-                                   std::to_string(at->second) + "); its keys are not read"});
+                                   "] is given again (first at line " + std::to_string(at->second) +
+                                   "); its keys are not read"});
         }
         continue;
       }
       const size_t eq = t.find('=');
       if (eq == std::string_view::npos || !inSection) {
         if (warnings) {
-          warnings->push_back({WarningKind::kLineSkipped, number, {},
+          warnings->push_back({WarningKind::kLineSkipped,
+                               number,
+                               {},
                                ref + "\"" + Utf8(t) + "\" is " +
                                    (inSection ? "neither a [section] nor a key=value line"
                                               : "a key before the first section") +
@@ -145,10 +147,11 @@ class IniLines {
       const std::string_view key = TrimBlanks(t.substr(0, eq));
       const auto [at, added] = m_keys.try_emplace(current + '\0' + FoldName(key), number);
       if (!added && warnings) {
-        warnings->push_back({WarningKind::kDuplicateName, number, {},
+        warnings->push_back({WarningKind::kDuplicateName,
+                             number,
+                             {},
                              ref + "the key " + Utf8(key) + " is given again in its section " +
-                                 "(first at line " + std::to_string(at->second) +
-                                 "); not read"});
+                                 "(first at line " + std::to_string(at->second) + "); not read"});
       }
     }
   }
@@ -195,9 +198,9 @@ struct SectionWarnings {
       Warn(kind, text);
       return;
     }
-    out->push_back({kind, line, section,
-                    path + ": line " + std::to_string(line) + ": section " + section + ": " +
-                        text});
+    out->push_back(
+        {kind, line, section,
+         path + ": line " + std::to_string(line) + ": section " + section + ": " + text});
   }
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
@@ -441,8 +444,8 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
 
   for (const std::string& name : names) {
     const std::string bracketed = "[" + Utf8(name) + "]";
-    const SectionWarnings warnings{path + ": section " + bracketed + ": ", bracketed,
-                                   &file.warnings, path, name, &lines};
+    const SectionWarnings warnings{
+        path + ": section " + bracketed + ": ", bracketed, &file.warnings, path, name, &lines};
     UpdateIniSection section;
     if (!ReadSection(doc, name, warnings, &section)) continue;
     CheckNumbers(section, warnings);

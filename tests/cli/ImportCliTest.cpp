@@ -487,8 +487,7 @@ TEST(ImportCli, FileFaultsArePrintedAsWarningsWithTheirLines) {
        "stands"},
       {"update Type as text", "import-update", "type_not_a_number.ini",
        "line 8: section [ANT1]: Type=12x is not a whole number; read as 12"},
-      {"update line neither section nor key", "import-update",
-       "line_neither_section_nor_key.ini",
+      {"update line neither section nor key", "import-update", "line_neither_section_nor_key.ini",
        "line 11: \"this line is garbage\" is neither a [section] nor a key=value line; not read"},
   };
   for (const Case& c : cases) {

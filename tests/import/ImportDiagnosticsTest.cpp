@@ -34,8 +34,7 @@ void ExpectOneWarning(const DiagnosticCase& c, const std::vector<ImportWarning>&
   const std::vector<ImportWarning> found = OfKind(warnings, c.kind);
   ASSERT_EQ(found.size(), 1u) << testing::PrintToString(WarningTexts(warnings));
   EXPECT_EQ(found[0].line, c.line) << found[0].text;
-  EXPECT_EQ(found[0].text.rfind(Fixture(c.file) + ": line " + std::to_string(c.line) + ": ", 0),
-            0u)
+  EXPECT_EQ(found[0].text.rfind(Fixture(c.file) + ": line " + std::to_string(c.line) + ": ", 0), 0u)
       << found[0].text;
   EXPECT_NE(found[0].text.find(c.says), std::string::npos) << found[0].text;
 }
@@ -46,8 +45,8 @@ void ExpectOneWarning(const DiagnosticCase& c, const std::vector<ImportWarning>&
 // 0, a second entry of a name or an implausible value passed as good data.
 TEST(ImportDiagnostics, PhaseCharacteristicFileFaultsAreReportedWithTheirLines) {
   const DiagnosticCase cases[] = {
-      {"entry cut short by the file's end", "truncated_last_entry.001",
-       WarningKind::kFewerNumbers, 18,
+      {"entry cut short by the file's end", "truncated_last_entry.001", WarningKind::kFewerNumbers,
+       18,
        "ABC-100 has 22 of the 22 numbers its L1 columns define and 17 of the 22 of L2; the "
        "missing ones stay 0"},
       {"six-line entry", "six_line_entry.001", WarningKind::kFewerNumbers, 11,
@@ -62,8 +61,8 @@ TEST(ImportDiagnostics, PhaseCharacteristicFileFaultsAreReportedWithTheirLines) 
        "its L2 up offset 312.5 mm is beyond 300.0 mm; read as it stands"},
       {"variation beyond 50 mm", "variation_beyond_bounds.001", WarningKind::kImplausible, 18,
        "its L1 variation at 25 degrees 55.0 mm is beyond 50.0 mm"},
-      {"line beyond the 7 of a block", "stray_continuation_line.001",
-       WarningKind::kLinesNotRead, 19, "continuation lines beyond the 7 of a block"},
+      {"line beyond the 7 of a block", "stray_continuation_line.001", WarningKind::kLinesNotRead,
+       19, "continuation lines beyond the 7 of a block"},
   };
   for (const DiagnosticCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,10 +118,10 @@ TEST(ImportDiagnostics, UpdateFileFaultsAreReportedWithTheirLines) {
        "section [ANT1]: Type=12x is not a whole number; read as 12"},
       {"DCID not a whole number", "dcid_not_a_number.ini", WarningKind::kNotANumber, 11,
        "DCID=seven is not a whole number; read as 0"},
-      {"position with two numbers", "position_with_two_numbers.ini", WarningKind::kFewerNumbers,
-       11, "MeasMethod0 has 2 of its 3 numbers (radius, height, slope)"},
-      {"position with text for a number", "position_text_for_number.ini",
-       WarningKind::kNotANumber, 11, "MeasMethod0: its height \"abc\" is not a number; read as 0"},
+      {"position with two numbers", "position_with_two_numbers.ini", WarningKind::kFewerNumbers, 11,
+       "MeasMethod0 has 2 of its 3 numbers (radius, height, slope)"},
+      {"position with text for a number", "position_text_for_number.ini", WarningKind::kNotANumber,
+       11, "MeasMethod0: its height \"abc\" is not a number; read as 0"},
       {"section given twice", "section_given_twice.ini", WarningKind::kDuplicateName, 11,
        "the section [ANT1] is given again (first at line 7); its keys are not read"},
       {"key given twice", "key_given_twice.ini", WarningKind::kDuplicateName, 11,
