@@ -146,13 +146,23 @@ class IniLines {
       if (repeated) continue;
       const std::string_view key = TrimBlanks(t.substr(0, eq));
       const auto [at, added] = m_keys.try_emplace(current + '\0' + FoldName(key), number);
-      if (!added && warnings) {
-        warnings->push_back({WarningKind::kDuplicateName,
-                             number,
-                             {},
-                             ref + "the key " + Utf8(key) + " is given again in its section " +
-                                 "(first at line " + std::to_string(at->second) + "); not read"});
+      if (!added) {
+        m_repeatedKeys.push_back({WarningKind::kDuplicateName,
+                                  number,
+                                  {},
+                                  ref + "the key " + Utf8(key) +
+                                      " is given again in its section (first at line " +
+                                      std::to_string(at->second) + "); not read"});
+        m_repeatedKeySections.push_back(current);
       }
+    }
+  }
+  // Warns of the keys given again in a section read by key (not [AntennaGroup] or a group
+  // section, whose lines are all read in turn, repeated keys included).
+  void WarnRepeatedKeys(const std::unordered_set<std::string>& readWhole,
+                        std::vector<ImportWarning>* warnings) const {
+    for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
+      if (!readWhole.contains(m_repeatedKeySections[i])) warnings->push_back(m_repeatedKeys[i]);
     }
   }
   // The line of the key of section that is read; 0 when the file has none.
@@ -176,6 +186,8 @@ class IniLines {
 
   std::unordered_map<std::string, int> m_sections;
   std::unordered_map<std::string, int> m_keys;  // folded section, a zero byte, folded key
+  std::vector<ImportWarning> m_repeatedKeys;
+  std::vector<std::string> m_repeatedKeySections;  // the folded section of each
 };
 
 // Where the warnings about one section go; nowhere when out is null.
@@ -441,6 +453,10 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
       if (seen.emplace(name).second) names.emplace_back(name);
     }
   }
+
+  std::unordered_set<std::string> readWhole = {FoldName("AntennaGroup")};
+  for (const std::string& group : groups) readWhole.insert(FoldName(group));
+  lines.WarnRepeatedKeys(readWhole, &file.warnings);
 
   for (const std::string& name : names) {
     const std::string bracketed = "[" + Utf8(name) + "]";

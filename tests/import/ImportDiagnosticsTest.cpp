@@ -102,12 +102,16 @@ TEST(ImportDiagnostics, WellFormedFilesGiveNoDiagnostics) {
     ASSERT_TRUE(read.ok()) << read.message();
     EXPECT_TRUE(read->warnings.empty()) << testing::PrintToString(WarningTexts(read->warnings));
   }
-  for (const char* file : {"type_32767.ini"}) {
+  // A group section's lines are all read, a key given again included.
+  for (const char* file : {"type_32767.ini", "group_key_given_twice.ini"}) {
     SCOPED_TRACE(file);
     const platform::Result<UpdateIniFile> read = ReadUpdateIni(Fixture(file));
     ASSERT_TRUE(read.ok()) << read.message();
     EXPECT_TRUE(read->warnings.empty()) << testing::PrintToString(WarningTexts(read->warnings));
   }
+  const platform::Result<UpdateIniFile> both = ReadUpdateIni(Fixture("group_key_given_twice.ini"));
+  ASSERT_TRUE(both.ok());
+  EXPECT_EQ(both->sections.size(), 2u);
 }
 
 // Before, an update file's text numbers read as 0 and its repeated or stray lines were passed
