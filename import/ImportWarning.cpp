@@ -37,7 +37,7 @@ const char* WhatMore(WarningKind kind) {
     case WarningKind::kDuplicateName:
       return "names given again";
     case WarningKind::kLineCut:
-      return "lines cut at a zero byte";
+      return "lines or values cut short";
     case WarningKind::kLineSkipped:
       return "lines neither a section nor a key, not read";
     case WarningKind::kImplausible:

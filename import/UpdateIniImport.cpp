@@ -339,7 +339,17 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
   section->name = name;
   section->type = static_cast<int16_t>(type);
   for (int key = 1; key <= 18; ++key) {
-    if (ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) section->keys[key] = value;
+    if (!ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) continue;
+    section->keys[key] = value;
+    // The key buffer holds what every reader of these files has read of a value; the rest of a
+    // longer one is lost.
+    const std::string* whole = ini.Find(name, AntennaKeyName(key));
+    if (whole && whole->size() > section->keys[key]->size()) {
+      warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
+                       std::string(AntennaKeyName(key)) + " is longer than " +
+                           std::to_string(kKeyBuffer - 1) + " bytes; only its first " +
+                           std::to_string(section->keys[key]->size()) + " are read");
+    }
   }
   return true;
 }

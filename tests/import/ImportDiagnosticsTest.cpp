@@ -130,6 +130,8 @@ TEST(ImportDiagnostics, UpdateFileFaultsAreReportedWithTheirLines) {
        "the section [ANT1] is given again (first at line 7); its keys are not read"},
       {"key given twice", "key_given_twice.ini", WarningKind::kDuplicateName, 11,
        "the key Name is given again in its section (first at line 10); not read"},
+      {"value beyond the key buffer", "value_beyond_key_buffer.ini", WarningKind::kLineCut, 10,
+       "GraphicsFile is longer than 255 bytes; only its first 255 are read"},
       {"line neither section nor key", "line_neither_section_nor_key.ini",
        WarningKind::kLineSkipped, 11,
        "\"this line is garbage\" is neither a [section] nor a key=value line; not read"},
