@@ -527,7 +527,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
                                 "block; not read"});
     droppedCount = 0;
   };
-  // The line of each entry name's first entry: the antennas take the first of a name.
+  // The line where each entry name was first given.
   std::unordered_map<model::Name20Key, int, model::Name20KeyHash> firstOfName;
   firstOfName.reserve(read.entries.capacity());
   const auto finishBlock = [&] {
@@ -544,7 +544,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
       WarnTo(&warnings, WarningKind::kDuplicateName, c.block.m_nLineNumbers[0],
              ": the entry name " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) +
                  " is given again (first at line " + std::to_string(at->second) +
-                 "); both are read, the antennas take the first");
+                 "); both are read");
     }
   };
   for (;;) {

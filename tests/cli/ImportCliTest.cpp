@@ -480,8 +480,7 @@ TEST(ImportCli, FileFaultsArePrintedAsWarningsWithTheirLines) {
       {"text for a number", "import-jsim", "text_for_number.001",
        "line 20: the entry ABC-100: \"abc\" stands where a number should; read as 0"},
       {"entry name given again", "import-jsim", "duplicate_entry_name.001",
-       "line 25: the entry name ABC-100 is given again (first at line 11); both are read, the "
-       "antennas take the first"},
+       "line 25: the entry name ABC-100 is given again (first at line 11); both are read"},
       {"offset beyond bounds", "import-jsim", "offset_beyond_bounds.001",
        "line 18: the entry ABC-100: its L2 up offset 312.5 mm is beyond 300.0 mm; read as it "
        "stands"},
