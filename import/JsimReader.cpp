@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -203,9 +205,36 @@ void AdviseLargePages(void* begin, size_t bytes) {
   madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-void WarnTo(std::vector<ImportWarning>* warnings, WarningKind kind, int lineNumber,
-            std::string text) {
-  if (warnings) warnings->push_back({kind, lineNumber, {}, LineRef(lineNumber) + text});
+// The warnings of one read, each text made once, whole: a file of repeated entries gives one
+// for nearly every entry.
+struct JsimWarnings {
+  std::string prefix;  // "PATH: "
+  std::vector<ImportWarning> list;
+
+  // A warning of the line: the prefix, "line N", then the parts.
+  void Add(WarningKind kind, int lineNumber, std::initializer_list<std::string_view> parts) {
+    char number[16];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, lineNumber);
+    size_t size = prefix.size() + 5 + static_cast<size_t>(end - number);
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    text.append(prefix).append("line ").append(number, end);
+    for (const std::string_view part : parts) text.append(part);
+    list.push_back({kind, lineNumber, {}, std::move(text)});
+  }
+};
+
+void WarnTo(JsimWarnings* warnings, WarningKind kind, int lineNumber, const std::string& text) {
+  if (warnings) warnings->Add(kind, lineNumber, {text});
+}
+
+// A CP932 name as UTF-8: nearly every name is ASCII, which is both, and needs no copy.
+std::string_view NameText(std::string_view cp932, std::string* converted) {
+  for (const char c : cp932) {
+    if (static_cast<unsigned char>(c) >= 0x80) return *converted = platform::Cp932ToUtf8(cp932);
+  }
+  return cp932;
 }
 
 // The block being collected while the lines are read.
@@ -287,8 +316,7 @@ int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::strin
 
 // Reads the bracketed column names of the title lines among the n lines of a
 // column-definition block into file's column maps. Warnings (naming the line) go to warnings.
-void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
-                      std::vector<ImportWarning>* warnings) {
+void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* warnings) {
   int32_t* map = file.l1Columns;
   int* defined = &file.l1Defined;
   int column = 0;  // the next column of the current frequency, counted from 0
@@ -403,8 +431,7 @@ std::string Millimetres(double v) {
 
 // Warns about an entry's values beyond the plausible bounds: the first of them, and how many
 // more there are.
-void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block,
-                 std::vector<ImportWarning>* warnings) {
+void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block, JsimWarnings* warnings) {
   const char* frequencies[2] = {
       reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
       reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2)};
@@ -436,8 +463,7 @@ void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block,
 static_assert(std::is_trivially_default_constructible_v<JsimPcvRecord>,
               "a value-initialised entry is all zero bytes");
 
-void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
-                  std::vector<ImportWarning>* warnings) {
+void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* warnings) {
   // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
   // makes records (value-initialised, which for a record is all zeros).
   const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
@@ -509,7 +535,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     return platform::Fail(lines.Error().empty() ? path + ": " + why : why);
   }
 
-  std::vector<ImportWarning> warnings;
+  JsimWarnings warnings{path + ": ", {}};
   Collector c;
   bool collecting = false;
   int droppedFrom = 0;  // first of a run of dropped continuation lines
@@ -520,11 +546,12 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
                                   ? LineRef(droppedFrom)
                                   : "lines " + std::to_string(droppedFrom) + " to " +
                                         std::to_string(droppedFrom + droppedCount - 1);
-    warnings.push_back({WarningKind::kLinesNotRead,
-                        droppedFrom,
-                        {},
-                        where + ": continuation lines beyond the 7 of a block, or before the first "
-                                "block; not read"});
+    warnings.list.push_back({WarningKind::kLinesNotRead,
+                             droppedFrom,
+                             {},
+                             warnings.prefix + where +
+                                 ": continuation lines beyond the 7 of a block, or before the "
+                                 "first block; not read"});
     droppedCount = 0;
   };
   // The line where each entry name was first given.
@@ -541,10 +568,13 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     const auto [at, added] =
         firstOfName.try_emplace(model::Name20Key(entry.jsimName), c.block.m_nLineNumbers[0]);
     if (!added) {
-      WarnTo(&warnings, WarningKind::kDuplicateName, c.block.m_nLineNumbers[0],
-             ": the entry name " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) +
-                 " is given again (first at line " + std::to_string(at->second) +
-                 "); both are read");
+      std::string converted;
+      char first[16];
+      const auto [end, ec] = std::to_chars(first, first + sizeof first, at->second);
+      warnings.Add(WarningKind::kDuplicateName, c.block.m_nLineNumbers[0],
+                   {": the entry name ", NameText(model::FieldText(entry.jsimName), &converted),
+                    " is given again (first at line ",
+                    std::string_view(first, static_cast<size_t>(end - first)), "); both are read"});
     }
   };
   for (;;) {
@@ -580,11 +610,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   flushDropped();
   finishBlock();
 
-  read.warnings.reserve(warnings.size() + 1);
-  for (ImportWarning& w : warnings) {
-    w.text = path + ": " + w.text;
-    read.warnings.push_back(std::move(w));
-  }
+  read.warnings = std::move(warnings.list);
   if (read.stoppedAtLine > 0) {
     read.warnings.push_back({WarningKind::kOther,
                              read.stoppedAtLine,
