@@ -432,24 +432,28 @@ std::string Millimetres(double v) {
 // Warns about an entry's values beyond the plausible bounds: the first of them, and how many
 // more there are.
 void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block, JsimWarnings* warnings) {
-  const char* frequencies[2] = {
-      reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
-      reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2)};
+  double values[2][kValueCount];
+  std::memcpy(values[0], reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
+              sizeof values[0]);
+  std::memcpy(values[1], reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2),
+              sizeof values[1]);
+  // Counted without a branch per value: nearly every entry has none beyond.
   int beyond = 0;
-  std::string first;
-  for (int f = 0; f < 2; ++f) {
-    double values[kValueCount];
-    std::memcpy(values, frequencies[f], sizeof values);
-    for (int i = 0; i < kValueCount; ++i) {
-      const double bound = i < 3 ? kMaxOffset : kMaxVariation;
-      if (!(std::fabs(values[i]) > bound)) continue;
-      if (beyond++ == 0) {
-        first = std::string(f == 0 ? "L1 " : "L2 ") + ValueName(i) + " " + Millimetres(values[i]) +
-                " is beyond " + Millimetres(bound);
-      }
-    }
+  for (const auto& frequency : values) {
+    for (int i = 0; i < 3; ++i) beyond += std::fabs(frequency[i]) > kMaxOffset;
+    for (int i = 3; i < kValueCount; ++i) beyond += std::fabs(frequency[i]) > kMaxVariation;
   }
   if (beyond == 0) return;
+  std::string first;
+  for (int f = 0; f < 2 && first.empty(); ++f) {
+    for (int i = 0; i < kValueCount; ++i) {
+      const double bound = i < 3 ? kMaxOffset : kMaxVariation;
+      if (!(std::fabs(values[f][i]) > bound)) continue;
+      first = std::string(f == 0 ? "L1 " : "L2 ") + ValueName(i) + " " + Millimetres(values[f][i]) +
+              " is beyond " + Millimetres(bound);
+      break;
+    }
+  }
   WarnTo(warnings, WarningKind::kImplausible, block.m_nLineNumbers[0],
          ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + ": its " +
              first +
