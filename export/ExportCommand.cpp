@@ -105,6 +105,15 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
                                   ? "cannot write the PCV table of " + NameOf(antenna)
                                   : written.message());
     }
+    // Its antenna.ini section names the file all the same; the user has to hear of it.
+    if (written.ok() && *written == PcvWrite::kNoEntry && result.ok()) {
+      AddDetail(&result->strWarnings,
+                "the antenna " + NameOf(antenna) + " (type " + std::to_string(type) +
+                    ") names the PCV table " +
+                    platform::Cp932ToUtf8(PcvFileName(model::FieldText(antenna.pcvTable)).strName) +
+                    ", but no phase-characteristic entry is linked to it: no PCV table file is "
+                    "written for it, and its antenna.ini entry points at no file");
+    }
   }
   ini.WriteAntennaSection(antenna);
   s.m_dwDirty |= model::kDirtyAntennas | model::kDirtyJsim;

@@ -168,7 +168,8 @@ bool ReadPlainField(const char* p, const char* end, double* value, const char** 
 
 }  // namespace
 
-double ReadDecimalField(std::string_view text, size_t* length) {
+double ReadDecimalField(std::string_view text, size_t* length, bool* wellFormed) {
+  if (wellFormed) *wellFormed = true;
   const char* p = text.data();
   const char* end = p + text.size();
   if (p < end) {
@@ -191,7 +192,38 @@ double ReadDecimalField(std::string_view text, size_t* length) {
   }
   const size_t blank = text.find(' ');
   *length = blank == std::string_view::npos ? text.size() : blank;
+  if (wellFormed) *wellFormed = IsDecimalText(text.substr(0, *length));
   return ReadDecimalNumber(text.substr(0, *length));
+}
+
+bool IsDecimalText(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t first = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == first) return false;
+  }
+  return i == text.size();
+}
+
+bool IsWholeText(std::string_view text) {
+  text = TrimBlanks(text);
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+  }
+  return true;
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {

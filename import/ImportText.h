@@ -21,8 +21,17 @@ double ReadDecimalNumber(std::string_view text);
 
 // The field that text begins with, up to its first blank (' ') or its end, read as
 // ReadDecimalNumber reads it; *length is set to the field's length. Gives the same double as
-// ReadDecimalNumber on the field, reading most fields in one pass.
-double ReadDecimalField(std::string_view text, size_t* length);
+// ReadDecimalNumber on the field, reading most fields in one pass. With wellFormed, it is set
+// to whether the whole field is a decimal number (IsDecimalText), checked only off the fast
+// paths, which read well-formed fields alone.
+double ReadDecimalField(std::string_view text, size_t* length, bool* wellFormed = nullptr);
+
+// Whether text is wholly a decimal number: a sign or none, digits with a point or none (at
+// least one digit), then an exponent or none (e or E, a sign or none, digits).
+bool IsDecimalText(std::string_view text);
+// Whether text, without blanks and tabs on either side, is wholly a whole number: a sign or
+// none, then at least one digit.
+bool IsWholeText(std::string_view text);
 
 // The text without its trailing blanks (only ' ').
 std::string_view TrimTrailingBlanks(std::string_view text);

@@ -36,6 +36,18 @@ const char* WhatMore(WarningKind kind) {
       return "values cut to their fields";
     case WarningKind::kValueOutOfRange:
       return "numbers outside their fields' ranges, left unchanged";
+    case WarningKind::kFewerNumbers:
+      return "entries or values with fewer numbers than their columns define";
+    case WarningKind::kNotANumber:
+      return "places with text where a number stands";
+    case WarningKind::kDuplicateName:
+      return "names given again";
+    case WarningKind::kLineCut:
+      return "lines or values cut short";
+    case WarningKind::kLineSkipped:
+      return "lines neither a section nor a key, not read";
+    case WarningKind::kImplausible:
+      return "entries with values beyond plausible bounds";
     case WarningKind::kOther:
       break;
   }

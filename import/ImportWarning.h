@@ -19,6 +19,12 @@ enum class WarningKind {
   kSectionSkipped,   // an antenna section without Type or RINEXName, or with a bad Type
   kValueCut,         // a value cut to the length of its field
   kValueOutOfRange,  // a number outside its field's range, the field left unchanged
+  kFewerNumbers,     // an entry or value with fewer numbers than its columns define
+  kNotANumber,       // text where a number stands, read as the leading number it holds or 0
+  kDuplicateName,    // an entry name, section or key given again
+  kLineCut,          // a line cut short at a zero byte, a value cut at the key buffer's end
+  kLineSkipped,      // a line of an update file that is neither a section nor a key
+  kImplausible,      // an offset beyond 300 mm or a variation beyond 50 mm, read as it stands
 };
 
 struct ImportWarning {

@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "import/ImportText.h"
 #include "model/AntennaTables.h"
 #include "model/FixedText.h"
+#include "model/NameKey.h"
 #include "platform/Cp932.h"
 
 namespace importpcv {
@@ -57,8 +63,8 @@ JsimLineReader::Status JsimLineReader::Finish(std::string_view text, const char*
     return Status::kTooLong;
   }
   // The line buffers are C texts: a zero byte ends what the reader sees of a line.
-  if (zero < text.data() + text.size())
-    text = text.substr(0, static_cast<size_t>(zero - text.data()));
+  m_bCut = zero < text.data() + text.size();
+  if (m_bCut) text = text.substr(0, static_cast<size_t>(zero - text.data()));
   *line = text;
   return Status::kLine;
 }
@@ -199,9 +205,36 @@ void AdviseLargePages(void* begin, size_t bytes) {
   madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-void WarnTo(std::vector<ImportWarning>* warnings, WarningKind kind, int lineNumber,
-            std::string text) {
-  if (warnings) warnings->push_back({kind, lineNumber, {}, LineRef(lineNumber) + text});
+// The warnings of one read, each text made once, whole: a file of repeated entries gives one
+// for nearly every entry.
+struct JsimWarnings {
+  std::string prefix;  // "PATH: "
+  std::vector<ImportWarning> list;
+
+  // A warning of the line: the prefix, "line N", then the parts.
+  void Add(WarningKind kind, int lineNumber, std::initializer_list<std::string_view> parts) {
+    char number[16];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, lineNumber);
+    size_t size = prefix.size() + 5 + static_cast<size_t>(end - number);
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    text.append(prefix).append("line ").append(number, end);
+    for (const std::string_view part : parts) text.append(part);
+    list.push_back({kind, lineNumber, {}, std::move(text)});
+  }
+};
+
+void WarnTo(JsimWarnings* warnings, WarningKind kind, int lineNumber, const std::string& text) {
+  if (warnings) warnings->Add(kind, lineNumber, {text});
+}
+
+// A CP932 name as UTF-8: nearly every name is ASCII, which is both, and needs no copy.
+std::string_view NameText(std::string_view cp932, std::string* converted) {
+  for (const char c : cp932) {
+    if (static_cast<unsigned char>(c) >= 0x80) return *converted = platform::Cp932ToUtf8(cp932);
+  }
+  return cp932;
 }
 
 // The block being collected while the lines are read.
@@ -283,9 +316,9 @@ int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::strin
 
 // Reads the bracketed column names of the title lines among the n lines of a
 // column-definition block into file's column maps. Warnings (naming the line) go to warnings.
-void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
-                      std::vector<ImportWarning>* warnings) {
+void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* warnings) {
   int32_t* map = file.l1Columns;
+  int* defined = &file.l1Defined;
   int column = 0;  // the next column of the current frequency, counted from 0
   // The name is one buffer for the whole block, cleared only by a '[': every ']' defines a
   // column, a stray one with the name last opened (or an empty name before any '[').
@@ -297,6 +330,7 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
     if (title == Title::kNone) continue;
     if (title == Title::kL2Offset) {
       map = file.l2Columns;
+      defined = &file.l2Defined;
       column = 0;
     }
     for (const char c : line) {
@@ -321,6 +355,7 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
           map[column] = value;
         }
         ++column;
+        *defined = std::max(*defined, std::min(column, kColumnCount));
       } else if (open) {
         name.push_back(c);
       }
@@ -328,14 +363,23 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file,
   }
 }
 
+// What the value lines of one frequency gave besides their numbers: how many numbers there
+// were, and the first of the fields that were no number (a view into the block).
+struct ValueScan {
+  int numbers = 0;
+  int notNumbers = 0;
+  int firstBadLine = 0;
+  std::string_view firstBad;
+  double firstBadValue = 0.0;
+};
+
 // Stores the numbers of count lines of block from line first (counted from 1; lines past the
 // block read as empty) into the kValueCount doubles at target (packed, as the record holds
-// them) through map: the k-th number goes to the double map[k - 1].
-// Returns how many numbers had no column (beyond the 25 columns) and were dropped.
-int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (&map)[kColumnCount],
-                   char* target) {
+// them) through map: the k-th number goes to the double map[k - 1]. Numbers beyond the 25
+// columns are dropped; scan counts them all.
+void ReadValueLines(const JsimBlock& block, int count, int first,
+                    const int32_t (&map)[kColumnCount], char* target, ValueScan& scan) {
   int k = 1;
-  int dropped = 0;
   for (int line = first; line < first + count; ++line) {
     std::string_view text = BlockLine(block, line - 1);
     // One walk along the line: blanks skipped, each number read where it starts, up to the
@@ -346,11 +390,17 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
       if (begin == text.size()) break;
       text.remove_prefix(begin);
       size_t length = 0;
-      const double value = ReadDecimalField(text, &length);
+      bool wellFormed = true;
+      const double value = ReadDecimalField(text, &length, &wellFormed);
+      if (!wellFormed) {
+        if (scan.notNumbers++ == 0) {
+          scan.firstBadLine = block.m_nLineNumbers[line - 1];
+          scan.firstBad = text.substr(0, length);
+          scan.firstBadValue = value;
+        }
+      }
       text.remove_prefix(length);
-      if (k > kColumnCount) {
-        ++dropped;
-      } else {
+      if (k <= kColumnCount) {
         const int32_t index = map[k - 1];
         if (index >= 0 && index < kValueCount) {
           std::memcpy(target + static_cast<size_t>(index) * sizeof value, &value, sizeof value);
@@ -359,7 +409,57 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
       ++k;
     }
   }
-  return dropped;
+  scan.numbers = k - 1;
+}
+
+// Plausible bounds of what an entry holds, in millimetres.
+constexpr double kMaxOffset = 300.0;
+constexpr double kMaxVariation = 50.0;
+
+// The name of value index i of a frequency: "north offset", ..., "variation at 45 degrees".
+std::string ValueName(int i) {
+  static constexpr const char* kOffsets[] = {"north offset", "east offset", "up offset"};
+  if (i < 3) return kOffsets[i];
+  return "variation at " + std::to_string((i - 3) * 5) + " degrees";
+}
+
+std::string Millimetres(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f mm", v);
+  return text;
+}
+
+// Warns about an entry's values beyond the plausible bounds: the first of them, and how many
+// more there are.
+void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block, JsimWarnings* warnings) {
+  double values[2][kValueCount];
+  std::memcpy(values[0], reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l1),
+              sizeof values[0]);
+  std::memcpy(values[1], reinterpret_cast<const char*>(&entry) + offsetof(JsimPcvRecord, l2),
+              sizeof values[1]);
+  // Counted without a branch per value: nearly every entry has none beyond.
+  int beyond = 0;
+  for (const auto& frequency : values) {
+    for (int i = 0; i < 3; ++i) beyond += std::fabs(frequency[i]) > kMaxOffset;
+    for (int i = 3; i < kValueCount; ++i) beyond += std::fabs(frequency[i]) > kMaxVariation;
+  }
+  if (beyond == 0) return;
+  std::string first;
+  for (int f = 0; f < 2 && first.empty(); ++f) {
+    for (int i = 0; i < kValueCount; ++i) {
+      const double bound = i < 3 ? kMaxOffset : kMaxVariation;
+      if (!(std::fabs(values[f][i]) > bound)) continue;
+      first = std::string(f == 0 ? "L1 " : "L2 ") + ValueName(i) + " " + Millimetres(values[f][i]) +
+              " is beyond " + Millimetres(bound);
+      break;
+    }
+  }
+  WarnTo(warnings, WarningKind::kImplausible, block.m_nLineNumbers[0],
+         ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + ": its " +
+             first +
+             (beyond > 1 ? " (and " + std::to_string(beyond - 1) + " more values beyond bounds)"
+                         : std::string()) +
+             "; read as it stands");
 }
 
 // Appends to file's entries the entry of an entry block of n lines: the fields of its start
@@ -367,8 +467,7 @@ int ReadValueLines(const JsimBlock& block, int count, int first, const int32_t (
 static_assert(std::is_trivially_default_constructible_v<JsimPcvRecord>,
               "a value-initialised entry is all zero bytes");
 
-void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
-                  std::vector<ImportWarning>* warnings) {
+void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* warnings) {
   // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
   // makes records (value-initialised, which for a record is all zeros).
   const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
@@ -386,10 +485,36 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file,
 
   // Stored byte-wise: the record's doubles are packed.
   const int h = n / 2;
-  int dropped = ReadValueLines(block, h, 2, file.l1Columns,
-                               reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l1));
-  dropped += ReadValueLines(block, h, h + 2, file.l2Columns,
-                            reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l2));
+  ValueScan l1;
+  ValueScan l2;
+  ReadValueLines(block, h, 2, file.l1Columns,
+                 reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l1), l1);
+  ReadValueLines(block, h, h + 2, file.l2Columns,
+                 reinterpret_cast<char*>(&entry) + offsetof(JsimPcvRecord, l2), l2);
+  if (warnings == nullptr) return;
+  const int dropped =
+      std::max(0, l1.numbers - kColumnCount) + std::max(0, l2.numbers - kColumnCount);
+  const bool fewer = l1.numbers < file.l1Defined || l2.numbers < file.l2Defined;
+  const auto name = [&] { return platform::Cp932ToUtf8(model::FieldText(entry.jsimName)); };
+  if (fewer) {
+    WarnTo(warnings, WarningKind::kFewerNumbers, block.m_nLineNumbers[0],
+           ": the entry " + name() + " has " + std::to_string(l1.numbers) + " of the " +
+               std::to_string(file.l1Defined) + " numbers its L1 columns define and " +
+               std::to_string(l2.numbers) + " of the " + std::to_string(file.l2Defined) +
+               " of L2; the missing ones stay 0");
+  }
+  for (const ValueScan* scan : {&l1, &l2}) {
+    if (scan->notNumbers == 0) continue;
+    char value[40];
+    std::snprintf(value, sizeof value, "%g", scan->firstBadValue);
+    WarnTo(warnings, WarningKind::kNotANumber, scan->firstBadLine,
+           ": the entry " + name() + ": \"" + platform::Cp932ToUtf8(scan->firstBad) +
+               "\" stands where a number should; read as " + value +
+               (scan->notNumbers > 1 ? " (and " + std::to_string(scan->notNumbers - 1) +
+                                           " more on its " + (scan == &l1 ? "L1" : "L2") + " lines)"
+                                     : std::string()));
+  }
+  CheckBounds(entry, block, warnings);
   if (dropped > 0) {
     WarnTo(warnings, WarningKind::kNumbersDropped, block.m_nLineNumbers[0],
            ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
@@ -414,7 +539,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     return platform::Fail(lines.Error().empty() ? path + ": " + why : why);
   }
 
-  std::vector<ImportWarning> warnings;
+  JsimWarnings warnings{path + ": ", {}};
   Collector c;
   bool collecting = false;
   int droppedFrom = 0;  // first of a run of dropped continuation lines
@@ -425,19 +550,35 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
                                   ? LineRef(droppedFrom)
                                   : "lines " + std::to_string(droppedFrom) + " to " +
                                         std::to_string(droppedFrom + droppedCount - 1);
-    warnings.push_back({WarningKind::kLinesNotRead,
-                        droppedFrom,
-                        {},
-                        where + ": continuation lines beyond the 7 of a block, or before the first "
-                                "block; not read"});
+    warnings.list.push_back({WarningKind::kLinesNotRead,
+                             droppedFrom,
+                             {},
+                             warnings.prefix + where +
+                                 ": continuation lines beyond the 7 of a block, or before the "
+                                 "first block; not read"});
     droppedCount = 0;
   };
+  // The line where each entry name was first given.
+  std::unordered_map<model::Name20Key, int, model::Name20KeyHash> firstOfName;
+  firstOfName.reserve(read.entries.capacity());
   const auto finishBlock = [&] {
     if (!collecting) return;
     if (IsColumnDefinition(BlockLine(c.block, 0))) {
       ReadColumnTitles(c.block, c.n, read, &warnings);
-    } else {
-      AddJsimEntry(c.block, c.n, read, &warnings);
+      return;
+    }
+    AddJsimEntry(c.block, c.n, read, &warnings);
+    const JsimPcvRecord& entry = read.entries.back();
+    const auto [at, added] =
+        firstOfName.try_emplace(model::Name20Key(entry.jsimName), c.block.m_nLineNumbers[0]);
+    if (!added) {
+      std::string converted;
+      char first[16];
+      const auto [end, ec] = std::to_chars(first, first + sizeof first, at->second);
+      warnings.Add(WarningKind::kDuplicateName, c.block.m_nLineNumbers[0],
+                   {": the entry name ", NameText(model::FieldText(entry.jsimName), &converted),
+                    " is given again (first at line ",
+                    std::string_view(first, static_cast<size_t>(end - first)), "); both are read"});
     }
   };
   for (;;) {
@@ -452,6 +593,10 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
       // Reading ends here as at the end of the file, but the lines not read are reported.
       read.stoppedAtLine = lines.LineNumber();
       break;
+    }
+    if (lines.LineCut()) {
+      WarnTo(&warnings, WarningKind::kLineCut, lines.LineNumber(),
+             ": the line holds a zero byte; what follows it is not read");
     }
     if (line.empty()) continue;
     if (IsStartLine(line)) {
@@ -469,11 +614,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   flushDropped();
   finishBlock();
 
-  read.warnings.reserve(warnings.size() + 1);
-  for (ImportWarning& w : warnings) {
-    w.text = path + ": " + w.text;
-    read.warnings.push_back(std::move(w));
-  }
+  read.warnings = std::move(warnings.list);
   if (read.stoppedAtLine > 0) {
     read.warnings.push_back({WarningKind::kOther,
                              read.stoppedAtLine,

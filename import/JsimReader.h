@@ -32,6 +32,10 @@ struct JsimFile {
   // JsimPcvRecord.l1 / l2 (0-21) that column c + 1 fills, or kIgnoredColumn.
   int32_t l1Columns[kColumnCount] = {};
   int32_t l2Columns[kColumnCount] = {};
+  // How many columns of each frequency the column-definition blocks defined (the most any of
+  // them did): an entry is expected to give that many numbers.
+  int l1Defined = 0;
+  int l2Defined = 0;
   // The entries in file order, numbered (serial) from 1, without export marks.
   std::vector<model::JsimPcvRecord> entries;
   // Each naming the file and the line; the one saying where reading stopped is last.
@@ -60,6 +64,8 @@ class JsimLineReader {
   Status Next(std::string_view* line);
   // The number, counted from 1, of the line that the last Next gave or stopped at.
   int LineNumber() const { return m_nLine; }
+  // Whether the line that the last Next gave was cut short at a zero byte.
+  bool LineCut() const { return m_bCut; }
   // Why the last Next gave kError ("cannot read PATH: cause"); empty when it did not.
   const std::string& Error() const { return m_strError; }
   // How many bytes the lines come from: the content's size, or the file's size when it was
@@ -82,6 +88,7 @@ class JsimLineReader {
   std::string m_strLine;  // the line being put together
   std::string m_strError;
   bool m_bDone = false;
+  bool m_bCut = false;
   int m_nLine = 0;
   uint64_t m_nByteCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "import/UpdateIniImport.h"
 
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <string>
@@ -34,6 +35,13 @@ constexpr int kKeyRinexName = 8;
 constexpr int kKeyMeasMethod0 = 13;
 
 std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
+
+// A number as short as it reads.
+std::string ShortNumber(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 // Finds the antenna of a section as the walk through the table would: the first record whose
 // type equals T or whose type is 20000 or more and whose name equals R. Records change type and
@@ -73,14 +81,138 @@ class AntennaIndex {
   std::unordered_map<std::string, std::set<size_t>> m_highByName;
 };
 
+// ASCII letters folded to lower case, as the ini files' names are matched; the second byte of
+// a two-byte character is left alone.
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (size_t i = 0; i < folded.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(folded[i]);
+    if (platform::IsCp932LeadByte(b)) {
+      ++i;
+    } else if (b >= 'A' && b <= 'Z') {
+      folded[i] = static_cast<char>(b - 'A' + 'a');
+    }
+  }
+  return folded;
+}
+
+// Where in the file each section and key stands, from one walk along its lines, split as the
+// ini reading splits them; the walk reports the lines that reading passes over: sections and
+// keys given again (only the first is read), lines that are neither.
+class IniLines {
+ public:
+  IniLines(std::string_view bytes, const std::string& path, std::vector<ImportWarning>* warnings) {
+    std::string current;    // the folded name of the section the lines belong to
+    bool repeated = false;  // the current section is a second one of its name: never read
+    bool inSection = false;
+    int number = 0;
+    while (!bytes.empty()) {
+      const size_t nl = bytes.find('\n');
+      std::string_view line = bytes.substr(0, nl);
+      bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const std::string_view t = TrimBlanks(line);
+      if (t.empty() || t.front() == ';') continue;
+      const std::string ref = path + ": line " + std::to_string(number) + ": ";
+      if (t.front() == '[') {
+        const size_t close = ClosingBracket(t);
+        const std::string_view name = TrimBlanks(t.substr(1, close - 1));
+        current = FoldName(name);
+        inSection = true;
+        const auto [at, added] = m_sections.try_emplace(current, number);
+        repeated = !added;
+        if (repeated && warnings) {
+          warnings->push_back({WarningKind::kDuplicateName, number, "[" + Utf8(name) + "]",
+                               ref + "the section [" + Utf8(name) +
+                                   "] is given again (first at line " + std::to_string(at->second) +
+                                   "); its keys are not read"});
+        }
+        continue;
+      }
+      const size_t eq = t.find('=');
+      if (eq == std::string_view::npos || !inSection) {
+        if (warnings) {
+          warnings->push_back({WarningKind::kLineSkipped,
+                               number,
+                               {},
+                               ref + "\"" + Utf8(t) + "\" is " +
+                                   (inSection ? "neither a [section] nor a key=value line"
+                                              : "a key before the first section") +
+                                   "; not read"});
+        }
+        continue;
+      }
+      if (repeated) continue;
+      const std::string_view key = TrimBlanks(t.substr(0, eq));
+      const auto [at, added] = m_keys.try_emplace(current + '\0' + FoldName(key), number);
+      if (!added) {
+        m_repeatedKeys.push_back({WarningKind::kDuplicateName,
+                                  number,
+                                  {},
+                                  ref + "the key " + Utf8(key) +
+                                      " is given again in its section (first at line " +
+                                      std::to_string(at->second) + "); not read"});
+        m_repeatedKeySections.push_back(current);
+      }
+    }
+  }
+  // Warns of the keys given again in a section read by key (not [AntennaGroup] or a group
+  // section, whose lines are all read in turn, repeated keys included).
+  void WarnRepeatedKeys(const std::unordered_set<std::string>& readWhole,
+                        std::vector<ImportWarning>* warnings) const {
+    for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
+      if (!readWhole.contains(m_repeatedKeySections[i])) warnings->push_back(m_repeatedKeys[i]);
+    }
+  }
+  // The line of the key of section that is read; 0 when the file has none.
+  int KeyLine(std::string_view section, std::string_view key) const {
+    const auto at = m_keys.find(FoldName(TrimBlanks(section)) + '\0' + FoldName(key));
+    return at == m_keys.end() ? 0 : at->second;
+  }
+
+ private:
+  // Where a section header's name ends: its ']' (not the second byte of a two-byte
+  // character), or the end of the line.
+  static size_t ClosingBracket(std::string_view t) {
+    size_t j = 1;
+    while (j < t.size()) {
+      const unsigned char b = static_cast<unsigned char>(t[j]);
+      if (b == ']') return j;
+      j += platform::IsCp932LeadByte(b) ? 2 : 1;
+    }
+    return t.size();
+  }
+
+  std::unordered_map<std::string, int> m_sections;
+  std::unordered_map<std::string, int> m_keys;  // folded section, a zero byte, folded key
+  std::vector<ImportWarning> m_repeatedKeys;
+  std::vector<std::string> m_repeatedKeySections;  // the folded section of each
+};
+
 // Where the warnings about one section go; nowhere when out is null.
 struct SectionWarnings {
   std::string where;    // "PATH: section [NAME]: "
   std::string section;  // "[NAME]"
   std::vector<ImportWarning>* out = nullptr;
+  std::string path;                 // the file, for warnings naming a line
+  std::string name;                 // the section's name (CP932)
+  const IniLines* lines = nullptr;  // where the section's keys stand
 
   void Warn(WarningKind kind, const std::string& text) const {
     if (out) out->push_back({kind, 0, section, where + text});
+  }
+  // A warning about one key, naming its line when it is known.
+  void WarnKey(WarningKind kind, const char* key, const std::string& text) const {
+    if (!out) return;
+    const int line = lines ? lines->KeyLine(name, key) : 0;
+    if (line == 0) {
+      Warn(kind, text);
+      return;
+    }
+    out->push_back(
+        {kind, line, section,
+         path + ": line " + std::to_string(line) + ": section " + section + ": " + text});
   }
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
@@ -190,6 +322,11 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
     warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
     return false;
   }
+  if (!IsWholeText(value)) {
+    warnings.WarnKey(WarningKind::kNotANumber, "Type",
+                     std::string("Type=") + Utf8(value) + " is not a whole number; read as " +
+                         std::to_string(ReadWholeNumber(value)));
+  }
   int64_t type = 0;
   if (!warnings.Number("Type", value, std::numeric_limits<int16_t>::min(),
                        std::numeric_limits<int16_t>::max(), &type)) {
@@ -202,9 +339,57 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
   section->name = name;
   section->type = static_cast<int16_t>(type);
   for (int key = 1; key <= 18; ++key) {
-    if (ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) section->keys[key] = value;
+    if (!ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) continue;
+    section->keys[key] = value;
+    // The key buffer holds what every reader of these files has read of a value; the rest of a
+    // longer one is lost.
+    const std::string* whole = ini.Find(name, AntennaKeyName(key));
+    if (whole && whole->size() > section->keys[key]->size()) {
+      warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
+                       std::string(AntennaKeyName(key)) + " is longer than " +
+                           std::to_string(kKeyBuffer - 1) + " bytes; only its first " +
+                           std::to_string(section->keys[key]->size()) + " are read");
+    }
   }
   return true;
+}
+
+// Warns about the numbers of a section's keys that are not what the keys expect: text where a
+// whole or decimal number stands, a measurement position with fewer than its three numbers.
+void CheckNumbers(const UpdateIniSection& section, const SectionWarnings& warnings) {
+  for (const int key : {7, 12}) {
+    if (!section.keys[key] || IsWholeText(*section.keys[key])) continue;
+    const char* keyName = AntennaKeyName(key);
+    warnings.WarnKey(WarningKind::kNotANumber, keyName,
+                     std::string(keyName) + "=" + Utf8(*section.keys[key]) +
+                         " is not a whole number; read as " +
+                         std::to_string(ReadWholeNumber(*section.keys[key])));
+  }
+  for (int key = kKeyMeasMethod0; key < kKeyMeasMethod0 + 5; ++key) {
+    if (!section.keys[key]) continue;
+    const char* keyName = AntennaKeyName(key);
+    std::string_view value = *section.keys[key];
+    int numbers = 0;
+    for (size_t comma = value.find(','); comma != std::string_view::npos && numbers < 3;
+         comma = value.find(',')) {
+      const std::string_view piece = TrimBlanks(value.substr(0, comma));
+      if (!IsDecimalText(piece)) {
+        static constexpr const char* kWhat[] = {"radius", "height", "slope"};
+        warnings.WarnKey(WarningKind::kNotANumber, keyName,
+                         std::string(keyName) + ": its " + kWhat[numbers] + " \"" + Utf8(piece) +
+                             "\" is not a number; read as " +
+                             ShortNumber(ReadDecimalNumber(piece)));
+      }
+      ++numbers;
+      value.remove_prefix(comma + 1);
+    }
+    if (numbers < 3) {
+      warnings.WarnKey(WarningKind::kFewerNumbers, keyName,
+                       std::string(keyName) + " has " + std::to_string(numbers) +
+                           " of its 3 numbers (radius, height, slope); the others keep their "
+                           "values");
+    }
+  }
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -246,6 +431,7 @@ platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path) {
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
   UpdateIniFile file;
   const platform::IniDocument doc = platform::IniDocument::Parse(bytes);
+  const IniLines lines(bytes, path, &file.warnings);
 
   char version[255];
   ReadProfileText(doc, "AntDatabaseInfo", "Version", "?", version, sizeof version);
@@ -278,12 +464,17 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
     }
   }
 
+  std::unordered_set<std::string> readWhole = {FoldName("AntennaGroup")};
+  for (const std::string& group : groups) readWhole.insert(FoldName(group));
+  lines.WarnRepeatedKeys(readWhole, &file.warnings);
+
   for (const std::string& name : names) {
     const std::string bracketed = "[" + Utf8(name) + "]";
-    const SectionWarnings warnings{path + ": section " + bracketed + ": ", bracketed,
-                                   &file.warnings};
+    const SectionWarnings warnings{
+        path + ": section " + bracketed + ": ", bracketed, &file.warnings, path, name, &lines};
     UpdateIniSection section;
     if (!ReadSection(doc, name, warnings, &section)) continue;
+    CheckNumbers(section, warnings);
     AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
     StoreSection(section, scratch, true, warnings);
     file.sections.push_back(std::move(section));

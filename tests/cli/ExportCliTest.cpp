@@ -74,3 +74,24 @@ TEST(ExportCli, RepeatedExportLeavesUnchangedFilesAlone) {
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(testsupport::ReadFile(pcv), bytes);
 }
+
+// Before, an antenna linked to an entry that a later phase-characteristic file no longer held
+// was exported without a word, its antenna.ini entry naming a PCV table file never written.
+// Now the export says so for that antenna; what it writes stays as it was.
+TEST(ExportCli, AntennaWithoutItsPhaseEntryIsWarnedOf) {
+  ExportDemo demo;
+  demo.Import();
+  // The file holds DEF-200 only: ABC-100 keeps its link and its PCV table name.
+  demo.Import(testsupport::FixturePath("export", "other_entry_only.001"));
+  const CliRun r = RunCli({"export", "--root", demo.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("export finished"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err,
+            "antcorrcfg: warning: the antenna ABC-100 (type 10001) names the PCV table "
+            "ABC-100.pcv, but no phase-characteristic entry is linked to it: no PCV table file "
+            "is written for it, and its antenna.ini entry points at no file\n");
+  EXPECT_FALSE(fs::exists(demo.Custom() + "/ABC-100.pcv"));
+  EXPECT_TRUE(fs::exists(demo.Custom() + "/DEF-200.pcv"));
+  const std::string ini = testsupport::ReadFile(demo.Custom() + "/antenna.ini");
+  EXPECT_NE(ini.find("ABC-100.pcv"), std::string::npos) << "the entry is written as before";
+}

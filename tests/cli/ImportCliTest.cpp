@@ -177,8 +177,11 @@ TEST(ImportCli, ReadingStoppedIsReportedWithItsLine) {
   const CliRun r = w.Run({"import-jsim", ImportFixture("line_too_long_in_entries.001")});
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("2 entries read"), std::string::npos) << r.out;
-  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+  // The entry the long line cut short is reported too, before where reading stopped.
+  EXPECT_EQ(Lines(r.err), 2u) << r.err;
   EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 18: the entry DEF-200 has 3 of the 22 numbers"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("reading stopped at line 21"), std::string::npos) << r.err;
 }
 
@@ -264,7 +267,8 @@ namespace {
 
 // A phase-characteristic file of the worked example's columns with `entries` entries, each
 // with one continuation line more than a block holds: one warning per entry, about the line
-// 18 + 9 * i.
+// 18 + 9 * i. The 8 lines a block keeps give each frequency its 22 numbers (4 lines of L1, 3 of
+// L2, all within bounds), so that the dropped line is all there is to say.
 std::string JsimWithOverlongBlocks(int entries) {
   std::string text =
       "FILE=JSIM_ANT.001 VERSION=1.02 LAST_UPDATE=20200401\n"
@@ -280,7 +284,15 @@ std::string JsimWithOverlongBlocks(int entries) {
     char start[96];
     std::snprintf(start, sizeof start, "LONG-%03d             SOK LONG BLOCK\n", i);
     text += start;
-    for (int k = 0; k < 8; ++k) text += "       0.6      -0.4      64.3\n";
+    text +=
+        "       0.6      -0.4      64.3\n"
+        "   0.0   0.5   1.0   1.4   1.7   1.9   2.0   1.9   1.7   1.4\n"
+        "   1.0   0.6   0.2  -0.2  -0.5\n"
+        "  -0.8  -1.0  -1.1  -1.2\n"
+        "       0.3       0.2      60.1\n"
+        "   0.0   0.4   0.8   1.1   1.3   1.4   1.4   1.3   1.1   0.8\n"
+        "   0.5   0.2  -0.1  -0.4  -0.6  -0.8  -0.9  -1.0  -1.0\n"
+        "       0.6      -0.4      64.3\n";
   }
   return text;
 }
@@ -449,5 +461,45 @@ TEST(ImportCli, EntriesBeyondTheTypeRangeAreCountedInOneLine) {
               "antcorrcfg: warning: ... and 37 more entries given no antenna: every type number "
               "of their range is in use (entries FULL-103, FULL-104, FULL-105, FULL-106, "
               "FULL-107, ...)");
+  }
+}
+
+// Before, a file cut short, text where a number stands or an update file's stray line were
+// imported without a word; now each is a warning naming the file and the line, in the dry run
+// as in the import, and the store that the import writes is the one it wrote before.
+TEST(ImportCli, FileFaultsArePrintedAsWarningsWithTheirLines) {
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* fixture;
+    const char* warning;  // after "antcorrcfg: warning: FILE: "
+  } cases[] = {
+      {"entry cut short", "import-jsim", "truncated_last_entry.001",
+       "line 18: the entry ABC-100 has 22 of the 22 numbers its L1 columns define and 17 of the "
+       "22 of L2; the missing ones stay 0"},
+      {"text for a number", "import-jsim", "text_for_number.001",
+       "line 20: the entry ABC-100: \"abc\" stands where a number should; read as 0"},
+      {"entry name given again", "import-jsim", "duplicate_entry_name.001",
+       "line 25: the entry name ABC-100 is given again (first at line 11); both are read"},
+      {"offset beyond bounds", "import-jsim", "offset_beyond_bounds.001",
+       "line 18: the entry ABC-100: its L2 up offset 312.5 mm is beyond 300.0 mm; read as it "
+       "stands"},
+      {"update Type as text", "import-update", "type_not_a_number.ini",
+       "line 8: section [ANT1]: Type=12x is not a whole number; read as 12"},
+      {"update line neither section nor key", "import-update", "line_neither_section_nor_key.ini",
+       "line 11: \"this line is garbage\" is neither a [section] nor a key=value line; not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = ImportFixture(c.fixture);
+    const std::string expected =
+        "antcorrcfg: warning: " + file + ": " + std::string(c.warning) + "\n";
+    ImportWorkspace w;
+    const CliRun dry = w.Run({c.command, "--dry-run", file});
+    EXPECT_EQ(dry.exitCode, 0) << Describe(dry);
+    EXPECT_EQ(dry.err, expected);
+    const CliRun real = w.Run({c.command, file});
+    EXPECT_EQ(real.exitCode, 0) << Describe(real);
+    EXPECT_EQ(real.err, expected);
   }
 }

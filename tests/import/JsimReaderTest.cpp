@@ -211,8 +211,11 @@ TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
   const ImportResult r = Read(w, Fixture("line_too_long_in_entries.001"));
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->stoppedAtLine, 21);
-  ASSERT_EQ(r->warnings.size(), 1u);
-  EXPECT_NE(r->warnings[0].text.find("line 21"), std::string::npos) << r->warnings[0].text;
+  // The entry cut by the long line is reported as short of numbers; where reading stopped is
+  // said last.
+  ASSERT_EQ(r->warnings.size(), 2u);
+  EXPECT_EQ(r->warnings[0].kind, WarningKind::kFewerNumbers) << r->warnings[0].text;
+  EXPECT_NE(r->warnings[1].text.find("line 21"), std::string::npos) << r->warnings[1].text;
   // The block being collected is still added; the entry after the long line is not read.
   ASSERT_EQ(w.state.m_pJsimRecords.size(), 2u);
   const model::JsimPcvRecord& second = w.state.m_pJsimRecords[1];

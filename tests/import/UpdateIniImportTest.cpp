@@ -69,11 +69,14 @@ TEST(UpdateIni, GroupsFallbacksAndPositions) {
   const ImportResult r = ImportUpdateIniSilent(w.state, w.st, Fixture("update_groups.ini"));
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->Summary(true), "3 antenna sections read, 1 antenna added, 2 antennas updated");
-  ASSERT_EQ(r->warnings.size(), 2u);
-  EXPECT_NE(r->warnings[0].text.find("[NO-TYPE]: no Type"), std::string::npos)
-      << r->warnings[0].text;
-  EXPECT_NE(r->warnings[1].text.find("[NO-RINEX]: no RINEXName"), std::string::npos)
+  // The group line without '=' is reported first, by its line.
+  ASSERT_EQ(r->warnings.size(), 3u);
+  EXPECT_EQ(r->warnings[0].kind, WarningKind::kLineSkipped) << r->warnings[0].text;
+  EXPECT_EQ(r->warnings[0].line, 9) << r->warnings[0].text;
+  EXPECT_NE(r->warnings[1].text.find("[NO-TYPE]: no Type"), std::string::npos)
       << r->warnings[1].text;
+  EXPECT_NE(r->warnings[2].text.find("[NO-RINEX]: no RINEXName"), std::string::npos)
+      << r->warnings[2].text;
 
   const model::AntCorrState s = w.Reloaded();
   EXPECT_EQ(Text(s.Slot(4).name), "Update.ini");
