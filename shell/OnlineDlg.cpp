@@ -72,7 +72,8 @@ void RemoveFile(const std::string& path) {
 
 }  // namespace
 
-COnlineDlg::COnlineDlg(CMainDlg* pMainDlg) : CInfDispDlg(pMainDlg, kOnlineDialog) {
+COnlineDlg::COnlineDlg(CMainDlg* pMainDlg)
+    : CInfDispDlg(pMainDlg, kOnlineDialog), m_fnOpenFolder(platform::SpawnDetached) {
   m_online.m_pServer = &m_server;
 }
 
@@ -254,7 +255,8 @@ void COnlineDlg::OnDownload() {
   // The path travels as one argument: no shell ever reads it.
   const std::string folder =
       std::filesystem::path(m_online.m_strCfgUpdatePath).parent_path().string();
-  (void)platform::SpawnDetached({"xdg-open", folder.empty() ? std::string(".") : folder});
+  if (m_fnOpenFolder)
+    (void)m_fnOpenFolder({"xdg-open", folder.empty() ? std::string(".") : folder});
 }
 
 void COnlineDlg::OnUpdate() {

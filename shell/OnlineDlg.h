@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/Result.h"
 #include "shell/InfDispDlg.h"
 #include "update/ComparedItems.h"
 
@@ -45,6 +48,10 @@ class COnlineDlg : public CInfDispDlg {
   std::string OutstandingList() const;
 
   const update::OnlineMembers& Online() const { return m_online; }
+  // How the folder of a downloaded installer is opened: xdg-open started with an argument
+  // vector (platform::SpawnDetached); a test records the call instead.
+  using FolderOpener = std::function<platform::Result<>(const std::vector<std::string>&)>;
+  void SetFolderOpener(FolderOpener opener) { m_fnOpenFolder = std::move(opener); }
   // Whether the dialog takes input (it is disabled while it downloads).
   bool IsEnabled() const;
 
@@ -69,6 +76,7 @@ class COnlineDlg : public CInfDispDlg {
   void DeleteDownloads();
 
   update::OnlineMembers m_online;
+  FolderOpener m_fnOpenFolder;
 };
 
 }  // namespace shell
