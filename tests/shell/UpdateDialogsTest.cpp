@@ -205,7 +205,8 @@ class UpdateDialogsTest : public HostFixture {
 // Shows up whenever a window of template 2704 (the waiting or progress window) is shown.
 class ProgressWindowWatch : public QObject {
  public:
-  explicit ProgressWindowWatch(std::function<void()> onShown) : m_onShown(std::move(onShown)) {
+  explicit ProgressWindowWatch(std::function<void(QWidget*)> onShown)
+      : m_onShown(std::move(onShown)) {
     qApp->installEventFilter(this);
   }
   ~ProgressWindowWatch() override { qApp->removeEventFilter(this); }
@@ -218,14 +219,14 @@ class ProgressWindowWatch : public QObject {
       if (d != nullptr && d->TemplateId() == shell::kProgressDialog &&
           d->Window() == static_cast<QWidget*>(obj)) {
         ++m_nShown;
-        if (m_onShown) m_onShown();
+        if (m_onShown) m_onShown(static_cast<QWidget*>(obj));
       }
     }
     return false;
   }
 
  private:
-  std::function<void()> m_onShown;
+  std::function<void(QWidget*)> m_onShown;  // gets the window shown
   int m_nShown = 0;
 };
 
@@ -438,7 +439,7 @@ TEST_F(UpdateDialogsTest, TheWaitingWindowAppearsOnlyAfterTheThreshold) {
     Settings(c.held ? "/hold/" + key + "/auth" : "/auth");
     main->SetWaitingThreshold(c.thresholdMs);
     const int port = server->Port();
-    ProgressWindowWatch watch([&] { Release(port, key); });
+    ProgressWindowWatch watch([&](QWidget*) { Release(port, key); });
     if (c.held && c.thresholdMs > 0) {
       // Runs inside the dialog's wait, which serves this thread's events.
       QTimer::singleShot(0, qApp, [&] { Release(port, key); });
@@ -452,6 +453,40 @@ TEST_F(UpdateDialogsTest, TheWaitingWindowAppearsOnlyAfterTheThreshold) {
   }
 }
 
+// Before: the refresh timer compared the installed versions with the dialog's catalogue while
+// the fetch thread was still writing it.
+TEST_F(UpdateDialogsTest, TheTimerReadsNoCatalogueWhileTheDialogsOwnFetchRuns) {
+  Publish({});
+  shell::CMainDlg* main = OpenMain({});
+  ASSERT_NE(main, nullptr);
+  // The base's fetch goes through; the dialog's own is held until its waiting window shows.
+  Settings("/auth/holdfrom/2/own");
+  main->SetWaitingThreshold(0);
+  const int port = server->Port();
+  int ownWindows = 0;
+  std::string latestAfterTimer = "not asked";
+  ProgressWindowWatch watch([&](QWidget* window) {
+    // The waiting window's parent is the dialog that waits.
+    auto* d =
+        dynamic_cast<shell::COnlineDlg*>(host_qt::CZfxDialog::FromWidget(window->parentWidget()));
+    if (d != nullptr && d->BaseCatalogue().m_bGnssInfoRead) {
+      ++ownWindows;
+      d->OnTimer(shell::kRefreshTimer);  // the 2-second refresh, while the fetch is held
+      latestAfterTimer = d->GetDlgItemText(shell::kCfgLatest);
+    }
+    Release(port, "own");
+  });
+  host_qt::ScriptedMessageBoxResponder boxes;
+  std::string latestShown;
+  const int shown = RunOnline(
+      main, [&](shell::COnlineDlg& d) { latestShown = d.GetDlgItemText(shell::kCfgLatest); });
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(ownWindows, 1);
+  EXPECT_EQ(latestAfterTimer, "") << "the timer left the latest column alone";
+  EXPECT_EQ(latestShown, "3.12");
+}
+
 TEST_F(UpdateDialogsTest, DownloadingTheInstaller) {
   Publish({.product = "3.13", .cfgUrl = "/hold/setup/auth/files/Setup.exe"});
   shell::CMainDlg* main = OpenMain({});
@@ -462,7 +497,7 @@ TEST_F(UpdateDialogsTest, DownloadingTheInstaller) {
   shell::COnlineDlg* online = nullptr;
   const int port = server->Port();
   int progressWindows = 0;
-  ProgressWindowWatch watch([&] {
+  ProgressWindowWatch watch([&](QWidget*) {
     if (online == nullptr) return;  // a waiting window of the catalogue fetches
     ++progressWindows;
     bEnabledWhileDownloading = online->IsEnabled();
