@@ -150,7 +150,11 @@ void CZeltoHost::AfterOpen() {
       for (QWidget* w : m_pFrame->CommandWindows()) {
         host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(w);
         if (QAction* a = d != nullptr ? d->FindMenuCommand(m_opt.nMenuCommand) : nullptr) {
+          m_bMenuCommandRunning = true;
           a->trigger();
+          m_bMenuCommandRunning = false;
+          std::printf("menu command %d: done\n", m_opt.nMenuCommand);
+          std::fflush(stdout);
           return;
         }
       }
@@ -158,17 +162,7 @@ void CZeltoHost::AfterOpen() {
       std::fflush(stdout);
     });
   }
-  auto quit = [this] {
-    // A dialog still open ends as Escape ends it; the quit follows once its loop has returned.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      if (host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(modal)) {
-        d->EndDialog(host_qt::kIdCancel);
-        QTimer::singleShot(0, this, [this] { AfterModal(); });
-        return;
-      }
-    }
-    AfterModal();
-  };
+  auto quit = [this] { Quit(); };
   if (!m_opt.strScreenshot.empty()) {
     // Time for the window system to draw the windows; only the picture depends on it.
     QTimer::singleShot(1500, this, [this, quit] {
@@ -178,6 +172,23 @@ void CZeltoHost::AfterOpen() {
   } else if (m_opt.bQuit) {
     QTimer::singleShot(0, this, quit);
   }
+}
+
+void CZeltoHost::Quit() {
+  // A dialog still open ends as Escape ends it; the quit follows once its loop has returned.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(modal)) {
+      d->EndDialog(host_qt::kIdCancel);
+      QTimer::singleShot(0, this, [this] { AfterModal(); });
+      return;
+    }
+  }
+  // A command still setting its dialog up (fetching, say) is asked again a little later.
+  if (m_bMenuCommandRunning) {
+    QTimer::singleShot(50, this, [this] { Quit(); });
+    return;
+  }
+  AfterModal();
 }
 
 void CZeltoHost::AfterModal() {

@@ -48,11 +48,14 @@ class CZeltoHost : public QObject {
 
  private:
   void AfterOpen();
+  // Ends a dialog of the menu command first, then AfterModal.
+  void Quit();
   // Closes the frame (the module's close sequence runs) and quits.
   void AfterModal();
   void TakeScreenshot();
 
   HostOptions m_opt;
+  bool m_bMenuCommandRunning = false;  // the --menu-command runs (its dialog may be open)
   std::unique_ptr<host_qt::CZApp> m_pApp;
   std::unique_ptr<host_qt::CZSvyFrameWnd> m_pFrame;
   host::TZeltoHelpManager m_help;

@@ -52,6 +52,7 @@ constexpr char kMsgNoOffice[] = "ＱＦＳ/ＱＤＳがインストールされ�
 constexpr char kMsgCloseQuestion[] =
     "\nの更新が必要です。 オンライン更新を終了してよろしいですか？";
 constexpr char kDownloading[] = "ダウンロード中 ";
+constexpr char kMsgNotYet[] = "この機能はまだ使用できません。";
 
 constexpr unsigned kRed = host_qt::ColorRef(255, 0, 0);
 constexpr unsigned kBlack = host_qt::ColorRef(0, 0, 0);
@@ -101,7 +102,9 @@ bool COnlineDlg::OnCommand(int id) {
       OnUpdate();
       return true;
     case kAutoUpdateButton:
-      // The automatic update comes with the suite's update libraries; nothing runs here yet.
+      // The automatic update comes with the suite's update libraries, not yet part of the
+      // module.
+      Message(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
       return true;
     default:
       return CInfDispDlg::OnCommand(id);
@@ -221,7 +224,7 @@ void COnlineDlg::OnDownload() {
   m_online.m_strCfgUpdatePath.clear();
   SetEnabled(false);
   host::FileDialogSettings save;
-  save.m_strInitialFile = Utf8(m_online.m_gnssInfo.cfgUpdate.fileName).substr(0, 259);
+  save.m_strInitialFile = Utf8(m_online.m_gnssInfo.cfgUpdate.fileName.substr(0, 259));
   save.m_strFilter = "すべてのﾌｧｲﾙ(*.*)|*.*||";
   save.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT | host::OFN_PATHMUSTEXIST |
                    host::OFN_EXPLORER;
