@@ -225,7 +225,7 @@ void CInfDispDlg::OnTimer(unsigned id) {
     return;
   }
   // A fetch thread is writing a catalogue: its members are read once it has ended.
-  if (m_bFetching) return;
+  if (m_bFetching || m_bUpdating) return;
   RefreshInstalled();
 }
 

@@ -90,6 +90,9 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   std::unique_ptr<host::IMessageBox> m_pMessageBox;
   // While a fetch thread writes catalogue members, the timer reads none of them.
   bool m_bFetching = false;
+  // While the online data update changes the main window's tables (its export lets pending
+  // events run), the timer leaves them alone.
+  bool m_bUpdating = false;
   int m_nWaitingThresholdMs = kWaitingThresholdMs;
   int m_nWindowsShown = 0;
 

@@ -264,6 +264,7 @@ void COnlineDlg::OnDownload() {
 
 void COnlineDlg::OnUpdate() {
   RefreshInstalled();
+  if (m_pMainDlg == nullptr) return;
   if (IsConfigurationOutstanding()) {
     Message(kMsgCfgFirst, host::MB_OK | host::MB_ICONINFORMATION);
     return;
@@ -336,7 +337,9 @@ void COnlineDlg::OnUpdate() {
     SetEnabled(true);
     return;
   }
+  m_bUpdating = true;
   ApplyDownloadedData();
+  m_bUpdating = false;
   SetEnabled(true);
 }
 
@@ -354,6 +357,8 @@ void COnlineDlg::ApplyDownloadedData() {
   const auto stopAfterFailedSave = [&](const std::string& why) {
     Message(why, host::MB_OK | host::MB_ICONSTOP);
     (void)model::ReloadStore(state);
+    CInfDispDlg::RefreshStatus();
+    RefreshStatus();
   };
   if (platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(state);
       !r.ok()) {

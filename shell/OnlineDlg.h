@@ -71,7 +71,8 @@ class COnlineDlg : public CInfDispDlg {
   // the file now downloading (empty when none).
   void WaitForDownloads(const std::function<bool()>& running,
                         const std::function<std::string()>& fileNameNow);
-  // The data update's steps after both files are here; false when it stopped on the way.
+  // The data update's steps once both files are here: restore, the two silent imports, the
+  // guarded silent export and its message. A step whose save fails stops it.
   void ApplyDownloadedData();
   void DeleteDownloads();
 

@@ -632,6 +632,10 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
     const bool gone = !fs::exists((ws.root + "/Temp/JSIM_ANT.001")) &&
                       !fs::exists((ws.root + "/Temp/Update.ini"));
     EXPECT_EQ(gone, c.downloadsGone);
+    // Whatever happened, the main window's tables are those of the store (after a failed
+    // restore, read anew from it).
+    EXPECT_EQ(main->State().m_pAntennas.size(), ws.Reloaded().m_pAntennas.size());
+    EXPECT_FALSE(main->State().m_pAntennas.empty());
     if (c.exported) {
       // The store holds the imported data.
       const model::AntCorrState s = ws.Reloaded();
