@@ -320,6 +320,28 @@ TEST_F(UpdateDialogsTest, OnlineUpdateColoursTheLatestColumnAndChecksBeforeClosi
        "「Korvane GPS Configuration Update」",
        kMsgAskDownload,
        false},
+      {"receiver.ini older, product current",
+       {.receiver = "3.10"},
+       {},
+       kRed,
+       kBlack,
+       kBlack,
+       kBlack,
+       true,
+       "「Korvane GPS Configuration Update」",
+       kMsgAskDownload,
+       false},
+      {"antenna data older",
+       {.antData = "6.28"},
+       {},
+       kBlack,
+       kRed,
+       kBlack,
+       kBlack,
+       false,
+       "「antenna.ini」",
+       kMsgAskDownload,
+       false},
       {"custom antenna.ini older",
        {.customAnt = "6.28"},
        {},
@@ -656,6 +678,34 @@ TEST_F(UpdateDialogsTest, UpdateRefusesWhileTheConfigurationIsOutstanding) {
   EXPECT_EQ(boxes.Boxes()[0].text, kMsgCfgFirst);
   EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OK | host::MB_ICONINFORMATION);
   EXPECT_EQ(server->Hits("/auth/files/"), 0);
+}
+
+}  // namespace shelltest
+
+namespace shelltest {
+
+TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
+  Publish({});
+  shell::CMainDlg* main = OpenMain({.jsim = "1.01", .upd = "1.4"});
+  ASSERT_NE(main, nullptr);
+  // A regular file where the custom folder should be: nothing can be written into it.
+  const std::string custom = main->State().m_szCustomDir;
+  ASSERT_FALSE(custom.empty());
+  fs::remove_all(custom);
+  WriteFile(custom, "not a folder");
+  host_qt::ScriptedMessageBoxResponder boxes;
+  RunOnline(main, [&](shell::COnlineDlg& d) {
+    d.OnCommand(shell::kUpdateButton);
+    EXPECT_TRUE(d.IsEnabled());
+  });
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(
+      boxes.Boxes()[1].text,
+      "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[" +
+          platform::Cp932ToUtf8(custom) + "]");
+  EXPECT_EQ(boxes.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
+  EXPECT_FALSE(fs::exists(ws.root + "/Temp/JSIM_ANT.001"));
+  EXPECT_EQ(ReadFile(custom), "not a folder");
 }
 
 }  // namespace shelltest
