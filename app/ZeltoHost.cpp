@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 
 #include "host/Workspace.h"
 #include "host_qt/QtMessageBox.h"
+#include "host_qt/ZfxDialog.h"
 
 namespace zelto {
 
@@ -141,21 +143,26 @@ void CZeltoHost::ReportPlacement() const {
 void CZeltoHost::AfterOpen() {
   RunModuleCommand();
   ReportPlacement();
-  auto quit = [this] {
-    QMainWindow* wnd = m_pFrame->Widget();
-    wnd->close();
-    if (wnd->isVisible()) {
-      std::printf("quit refused: a command window stayed open\n");
+  if (m_opt.nMenuCommand != 0) {
+    // Queued: a modal dialog the command opens runs its own loop, in which the timers below
+    // still fire.
+    QTimer::singleShot(0, this, [this] {
+      for (QWidget* w : m_pFrame->CommandWindows()) {
+        host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(w);
+        if (QAction* a = d != nullptr ? d->FindMenuCommand(m_opt.nMenuCommand) : nullptr) {
+          m_bMenuCommandRunning = true;
+          a->trigger();
+          m_bMenuCommandRunning = false;
+          std::printf("menu command %d: done\n", m_opt.nMenuCommand);
+          std::fflush(stdout);
+          return;
+        }
+      }
+      std::printf("menu command %d: not found\n", m_opt.nMenuCommand);
       std::fflush(stdout);
-      QCoreApplication::exit(3);
-      return;
-    }
-    // The module's window object goes once its own events are over; what it gives back to the
-    // frame (the maximized document window, the part pane) is seen after that.
-    QCoreApplication::sendPostedEvents(nullptr, 0);
-    ReportPlacement();
-    QCoreApplication::quit();
-  };
+    });
+  }
+  auto quit = [this] { Quit(); };
   if (!m_opt.strScreenshot.empty()) {
     // Time for the window system to draw the windows; only the picture depends on it.
     QTimer::singleShot(1500, this, [this, quit] {
@@ -165,6 +172,39 @@ void CZeltoHost::AfterOpen() {
   } else if (m_opt.bQuit) {
     QTimer::singleShot(0, this, quit);
   }
+}
+
+void CZeltoHost::Quit() {
+  // A dialog still open ends as Escape ends it; the quit follows once its loop has returned.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(modal)) {
+      d->EndDialog(host_qt::kIdCancel);
+      QTimer::singleShot(0, this, [this] { AfterModal(); });
+      return;
+    }
+  }
+  // A command still setting its dialog up (fetching, say) is asked again a little later.
+  if (m_bMenuCommandRunning) {
+    QTimer::singleShot(50, this, [this] { Quit(); });
+    return;
+  }
+  AfterModal();
+}
+
+void CZeltoHost::AfterModal() {
+  QMainWindow* wnd = m_pFrame->Widget();
+  wnd->close();
+  if (wnd->isVisible()) {
+    std::printf("quit refused: a command window stayed open\n");
+    std::fflush(stdout);
+    QCoreApplication::exit(3);
+    return;
+  }
+  // The module's window object goes once its own events are over; what it gives back to the
+  // frame (the maximized document window, the part pane) is seen after that.
+  QCoreApplication::sendPostedEvents(nullptr, 0);
+  ReportPlacement();
+  QCoreApplication::quit();
 }
 
 void CZeltoHost::TakeScreenshot() {

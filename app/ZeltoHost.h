@@ -26,6 +26,9 @@ struct HostOptions {
   bool bQuit = false;         // --quit: close the frame once the module's window is open
   std::string strScreenshot;  // --screenshot FILE: the screen once the window is open, then quit
   std::string strModulePath;  // --module FILE; empty: AntCorrCfg.so beside the program
+  // --menu-command ID: once the module's window is open, its menu command ID runs (a dialog
+  // it opens is in the screenshot, and ends as Escape ends it before the quit); 0: none.
+  int nMenuCommand = 0;
 };
 
 class CZeltoHost : public QObject {
@@ -45,9 +48,14 @@ class CZeltoHost : public QObject {
 
  private:
   void AfterOpen();
+  // Ends a dialog of the menu command first, then AfterModal.
+  void Quit();
+  // Closes the frame (the module's close sequence runs) and quits.
+  void AfterModal();
   void TakeScreenshot();
 
   HostOptions m_opt;
+  bool m_bMenuCommandRunning = false;  // the --menu-command runs (its dialog may be open)
   std::unique_ptr<host_qt::CZApp> m_pApp;
   std::unique_ptr<host_qt::CZSvyFrameWnd> m_pFrame;
   host::TZeltoHelpManager m_help;

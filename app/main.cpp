@@ -2,6 +2,7 @@
 // the antenna phase-characteristic module.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zelto [--root DIR] [--open-module] [--auto-answer] [--quit] [--screenshot FILE]\n"
-    "             [--module FILE]\n";
+    "             [--module FILE] [--menu-command ID]\n";
 
 }  // namespace
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
       opt.strRoot = argv[++i];
     } else if (a == "--module" && bHasValue) {
       opt.strModulePath = argv[++i];
+    } else if (a == "--menu-command" && bHasValue) {
+      opt.nMenuCommand = std::atoi(argv[++i]);
+      opt.bOpenModule = true;
     } else if (a == "--screenshot" && bHasValue) {
       opt.strScreenshot = argv[++i];
       opt.bOpenModule = true;

@@ -12,6 +12,7 @@ namespace host {
 
 // Option flags of an open-file dialog, with the values the module's callers have always used.
 enum : unsigned {
+  OFN_OVERWRITEPROMPT = 0x2,   // save dialogs: ask before an existing file is replaced
   OFN_HIDEREADONLY = 0x4,      // no read-only check box
   OFN_PATHMUSTEXIST = 0x800,   // the folder of the chosen file must exist
   OFN_FILEMUSTEXIST = 0x1000,  // the chosen file must exist

@@ -39,6 +39,15 @@ QFileDialog* MakeFileDialog(const host::FileDialogSettings& settings, QWidget* p
   return dialog;
 }
 
+QFileDialog* MakeSaveFileDialog(const host::FileDialogSettings& settings, QWidget* parent) {
+  QFileDialog* dialog = MakeFileDialog(settings, parent);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite,
+                    (settings.m_dwFlags & host::OFN_OVERWRITEPROMPT) == 0);
+  return dialog;
+}
+
 namespace {
 
 ScopedFileDialogResponder* g_pResponder = nullptr;  // the newest; file dialogs are app-wide
@@ -64,6 +73,20 @@ std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& sett
   std::optional<std::string> chosen;
   RunOnUiThread([&] {
     QFileDialog* dialog = MakeFileDialog(settings, parent);
+    if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
+      if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().constFirst().toStdString();
+    }
+    delete dialog;
+  });
+  return chosen;
+}
+
+std::optional<std::string> ChooseSaveFileQt(const host::FileDialogSettings& settings,
+                                            QWidget* parent) {
+  std::optional<std::string> chosen;
+  RunOnUiThread([&] {
+    QFileDialog* dialog = MakeSaveFileDialog(settings, parent);
     if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
       if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         chosen = dialog->selectedFiles().constFirst().toStdString();

@@ -41,6 +41,16 @@ class ScopedFileDialogResponder {
   ScopedFileDialogResponder* m_pOuter;
 };
 
+// The save-file dialog of settings: as MakeFileDialog, but for saving; asks before an existing
+// file is replaced when OFN_OVERWRITEPROMPT is set.
+QFileDialog* MakeSaveFileDialog(const host::FileDialogSettings& settings, QWidget* parent);
+
+// Shows the save-file dialog on the user-interface thread, through the responder when one
+// lives (it answers for the whole dialog, the overwrite question included). Returns the full
+// path chosen, or std::nullopt when the user cancelled.
+std::optional<std::string> ChooseSaveFileQt(const host::FileDialogSettings& settings,
+                                            QWidget* parent);
+
 // Shows the open-file dialog on the user-interface thread (waiting there when called from a
 // worker). Returns the full path of the chosen file, or std::nullopt when the user cancelled.
 std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& settings,

@@ -1,9 +1,11 @@
 #include "host_qt/UiThread.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 namespace host_qt {
 
@@ -27,6 +29,21 @@ void PumpMessages(PumpMode mode) {
   if (!IsUiThread()) return;
   QCoreApplication::processEvents(mode == PumpMode::kAll ? QEventLoop::AllEvents
                                                          : QEventLoop::ExcludeUserInputEvents);
+}
+
+void PumpUntil(const std::function<bool()>& done, int tickMs) {
+  if (!IsUiThread()) return;
+  QTimer tick;  // wakes the wait now and then; its timeout needs no handler
+  if (tickMs > 0) tick.start(tickMs);
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void WakeUiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
 }  // namespace host_qt

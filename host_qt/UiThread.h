@@ -38,4 +38,14 @@ enum class PumpMode {
 // worker, pump, poll again). Does nothing on another thread.
 void PumpMessages(PumpMode mode = PumpMode::kAll);
 
+// Serves the events of the user-interface thread until done() holds, sleeping in between until
+// an event arrives, WakeUiThread is called or tickMs milliseconds have passed (so that a loop
+// showing a worker's progress counters redraws them). done() is asked before every sleep.
+// Returns at once on another thread.
+void PumpUntil(const std::function<bool()>& done, int tickMs);
+
+// Wakes a PumpUntil of the user-interface thread so that it asks done() again; for a worker
+// that has just finished. Any thread.
+void WakeUiThread();
+
 }  // namespace host_qt

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bash scripts/screenshot.sh OUT.png
+# Usage: bash scripts/screenshot.sh OUT.png [online]
 # Builds the host program and the module, makes a fresh demo workspace in a temporary folder,
 # starts zelto on a virtual display (Xvfb) with the module's window open and docked beside the
 # document window, saves a picture of the whole screen into OUT.png and ends everything it
@@ -7,13 +7,18 @@
 # display and the workspace go with it). Installs what is missing first (scripts/setup.sh).
 # ANTCORR_BUILD names another build folder (default build/); one already configured is reused.
 # ANTCORR_JOBS limits the parallel build jobs (default: one per processor).
+# With "online" the picture shows the online update dialog in front of the window instead: an
+# update server on 127.0.0.1 (tests/update/local_server.py, ended with the script) publishes a
+# catalogue whose product version matches the demo workspace (black) while the antenna, phase
+# characteristic and antenna update data are newer (red).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -ne 1 ]; then
-  echo "usage: bash scripts/screenshot.sh OUT.png" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ]; }; then
+  echo "usage: bash scripts/screenshot.sh OUT.png [online]" >&2
   exit 2
 fi
 out="$1"
+mode="${2:-main}"
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 bash "$here/scripts/setup.sh"
 
@@ -25,7 +30,13 @@ cmake --build "$build" -j "${ANTCORR_JOBS:-$(nproc)}" --target zelto AntCorrCfg 
 
 work="$(mktemp -d)"
 xvfb_pid=""
+server_pid=""
 cleanup() {
+  if [ -n "$server_pid" ]; then
+    exec 3>&- || true
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -33,6 +44,33 @@ trap cleanup EXIT
 
 "$build/bin/antcorrcfg" --root "$work/zelto" init-workspace >/dev/null
 run_host=("$build/bin/zelto" --root "$work/zelto" --auto-answer --screenshot "$out")
+if [ "$mode" = online ]; then
+  served="$work/served"
+  mkdir -p "$served/UpdateData/GNSSData"
+  cat > "$served/UpdateData/GNSSData/GnssInfo.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<AntennaPhaseCharacteristic>
+ <Receiver><Version>3.12</Version></Receiver>
+ <Antenna><Version>6.29</Version></Antenna>
+ <JSIM_ANT><Version>2024.06</Version><Url>http://127.0.0.1/JSIM_ANT.001</Url><FileName>JSIM_ANT.001</FileName></JSIM_ANT>
+ <UPDATE><Version>1.5</Version><Url>http://127.0.0.1/Update.ini</Url><FileName>Update.ini</FileName></UPDATE>
+ <KorvaneCFGUpdate><Version>3.12</Version><Url>http://127.0.0.1/Setup.exe</Url><FileName>Setup.exe</FileName></KorvaneCFGUpdate>
+</AntennaPhaseCharacteristic>
+XML
+  # The server ends when its input closes (the script's end) or after its lifetime.
+  mkfifo "$work/server-in"
+  python3 "$here/tests/update/local_server.py" --root "$served" --log "$work/requests.log" \
+    --lifetime 120 < "$work/server-in" > "$work/server-port" &
+  server_pid=$!
+  exec 3>"$work/server-in"
+  for _ in $(seq 1 50); do grep -q '^PORT ' "$work/server-port" 2>/dev/null && break; sleep 0.1; done
+  port="$(awk '/^PORT /{print $2}' "$work/server-port")"
+  test -n "$port"
+  printf '[UpdateServer]\r\nBaseUrl=http://127.0.0.1:%s\r\n' "$port" > "$work/zelto/AntCorrCfg.ini"
+  chmod 600 "$work/zelto/AntCorrCfg.ini"
+  export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
+  run_host+=(--menu-command 32781)
+fi
 export QT_QPA_PLATFORM=xcb
 # A sanitized build (ANTCORR_BUILD=build-test) would fail at exit over what the system's D-Bus
 # library keeps; the picture is what this script is for.

@@ -21,6 +21,8 @@
 #include "platform/Cp932.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
+#include "shell/InfDispDlg.h"
+#include "shell/OnlineDlg.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Resources.h"
 
@@ -43,7 +45,6 @@ constexpr char kMsgNoOffice[] =
     "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
 constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
-constexpr char kMsgNotYet[] = "この機能はまだ使用できません。";
 
 std::string FieldText(const char* field, size_t size) {
   return platform::Cp932ToUtf8(std::string_view(field, strnlen(field, size)));
@@ -60,7 +61,8 @@ host_qt::CZSvyFrameWnd* SurveyFrame() {
 using host_qt::CZSvyFrameWnd;
 
 CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
-    : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle) {
+    : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle),
+      m_nWaitingThresholdMs(kWaitingThresholdMs) {
   m_state.m_ws = ws;
 }
 
@@ -228,7 +230,7 @@ bool CMainDlg::OnCommand(int id) {
       return true;
     case kCmdOnlineUpdate:
     case kCmdManagementInfo:
-      m_pMessageBox->Show(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
+      RunUpdateDialog(id);
       return true;
     case kCmdAntennaInfo: {
       const std::vector<int> rows = m_list.GetSelectedRows();
@@ -294,6 +296,22 @@ void CMainDlg::RunRestore() {
     ShowFailure(r.message(), host::MB_ICONSTOP);
   else if (!r->strNote.empty())
     ShowFailure(r->strNote, host::MB_ICONEXCLAMATION);
+}
+
+host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
+
+void CMainDlg::RunUpdateDialog(int command) {
+  // The dialogs work on this window's tables; nothing else runs meanwhile.
+  ++m_nBusy;
+  if (command == kCmdOnlineUpdate) {
+    COnlineDlg dlg(this);
+    dlg.DoModal();
+  } else {
+    CInfDispDlg dlg(this);
+    dlg.DoModal();
+  }
+  --m_nBusy;
+  RunDeferred();
 }
 
 void CMainDlg::RunDeferred() {

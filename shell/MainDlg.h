@@ -10,6 +10,7 @@
 
 #include "host/FileDialog.h"
 #include "host/MessageBox.h"
+#include "host/Progress.h"
 #include "host_qt/CmdData.h"
 #include "host_qt/GpsListCtrl.h"
 #include "host_qt/ZfxDialog.h"
@@ -59,10 +60,18 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   int ChildWasMaximized() const { return m_bChildWasMaximized; }
   // Whether a long command (the export) is running; commands and closes wait for its end.
   bool IsBusy() const { return m_nBusy > 0; }
+  importpcv::ImportState& Import() { return m_import; }
+  // The progress window of the export (CLPrgDispDlg).
+  host::IProgress& Progress();
+  // How long the update dialogs' fetches and downloads run before their window appears.
+  int WaitingThreshold() const { return m_nWaitingThresholdMs; }
+  void SetWaitingThreshold(int ms) { m_nWaitingThresholdMs = ms; }
 
  private:
   void RunExport();
   void RunRestore();
+  // Runs the management information (32777) or online update (32781) dialog modally.
+  void RunUpdateDialog(int command);
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();
   void ShowFailure(const std::string& message, unsigned icon);
@@ -78,6 +87,7 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   int m_nBusy = 0;
   std::vector<int> m_deferred;  // commands that arrived while busy (kIdCancel for a close)
   bool m_bAutoDelete = false;
+  int m_nWaitingThresholdMs;
 };
 
 }  // namespace shell

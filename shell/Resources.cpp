@@ -89,6 +89,67 @@ host_qt::CResources MakeResources() {
       {host_qt::kIdOk, ControlKind::kButton, "OK", QRect(361 + kInfoPlotWidth - 57, 309, 50, 14),
        0}};
   res.AddDialog(info);
+
+  using host_qt::ControlTemplate;
+  const auto label = [](int id, const char* text, int x, int y, int w) {
+    return ControlTemplate{id, ControlKind::kStatic, text, QRect(x, y, w, 8), 0};
+  };
+  const auto frame = [](int y, int w) {
+    return ControlTemplate{kUnnamed, ControlKind::kStatic, "", QRect(4, y, w, 1), host_qt::kBorder};
+  };
+  const auto button = [](int id, const char* text, int x, int y, int w) {
+    return ControlTemplate{id, ControlKind::kButton, text, QRect(x, y, w, 14), 0};
+  };
+
+  host_qt::DialogTemplate manage;
+  manage.m_nId = kInfoDialog;
+  manage.m_strCaption = "管理情報";
+  manage.m_strFontFace = "ＭＳ ゴシック";
+  manage.m_nWidth = 190;
+  manage.m_nHeight = 134;
+  manage.m_controls = {label(kUnnamed, "バージョン", 144, 4, 41),
+                       label(kCfgLabel, "Korvane GPS Configuration Update：", 4, 21, 137),
+                       label(kCfgInstalled, "", 144, 21, 40),
+                       label(kStatusLine, "", 4, 38, 150),
+                       frame(52, 182),
+                       label(kUnnamed, "antenna.ini：", 4, 60, 58),
+                       label(kAntIniInstalled, "    ", 144, 60, 40),
+                       label(kJsimLabel, "JSIM_ANT.001：", 4, 77, 130),
+                       label(kJsimInstalled, "", 144, 77, 40),
+                       label(kUpdLabel, "UPDATE.INI：", 4, 94, 49),
+                       label(kUpdInstalled, "", 144, 94, 40),
+                       frame(110, 182),
+                       button(host_qt::kIdOk, "閉じる", 133, 116, 53)};
+  res.AddDialog(manage);
+
+  host_qt::DialogTemplate online;
+  online.m_nId = kOnlineDialog;
+  online.m_strCaption = "オンライン更新";
+  online.m_strFontFace = "ＭＳ ゴシック";
+  online.m_nWidth = 313;
+  online.m_nHeight = 134;
+  online.m_controls = {label(kUnnamed, "使用中バージョン", 144, 4, 66),
+                       label(kUnnamed, "最新バージョン", 214, 4, 60),
+                       label(kCfgLabel, "Korvane GPS Configuration Update：", 4, 21, 137),
+                       label(kCfgInstalled, "", 144, 21, 40),
+                       label(kCfgLatest, "", 214, 21, 35),
+                       button(kDownloadButton, "ダウンロード", 256, 18, 53),
+                       label(kStatusLine, "", 4, 36, 150),
+                       frame(52, 305),
+                       label(kUnnamed, "antenna.ini：", 4, 60, 58),
+                       label(kAntIniInstalled, "    ", 144, 60, 40),
+                       label(kAntIniLatest, "", 214, 60, 35),
+                       button(kUpdateButton, "更新", 256, 57, 53),
+                       label(kJsimLabel, "JSIM_ANT.001：", 4, 77, 130),
+                       label(kJsimInstalled, "", 144, 77, 40),
+                       label(kJsimLatest, "", 214, 77, 35),
+                       label(kUpdLabel, "UPDATE.INI：", 4, 94, 49),
+                       label(kUpdInstalled, "", 144, 94, 40),
+                       label(kUpdLatest, "", 214, 94, 35),
+                       frame(110, 305),
+                       button(kAutoUpdateButton, "自動更新", 4, 116, 68),
+                       button(host_qt::kIdOk, "閉じる", 256, 116, 53)};
+  res.AddDialog(online);
   return res;
 }
 

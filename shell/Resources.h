@@ -26,6 +26,27 @@ inline constexpr int kProgressMessage = 2812;
 inline constexpr int kProgressBar = 2813;
 inline constexpr int kProgressPercent = 2814;
 
+// The management information dialog 2706 and the online update dialog 2705 (which holds the
+// same controls and more).
+inline constexpr int kOnlineDialog = 2705;
+inline constexpr int kInfoDialog = 2706;
+inline constexpr int kUnnamed = -1;            // labels and frames the code never addresses
+inline constexpr int kCfgLabel = 28000;        // "Korvane GPS Configuration Update："
+inline constexpr int kCfgInstalled = 28001;    // installed product version
+inline constexpr int kCfgLatest = 28002;       // catalogue product version
+inline constexpr int kAntIniLatest = 28003;    // catalogue antenna definitions version
+inline constexpr int kDownloadButton = 28004;  // download the installer
+inline constexpr int kJsimLatest = 28005;      // catalogue phase-characteristic version
+inline constexpr int kUpdLabel = 28006;        // "UPDATE.INI："
+inline constexpr int kUpdInstalled = 28007;    // installed antenna update data version
+inline constexpr int kUpdLatest = 28008;       // catalogue antenna update data version
+inline constexpr int kUpdateButton = 28009;    // update both data files
+inline constexpr int kStatusLine = 28010;      // the partial-mismatch line, in red
+inline constexpr int kAutoUpdateButton = 28017;
+inline constexpr int kAntIniInstalled = 2815;  // antenna definitions version in use
+inline constexpr int kJsimInstalled = 2816;    // phase-characteristic data version in use
+inline constexpr int kJsimLabel = 2015;        // "JSIM_ANT.001：" or the slot's name
+
 // Commands of menu 2801.
 inline constexpr int kCmdImportJsim = 32771;
 inline constexpr int kCmdImportUpdateIni = 32772;

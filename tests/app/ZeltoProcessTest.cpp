@@ -105,3 +105,29 @@ TEST(Zelto, AModuleThatCannotBeLoadedIsReported) {
 }
 
 }  // namespace
+
+TEST(Zelto, RunsAMenuCommandOfTheModuleAndEndsItsDialogBeforeQuitting) {
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* message;  // a box the command shows, nullptr when none
+  } cases[] = {
+      {"management information", "32777", nullptr},
+      {"online update without an update server", "32781",
+       "message box: オンライン更新情報が取得できませんでした。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testsupport::ProgramWorkspace ws;
+    const testsupport::CliRun r =
+        RunZelto({"--root", ws.root, "--menu-command", c.command, "--auto-answer", "--quit"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string("menu command ") + c.command + ": done"), std::string::npos)
+        << r.out;
+    if (c.message != nullptr) {
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+    // The dialog ended first; then the close sequence of the module's window ran.
+    EXPECT_NE(r.out.find("part pane 2001: shown"), std::string::npos) << r.out;
+  }
+}

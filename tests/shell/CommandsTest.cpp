@@ -73,24 +73,36 @@ TEST_F(CommandsTest, ACancelledFileDialogChangesNothing) {
 struct LaterCase {
   const char* name;
   int command;
+  int shownTemplate;    // the dialog shown, 0 when none is
+  const char* message;  // the one box, nullptr when none
 };
 
-const LaterCase kLater[] = {{"OnlineUpdate", shell::kCmdOnlineUpdate},
-                            {"ManagementInformation", shell::kCmdManagementInfo}};
+// Without an update server set, the management information still opens (its rows show the
+// installed versions); the online update says it has no catalogue and never opens.
+const LaterCase kLater[] = {
+    {"OnlineUpdate", shell::kCmdOnlineUpdate, 0, "オンライン更新情報が取得できませんでした。"},
+    {"ManagementInformation", shell::kCmdManagementInfo, shell::kInfoDialog, nullptr}};
 
 class LaterCommandTest : public HostFixture, public ::testing::WithParamInterface<LaterCase> {};
 
-TEST_P(LaterCommandTest, SaysItIsNotYetAvailable) {
+TEST_P(LaterCommandTest, OpensItsDialog) {
   SeedPlain();
   OpenHost();
   ASSERT_EQ(shell::WindowEdit(&cmd), 1);
   shell::CMainDlg* dlg = shell::OpenMainDlg();
   host_qt::ScriptedMessageBoxResponder boxes;
+  int shownTemplate = 0;
+  host_qt::ScopedModalHook modal([&](host_qt::CZfxDialog& d) { shownTemplate = d.TemplateId(); });
   ASSERT_NE(dlg->FindMenuCommand(GetParam().command), nullptr);
   dlg->FindMenuCommand(GetParam().command)->trigger();
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "この機能はまだ使用できません。");
-  EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OK | host::MB_ICONINFORMATION);
+  EXPECT_EQ(shownTemplate, GetParam().shownTemplate);
+  if (GetParam().message == nullptr) {
+    EXPECT_TRUE(boxes.Boxes().empty());
+  } else {
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, GetParam().message);
+    EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OK | host::MB_ICONSTOP);
+  }
   EXPECT_NE(shell::OpenMainDlg(), nullptr);
 }
 

@@ -12,6 +12,11 @@ Paths:
   /s/stall?head=0                                         nothing at all
   /s/echo                                                 the request as JSON
   /auth/<rest>        needs Basic credentials (LOCAL_SERVER_AUTH=user:password), then <rest>
+  /hold/<key>/<rest>  held until /release/<key> has been asked for (or a minute passed), then
+                      <rest>; for tests that must see what happens while an answer is awaited
+  /holdfrom/<n>/<key>/<rest>   the same for the n-th request under key and those after it;
+                      the earlier ones go on at once
+  /release/<key>      lets the requests held under key go on (and any later ones), then 200
   /hops/<n>/<rest>    n > 0: 302 to the same target with /hops/<n-1>/ (a relative Location);
                       n = 0: <rest>
   /moved/<code>/<scheme>/<authority>/<rest>   status code with Location scheme://authority/rest
@@ -109,6 +114,19 @@ class Handler(BaseHTTPRequestHandler):
                                     [("WWW-Authenticate", 'Basic realm="update"')])
                     return
                 path = path[len("/auth"):]
+            elif path.startswith("/hold/"):
+                key, _, rest = path[len("/hold/"):].partition("/")
+                self.server.gate(key).wait(timeout=60)
+                path = "/" + rest
+            elif path.startswith("/holdfrom/"):
+                n, key, rest = (path[len("/holdfrom/"):].split("/", 2) + [""])[:3]
+                if self.server.count(key) >= int(n):
+                    self.server.gate(key).wait(timeout=60)
+                path = "/" + rest
+            elif path.startswith("/release/"):
+                self.server.gate(path[len("/release/"):]).set()
+                self.send_plain(200, b"released", "text/plain")
+                return
             elif path.startswith("/hops/"):
                 n, _, rest = path[len("/hops/"):].partition("/")
                 if int(n) > 0:
@@ -230,6 +248,17 @@ class Server(ThreadingHTTPServer):
     def handle_error(self, request, client_address):
         pass  # refused handshakes and clients that hang up are part of the tests
 
+    def count(self, key):
+        """How many requests have reached the hold of key, this one included."""
+        with self.gates_lock:
+            self.counts[key] = self.counts.get(key, 0) + 1
+            return self.counts[key]
+
+    def gate(self, key):
+        """The event that holds the requests under key."""
+        with self.gates_lock:
+            return self.gates.setdefault(key, threading.Event())
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -244,6 +273,9 @@ def main():
     server.root = args.root
     server.log_path = args.log
     server.log_lock = threading.Lock()
+    server.gates = {}
+    server.counts = {}
+    server.gates_lock = threading.Lock()
     server.tls = None
     if args.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,0 +1,422 @@
+#include "shell/OnlineDlg.h"
+
+#include <QDialog>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "export/ExportCommand.h"
+#include "host_qt/QtFileDialog.h"
+#include "import/JsimImport.h"
+#include "import/UpdateIniImport.h"
+#include "model/AntennaStore.h"
+#include "platform/Cp932.h"
+#include "platform/Process.h"
+#include "shell/MainDlg.h"
+#include "shell/ProgressDlg.h"
+#include "update/CompareVersion.h"
+
+namespace shell {
+
+namespace {
+
+constexpr char kMsgNoCatalogue[] = "オンライン更新情報が取得できませんでした。";
+constexpr char kMsgAskDownload[] =
+    "「Korvane GPS Configuration Update」をダウンロードします。\nよろしいですか？";
+constexpr char kMsgAskDownloadNewer[] =
+    "より新しいバージョンの「Korvane GPS Configuration Update」が\n既にインストールされています。\n"
+    "ダウンロードしてよろしいですか？";
+constexpr char kMsgCfgNotDownloaded[] =
+    "「Korvane GPS Configuration Update」が\nダウンロードできませんでした。";
+constexpr char kMsgCfgDownloaded[] =
+    "ダウンロードが完了しました。\n「Korvane GPS Configuration Update」を実行して下さい。";
+constexpr char kMsgCfgFirst[] = "「Korvane GPS Configuration Update」を先に行って下さい。";
+constexpr char kMsgAskUpdate[] =
+    "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
+constexpr char kMsgAskUpdateNewer[] =
+    "より新しいバージョンのデータが\n既にインストールされています。\n更新してよろしいですか？";
+constexpr char kMsgJsimNotDownloaded[] = "「位相特性データ」がダウンロードできませんでした。";
+constexpr char kMsgUpdNotDownloaded[] = "「アンテナ更新データ」がダウンロードできませんでした。";
+constexpr char kMsgReadAbandoned[] = "データ読込を中止しました。";
+constexpr char kMsgNoOfficeExport[] =
+    "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
+constexpr char kMsgUpdated[] = "「位相特性データ」「アンテナ更新データ」の\n更新が完了しました。";
+constexpr char kMsgNoData[] = "エクスポートするデータが存在しません。";
+constexpr char kMsgInterrupted[] =
+    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
+constexpr char kMsgExportFailed[] =
+    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
+constexpr char kMsgNoOffice[] = "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。";
+constexpr char kMsgCloseQuestion[] =
+    "\nの更新が必要です。 オンライン更新を終了してよろしいですか？";
+constexpr char kDownloading[] = "ダウンロード中 ";
+constexpr char kMsgNotYet[] = "この機能はまだ使用できません。";
+
+constexpr unsigned kRed = host_qt::ColorRef(255, 0, 0);
+constexpr unsigned kBlack = host_qt::ColorRef(0, 0, 0);
+
+std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932); }
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void RemoveFile(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+COnlineDlg::COnlineDlg(CMainDlg* pMainDlg)
+    : CInfDispDlg(pMainDlg, kOnlineDialog), m_fnOpenFolder(platform::SpawnDetached) {
+  m_online.m_pServer = &m_server;
+}
+
+COnlineDlg::~COnlineDlg() = default;
+
+int COnlineDlg::OnInitDialog() {
+  CInfDispDlg::OnInitDialog();
+  m_online.m_bGnssInfoRead = false;
+  std::fill(std::begin(m_bDiffers), std::end(m_bDiffers), 0);
+  std::fill(std::begin(m_bNewer), std::end(m_bNewer), 0);
+  FetchCatalogue();
+  if (!m_online.m_fetchResult.ok() || !m_online.m_bGnssInfoRead) {
+    Message(kMsgNoCatalogue, host::MB_OK | host::MB_ICONSTOP);
+    OnOK();
+  }
+  return 1;
+}
+
+bool COnlineDlg::OnCommand(int id) {
+  switch (id) {
+    case kDownloadButton:
+      OnDownload();
+      return true;
+    case kUpdateButton:
+      OnUpdate();
+      return true;
+    case kAutoUpdateButton:
+      // The automatic update comes with the suite's update libraries, not yet part of the
+      // module.
+      Message(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
+      return true;
+    default:
+      return CInfDispDlg::OnCommand(id);
+  }
+}
+
+void COnlineDlg::FetchCatalogue() {
+  FetchInto(m_online, [this] { RefreshStatus(); });
+}
+
+std::string COnlineDlg::Latest(const std::string& cp932) const {
+  return m_online.m_bGnssInfoRead ? Utf8(cp932) : std::string("-");
+}
+
+void COnlineDlg::TakeItems(std::initializer_list<int> items) {
+  const update::ComparedItems compared =
+      m_pMainDlg != nullptr ? update::CompareItems(m_strCfgUpdateInstalled, m_pMainDlg->State(),
+                                                   m_online.m_gnssInfo, m_online.m_bGnssInfoRead)
+                            : update::ComparedItems{};
+  const update::ItemFlags flags = update::FlagsOf(compared);
+  for (const int i : items) {
+    m_bDiffers[i] = flags.m_bDiffers[i];
+    m_bNewer[i] = flags.m_bNewer[i];
+  }
+}
+
+void COnlineDlg::RefreshStatus() {
+  std::fill(std::begin(m_bDiffers), std::end(m_bDiffers), 0);
+  std::fill(std::begin(m_bNewer), std::end(m_bNewer), 0);
+  const update::GnssInfo& info = m_online.m_gnssInfo;
+  TakeItems({0, 1, 2, 3, 4, 5, 6});
+  SetDlgItemText(kCfgLatest, Latest(info.cfgUpdate.version));
+  SetDlgItemText(kAntIniLatest, Latest(info.antennaVersion));
+  SetDlgItemText(kStatusLine, IsOnlinePartialMismatch() ? kMsgPartialMismatch : "");
+  SetDlgItemText(kJsimLatest, Latest(info.jsimAnt.version));
+  SetDlgItemText(kUpdLatest, Latest(info.antUpdate.version));
+  ApplyColors();
+}
+
+void COnlineDlg::RefreshInstalled() {
+  CInfDispDlg::RefreshInstalled();
+  // The timer runs while this dialog's own fetch is under way: its catalogue is read after.
+  if (m_bFetching) return;
+  TakeItems({0, 4, 5});
+  SetDlgItemText(kCfgLatest, Latest(m_online.m_gnssInfo.cfgUpdate.version));
+  SetDlgItemText(kStatusLine, IsOnlinePartialMismatch() ? kMsgPartialMismatch : "");
+  ApplyColors();
+}
+
+void COnlineDlg::ApplyColors() {
+  CInfDispDlg::ApplyColors();
+  SetTextColor(kCfgLatest, m_bDiffers[0] != 0 || IsOlder(5) || IsOlder(4) ? kRed : kBlack);
+  SetTextColor(kAntIniLatest, m_bDiffers[1] != 0 || m_bDiffers[6] != 0 ? kRed : kBlack);
+  SetTextColor(kJsimLatest, m_bDiffers[2] != 0 ? kRed : kBlack);
+  SetTextColor(kUpdLatest, m_bDiffers[3] != 0 ? kRed : kBlack);
+  SetTextColor(kStatusLine, kRed);
+}
+
+std::string COnlineDlg::OutstandingList() const {
+  std::string list;
+  const auto add = [&list](const std::string& item) {
+    list = list.empty() ? item : list + "\n" + item;
+  };
+  if (IsConfigurationOutstanding()) add("「Korvane GPS Configuration Update」");
+  if (IsAntennaDataOutstanding()) add("「antenna.ini」");
+  if (IsOlder(2)) {
+    const std::string name = SlotName(model::kSlotJsim);
+    add(name.empty() ? std::string("「位相特性データ」")
+                     : "「位相特性データ(" + Utf8(name) + ")」");
+  }
+  if (IsOlder(3)) add("「アンテナ更新データ(UPDATE.INI)」");
+  return list;
+}
+
+void COnlineDlg::OnOK() {
+  const std::string list = OutstandingList();
+  if (!list.empty() && Message(list + kMsgCloseQuestion, host::MB_YESNO | host::MB_ICONSTOP |
+                                                             host::MB_DEFBUTTON2) != host::IDYES)
+    return;
+  CInfDispDlg::OnOK();
+}
+
+bool COnlineDlg::IsEnabled() const { return Window() != nullptr && Window()->isEnabled(); }
+
+void COnlineDlg::SetEnabled(bool bOn) {
+  if (Window() != nullptr) Window()->setEnabled(bOn);
+}
+
+void COnlineDlg::WaitForDownloads(const std::function<bool()>& running,
+                                  const std::function<std::string()>& fileNameNow) {
+  std::string shownName;
+  WaitForWorkers(running, false, [&](CLPrgDispDlg& window) {
+    const std::string name = fileNameNow();
+    if (!name.empty() && update::CompareVersion(name.c_str(), shownName.c_str()) != 0) {
+      shownName = name;
+      window.BeginPhase(static_cast<int>(m_online.m_nContentLength.load()),
+                        kDownloading + Utf8(name));
+    }
+    const auto total = m_online.m_nContentLength.load();
+    const auto received = m_online.m_nReceived.load();
+    if (total == 0 || received > total)
+      window.SetPosOf(0, 1);
+    else
+      window.SetPosOf(static_cast<int>(received), static_cast<int>(total));
+  });
+}
+
+void COnlineDlg::OnDownload() {
+  RefreshInstalled();
+  const bool bAllMatch = m_bDiffers[0] == 0 && m_bDiffers[5] == 0 && m_bDiffers[4] == 0;
+  const int answer = IsConfigurationOutstanding() || bAllMatch
+                         ? Message(kMsgAskDownload, host::MB_OKCANCEL | host::MB_ICONQUESTION)
+                         : Message(kMsgAskDownloadNewer,
+                                   host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2);
+  if (answer != host::IDOK) return;
+
+  m_online.m_strCfgUpdatePath.clear();
+  SetEnabled(false);
+  host::FileDialogSettings save;
+  save.m_strInitialFile = Utf8(m_online.m_gnssInfo.cfgUpdate.fileName.substr(0, 259));
+  save.m_strFilter = "すべてのﾌｧｲﾙ(*.*)|*.*||";
+  save.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT | host::OFN_PATHMUSTEXIST |
+                   host::OFN_EXPLORER;
+  const std::optional<std::string> chosen = host_qt::ChooseSaveFileQt(save, Window());
+  if (!chosen) {
+    SetEnabled(true);
+    return;
+  }
+  m_online.m_strCfgUpdatePath = *chosen;
+  m_online.m_nContentLength = 0;
+  m_online.m_nReceived = 0;
+  m_online.m_cfgUpdateResult = update::TransferResult();
+  {
+    update::CWorkerThread thread;
+    if (StartWaking(thread, [this] { return update::CfgUpdateDownloadThreadProc(m_online); })) {
+      const std::string name = m_online.m_gnssInfo.cfgUpdate.fileName;
+      WaitForDownloads([&thread] { return thread.IsRunning(); }, [name] { return name; });
+    } else {
+      m_online.m_cfgUpdateResult =
+          platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+    }
+  }
+  if (!m_online.m_cfgUpdateResult.ok()) {
+    Message(kMsgCfgNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+    SetEnabled(true);
+    return;
+  }
+  Message(kMsgCfgDownloaded, host::MB_OK | host::MB_ICONINFORMATION);
+  SetEnabled(true);
+  // The desktop's file manager shows the folder that holds the installer; the user runs it.
+  // The path travels as one argument: no shell ever reads it.
+  const std::string folder =
+      std::filesystem::path(m_online.m_strCfgUpdatePath).parent_path().string();
+  if (m_fnOpenFolder)
+    (void)m_fnOpenFolder({"xdg-open", folder.empty() ? std::string(".") : folder});
+}
+
+void COnlineDlg::OnUpdate() {
+  RefreshInstalled();
+  if (m_pMainDlg == nullptr) return;
+  if (IsConfigurationOutstanding()) {
+    Message(kMsgCfgFirst, host::MB_OK | host::MB_ICONINFORMATION);
+    return;
+  }
+  const bool bPlain = m_bNewer[2] == 0 && m_bNewer[3] == 0 &&
+                      (IsAntennaDataOutstanding() || (m_bDiffers[1] == 0 && m_bDiffers[6] == 0));
+  const int answer = bPlain
+                         ? Message(kMsgAskUpdate, host::MB_OKCANCEL | host::MB_ICONQUESTION)
+                         : Message(kMsgAskUpdateNewer,
+                                   host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2);
+  if (answer != host::IDOK) return;
+
+  SetEnabled(false);
+  const std::string folder = host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const update::GnssInfo& info = m_online.m_gnssInfo;
+  // Only the last name component of each catalogue name counts; a name that leaves none, or
+  // two that name the same file (the second download would overwrite the first before it is
+  // imported), are refused before anything is fetched.
+  m_online.m_strJsimPath = update::DownloadPath(folder, info.jsimAnt.fileName);
+  m_online.m_strAntUpdatePath = update::DownloadPath(folder, info.antUpdate.fileName);
+  if (m_online.m_strJsimPath.empty()) {
+    Message(kMsgJsimNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+    SetEnabled(true);
+    return;
+  }
+  if (m_online.m_strAntUpdatePath.empty() ||
+      SameNameIgnoringCase(m_online.m_strJsimPath, m_online.m_strAntUpdatePath)) {
+    Message(kMsgUpdNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+    SetEnabled(true);
+    return;
+  }
+
+  m_online.m_jsimResult = update::TransferResult();
+  m_online.m_antUpdateResult = update::TransferResult();
+  m_online.m_nContentLength = 0;
+  m_online.m_nReceived = 0;
+  const bool bJsim = StartWaking(m_online.m_hJsimThread,
+                                 [this] { return update::JsimDownloadThreadProc(m_online); });
+  const bool bUpd = bJsim && StartWaking(m_online.m_hAntUpdateThread, [this] {
+                      return update::AntUpdateDownloadThreadProc(m_online);
+                    });
+  if (!bJsim) {
+    m_online.m_jsimResult =
+        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+  } else if (!bUpd) {
+    m_online.m_antUpdateResult =
+        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+  }
+  WaitForDownloads(
+      [this] {
+        return m_online.m_hJsimThread.IsRunning() || m_online.m_hAntUpdateThread.IsRunning();
+      },
+      [this, &info] {
+        if (m_online.m_hJsimThread.IsRunning()) return info.jsimAnt.fileName;
+        if (m_online.m_hAntUpdateThread.IsRunning()) return info.antUpdate.fileName;
+        return std::string();
+      });
+  m_online.m_hJsimThread.Wait();
+  m_online.m_hAntUpdateThread.Wait();
+
+  if (!m_online.m_jsimResult.ok()) {
+    Message(kMsgJsimNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+    SetEnabled(true);
+    return;
+  }
+  if (!m_online.m_antUpdateResult.ok()) {
+    Message(kMsgUpdNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+    SetEnabled(true);
+    return;
+  }
+  m_bUpdating = true;
+  ApplyDownloadedData();
+  m_bUpdating = false;
+  SetEnabled(true);
+}
+
+void COnlineDlg::DeleteDownloads() {
+  RemoveFile(m_online.m_strJsimPath);
+  RemoveFile(m_online.m_strAntUpdatePath);
+}
+
+// The data update's steps on the user-interface thread once both files are downloaded:
+// restore, the two silent imports, the guarded silent export and its message.
+void COnlineDlg::ApplyDownloadedData() {
+  model::AntCorrState& state = m_pMainDlg->State();
+  // A step whose save failed: the store on disk is what counts, so the tables are read anew
+  // from it and nothing further runs (an export would deliver tables the store does not hold).
+  const auto stopAfterFailedSave = [&](const std::string& why) {
+    Message(why, host::MB_OK | host::MB_ICONSTOP);
+    (void)model::ReloadStore(state);
+    CInfDispDlg::RefreshStatus();
+    RefreshStatus();
+  };
+  if (platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(state);
+      !r.ok()) {
+    stopAfterFailedSave(r.message());
+    return;
+  }
+  if (importpcv::ImportResult r = importpcv::ImportUpdateIniSilent(state, m_pMainDlg->Import(),
+                                                                   m_online.m_strAntUpdatePath);
+      !r.ok() && r.code().where == importpcv::ImportError::kNotSaved) {
+    stopAfterFailedSave(r.message());
+    return;
+  }
+  if (importpcv::ImportResult r =
+          importpcv::ImportJsimSilent(state, m_pMainDlg->Import(), m_online.m_strJsimPath);
+      !r.ok()) {
+    if (r.code().where == importpcv::ImportError::kNotSaved) {
+      stopAfterFailedSave(r.message());
+    } else {
+      Message(kMsgReadAbandoned, host::MB_OK | host::MB_ICONEXCLAMATION);
+    }
+    return;
+  }
+
+  int code = 3;
+  if (state.m_bVendorPresent != 1) {
+    Message(kMsgNoOfficeExport, host::MB_OK | host::MB_ICONEXCLAMATION);
+  } else {
+    platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r = exportpcv::ExportPcv(
+        state, exportpcv::ExportMode::kSilent, *m_pMessageBox, m_pMainDlg->Progress());
+    code = r.ok() ? (r->outcome == exportpcv::ExportOutcome::kFinished ? 4 : -1)
+                  : static_cast<int>(r.code());
+  }
+  DeleteDownloads();
+  switch (code) {
+    case 4:
+      CInfDispDlg::RefreshStatus();
+      RefreshStatus();
+      Message(kMsgUpdated, host::MB_OK | host::MB_ICONINFORMATION);
+      break;
+    case 0:
+      Message(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
+      break;
+    case 1:
+      Message(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
+      break;
+    case 2:
+      Message(kMsgExportFailed +
+                  Utf8(std::string(state.m_szCustomDir,
+                                   strnlen(state.m_szCustomDir, sizeof state.m_szCustomDir))) +
+                  "]",
+              host::MB_OK | host::MB_ICONSTOP);
+      break;
+    case 3:
+      Message(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace shell
