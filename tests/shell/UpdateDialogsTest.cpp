@@ -457,7 +457,8 @@ TEST_F(UpdateDialogsTest, TheWaitingWindowAppearsOnlyAfterTheThreshold) {
     Publish({});
     shell::CMainDlg* main = OpenMain({});
     ASSERT_NE(main, nullptr);
-    const std::string key = "k" + std::to_string(++round);
+    std::string key = "k";  // appended: GCC 12 at -O3 warns falsely about "k" + string
+    key += std::to_string(++round);
     Settings(c.held ? "/hold/" + key + "/auth" : "/auth");
     main->SetWaitingThreshold(c.thresholdMs);
     const int port = server->Port();
