@@ -59,5 +59,7 @@ void AddDumpCommand(CLI::App& app, CliContext& ctx);
 void AddImportCommands(CLI::App& app, CliContext& ctx);
 void AddExportCommand(CLI::App& app, CliContext& ctx);
 void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx);
+void AddDiffCommand(CLI::App& app, CliContext& ctx);
+void AddAntexCommands(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

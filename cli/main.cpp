@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   cli::AddImportCommands(app, ctx);
   cli::AddExportCommand(app, ctx);
   cli::AddCheckUpdatesCommand(app, ctx);
+  cli::AddDiffCommand(app, ctx);
+  cli::AddAntexCommands(app, ctx);
 
   try {
     app.parse(argc, argv);
