@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "model/FixedText.h"
 #include "platform/FileIo.h"
@@ -110,11 +111,36 @@ std::string AntexText(const std::vector<model::JsimPcvRecord>& entries,
   return out;
 }
 
+std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
+  for (const model::JsimPcvRecord& e : entries) {
+    for (const auto& [frequency, offset] : {std::pair{"L1", offsetof(model::JsimPcvRecord, l1)},
+                                            {"L2", offsetof(model::JsimPcvRecord, l2)}}) {
+      const std::array<double, 22> values = NumbersAt(e, offset);
+      for (int k = 0; k < 22; ++k) {
+        // Blank-led fields of 10 (offsets) and 8 columns (variations) with two decimals.
+        const double limit = k < 3 ? kMaxOffsetMm : kMaxVariationMm;
+        if (values[k] > -limit && values[k] < limit) continue;
+        static constexpr const char* kOffsets[] = {"north offset", "east offset", "up offset"};
+        const std::string what =
+            k < 3 ? kOffsets[k] : "variation at elevation " + std::to_string(5 * (k - 3));
+        char value[48];
+        std::snprintf(value, sizeof value, "%.2f", values[k]);
+        return std::string(model::FieldText(e.jsimName)) + ": the " + frequency + " " + what +
+               " of " + value + " mm does not fit the format's columns";
+      }
+    }
+  }
+  return {};
+}
+
 platform::Result<> WriteAntexFile(const std::string& path, const model::AntennaTables& t) {
   if (t.m_pJsimRecords.empty()) {
     return platform::Fail(path +
                           ": not written: there are no phase-characteristic entries (import a "
                           "JSIM_ANT.001 file first)");
+  }
+  if (const std::string misfit = AntexMisfit(t.m_pJsimRecords); !misfit.empty()) {
+    return platform::Fail(path + ": not written: " + misfit);
   }
   const std::string text = AntexText(t.m_pJsimRecords, t.Slot(model::kSlotJsim));
   // The error names the file and the cause already.

@@ -24,9 +24,19 @@ namespace exportpcv {
 std::string AntexText(const std::vector<model::JsimPcvRecord>& entries,
                       const model::VersionSlot& source);
 
+// The largest magnitudes (mm, not reached) that the offset fields (F10.2) and the variation
+// fields (F8.2) hold with a blank before them.
+inline constexpr double kMaxOffsetMm = 999999.995;
+inline constexpr double kMaxVariationMm = 9999.995;
+
+// "NAME: the L1 up offset of 1234567.00 mm does not fit the format's columns" for the first
+// number of the entries that its field cannot hold; empty when every number fits.
+std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries);
+
 // Writes the entries of t to path as AntexText gives them, atomically (a reader sees the old
-// file or the whole new one). Fails, naming the file and why, when t holds no entry (nothing
-// is written) or the file cannot be written.
+// file or the whole new one). Fails, naming the file and why, when t holds no entry or a
+// number that does not fit its columns (AntexMisfit; nothing is written then), or the file
+// cannot be written.
 platform::Result<> WriteAntexFile(const std::string& path, const model::AntennaTables& t);
 
 }  // namespace exportpcv

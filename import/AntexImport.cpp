@@ -111,6 +111,13 @@ std::string Joined(const std::vector<std::string>& texts) {
 AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string>& names) {
   AntexEntries out;
   out.warnings = file.warnings;
+  if (file.pcvType == 'R') {
+    out.warnings.push_back({WarningKind::kOther,
+                            0,
+                            {},
+                            "the file's variations are relative to a reference antenna (PCV "
+                            "TYPE R); they are imported as they stand"});
+  }
   std::vector<bool> nameUsed(names.size(), false);
   std::unordered_set<model::Name20Key, model::Name20KeyHash> taken;
   std::vector<std::string> satellites;

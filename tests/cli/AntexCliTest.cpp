@@ -182,6 +182,34 @@ TEST(AntexCli, ExportWithoutEntriesWritesNothing) {
   EXPECT_NE(access(file.c_str(), F_OK), 0);  // not even an empty file
 }
 
+// Before, a number too wide for its columns would have run into its neighbour, and every
+// reader of the file would have read other values from the row.
+TEST(AntexCli, ExportFailsWithoutWritingWhereAFileCannotHoldTheEntries) {
+  AntexWorkspace w;
+  CliRun r =
+      w.Run({"import-jsim", testsupport::FixturePath("cli", "variation_too_wide_for_antex.001")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string file = w.dir.File("out.atx");
+  r = w.Run({"export-antex", file});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "antcorrcfg: " + file +
+                       ": not written: ABC-100: the L2 variation at elevation 5 of 12345.60 mm "
+                       "does not fit the format's columns\n");
+  EXPECT_NE(access(file.c_str(), F_OK), 0);
+
+  // A file that holds what it can, in a folder that is a regular file.
+  r = w.Run({"import-jsim", testsupport::FixturePath("import", "worked_example.001")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string notAFolder = w.dir.File("plain");
+  testsupport::WriteFile(notAFolder, "a file where a folder is expected");
+  const std::string inFile = notAFolder + "/out.atx";
+  r = w.Run({"export-antex", inFile});
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_NE(r.err.find(inFile), std::string::npos) << r.err;
+  EXPECT_EQ(testsupport::ReadFile(notAFolder), "a file where a folder is expected");
+}
+
 // The fixtures are real calibrations of an absolute calibration file, written out in the
 // exchange format; the expected entries are those calibrations in elevation order, 0 to 90.
 TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
