@@ -156,7 +156,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     }
     if (l1 == nullptr || l2 == nullptr) {
       out.warnings.push_back(
-          {WarningKind::kOther,
+          {WarningKind::kAntennaNotRead,
            a.line,
            {},
            Where(a) + ": no " + (l1 == nullptr ? "G01" : "G02") + " calibration; not imported"});
@@ -165,7 +165,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     JsimPcvRecord e = model::ZeroRecord<JsimPcvRecord>();
     model::SetFieldText(e.jsimName, a.type);
     if (!taken.insert(model::Name20Key(e.jsimName)).second) {
-      out.warnings.push_back({WarningKind::kOther,
+      out.warnings.push_back({WarningKind::kAntennaNotRead,
                               a.line,
                               {},
                               Where(a) + ": a second calibration of " + a.type +
@@ -184,7 +184,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     FillFrequency(a, *l1, e, offsetof(JsimPcvRecord, l1));
     FillFrequency(a, *l2, e, offsetof(JsimPcvRecord, l2));
     if (!l1->rows.empty() || !l2->rows.empty()) {
-      out.warnings.push_back({WarningKind::kOther,
+      out.warnings.push_back({WarningKind::kAzimuthAveraged,
                               a.line,
                               {},
                               Where(a) + ": azimuth-dependent variations averaged per zenith (the "
@@ -193,7 +193,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     if (!StandardGrid(a)) {
       char grid[96];
       std::snprintf(grid, sizeof grid, "%.1f to %.1f by %.1f", a.zen1, a.zen2, a.dzen);
-      out.warnings.push_back({WarningKind::kOther,
+      out.warnings.push_back({WarningKind::kGridInterpolated,
                               a.line,
                               {},
                               Where(a) + ": the zenith grid " + grid +

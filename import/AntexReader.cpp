@@ -224,7 +224,7 @@ platform::Result<AntexFile> ReadAntexBytes(const std::string& path, std::string_
     AntexAntenna a;
     if (const std::optional<Fault> fault = ReadAntenna(lines, &a)) {
       const std::string name = a.type.empty() ? "" : " (" + a.type + ")";
-      file.warnings.push_back({WarningKind::kOther,
+      file.warnings.push_back({WarningKind::kAntennaNotRead,
                                fault->line,
                                {},
                                "line " + std::to_string(fault->line) + ": " + fault->why +

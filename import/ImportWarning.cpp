@@ -30,6 +30,12 @@ const char* WhatMore(WarningKind kind) {
       return "values cut to their fields";
     case WarningKind::kValueOutOfRange:
       return "numbers outside their fields' ranges, left unchanged";
+    case WarningKind::kAntennaNotRead:
+      return "antennas not read";
+    case WarningKind::kAzimuthAveraged:
+      return "antennas with azimuth-dependent variations averaged per zenith";
+    case WarningKind::kGridInterpolated:
+      return "antennas with their zenith grid interpolated linearly";
     case WarningKind::kOther:
       break;
   }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -332,6 +333,36 @@ TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
       EXPECT_TRUE(carried);
     }
   }
+}
+
+// A complete file of an analysis centre has hundreds of antennas with azimuth rows: their
+// warnings are shown as a few and a count, as an import's repeated warnings are.
+TEST(AntexCli, ManyAveragedAntennasAreSummarised) {
+  AntexWorkspace w;
+  const std::string one = testsupport::ReadFile(Antex("antex_azimuth.atx"));
+  const size_t body = one.find('\n', one.find("END OF HEADER")) + 1;
+  std::string many = one.substr(0, body);
+  for (int i = 0; i < 12; ++i) {
+    std::string antenna = one.substr(body);
+    char name[21];
+    std::snprintf(name, sizeof name, "AZIMUTH%02d       NONE", i);
+    antenna.replace(antenna.find("AERAT2775_150   NONE"), 20, name);
+    many += antenna;
+  }
+  const std::string file = w.dir.File("many.atx");
+  testsupport::WriteFile(file, many);
+  const CliRun r = w.Run({"import-antex", file, "--dry-run"});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("12 entries read"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err,
+            "antcorrcfg: warning: line 5: AZIMUTH00       NONE: azimuth-dependent variations "
+            "averaged per zenith (the tables hold no azimuth)\n"
+            "antcorrcfg: warning: line 28: AZIMUTH01       NONE: azimuth-dependent variations "
+            "averaged per zenith (the tables hold no azimuth)\n"
+            "antcorrcfg: warning: line 51: AZIMUTH02       NONE: azimuth-dependent variations "
+            "averaged per zenith (the tables hold no azimuth)\n"
+            "antcorrcfg: warning: ... and 9 more antennas with azimuth-dependent variations "
+            "averaged per zenith (lines 74, 97, 120, 143, 166, ...)\n");
 }
 
 TEST(AntexCli, ImportKeepsTheInstalledEntriesAndReplacesThoseOfItsNames) {
