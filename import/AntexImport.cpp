@@ -100,9 +100,14 @@ std::string Where(const AntexAntenna& a) {
          (a.serial.empty() ? "" : " " + a.serial);
 }
 
+// The first kPlacesNamed texts, then "..." for the others: a complete file names hundreds of
+// satellites.
 std::string Joined(const std::vector<std::string>& texts) {
   std::string all;
-  for (const std::string& t : texts) all += (all.empty() ? "" : ", ") + t;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i == kPlacesNamed) return all + ", ...";
+    all += (all.empty() ? "" : ", ") + texts[i];
+  }
   return all;
 }
 
@@ -237,7 +242,7 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
   if (converted.entries.empty()) {
     std::string why = path + ": no receiver-antenna calibration with G01 and G02" +
                       (names.empty() ? std::string() : " of the names given");
-    for (const ImportWarning& w : converted.warnings) why += "; " + w.text;
+    for (const std::string& w : ShownWarnings(converted.warnings)) why += "; " + w;
     return UnreadableFile(why);
   }
 
