@@ -174,6 +174,32 @@ TEST(AntexCli, ExportedFileReadBackHoldsEveryValue) {
   }
 }
 
+// The exported file imported into another workspace gives the same entries again (the sample's
+// values have one decimal, which the format's two hold exactly).
+TEST(AntexCli, ExportedFileImportsAsTheSameEntries) {
+  AntexWorkspace from;
+  CliRun r = from.Run({"import-jsim", testsupport::SamplePath("JSIM_ANT.001")});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  const std::string file = from.dir.File("out.atx");
+  r = from.Run({"export-antex", file});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+
+  AntexWorkspace to;
+  r = to.Run({"import-antex", file});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json sent = from.Dump()["jsimRecords"];
+  const nlohmann::json got = to.Dump()["jsimRecords"];
+  ASSERT_EQ(got.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(sent[i]["jsimName"].get<std::string>());
+    EXPECT_EQ(got[i]["jsimName"], sent[i]["jsimName"]);
+    EXPECT_EQ(got[i]["number"], sent[i]["number"]);
+    EXPECT_EQ(got[i]["l1"], sent[i]["l1"]);
+    EXPECT_EQ(got[i]["l2"], sent[i]["l2"]);
+  }
+}
+
 TEST(AntexCli, ExportWithoutEntriesWritesNothing) {
   AntexWorkspace w;
   const std::string file = w.dir.File("out.atx");
