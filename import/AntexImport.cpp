@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -281,7 +282,27 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
     if (fromFile.count(model::Name20Key(entry.jsimName)) != 0) entry.exported = 0;
   }
   applied.entriesRead = static_cast<int>(converted.entries.size());
+  const size_t antennasBefore = s.m_pAntennas.size();
   ImportResult r = LinkMergeSave(s, std::move(applied), "InpAntex-2", mode);
+  // The merge renews every linked antenna's table reference, also those of the entries that
+  // stayed as they were; the report counts the antennas that took one of the file's entries.
+  std::unordered_set<std::string> tables;
+  for (const JsimPcvRecord& e : converted.entries) {
+    char table[33];
+    MakePcvFileName(e.jsimName, table);
+    tables.emplace(model::FieldText(table));
+  }
+  int updated = 0;
+  for (size_t i = 0; i < antennasBefore && i < s.m_pAntennas.size(); ++i) {
+    updated += tables.count(std::string(model::FieldText(s.m_pAntennas[i].pcvTable))) != 0;
+  }
+  if (r) {
+    r.value().antennasUpdated = updated;
+  } else {
+    platform::Error<ImportFailure> failure = std::move(r).error();
+    failure.code.read.antennasUpdated = updated;
+    r = std::move(failure);
+  }
   s.RefillList(1);
   return r;
 }

@@ -38,7 +38,8 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
 // the entries into the entry table as the reading of a phase-characteristic file would (an
 // entry of the same 20-byte name is replaced, other installed entries stay, slot 3 is kept),
 // links, merges, marks and saves as the import of a phase-characteristic file does. Gives its
-// report (warnings of the reading and the conversion first). Fails with kUnreadable when the
+// report (warnings of the reading and the conversion first; entriesRead and antennasUpdated
+// count the file's entries and the antennas that took one of them). Fails with kUnreadable when the
 // file cannot be read or gives no entry (nothing changed; the message names the file and
 // why), with kNotSaved when the store could not be saved. With kDryRun nothing is saved.
 ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,

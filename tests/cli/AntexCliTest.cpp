@@ -409,7 +409,10 @@ TEST(AntexCli, ImportKeepsTheInstalledEntriesAndReplacesThoseOfItsNames) {
   // The same file again replaces its own entries: nothing is added.
   r = w.Run({"import-antex", Antex("antex_noazi.atx")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_NE(r.out.find("2 entries read, 0 antennas added"), std::string::npos) << r.out;
+  // Before, every antenna of the installed entries counted as updated (21, not 2).
+  EXPECT_NE(r.out.find("2 entries read, 0 antennas added, 2 antennas updated, 0 links added"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(w.Dump()["jsimRecords"].size(), after["jsimRecords"].size());
 }
 
