@@ -45,13 +45,16 @@ std::string DateVersion(const std::string& date) {
 }
 
 // The variations of one frequency on the antenna's own zenith grid: the NOAZI row, or the mean
-// of the azimuth rows (the row of 360 degrees repeats the one of 0 and is left out).
+// of the azimuth rows. The row of 360 degrees repeats the one of 0 and is left out, unless the
+// rows hold no other.
 std::vector<double> ZenithValues(const AntexAntenna& a, const AntexFrequency& f) {
   if (f.rows.empty()) return f.noazi;
+  bool below360 = false;
+  for (const double azimuth : f.azimuths) below360 = below360 || azimuth < 360.0;
   std::vector<double> sum(static_cast<size_t>(a.ZenithCount()), 0.0);
   int count = 0;
   for (size_t r = 0; r < f.rows.size(); ++r) {
-    if (f.azimuths[r] >= 360.0 && f.rows.size() > 1) continue;
+    if (below360 && f.azimuths[r] >= 360.0) continue;
     for (size_t z = 0; z < sum.size(); ++z) sum[z] += f.rows[r][z];
     ++count;
   }

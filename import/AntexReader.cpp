@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kLabelColumn = 60;  // labels stand in columns 61-80
 constexpr size_t kValueWidth = 8;    // each variation value, and the azimuth of a row
 constexpr int kMaxZeniths = 181;     // a grid finer than half a degree is no calibration
+// No calibration number comes near this (a kilometre, in millimetres); below it, sums and
+// means of a few hundred rows stay finite.
+constexpr double kLargestNumber = 1e9;
 
 std::string_view Columns(std::string_view line, size_t first, size_t width) {
   if (first >= line.size()) return {};
@@ -25,15 +28,16 @@ std::string_view Label(std::string_view line) {
   return TrimTrailingBlanks(Columns(line, kLabelColumn, 20));
 }
 
-// A number of a fixed field, blanks on either side allowed; none for an empty field or text
-// that is not a whole decimal number.
+// A number of a fixed field, blanks on either side allowed; none for an empty field, text that
+// is not a whole decimal number, or a magnitude beyond kLargestNumber.
 std::optional<double> Number(std::string_view field) {
   field = TrimBlanks(field);
   if (field.empty()) return std::nullopt;
   if (field.front() == '+') field.remove_prefix(1);
   double value = 0;
   const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
+  if (ec != std::errc() || end != field.data() + field.size() ||
+      !(std::fabs(value) <= kLargestNumber)) {
     return std::nullopt;
   }
   return value;

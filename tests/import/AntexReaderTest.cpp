@@ -39,6 +39,10 @@ TEST(AntexReader, UnreadableAntennaIsLeftOutWithItsLine) {
       {"antex_short_noazi_row.atx",
        {"AERAT2775_159   NONE", "AERAT2775_159   SPKE"},
        "line 28: the NOAZI row does not hold 19 numbers of 8 columns"},
+      // Means of such numbers over the azimuth rows would not be finite.
+      {"antex_number_beyond_any_calibration.atx",
+       {"AERAT2775_159   NONE", "AERAT2775_159   SPKE"},
+       "line 28: the NOAZI row does not hold 19 numbers of 8 columns"},
       // The antenna without its END OF ANTENNA ends where the next one starts.
       {"antex_start_inside_antenna.atx",
        {"AERAT2775_159   NONE", "AERAT2775_159   SPKE"},
