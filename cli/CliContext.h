@@ -69,5 +69,7 @@ void AddExportCommand(CLI::App& app, CliContext& ctx);
 void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx);
 void AddUpdateCommand(CLI::App& app, CliContext& ctx);
 void AddPlotCommand(CLI::App& app, CliContext& ctx);
+void AddDiffCommand(CLI::App& app, CliContext& ctx);
+void AddAntexCommands(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

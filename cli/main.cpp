@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   cli::AddCheckUpdatesCommand(app, ctx);
   cli::AddUpdateCommand(app, ctx);
   cli::AddPlotCommand(app, ctx);
+  cli::AddDiffCommand(app, ctx);
+  cli::AddAntexCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

@@ -48,6 +48,12 @@ const char* WhatMore(WarningKind kind) {
       return "lines neither a section nor a key, not read";
     case WarningKind::kImplausible:
       return "entries with values beyond plausible bounds";
+    case WarningKind::kAntennaNotRead:
+      return "antennas not read";
+    case WarningKind::kAzimuthAveraged:
+      return "antennas with azimuth-dependent variations averaged per zenith";
+    case WarningKind::kGridInterpolated:
+      return "antennas with their zenith grid interpolated linearly";
     case WarningKind::kOther:
       break;
   }

@@ -12,19 +12,22 @@ namespace importpcv {
 // said once per entry, block or section, thousands of times.
 enum class WarningKind {
   kOther,
-  kNoTypeNumber,     // an entry got no antenna: every type number of its range is in use
-  kLinesNotRead,     // continuation lines beyond the 7 of a block, or before the first block
-  kNumbersDropped,   // an entry's numbers beyond the columns of a frequency
-  kColumnIgnored,    // a column definition beyond the columns of a frequency, or of no elevation
-  kSectionSkipped,   // an antenna section without Type or RINEXName, or with a bad Type
-  kValueCut,         // a value cut to the length of its field
-  kValueOutOfRange,  // a number outside its field's range, the field left unchanged
-  kFewerNumbers,     // an entry or value with fewer numbers than its columns define
-  kNotANumber,       // text where a number stands, read as the leading number it holds or 0
-  kDuplicateName,    // an entry name, section or key given again
-  kLineCut,          // a line cut short at a zero byte, a value cut at the key buffer's end
-  kLineSkipped,      // a line of an update file that is neither a section nor a key
-  kImplausible,      // an offset beyond 300 mm or a variation beyond 50 mm, read as it stands
+  kNoTypeNumber,      // an entry got no antenna: every type number of its range is in use
+  kLinesNotRead,      // continuation lines beyond the 7 of a block, or before the first block
+  kNumbersDropped,    // an entry's numbers beyond the columns of a frequency
+  kColumnIgnored,     // a column definition beyond the columns of a frequency, or of no elevation
+  kSectionSkipped,    // an antenna section without Type or RINEXName, or with a bad Type
+  kValueCut,          // a value cut to the length of its field
+  kValueOutOfRange,   // a number outside its field's range, the field left unchanged
+  kFewerNumbers,      // an entry or value with fewer numbers than its columns define
+  kNotANumber,        // text where a number stands, read as the leading number it holds or 0
+  kDuplicateName,     // an entry name, section or key given again
+  kLineCut,           // a line cut short at a zero byte, a value cut at the key buffer's end
+  kLineSkipped,       // a line of an update file that is neither a section nor a key
+  kImplausible,       // an offset beyond 300 mm or a variation beyond 50 mm, read as it stands
+  kAntennaNotRead,    // an ANTEX antenna left out: a record unreadable, no G01 or G02, a repeat
+  kAzimuthAveraged,   // an ANTEX antenna's azimuth rows averaged per zenith
+  kGridInterpolated,  // an ANTEX antenna's zenith grid interpolated onto 5-degree steps
 };
 
 struct ImportWarning {

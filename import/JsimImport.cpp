@@ -273,10 +273,10 @@ ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
   return ApplyJsimFile(std::move(file).value(), t);
 }
 
-// Steps shared by both commands once the file has been read; kNotSaved, with the report, when
-// the save fails.
+}  // namespace
+
 ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* operation,
-                           ImportMode mode = ImportMode::kSave) {
+                           ImportMode mode) {
   s.LinkAntennas();
   MergeJsimEntries(s, r);
   model::MarkPcvImport(s);
@@ -287,8 +287,6 @@ ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* o
   }
   return r;
 }
-
-}  // namespace
 
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box) {
@@ -301,7 +299,7 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   // A file that cannot be read ends the command without a message; the result carries why,
   // for a caller that reports it.
   if (!r) return r;
-  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-1");
+  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-1", ImportMode::kSave);
   ShowImportOutcome(s, r, box);
   // Records were added in any case: no row may keep pointing at a moved one.
   s.RefillList(model::ListOrder::kByName);

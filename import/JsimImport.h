@@ -48,6 +48,13 @@ ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 // antennasUpdated and warnings.
 void MergeJsimEntries(model::AntennaTables& t, ImportReport& result);
 
+// What an import does once a file's entries are in the tables (ApplyJsimFile): links, merges,
+// sets the import mark and, with kSave, saves the store as operation; refills the list. Gives
+// applied with the merge's counts and warnings added; fails with kNotSaved (the report
+// holding them) when the save fails.
+ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport applied, const char* operation,
+                           ImportMode mode);
+
 // Asks for the phase-characteristic file. Returns true with its full path in
 // st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
 bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);

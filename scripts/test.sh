@@ -51,6 +51,7 @@ if [ "${ANTCORR_SKIP_FUZZ:-0}" != 1 ]; then
   for fuzzer in "$fuzzbuild"/bin/*Fuzz; do
     name="$(basename "$fuzzer")"
     case "$name" in
+      AntexReaderFuzz) corpus=antex ;;
       JsimReaderFuzz) corpus=jsim ;;
       UpdateIniFuzz) corpus=updateini ;;
       CatalogueFuzz) corpus=catalogue ;;

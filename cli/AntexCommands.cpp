@@ -1,0 +1,71 @@
+// export-antex, import-antex: the phase-characteristic entries as an ANTEX 1.4 file, and the
+// receiver-antenna calibrations of an ANTEX file as phase-characteristic entries.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/CliContext.h"
+#include "export/AntexWriter.h"
+#include "import/AntexImport.h"
+#include "import/ImportResult.h"
+
+namespace cli {
+
+void AddAntexCommands(CLI::App& app, CliContext& ctx) {
+  auto outFile = std::make_shared<std::string>();
+  auto* out = app.add_subcommand(
+      "export-antex",
+      "write the phase-characteristic entries as an ANTEX 1.4 file (G01/G02 offsets and NOAZI "
+      "variations, mm); changes nothing in the workspace (exit 1 when nothing was written)");
+  out->add_option("FILE", *outFile, "the ANTEX file to write (replaced whole)")->required();
+  out->callback([&ctx, outFile] {
+    if (!ctx.OpenWorkspace()) return;
+    const platform::Result<> written = exportpcv::WriteAntexFile(*outFile, ctx.m_state);
+    if (!written) {
+      ctx.Fail(written.message());
+      return;
+    }
+    std::printf("%s: %zu antenna%s written\n", outFile->c_str(), ctx.m_state.m_pJsimRecords.size(),
+                ctx.m_state.m_pJsimRecords.size() == 1 ? "" : "s");
+  });
+
+  auto inFile = std::make_shared<std::string>();
+  auto names = std::make_shared<std::vector<std::string>>();
+  auto dryRun = std::make_shared<bool>(false);
+  auto* in = app.add_subcommand(
+      "import-antex",
+      "import the receiver-antenna calibrations of an ANTEX file as phase-characteristic "
+      "entries (G01 as L1, G02 as L2, elevations 0 to 90 by 5), merged as import-jsim merges, "
+      "then save (exit 1 when the file cannot be read or holds no such calibration)");
+  in->add_option("FILE", *inFile, "the ANTEX file")->required();
+  in->add_option("NAME", *names,
+                 "only the antennas of these types (20-character names) or serial numbers");
+  in->add_flag("--dry-run", *dryRun,
+               "read and merge in memory only: print the same summary and warnings, save "
+               "nothing and write no file");
+  in->callback([&ctx, inFile, names, dryRun] {
+    const importpcv::ImportMode mode =
+        *dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
+    if (!(mode == importpcv::ImportMode::kDryRun ? ctx.OpenWorkspace()
+                                                 : ctx.OpenWorkspaceForChange())) {
+      return;
+    }
+    const importpcv::ImportResult r =
+        importpcv::ImportAntexSilent(ctx.m_state, *inFile, *names, mode);
+    if (!r && r.error().code.where == importpcv::ImportError::kUnreadable) {
+      ctx.Fail("nothing imported: " + r.message());
+      return;
+    }
+    const importpcv::ImportReport& read = r ? *r : r.error().code.read;
+    for (const std::string& w : importpcv::ShownWarnings(read.warnings))
+      std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
+    std::printf("%s: %s\n", inFile->c_str(), read.Summary(false).c_str());
+    if (mode == importpcv::ImportMode::kDryRun) std::printf("dry run: nothing was saved\n");
+    if (!r)
+      ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
+                                          : "the imported data were not saved: " + r.message());
+  });
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// libFuzzer target: any bytes as an ANTEX file, read and turned into entries (all antennas,
+// and those of one serial number), then written out again and read back. Aborts when an entry
+// field loses its terminating zero, a number is not finite, or what the writer gives cannot be
+// read again.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/AntexWriter.h"
+#include "import/AntexImport.h"
+#include "import/AntexReader.h"
+#include "model/Records.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void CheckEntries(const std::vector<model::JsimPcvRecord>& entries) {
+  for (const model::JsimPcvRecord& e : entries) {
+    Check(e.jsimName[20] == 0 && e.makerCode[3] == 0 && e.description[38] == 0 &&
+          e.sourceCode[3] == 0 && e.version[8] == 0);
+    double l1[22];
+    double l2[22];
+    std::memcpy(l1, e.l1, sizeof l1);
+    std::memcpy(l2, e.l2, sizeof l2);
+    for (int i = 0; i < 22; ++i) Check(std::isfinite(l1[i]) && std::isfinite(l2[i]));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const platform::Result<importpcv::AntexFile> read = importpcv::ReadAntexBytes(
+      "fuzz.atx", std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read) return 0;
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{}, std::vector<std::string>{"12345"}}) {
+    const importpcv::AntexEntries entries = importpcv::AntexToEntries(*read, names);
+    CheckEntries(entries.entries);
+    if (!exportpcv::AntexMisfit(entries.entries).empty()) continue;
+    const std::string text = exportpcv::AntexText(entries.entries, model::VersionSlot{});
+    const platform::Result<importpcv::AntexFile> again =
+        importpcv::ReadAntexBytes("again.atx", text);
+    Check(again.ok() && again->warnings.empty());
+  }
+  return 0;
+}
