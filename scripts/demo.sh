@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds AntCorrCfg, creates the demo workspace at the default workspace root (or reuses the one
 # already there), lists its antennas and data versions and, when a display is there, opens the
-# host program zelto on that workspace with the module's window. Installs what is missing first
+# host program zelto on that workspace with the module's window and the demo update server
+# (stopped when the host ends). Installs what is missing first
 # (scripts/setup.sh), so it works on a bare Debian 12. Every later antcorrcfg command finds the
 # same workspace without --root.
 set -euo pipefail
@@ -35,6 +36,13 @@ echo "== the demo workspace is at $root: antcorrcfg uses it unless --root or ZEL
 echo "== the programs are in $build/bin; e.g. $cli show \"LEIAT504GG LEIS\""
 echo "== to call it as antcorrcfg: cmake --install $build --prefix ~/.local (and ~/.local/bin on PATH)"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # The demo update server on 127.0.0.1 answers the window's update dialogs; it ends with the
+  # host (the trap also runs when the host fails or the script is interrupted).
+  pidfile="$(mktemp)"
+  trap 'python3 "$here/scripts/demo_server.py" --stop --pid-file "$pidfile" >/dev/null 2>&1 || true; rm -f "$pidfile"' EXIT
+  python3 "$here/scripts/demo_server.py" --root "$root" --configure --background \
+    --pid-file "$pidfile" >/dev/null
+  echo "== the demo update server runs on 127.0.0.1 for the update dialogs until the host ends"
   echo "== opening the host zelto with the module's window (close the frame to end)"
   "$build/bin/zelto" --open-module
 else
