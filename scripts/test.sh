@@ -45,7 +45,7 @@ if [ "${ANTCORR_SKIP_FUZZ:-0}" != 1 ]; then
   fuzzbuild="${ANTCORR_FUZZ_BUILD:-$here/build-fuzz}"
   CXX=clang++ cmake -S "$here" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DANTCORR_FUZZ=ON -DANTCORR_WERROR=OFF -DANTCORR_TESTS=OFF
-  cmake --build "$fuzzbuild" -j "$(nproc)"
+  cmake --build "$fuzzbuild" -j "$(nproc)" --target antcorr_fuzzers
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
   for fuzzer in "$fuzzbuild"/bin/*Fuzz; do
