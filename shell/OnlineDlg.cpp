@@ -2,21 +2,17 @@
 
 #include <QDialog>
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 
-#include "export/ExportCommand.h"
 #include "host_qt/QtFileDialog.h"
-#include "import/JsimImport.h"
-#include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
 #include "shell/MainDlg.h"
 #include "shell/ProgressDlg.h"
+#include "update/AutoUpdate.h"
 #include "update/CompareVersion.h"
+#include "update/OnlineDataUpdate.h"
 
 namespace shell {
 
@@ -37,39 +33,14 @@ constexpr char kMsgAskUpdate[] =
     "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
 constexpr char kMsgAskUpdateNewer[] =
     "より新しいバージョンのデータが\n既にインストールされています。\n更新してよろしいですか？";
-constexpr char kMsgJsimNotDownloaded[] = "「位相特性データ」がダウンロードできませんでした。";
-constexpr char kMsgUpdNotDownloaded[] = "「アンテナ更新データ」がダウンロードできませんでした。";
-constexpr char kMsgReadAbandoned[] = "データ読込を中止しました。";
-constexpr char kMsgNoOfficeExport[] =
-    "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
-constexpr char kMsgUpdated[] = "「位相特性データ」「アンテナ更新データ」の\n更新が完了しました。";
-constexpr char kMsgNoData[] = "エクスポートするデータが存在しません。";
-constexpr char kMsgInterrupted[] =
-    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
-constexpr char kMsgExportFailed[] =
-    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
-constexpr char kMsgNoOffice[] = "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。";
 constexpr char kMsgCloseQuestion[] =
     "\nの更新が必要です。 オンライン更新を終了してよろしいですか？";
 constexpr char kDownloading[] = "ダウンロード中 ";
-constexpr char kMsgNotYet[] = "この機能はまだ使用できません。";
 
 constexpr unsigned kRed = host_qt::ColorRef(255, 0, 0);
 constexpr unsigned kBlack = host_qt::ColorRef(0, 0, 0);
 
 std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932); }
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  if (!path.empty()) std::filesystem::remove(path, ec);
-}
 
 }  // namespace
 
@@ -102,13 +73,22 @@ bool COnlineDlg::OnCommand(int id) {
       OnUpdate();
       return true;
     case kAutoUpdateButton:
-      // The automatic update comes with the suite's update libraries, not yet part of the
-      // module.
-      Message(kMsgNotYet, host::MB_OK | host::MB_ICONINFORMATION);
+      OnAutoUpdate();
       return true;
     default:
       return CInfDispDlg::OnCommand(id);
   }
+}
+
+void COnlineDlg::OnAutoUpdate() {
+  if (m_pMainDlg == nullptr) return;
+  host::CSettingsAntennaUpdateLibrary library(m_pMainDlg->State().m_ws);
+  SetEnabled(false);
+  (void)update::RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
+    CInfDispDlg::RefreshStatus();
+    RefreshStatus();
+  });
+  SetEnabled(true);
 }
 
 void COnlineDlg::FetchCatalogue() {
@@ -278,26 +258,14 @@ void COnlineDlg::OnUpdate() {
   if (answer != host::IDOK) return;
 
   SetEnabled(false);
-  const std::string folder = host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const update::GnssInfo& info = m_online.m_gnssInfo;
   // Only the last name component of each catalogue name counts; a name that leaves none, or
-  // two that name the same file (the second download would overwrite the first before it is
-  // imported), are refused before anything is fetched.
-  m_online.m_strJsimPath = update::DownloadPath(folder, info.jsimAnt.fileName);
-  m_online.m_strAntUpdatePath = update::DownloadPath(folder, info.antUpdate.fileName);
-  if (m_online.m_strJsimPath.empty()) {
-    Message(kMsgJsimNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+  // two that name the same file, are refused before anything is fetched.
+  if (!update::PrepareDataDownloads(m_online, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath(),
+                                    *m_pMessageBox)) {
     SetEnabled(true);
     return;
   }
-  if (m_online.m_strAntUpdatePath.empty() ||
-      SameNameIgnoringCase(m_online.m_strJsimPath, m_online.m_strAntUpdatePath)) {
-    Message(kMsgUpdNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
-    SetEnabled(true);
-    return;
-  }
+  const update::GnssInfo& info = m_online.m_gnssInfo;
 
   m_online.m_jsimResult = update::TransferResult();
   m_online.m_antUpdateResult = update::TransferResult();
@@ -327,13 +295,7 @@ void COnlineDlg::OnUpdate() {
   m_online.m_hJsimThread.Wait();
   m_online.m_hAntUpdateThread.Wait();
 
-  if (!m_online.m_jsimResult.ok()) {
-    Message(kMsgJsimNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
-    SetEnabled(true);
-    return;
-  }
-  if (!m_online.m_antUpdateResult.ok()) {
-    Message(kMsgUpdNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
+  if (!update::CheckDataDownloads(m_online, *m_pMessageBox)) {
     SetEnabled(true);
     return;
   }
@@ -343,80 +305,19 @@ void COnlineDlg::OnUpdate() {
   SetEnabled(true);
 }
 
-void COnlineDlg::DeleteDownloads() {
-  RemoveFile(m_online.m_strJsimPath);
-  RemoveFile(m_online.m_strAntUpdatePath);
-}
-
-// The data update's steps on the user-interface thread once both files are downloaded:
-// restore, the two silent imports, the guarded silent export and its message.
+// The data update's steps on the user-interface thread once both files are downloaded, as the
+// command line runs them: restore, the two silent imports, the guarded silent export and its
+// message. The status columns are refreshed before the finished message, and after a stop,
+// since a step that stops has read the tables anew from the store.
 void COnlineDlg::ApplyDownloadedData() {
-  model::AntCorrState& state = m_pMainDlg->State();
-  // A step whose save failed: the store on disk is what counts, so the tables are read anew
-  // from it and nothing further runs (an export would deliver tables the store does not hold).
-  const auto stopAfterFailedSave = [&](const std::string& why) {
-    Message(why, host::MB_OK | host::MB_ICONSTOP);
-    (void)model::ReloadStore(state);
+  const auto refresh = [this] {
     CInfDispDlg::RefreshStatus();
     RefreshStatus();
   };
-  if (platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(state);
-      !r.ok()) {
-    stopAfterFailedSave(r.message());
-    return;
-  }
-  if (importpcv::ImportResult r = importpcv::ImportUpdateIniSilent(state, m_pMainDlg->Import(),
-                                                                   m_online.m_strAntUpdatePath);
-      !r.ok() && r.code().where == importpcv::ImportError::kNotSaved) {
-    stopAfterFailedSave(r.message());
-    return;
-  }
-  if (importpcv::ImportResult r =
-          importpcv::ImportJsimSilent(state, m_pMainDlg->Import(), m_online.m_strJsimPath);
-      !r.ok()) {
-    if (r.code().where == importpcv::ImportError::kNotSaved) {
-      stopAfterFailedSave(r.message());
-    } else {
-      Message(kMsgReadAbandoned, host::MB_OK | host::MB_ICONEXCLAMATION);
-    }
-    return;
-  }
-
-  int code = 3;
-  if (state.m_bVendorPresent != 1) {
-    Message(kMsgNoOfficeExport, host::MB_OK | host::MB_ICONEXCLAMATION);
-  } else {
-    platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r = exportpcv::ExportPcv(
-        state, exportpcv::ExportMode::kSilent, *m_pMessageBox, m_pMainDlg->Progress());
-    code = r.ok() ? (r->outcome == exportpcv::ExportOutcome::kFinished ? 4 : -1)
-                  : static_cast<int>(r.code());
-  }
-  DeleteDownloads();
-  switch (code) {
-    case 4:
-      CInfDispDlg::RefreshStatus();
-      RefreshStatus();
-      Message(kMsgUpdated, host::MB_OK | host::MB_ICONINFORMATION);
-      break;
-    case 0:
-      Message(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
-      break;
-    case 1:
-      Message(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
-      break;
-    case 2:
-      Message(kMsgExportFailed +
-                  Utf8(std::string(state.m_szCustomDir,
-                                   strnlen(state.m_szCustomDir, sizeof state.m_szCustomDir))) +
-                  "]",
-              host::MB_OK | host::MB_ICONSTOP);
-      break;
-    case 3:
-      Message(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
-      break;
-    default:
-      break;
-  }
+  const platform::Result<update::DataUpdateDone, update::DataUpdateStep> r =
+      update::ApplyDataUpdate(m_pMainDlg->State(), m_online, *m_pMessageBox, m_pMainDlg->Progress(),
+                              nullptr, refresh);
+  if (!r && r.code() != update::DataUpdateStep::kExport) refresh();
 }
 
 }  // namespace shell

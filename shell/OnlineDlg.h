@@ -38,6 +38,10 @@ class COnlineDlg : public CInfDispDlg {
   // Downloads the two data files, restores the pristine store, imports both silently and
   // exports silently.
   void OnUpdate();
+  // The automatic update through the suite's antenna-data update library (answered from the
+  // host's settings); the tables and both status columns are read anew unless nothing was
+  // outdated.
+  void OnAutoUpdate();
 
   // The derived tests of the flags.
   bool IsOlder(int item) const { return m_bDiffers[item] != 0 && m_bNewer[item] == 0; }
@@ -71,10 +75,10 @@ class COnlineDlg : public CInfDispDlg {
   // the file now downloading (empty when none).
   void WaitForDownloads(const std::function<bool()>& running,
                         const std::function<std::string()>& fileNameNow);
-  // The data update's steps once both files are here: restore, the two silent imports, the
-  // guarded silent export and its message. A step whose save fails stops it.
+  // The data update's steps once both files are here (update::ApplyDataUpdate): restore, the
+  // two silent imports, the guarded silent export and its message. A step whose save fails,
+  // or a file that cannot be read, stops it.
   void ApplyDownloadedData();
-  void DeleteDownloads();
 
   update::OnlineMembers m_online;
   FolderOpener m_fnOpenFolder;

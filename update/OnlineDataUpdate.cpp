@@ -204,7 +204,11 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   begin(DataUpdateStep::kRestore);
   {
     const platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(s);
-    if (!r && s.m_dwDirty != 0) return StopNotSaved(s, box, DataUpdateStep::kRestore, r.message());
+    // Only a version file left unwritten after the save lets the update go on: a pristine
+    // store that cannot be loaded leaves no tables to import into, however clean they look.
+    if (!r && r.code() != model::SaveFault::VersionFileNotWritten) {
+      return StopNotSaved(s, box, DataUpdateStep::kRestore, r.message());
+    }
     if (!r) AddWarning(done.strWarnings, r.message());
     if (r) AddWarning(done.strWarnings, r->strNote);
   }
@@ -261,9 +265,15 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     case 1:
       box.Show(kExportInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       return failed("interrupted, the file-mover helper could not be started");
-    case 2:
-      box.Show(kExportFailed + std::string(s.m_szCustomDir) + "]", host::MB_OK | host::MB_ICONSTOP);
+    case 2: {
+      // The folder is held in CP932; the message is UTF-8.
+      std::string text(kExportFailed);
+      text += platform::Cp932ToUtf8(
+          std::string(s.m_szCustomDir, ::strnlen(s.m_szCustomDir, sizeof s.m_szCustomDir)));
+      text += "]";
+      box.Show(text, host::MB_OK | host::MB_ICONSTOP);
       return failed((std::string("the files did not all reach ") + s.m_szCustomDir).c_str());
+    }
     case 3:
       box.Show(kNotInstalledStopped, host::MB_OK | host::MB_ICONEXCLAMATION);
       return failed("not carried out");

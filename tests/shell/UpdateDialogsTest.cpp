@@ -710,3 +710,77 @@ TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
 }
 
 }  // namespace shelltest
+
+namespace shelltest {
+
+// The automatic update button runs the suite's update library, answered here from the host's
+// settings: nothing outdated shows the up-to-date message alone and leaves the tables as they
+// are; an offered update asks first and reads the tables anew whatever the answer.
+TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
+  struct Case {
+    const char* name;
+    const char* section;  // [AntennaUpdate] of the host's settings
+    int answer;           // to the question, when one is asked
+    std::vector<std::pair<std::string, unsigned>> boxes;
+    bool reloaded;
+  } cases[] = {
+      {"everything up to date",
+       "",
+       host::IDOK,
+       {{"全て最新の状態です。", host::MB_OK | host::MB_ICONINFORMATION}},
+       false},
+      {"an offered update carried out",
+       "UpdateAvailable=1\r\n",
+       host::IDOK,
+       {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
+        {"自動更新が完了しました。", host::MB_OK | host::MB_ICONINFORMATION}},
+       true},
+      {"an update of the not-fixed data that fails with a reason",
+       "NotFix=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=5\r\n",
+       host::IDOK,
+       {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
+        {"一部のファイルが古いままです。", host::MB_OK | host::MB_ICONSTOP}},
+       true},
+      {"an offered update declined",
+       "UpdateAvailable=1\r\n",
+       host::IDCANCEL,
+       {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    Publish({});
+    shell::CMainDlg* main = OpenMain({});
+    ASSERT_NE(main, nullptr);
+    model::AntCorrState& s = main->State();
+    // The case's section in place of the one an earlier case left.
+    std::string settings = ReadFile(s.m_ws.HostSettingsPath());
+    settings = settings.substr(0, settings.find("\r\n[AntennaUpdate]\r\n"));
+    settings += "\r\n[AntennaUpdate]\r\n";
+    settings += c.section;
+    WriteFile(s.m_ws.HostSettingsPath(), settings);
+    // Tables that differ from the store: only a reload brings them back to what it holds.
+    const size_t stored = ws.Reloaded().m_pAntennas.size();
+    ASSERT_GE(stored, 2u);
+    s.m_pAntennas.pop_back();
+    s.m_dwDirty = 1;
+    host_qt::ScriptedMessageBoxResponder boxes;
+    boxes.Answer(c.answer);
+    RunOnline(main, [&](shell::COnlineDlg& d) {
+      d.OnCommand(shell::kAutoUpdateButton);
+      EXPECT_TRUE(d.IsEnabled());
+    });
+    ASSERT_EQ(boxes.Boxes().size(), c.boxes.size());
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_EQ(boxes.Boxes()[i].text, c.boxes[i].first) << i;
+      EXPECT_EQ(boxes.Boxes()[i].flags, c.boxes[i].second) << i;
+    }
+    EXPECT_EQ(s.m_pAntennas.size(), c.reloaded ? stored : stored - 1);
+    EXPECT_EQ(s.m_dwDirty == 0, c.reloaded);
+    // The library's work folder does not outlive the run.
+    EXPECT_FALSE(fs::exists(ws.root + "/Temp/IKKATU"));
+  }
+}
+
+}  // namespace shelltest

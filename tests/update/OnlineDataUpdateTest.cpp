@@ -14,6 +14,7 @@
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
+#include "platform/BoundedPath.h"
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
@@ -374,4 +375,46 @@ TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
     // Unanswered boxes take their default: OK for the plain question, Cancel otherwise.
     EXPECT_EQ(go, c.gate == update::DataUpdateGate::kAsk);
   }
+}
+
+// Before, a pristine store that could not be loaded left the tables empty yet clean, and the
+// update went on to import into them.
+TEST(OnlineDataUpdate, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
+  DataUpdateSetup t;
+  ASSERT_EQ(t.s.m_dwDirty, 0u);
+  ASSERT_TRUE(fs::remove(model::PristineStorePath(t.s.m_ws)));
+  CStepHook steps(update::DataUpdateStep::kExport, {});
+  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code(), update::DataUpdateStep::kRestore) << r.message();
+  EXPECT_EQ(steps.m_strSeen, "3");
+  ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
+  EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
+  // The tables are those of the working store again.
+  EXPECT_FALSE(t.s.m_pAntennas.empty());
+  EXPECT_EQ(t.s.m_dwDirty, 0u);
+  EXPECT_TRUE(Exists(t.dlg.m_strJsimPath));
+  EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
+}
+
+// Before, the failed export's message carried the custom folder's CP932 bytes as they were.
+TEST(OnlineDataUpdate, AFailedExportNamesTheCustomFolderInUtf8) {
+  DataUpdateSetup t;
+  // "カスタム" in CP932, a regular file where the folder should be.
+  const std::string custom = t.pw.root + "/\x83\x4a\x83\x58\x83\x5e\x83\x80";
+  testsupport::WriteFile(custom, "not a folder");
+  ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomDir, custom));
+  ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomAntennaIni, custom + "/antenna.ini"));
+  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code(), update::DataUpdateStep::kExport) << r.message();
+  ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+  std::string expected =
+      "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
+  expected += t.pw.root;
+  expected += "/カスタム]";
+  EXPECT_EQ(t.mb.Boxes()[0].text, expected);
+  EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
+  EXPECT_EQ(testsupport::ReadFile(custom), "not a folder");
 }
