@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTreeWidget>
@@ -32,6 +33,8 @@ std::string Bytes(const std::string& path) {
 class ListViewTest : public HostFixture {
  protected:
   shell::CMainDlg* OpenWith(const std::vector<model::AntennaRecord>& antennas) {
+    std::error_code ec;
+    std::filesystem::remove(ws.Working(), ec);  // each case of a table writes its own store
     ws.Open(antennas, {}, {});
     OpenHost();
     EXPECT_EQ(shell::WindowEdit(&cmd), 1);
@@ -134,8 +137,10 @@ TEST_F(ListViewTest, TheColumnSortComparesTheStoredBytes) {
   for (const CompareCase& c : cases) {
     std::vector<model::AntennaRecord> antennas;
     int type = 1;
-    for (const std::string& name : c.stored)
-      antennas.push_back(testsupport::MakeAntenna(type++, name, "S" + std::to_string(type)));
+    for (const std::string& name : c.stored) {
+      antennas.push_back(testsupport::MakeAntenna(type, name, "S" + std::to_string(type)));
+      ++type;
+    }
     shell::CMainDlg* dlg = OpenWith(antennas);
     ASSERT_NE(dlg, nullptr) << c.name;
     ClickColumn(dlg, 1);
@@ -201,7 +206,7 @@ TEST_F(ListViewTest, TheContextMenuOnlyWithASelection) {
   const auto visibleMenus = [dlg] {
     int n = 0;
     for (QMenu* m : dlg->Window()->findChildren<QMenu*>())
-      if (m->isVisible() && m->parent() == dlg->Window()) ++n;
+      if (m->isVisible() && m->parent() == static_cast<QObject*>(dlg->Window())) ++n;
     return n;
   };
   emit tree->customContextMenuRequested(QPoint(5, 5));
@@ -212,12 +217,14 @@ TEST_F(ListViewTest, TheContextMenuOnlyWithASelection) {
   Flush();
   QMenu* shown = nullptr;
   for (QMenu* m : dlg->Window()->findChildren<QMenu*>())
-    if (m->isVisible() && m->parent() == dlg->Window()) shown = m;
+    if (m->isVisible() && m->parent() == static_cast<QObject*>(dlg->Window())) shown = m;
   ASSERT_NE(shown, nullptr);
   Names items;
   for (QAction* a : shown->actions()) {
     items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-    if (!a->isSeparator()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    if (!a->isSeparator()) {
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
   }
   EXPECT_EQ(items, (Names{"アンテナ情報", "-", "アンテナ削除"}));
   shown->close();
