@@ -36,9 +36,13 @@ void BM_FillAndColumnSort(benchmark::State& st) {
   antennas.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     // Manufacturers in an order of their own, so that the column sort moves the rows.
-    antennas.push_back(testsupport::MakeAntenna(i + 1, "ANT" + std::to_string(i * 7919 % 1000003),
-                                                "S" + std::to_string(i),
-                                                "Maker" + std::to_string(i * 104729 % 99991)));
+    std::string name = "ANT";
+    name.append(std::to_string(i * 7919 % 1000003));
+    std::string section = "S";
+    section.append(std::to_string(i));
+    std::string maker = "Maker";
+    maker.append(std::to_string(i * 104729 % 99991));
+    antennas.push_back(testsupport::MakeAntenna(i + 1, name, section, maker));
   }
   ws.Open(antennas, {}, {});
   auto app = std::make_unique<host_qt::CZApp>(ws.state.m_ws);

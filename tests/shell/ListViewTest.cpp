@@ -138,7 +138,9 @@ TEST_F(ListViewTest, TheColumnSortComparesTheStoredBytes) {
     std::vector<model::AntennaRecord> antennas;
     int type = 1;
     for (const std::string& name : c.stored) {
-      antennas.push_back(testsupport::MakeAntenna(type, name, "S" + std::to_string(type)));
+      std::string section = "S";
+      section.append(std::to_string(type));
+      antennas.push_back(testsupport::MakeAntenna(type, name, section));
       ++type;
     }
     shell::CMainDlg* dlg = OpenWith(antennas);
@@ -160,7 +162,8 @@ TEST_F(ListViewTest, TheColumnSortComparesTheStoredBytes) {
 TEST_F(ListViewTest, DeletionAfterAColumnSortRemovesTheSelectedRowsRecords) {
   std::vector<model::AntennaRecord> antennas;
   for (int i = 0; i < 10; ++i) {
-    const std::string name = "N0" + std::to_string(i);
+    std::string name = "N0";
+    name.append(std::to_string(i));
     antennas.push_back(testsupport::MakeAntenna(i + 1, name, name));
   }
   shell::CMainDlg* dlg = OpenWith(antennas);
