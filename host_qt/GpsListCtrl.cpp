@@ -210,20 +210,30 @@ std::vector<int> CGpsListCtrl::GetSelectedRows() const {
 
 void CGpsListCtrl::SortItems(const std::function<int(std::uintptr_t, std::uintptr_t)>& compare) {
   if (m_pTree == nullptr) return;
-  std::vector<bool> selected;
-  const int count = m_pTree->topLevelItemCount();
-  for (int i = 0; i < count; ++i) selected.push_back(m_pTree->topLevelItem(i)->isSelected());
-  std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
-  for (int i = count - 1; i >= 0; --i)
-    rows.insert(rows.begin(), {m_pTree->takeTopLevelItem(i), selected[static_cast<size_t>(i)]});
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return compare(static_cast<std::uintptr_t>(a.first->data(0, kDataRole).toULongLong()),
-                   static_cast<std::uintptr_t>(b.first->data(0, kDataRole).toULongLong())) < 0;
-  });
-  for (const auto& [item, sel] : rows) {
-    m_pTree->addTopLevelItem(item);
-    item->setSelected(sel);
+  // All rows leave and come back at once: one by one, each move would shift the others.
+  QTreeWidgetItem* root = m_pTree->invisibleRootItem();
+  const int count = root->childCount();
+  struct Row {
+    QTreeWidgetItem* item;
+    std::uintptr_t data;
+    bool bSelected;
+  };
+  std::vector<Row> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* item = root->child(i);
+    rows.push_back({item, static_cast<std::uintptr_t>(item->data(0, kDataRole).toULongLong()),
+                    item->isSelected()});
   }
+  (void)root->takeChildren();
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const Row& a, const Row& b) { return compare(a.data, b.data) < 0; });
+  QList<QTreeWidgetItem*> items;
+  items.reserve(count);
+  for (const Row& r : rows) items.append(r.item);
+  m_pTree->addTopLevelItems(items);
+  for (const Row& r : rows)
+    if (r.bSelected) r.item->setSelected(true);
 }
 
 }  // namespace host_qt

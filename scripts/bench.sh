@@ -49,6 +49,7 @@ BOUNDS = {
     "BM_UpdateIniRead": 30,
     "BM_ExportPcv": 15,
     "BM_SortAntennasByName": 12,
+    "BM_FillAndColumnSort": 12,
 }
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "export/ExportCommand.h"
+#include "host/Utilities.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/QtFileDialog.h"
 #include "host_qt/QtMessageBox.h"
@@ -16,6 +17,7 @@
 #include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
+#include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
@@ -43,11 +45,32 @@ constexpr char kMsgNotExported[] =
 constexpr char kMsgNotSaved[] = "アンテナデータを保存していませんが、\n終了してもよろしいですか？";
 constexpr char kMsgNoOffice[] =
     "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
+constexpr char kMsgDelete[] = "選択したアンテナを削除します。\nよろしいですか？";
 constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
 
+std::string_view FieldBytes(const char* field, size_t size) {
+  return std::string_view(field, strnlen(field, size));
+}
+
 std::string FieldText(const char* field, size_t size) {
-  return platform::Cp932ToUtf8(std::string_view(field, strnlen(field, size)));
+  return platform::Cp932ToUtf8(FieldBytes(field, size));
+}
+
+// The stored bytes of the field a list column shows; empty for a column without one.
+std::string_view ColumnField(const model::AntennaRecord& a, int column) {
+  switch (column) {
+    case 1:
+      return FieldBytes(a.rinexName, sizeof a.rinexName);
+    case 2:
+      return FieldBytes(a.detailName, sizeof a.detailName);
+    case 3:
+      return FieldBytes(a.manufacturer, sizeof a.manufacturer);
+    case 4:
+      return FieldBytes(a.pcvVersion, sizeof a.pcvVersion);
+    default:
+      return {};
+  }
 }
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
@@ -238,25 +261,96 @@ bool CMainDlg::OnCommand(int id) {
       return true;
     }
     case kCmdDeleteAntenna:
+      RunDelete();
       return true;
     default:
       return CZPrgDlg::OnCommand(id);
   }
 }
 
-int CMainDlg::GetRecordIndex(int row) const {
-  if (row < 0 || row >= m_list.GetItemCount()) return -1;
+const model::AntennaRecord* CMainDlg::RecordAt(std::uintptr_t data) const {
   const auto& antennas = m_state.m_pAntennas;
-  if (antennas.empty()) return -1;
-  // The row holds where its record stood at the last fill; it is used only once it is found
-  // to be a record of the table as it is now, never followed blindly.
-  const std::uintptr_t data = m_list.GetItemData(row);
+  if (antennas.empty()) return nullptr;
+  // A row holds where its record stood at the last fill; it is used only once it is found to
+  // be a record of the table as it is now, never followed blindly.
   const auto first = reinterpret_cast<std::uintptr_t>(antennas.data());
   const std::uintptr_t size = sizeof(model::AntennaRecord);
   if (data < first || (data - first) % size != 0 || (data - first) / size >= antennas.size())
-    return -1;
-  const uint32_t index = antennas[(data - first) / size].listRow;
-  return index < antennas.size() ? static_cast<int>(index) : -1;
+    return nullptr;
+  return &antennas[(data - first) / size];
+}
+
+int CMainDlg::GetRecordIndex(int row) const {
+  if (row < 0 || row >= m_list.GetItemCount()) return -1;
+  const model::AntennaRecord* record = RecordAt(m_list.GetItemData(row));
+  if (record == nullptr) return -1;
+  const uint32_t index = record->listRow;
+  return index < m_state.m_pAntennas.size() ? static_cast<int>(index) : -1;
+}
+
+int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
+  if (column < 1 || column > 4) return 0;
+  const model::AntennaRecord* ra = RecordAt(a);
+  const model::AntennaRecord* rb = RecordAt(b);
+  if (ra == nullptr || rb == nullptr) return (ra == nullptr ? 1 : 0) - (rb == nullptr ? 1 : 0);
+  const int r = host::Z_CompareString(ColumnField(*ra, column), ColumnField(*rb, column));
+  return flag == 0 ? r : -r;
+}
+
+void CMainDlg::OnListNotify(int controlId, const host_qt::ListNotify& notify) {
+  if (controlId != kAntennaList) {
+    CZPrgDlg::OnListNotify(controlId, notify);
+    return;
+  }
+  switch (notify.m_code) {
+    case host_qt::ListNotify::kColumnClick:
+      SortByColumn(notify.m_nSubItem);
+      break;
+    case host_qt::ListNotify::kDoubleClick:
+      if (notify.m_nItem >= 0) ShowAntennaInfo(notify.m_nItem);
+      break;
+    case host_qt::ListNotify::kRightClick:
+      ShowListMenu(notify.m_ptScreen);
+      break;
+  }
+}
+
+void CMainDlg::SortByColumn(int column) {
+  if (column <= 0) return;  // the "No" column does not sort
+  int sorted = -1;
+  int flag = 0;
+  m_list.GetColumnSortState(&sorted, &flag);
+  const int newFlag = column == sorted ? (flag == 0 ? 1 : 0) : 0;
+  m_list.SetColumnSortState(column, newFlag);
+  m_list.SortItems([this, column, newFlag](std::uintptr_t a, std::uintptr_t b) {
+    return CompareListItems(a, b, column, newFlag);
+  });
+}
+
+void CMainDlg::ShowListMenu(const QPoint& ptScreen) {
+  if (m_list.GetSelectedCount() == 0) return;
+  const QPoint pt(std::max(0, ptScreen.x()), std::max(0, ptScreen.y()));
+  (void)TrackPopupMenu(kListMenu, 0, pt);
+}
+
+void CMainDlg::RunDelete() {
+  if (m_list.GetSelectedCount() == 0) return;
+  if (m_pMessageBox->Show(kMsgDelete, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK)
+    return;
+  DeleteSelectedAntennas();
+}
+
+void CMainDlg::DeleteSelectedAntennas() {
+  const std::vector<int> rows = m_list.GetSelectedRows();
+  if (rows.empty()) return;
+  std::vector<int> indexes;
+  indexes.reserve(rows.size());
+  // Through each row's record, so that a column sort has no say in what goes.
+  for (const int row : rows)
+    if (const int index = GetRecordIndex(row); index >= 0) indexes.push_back(index);
+  if (platform::Result<> r = model::DeleteAntennas(m_state, indexes); !r.ok())
+    ShowFailure(r.message(), host::MB_ICONSTOP);
+  FillAntennaList(model::ListOrder::kTableOrder);
 }
 
 void CMainDlg::ShowAntennaInfo(int row) {
@@ -291,11 +385,19 @@ void CMainDlg::RunExport() {
 void CMainDlg::RunRestore() {
   if (m_pMessageBox->Show(kMsgRestore, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK)
     return;
+  // A restore that fails keeps the tables as they were loaded: the pristine data it may have
+  // read was never saved, and the store still holds what the window showed.
+  model::AntCorrState loaded = m_state;
   platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(m_state);
-  if (!r.ok())
+  if (!r.ok()) {
+    if (r.code() != model::SaveFault::VersionFileNotWritten) {
+      m_state = std::move(loaded);
+      FillAntennaList(model::ListOrder::kTableOrder);
+    }
     ShowFailure(r.message(), host::MB_ICONSTOP);
-  else if (!r->strNote.empty())
+  } else if (!r->strNote.empty()) {
     ShowFailure(r->strNote, host::MB_ICONEXCLAMATION);
+  }
 }
 
 host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   bool OnCommand(int id) override;
   void OnUpdateCommand(host_qt::CCmdUI* pCmdUI) override;
   bool OnHostMessage(unsigned msg) override;
+  // The list's column click (sort the rows), double click (information of that row) and right
+  // click (the context menu, only with a selection).
+  void OnListNotify(int controlId, const host_qt::ListNotify& notify) override;
   void OnDestroy() override;
 
   // model::IAntennaList: rebuilds the rows; 1 sorts the table by name first.
@@ -49,6 +53,14 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   // Opens the information dialog modally on a copy of the record of row (and of its entry);
   // nothing is copied back. Does nothing when the row leads to no record.
   void ShowAntennaInfo(int row);
+
+  // Removes the records of all selected rows (whatever order the rows stand in), marks the
+  // antenna table changed and refills the list in table order. The store is not written.
+  void DeleteSelectedAntennas();
+  // The order of two rows for the column-click sort: the records at the item data a and b
+  // compared by column's field (1-4) as stored CP932 bytes through Z_CompareString; flag 1
+  // reverses it. 0 for any other column; item data that is no record of the table sorts last.
+  int CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const;
 
   // Docks the window beside the active document window; false (and the document windows left
   // where they are) when any condition fails.
@@ -70,12 +82,19 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
  private:
   void RunExport();
   void RunRestore();
+  // 32776: asks, then deletes the selected antennas.
+  void RunDelete();
+  void SortByColumn(int column);
+  void ShowListMenu(const QPoint& ptScreen);
   // Runs the management information (32777) or online update (32781) dialog modally.
   void RunUpdateDialog(int command);
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();
   void ShowFailure(const std::string& message, unsigned icon);
   int PaneId() const;
+  // The record whose address is data, checked against the table as it is now; nullptr when
+  // data is no record of it.
+  const model::AntennaRecord* RecordAt(std::uintptr_t data) const;
 
   model::AntCorrState m_state;
   importpcv::ImportState m_import;

@@ -47,6 +47,15 @@ host_qt::CResources MakeResources() {
                   {"管理情報(&I)", kCmdManagementInfo, {}}};
   res.AddMenu(menu);
 
+  host_qt::MenuTemplate listMenu;
+  listMenu.m_nId = kListMenu;
+  listMenu.m_items = {{"",
+                       0,
+                       {{"アンテナ情報", kCmdAntennaInfo, {}},
+                        {"", 0, {}},
+                        {"アンテナ削除", kCmdDeleteAntenna, {}}}}};
+  res.AddMenu(listMenu);
+
   host_qt::DialogTemplate progress;
   progress.m_nId = kProgressDialog;
   progress.m_strCaption = kModuleTitle;

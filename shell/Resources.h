@@ -11,6 +11,8 @@ inline constexpr int kAntennaInfoDialog = 2702;
 inline constexpr int kProgressDialog = 2704;
 inline constexpr int kAntennaList = 2800;
 inline constexpr int kMainMenu = 2801;
+// The list's right-click menu: popup 0 holds the antenna information and deletion commands.
+inline constexpr int kListMenu = 2802;
 // Controls of the antenna information dialog 2702.
 inline constexpr int kInfoRinexName = 2804;
 inline constexpr int kInfoDetailName = 2805;
