@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliContext.h"
+#include "cli/ImportOutput.h"
 #include "export/AntexWriter.h"
 #include "import/AntexImport.h"
 #include "import/ImportResult.h"
@@ -47,24 +48,10 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   in->callback([&ctx, inFile, names, dryRun] {
     const importpcv::ImportMode mode =
         *dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
-    if (!(mode == importpcv::ImportMode::kDryRun ? ctx.OpenWorkspace()
-                                                 : ctx.OpenWorkspaceForChange())) {
-      return;
-    }
+    if (!OpenForImport(ctx, mode)) return;
     const importpcv::ImportResult r =
         importpcv::ImportAntexSilent(ctx.m_state, *inFile, *names, mode);
-    if (!r && r.error().code.where == importpcv::ImportError::kUnreadable) {
-      ctx.Fail("nothing imported: " + r.message());
-      return;
-    }
-    const importpcv::ImportReport& read = r ? *r : r.error().code.read;
-    for (const std::string& w : importpcv::ShownWarnings(read.warnings))
-      std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
-    std::printf("%s: %s\n", inFile->c_str(), read.Summary(false).c_str());
-    if (mode == importpcv::ImportMode::kDryRun) std::printf("dry run: nothing was saved\n");
-    if (!r)
-      ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
-                                          : "the imported data were not saved: " + r.message());
+    ReportImport(ctx, r, *inFile, false, mode);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/CliContext.h"
+#include "cli/ImportOutput.h"
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
 #include "import/JsimImport.h"
@@ -13,32 +14,6 @@
 namespace cli {
 
 namespace {
-
-// Prints what an import did: warnings on stderr, the summary on stdout (and, for a dry run, that
-// nothing was saved), or one line saying why it failed (exit 1).
-void Report(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
-            bool updateFile, importpcv::ImportMode mode) {
-  if (!r && r.error().code.where == importpcv::ImportError::kUnreadable) {
-    ctx.Fail("nothing imported: " + r.message());
-    return;
-  }
-  const importpcv::ImportReport& read = r ? *r : r.error().code.read;
-  for (const std::string& w : importpcv::ShownWarnings(read.warnings))
-    std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
-  std::printf("%s: %s\n", path.c_str(), read.Summary(updateFile).c_str());
-  if (mode == importpcv::ImportMode::kDryRun) std::printf("dry run: nothing was saved\n");
-  // Tables left with nothing unsaved were saved; then only the version file failed.
-  if (!r)
-    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
-                                        : "the imported data were not saved: " + r.message());
-}
-
-// A dry run reads the workspace as the read-only commands do: no lock, nothing written, so
-// that it also works where the workspace cannot be written.
-bool Open(CliContext& ctx, importpcv::ImportMode mode) {
-  return mode == importpcv::ImportMode::kDryRun ? ctx.OpenWorkspace()
-                                                : ctx.OpenWorkspaceForChange();
-}
 
 importpcv::ImportMode ModeOf(bool dryRun) {
   return dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
@@ -61,10 +36,10 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   jsim->add_flag("--dry-run", *jsimDryRun, kDryRunHelp);
   jsim->callback([&ctx, jsimFile, jsimDryRun] {
     const importpcv::ImportMode mode = ModeOf(*jsimDryRun);
-    if (!Open(ctx, mode)) return;
+    if (!OpenForImport(ctx, mode)) return;
     importpcv::ImportState st;
     const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.m_state, st, *jsimFile, mode);
-    Report(ctx, r, *jsimFile, false, mode);
+    ReportImport(ctx, r, *jsimFile, false, mode);
   });
 
   auto updateFile = std::make_shared<std::string>();
@@ -77,11 +52,11 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   update->add_flag("--dry-run", *updateDryRun, kDryRunHelp);
   update->callback([&ctx, updateFile, updateDryRun] {
     const importpcv::ImportMode mode = ModeOf(*updateDryRun);
-    if (!Open(ctx, mode)) return;
+    if (!OpenForImport(ctx, mode)) return;
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(ctx.m_state, st, *updateFile, mode);
-    Report(ctx, r, *updateFile, true, mode);
+    ReportImport(ctx, r, *updateFile, true, mode);
   });
 }
 

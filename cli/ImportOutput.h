@@ -1,0 +1,22 @@
+// What every import command shares: how it opens the workspace (a dry run as the read-only
+// commands do) and how it prints what the import did.
+#pragma once
+
+#include <string>
+
+#include "cli/CliContext.h"
+#include "import/ImportResult.h"
+
+namespace cli {
+
+// A dry run opens the workspace as the read-only commands do: no lock, nothing written, so that
+// it also works where the workspace cannot be written; a saving import holds the lock.
+bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode);
+
+// Prints what an import did: warnings on stderr, the summary on stdout (and, for a dry run, that
+// nothing was saved), or one line saying why it failed (exit 1). updateFile chooses the
+// summary's wording for an antenna update file.
+void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
+                  bool updateFile, importpcv::ImportMode mode);
+
+}  // namespace cli
