@@ -7,17 +7,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 
 #include "host/Workspace.h"
@@ -143,6 +148,11 @@ void CZeltoHost::ReportPlacement() const {
 void CZeltoHost::AfterOpen() {
   RunModuleCommand();
   ReportPlacement();
+  for (const int column : m_opt.clickColumns) {
+    const bool bClicked = ClickListColumn(column);
+    std::printf("column %d clicked: %s\n", column, bClicked ? "yes" : "no list or column");
+    std::fflush(stdout);
+  }
   if (m_opt.nMenuCommand != 0) {
     // Queued: a modal dialog the command opens runs its own loop, in which the timers below
     // still fire.
@@ -205,6 +215,31 @@ void CZeltoHost::AfterModal() {
   QCoreApplication::sendPostedEvents(nullptr, 0);
   ReportPlacement();
   QCoreApplication::quit();
+}
+
+bool CZeltoHost::ClickListColumn(int column) {
+  for (QWidget* w : m_pFrame->CommandWindows()) {
+    auto* tree = w->findChild<QTreeWidget*>();
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) continue;
+    // Scrolled into view first, then a press and release on the header's section, as a
+    // user's click arrives.
+    QHeaderView* header = tree->header();
+    const int width = header->viewport()->width();
+    const int size = std::min(header->sectionSize(column), width);
+    const int left = header->sectionViewportPosition(column);
+    if (left < 0 || left + size > width)
+      tree->horizontalScrollBar()->setValue(header->sectionPosition(column) + size - width);
+    const QPointF at(header->sectionViewportPosition(column) + size / 2, header->height() / 2);
+    const QPointF global = header->viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, global, Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(header->viewport(), &event);
+    }
+    return true;
+  }
+  return false;
 }
 
 void CZeltoHost::TakeScreenshot() {

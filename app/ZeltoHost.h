@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HelpTopic.h"
 #include "host_qt/CmdData.h"
@@ -29,6 +30,9 @@ struct HostOptions {
   // --menu-command ID: once the module's window is open, its menu command ID runs (a dialog
   // it opens is in the screenshot, and ends as Escape ends it before the quit); 0: none.
   int nMenuCommand = 0;
+  // --click-column N, repeatable: once the module's window is open, its list's column header N
+  // is clicked with the mouse, in the order given (before the menu command).
+  std::vector<int> clickColumns;
 };
 
 class CZeltoHost : public QObject {
@@ -53,6 +57,8 @@ class CZeltoHost : public QObject {
   // Closes the frame (the module's close sequence runs) and quits.
   void AfterModal();
   void TakeScreenshot();
+  // Clicks the header of column of the list in the module's window; false without one.
+  bool ClickListColumn(int column);
 
   HostOptions m_opt;
   bool m_bMenuCommandRunning = false;  // the --menu-command runs (its dialog may be open)

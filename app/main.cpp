@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zelto [--root DIR] [--open-module] [--auto-answer] [--quit] [--screenshot FILE]\n"
-    "             [--module FILE] [--menu-command ID]\n";
+    "             [--module FILE] [--menu-command ID] [--click-column N]...\n";
 
 }  // namespace
 
@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
       opt.strModulePath = argv[++i];
     } else if (a == "--menu-command" && bHasValue) {
       opt.nMenuCommand = std::atoi(argv[++i]);
+      opt.bOpenModule = true;
+    } else if (a == "--click-column" && bHasValue) {
+      opt.clickColumns.push_back(std::atoi(argv[++i]));
       opt.bOpenModule = true;
     } else if (a == "--screenshot" && bHasValue) {
       opt.strScreenshot = argv[++i];

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -24,6 +25,19 @@ Qt::Alignment AlignmentOf(int alignment) {
       return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
+
+// Gives every cell the list's row height. A size hint on the items would reach only the columns
+// in view: with column 0 scrolled out of sight, the rows would shrink to the font's height.
+class CRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  CRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_nHeight(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), m_nHeight};
+  }
+
+ private:
+  int m_nHeight;
+};
 
 }  // namespace
 
@@ -130,7 +144,6 @@ int CGpsListCtrl::InsertItem(int row, const std::string& text) {
   item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
   for (int c = 0; c < m_pTree->columnCount(); ++c)
     item->setTextAlignment(c, AlignmentOf(m_pTree->headerItem()->data(c, kDataRole).toInt()));
-  if (m_nRowHeight > 0) item->setSizeHint(0, QSize(0, m_nRowHeight));
   m_pTree->insertTopLevelItem(at, item);
   return at;
 }
@@ -176,8 +189,15 @@ void CGpsListCtrl::DeleteAllItems() {
 void CGpsListCtrl::SetRowHeight(int pixels) {
   m_nRowHeight = pixels > 0 ? pixels : 0;
   if (m_pTree == nullptr) return;
-  for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
-    m_pTree->topLevelItem(i)->setSizeHint(0, m_nRowHeight > 0 ? QSize(0, m_nRowHeight) : QSize());
+  QAbstractItemDelegate* old = m_pTree->itemDelegate();
+  if (m_nRowHeight > 0) {
+    m_pTree->setItemDelegate(new CRowHeightDelegate(m_nRowHeight, m_pTree));
+  } else {
+    m_pTree->setItemDelegate(new QStyledItemDelegate(m_pTree));
+  }
+  // Every row has the same height, which spares the view measuring each one.
+  m_pTree->setUniformRowHeights(m_nRowHeight > 0);
+  if (old != nullptr && old->parent() == m_pTree) old->deleteLater();
 }
 
 int CGpsListCtrl::GetRowHeight(int row) const {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bash scripts/screenshot.sh OUT.png [online]
+# Usage: bash scripts/screenshot.sh OUT.png [online|sorted]
 # Builds the host program and the module, makes a fresh demo workspace in a temporary folder,
 # starts zelto on a virtual display (Xvfb) with the module's window open and docked beside the
 # document window, saves a picture of the whole screen into OUT.png and ends everything it
@@ -11,10 +11,11 @@
 # update server on 127.0.0.1 (tests/update/local_server.py, ended with the script) publishes a
 # catalogue whose product version matches the demo workspace (black) while the antenna, phase
 # characteristic and antenna update data are newer (red).
+# With "sorted" the list has been sorted by a click on its manufacturer column's header.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ]; }; then
-  echo "usage: bash scripts/screenshot.sh OUT.png [online]" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ] && [ "$2" != sorted ]; }; then
+  echo "usage: bash scripts/screenshot.sh OUT.png [online|sorted]" >&2
   exit 2
 fi
 out="$1"
@@ -71,6 +72,7 @@ XML
   export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
   run_host+=(--menu-command 32781)
 fi
+if [ "$mode" = sorted ]; then run_host+=(--click-column 3); fi
 export QT_QPA_PLATFORM=xcb
 # A sanitized build (ANTCORR_BUILD=build-test) would fail at exit over what the system's D-Bus
 # library keeps; the picture is what this script is for.

@@ -16,12 +16,12 @@ host_qt::CResources MakeResources() {
   host_qt::DialogTemplate main;
   main.m_nId = kMainDialog;
   main.m_strCaption = kModuleTitle;
-  main.m_nWidth = 130;
+  main.m_nWidth = 300;
   main.m_nHeight = 200;
   main.m_bResizable = true;
   main.m_nMenuId = kMainMenu;
   main.m_controls = {
-      {kAntennaList, ControlKind::kList, "", QRect(0, 0, 130, 200), host_qt::kBorder}};
+      {kAntennaList, ControlKind::kList, "", QRect(0, 0, 300, 200), host_qt::kBorder}};
   res.AddDialog(main);
 
   host_qt::MenuTemplate menu;

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -79,6 +80,12 @@ TEST(GpsListCtrl, ColumnsAreSizedToTheirSamples) {
   dlg.m_list.InsertItem(3, "");
   EXPECT_EQ(dlg.m_list.GetRowHeight(0), 16);
   EXPECT_EQ(dlg.m_list.GetRowHeight(3), 16) << "a row inserted later";
+  // The rows used to shrink to the font's height once column 0 was scrolled out of view.
+  tree->resize(dlg.m_list.GetColumnWidth(2) + 40, 200);
+  tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+  ASSERT_GT(tree->header()->offset(), dlg.m_list.GetColumnWidth(0)) << "column 0 out of view";
+  Fill(dlg);
+  EXPECT_EQ(dlg.m_list.GetRowHeight(0), 16) << "rows filled with column 0 out of view";
   dlg.m_list.SetColumnAlignment(0, host_qt::kColumnLeft);
   EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignLeft);
   dlg.DestroyWindow();

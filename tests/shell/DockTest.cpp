@@ -27,9 +27,10 @@ struct DockCase {
 const DockCase kCases[] = {
     {.name = "WideViewDocks", .bDocks = true},
     {.name = "EveryDocumentWindowMoves", .bTwoWindows = true, .bDocks = true},
-    {.name = "View300Window250DoesNotDock", .viewWidth = 300, .rememberedWidth = 250},
-    {.name = "View351Window250Docks", .viewWidth = 351, .rememberedWidth = 250, .bDocks = true},
-    {.name = "View350Window250DoesNotDock", .viewWidth = 350, .rememberedWidth = 250},
+    // A remembered width above the template's, which the window would otherwise keep.
+    {.name = "View700Window650DoesNotDock", .viewWidth = 700, .rememberedWidth = 650},
+    {.name = "View751Window650Docks", .viewWidth = 751, .rememberedWidth = 650, .bDocks = true},
+    {.name = "View750Window650DoesNotDock", .viewWidth = 750, .rememberedWidth = 650},
     {.name = "DocumentWindowNotMaximized", .bMaximized = false},
     {.name = "DocumentBusyInTheHost", .hostFlag = 1},
     {.name = "TwoViews", .viewCount = 2},
