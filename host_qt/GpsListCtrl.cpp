@@ -30,7 +30,8 @@ Qt::Alignment AlignmentOf(int alignment) {
 // in view: with column 0 scrolled out of sight, the rows would shrink to the font's height.
 class CRowHeightDelegate : public QStyledItemDelegate {
  public:
-  CRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_nHeight(height) {}
+  CRowHeightDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), m_nHeight(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), m_nHeight};
   }
