@@ -66,4 +66,10 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
 // cannot be read by its reader.
 platform::Result<ImportDiff> DiffImportFile(const std::string& path, const model::AntennaTables& t);
 
+// The comparison as the user reads it, one text a line (UTF-8): what path is compared with, the
+// names added and removed with their counts, the number changed followed by one line per
+// changed entry (per frequency the largest |dPCV| and dN, dE, dU in mm, two decimals, then the
+// text fields that change), and the number unchanged. The warnings are not part of it.
+std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d);
+
 }  // namespace importpcv
