@@ -158,6 +158,7 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   ASSERT_EQ(w.mb.Boxes().size(), 2u);
   EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
   EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
+  EXPECT_EQ(w.mb.Boxes()[1].details, "") << "nothing to warn of: a box without details";
 
   using E = CRecordingProgress::Event;
   const auto& ev = w.progress.Events();
@@ -198,6 +199,43 @@ TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
   const model::AntCorrState stored = w.Reloaded();
   EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1);
   EXPECT_FALSE(HasExportMark(stored));
+}
+
+// Before, the finished box of an export said nothing of the antennas whose antenna.ini entries
+// name PCV table files that were never written. Its text stays the finished message; its
+// details name each such antenna on a line of its own, as the warnings do one by one.
+TEST(ExportPcv, FinishedBoxDetailsNameEachAntennaWithoutItsPhaseEntry) {
+  for (const bool bLegacy : {false, true}) {
+    SCOPED_TRACE(bLegacy ? "legacy" : "staged");
+    ExportWorkspace w(bLegacy);
+    const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+    // Both carry a phase table of the module, but no link leads to an entry.
+    const model::AntennaRecord lost1 = MakePcvAntenna(10004, "GHI-300", "GHI-300.pcv");
+    const model::AntennaRecord lost2 = MakePcvAntenna(10005, "JKL-400", "JKL-400.pcv");
+    w.Open({imported, lost1, lost2}, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
+
+    const platform::Result<ExportDone, ExportCode> r =
+        ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->outcome, ExportOutcome::kFinished);
+    const auto missing = [](const char* name, int type) {
+      return std::string("the antenna ") + name + " (type " + std::to_string(type) +
+             ") names the PCV table " + name +
+             ".pcv, but no phase-characteristic entry is linked to it: no PCV table file is "
+             "written for it, and its antenna.ini entry points at no file";
+    };
+    const std::vector<std::string> expected = {missing("GHI-300", 10004),
+                                               missing("JKL-400", 10005)};
+    EXPECT_EQ(r->warnings, expected);
+    EXPECT_EQ(r->strWarnings, expected[0] + "; " + expected[1]);
+    ASSERT_EQ(w.mb.Boxes().size(), 2u);
+    EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+    EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
+    EXPECT_EQ(w.mb.Boxes()[1].details, expected[0] + "\n" + expected[1]);
+    EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv"));
+    EXPECT_FALSE(fs::exists(w.Custom() + "/GHI-300.pcv"));
+  }
 }
 
 // A vendor table file already in the custom folder is the user's: the copy never replaces it,
