@@ -1,8 +1,10 @@
 #include "import/ImportDiff.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -151,9 +153,11 @@ std::string FrequencyText(const char* name, const FrequencyChange& f) {
          " dU " + Mm(f.up) + " mm";
 }
 
-std::string Names(const std::vector<std::string>& names) {
+// The first shown of names, ", " between them, then how many were left out.
+std::string Names(const std::vector<std::string>& names, size_t shown = SIZE_MAX) {
   std::string all;
-  for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) all += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > shown) all += ", ... and " + std::to_string(names.size() - shown) + " more";
   return all;
 }
 
@@ -260,22 +264,29 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
   return DiffJsimFile(*file, t);
 }
 
-std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d) {
+std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d,
+                                          size_t itemsShown) {
   const bool jsim = d.kind == DiffFileKind::kJsim;
+  const size_t changedShown = std::min(d.changed.size(), itemsShown);
   std::vector<std::string> lines;
-  lines.reserve(5 + d.changed.size());
+  lines.reserve(6 + changedShown);
   lines.push_back(path + ": " + (jsim ? "phase-characteristic file" : "antenna update file") +
                   " against the installed " + (jsim ? "phase-characteristic entries" : "antennas"));
   lines.push_back("added: " + std::to_string(d.added.size()) + (d.added.empty() ? "" : ": ") +
-                  Names(d.added));
+                  Names(d.added, itemsShown));
   lines.push_back("removed: " + std::to_string(d.removed.size()) + (d.removed.empty() ? "" : ": ") +
-                  Names(d.removed));
+                  Names(d.removed, itemsShown));
   lines.push_back("changed: " + std::to_string(d.changed.size()));
-  for (const DiffChange& c : d.changed) {
+  for (size_t i = 0; i < changedShown; ++i) {
+    const DiffChange& c = d.changed[i];
     std::string line = "  " + c.name + ":";
     if (jsim) line += " " + FrequencyText("L1", c.l1) + "; " + FrequencyText("L2", c.l2);
     if (!c.fields.empty()) line += (jsim ? "; fields " : " fields ") + Names(c.fields);
     lines.push_back(std::move(line));
+  }
+  if (d.changed.size() > changedShown) {
+    lines.push_back("  ... and " + std::to_string(d.changed.size() - changedShown) +
+                    " more changed");
   }
   lines.push_back("unchanged: " + std::to_string(d.unchanged));
   return lines;

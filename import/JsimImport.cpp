@@ -296,7 +296,8 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   // import applies exactly what was shown. Reading touches no table.
   platform::Result<JsimFile> file = ReadJsimFile(st.m_strPcvFilePath);
   const std::string details =
-      file ? host::JoinDetails(DiffSummaryLines(st.m_strPcvFilePath, DiffJsimFile(*file, s)))
+      file ? host::JoinDetails(
+                 DiffSummaryLines(st.m_strPcvFilePath, DiffJsimFile(*file, s), kDiffItemsInBox))
            : std::string();
   if (box.ShowDetails("位相特性ファイルを取り込みます。よろしいですか？", details,
                       host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {

@@ -569,7 +569,8 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
   // import applies exactly what was shown. Reading touches no table.
   platform::Result<UpdateIniFile> file = ReadUpdateIni(st.m_strUpdateIniPath);
   const std::string details =
-      file ? host::JoinDetails(DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s)))
+      file ? host::JoinDetails(
+                 DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s), kDiffItemsInBox))
            : std::string();
   if (box.ShowDetails("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
                       details, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {

@@ -3,6 +3,7 @@
 // read is asked about as before and then fails as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,4 +155,64 @@ TEST(ImportQuestion, UnreadableFileIsAskedAboutWithoutDetailsThenFailsAsBefore) 
     }
     EXPECT_EQ(w.state.m_dwDirty, 0u) << "nothing read, nothing changed";
   }
+}
+
+// A file of thousands of new or changed entries would fill the question's details with a list
+// no one reads (and a box too slow to lay it out): each list names its first 100 and counts the
+// rest, while the comparison itself, which the command line prints, keeps every name.
+TEST(ImportQuestion, LongListsInTheQuestionNameAHundredAndCountTheRest) {
+  ImportWorkspace w;
+  std::vector<importtest::JsimEntry> installed;
+  for (int i = 0; i < 150; ++i) installed.push_back({"A" + std::to_string(1000 + i)});
+  ASSERT_TRUE(
+      ImportJsimSilent(w.state, w.st, w.File("installed.001", importtest::JsimText(installed)))
+          .ok());
+  // The first 120 change, the last 30 are dropped, and 150 new ones come.
+  std::vector<importtest::JsimEntry> next;
+  for (int i = 0; i < 120; ++i)
+    next.push_back({"A" + std::to_string(1000 + i), "SOK", "GENERATED ANTENNA", 1.0});
+  std::vector<std::string> addedNames;
+  for (int i = 0; i < 150; ++i) {
+    next.push_back({"B" + std::to_string(1000 + i)});
+    addedNames.push_back("B" + std::to_string(1000 + i));
+  }
+  const std::string file = w.File("next.001", importtest::JsimText(next));
+  host::ScriptedFileDialog dialog;
+  dialog.Choose(file);
+  host::ScriptedMessageBox box;
+  box.Answer(host::IDCANCEL);
+
+  ASSERT_TRUE(ImportJsim(w.state, w.st, dialog, box).ok());
+
+  ASSERT_EQ(box.Boxes().size(), 1u);
+  const std::string& details = box.Boxes()[0].details;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= details.size();) {
+    const size_t end = std::min(details.find('\n', at), details.size());
+    lines.push_back(details.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string firstHundred;
+  for (int i = 0; i < 100; ++i) firstHundred += (i == 0 ? "" : ", ") + addedNames[i];
+  std::string dropped;
+  for (int i = 120; i < 150; ++i)
+    dropped += (i == 120 ? "" : ", ") + ("A" + std::to_string(1000 + i));
+  // Header, added, removed, "changed: 120", 100 entry lines, the count of the rest, unchanged.
+  ASSERT_EQ(lines.size(), 4u + 100u + 2u) << details;
+  EXPECT_EQ(lines[1], "added: 150: " + firstHundred + ", ... and 50 more");
+  EXPECT_EQ(lines[2], "removed: 30: " + dropped) << "30 is below the bound: all named";
+  EXPECT_EQ(lines[3], "changed: 120");
+  EXPECT_EQ(lines[4].rfind("  A1000: L1 max |dPCV| 0.10 mm, dN +1.00 dE +1.00 dU +1.00 mm", 0), 0u)
+      << lines[4];
+  EXPECT_EQ(lines[103].rfind("  A1099: ", 0), 0u) << lines[103];
+  EXPECT_EQ(lines[104], "  ... and 20 more changed");
+  EXPECT_EQ(lines[105], "unchanged: 0");
+
+  // Unbounded, the same comparison names every one.
+  platform::Result<JsimFile> read = ReadJsimFile(file);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const std::vector<std::string> all = DiffSummaryLines(file, DiffJsimFile(*read, w.state));
+  ASSERT_EQ(all.size(), 4u + 120u + 1u);
+  EXPECT_EQ(all[1].find("... and"), std::string::npos);
+  EXPECT_NE(all[1].find(", B1149"), std::string::npos);
 }
