@@ -347,7 +347,9 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   }
   // The text stays the finished message; what the user should still hear of (an antenna whose
   // PCV table was not written, a file written under another name) is in its details.
-  if (!silent) mb.ShowDetails(kMsgFinished, host::JoinDetails(detail.warnings), host::MB_OK);
+  if (!silent)
+    mb.ShowDetails(kMsgFinished, host::JoinDetails(detail.warnings, host::kDetailLinesInBox),
+                   host::MB_OK);
   return ExportDone{ExportOutcome::kFinished, detail.strWarnings, detail.warnings};
 }
 

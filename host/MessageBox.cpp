@@ -16,11 +16,15 @@ int IMessageBox::ShowDetails(const std::string& text, const std::string& details
   return Show(details.empty() ? text : text + "\n\n" + details, flags);
 }
 
-std::string JoinDetails(const std::vector<std::string>& lines) {
+std::string JoinDetails(const std::vector<std::string>& lines, size_t maxLines) {
   std::string joined;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size() && i < maxLines; ++i) {
     if (i > 0) joined.push_back('\n');
     joined += lines[i];
+  }
+  if (lines.size() > maxLines) {
+    joined += (maxLines > 0 ? "\n... and " : "... and ") + std::to_string(lines.size() - maxLines) +
+              " more";
   }
   return joined;
 }

@@ -2,6 +2,8 @@
 // front end, the tests and (later) the desktop window each put their own answerer behind it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -34,8 +36,11 @@ class IMessageBox {
   virtual int ShowDetails(const std::string& text, const std::string& details, unsigned flags);
 };
 
-// The lines joined into one details text, '\n' between them; empty for no lines.
-std::string JoinDetails(const std::vector<std::string>& lines);
+// The lines joined into one details text, '\n' between them; empty for no lines. Past maxLines
+// the rest are counted on one more line ("... and 12 more"): a details area of thousands of
+// lines is neither read nor laid out quickly.
+inline constexpr size_t kDetailLinesInBox = 100;
+std::string JoinDetails(const std::vector<std::string>& lines, size_t maxLines = SIZE_MAX);
 
 // The answer of the default button for flags: OK, the second button when MB_DEFBUTTON2, else
 // the first (OK or Yes).

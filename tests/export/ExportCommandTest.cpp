@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
 #include "support/TreeSnapshot.h"
@@ -236,6 +238,34 @@ TEST(ExportPcv, FinishedBoxDetailsNameEachAntennaWithoutItsPhaseEntry) {
     EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv"));
     EXPECT_FALSE(fs::exists(w.Custom() + "/GHI-300.pcv"));
   }
+}
+
+// Thousands of antennas without their entries would make a details area no one reads: the box
+// names the first hundred and counts the rest, while the export's warnings keep every one.
+TEST(ExportPcv, FinishedBoxDetailsNameAHundredAntennasAndCountTheRest) {
+  ExportWorkspace w(true);
+  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  std::vector<model::AntennaRecord> antennas = {imported};
+  for (int i = 0; i < 105; ++i) {
+    const std::string name = "LOST-" + std::to_string(100 + i);
+    antennas.push_back(MakePcvAntenna(11000 + i, name, name + ".pcv"));
+  }
+  w.Open(antennas, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
+
+  const platform::Result<ExportDone, ExportCode> r =
+      ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->warnings.size(), 105u);
+  ASSERT_EQ(w.mb.Boxes().size(), 2u);
+  EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+  EXPECT_EQ(w.mb.Boxes()[1].details, host::JoinDetails(r->warnings, 100));
+  const std::string& details = w.mb.Boxes()[1].details;
+  EXPECT_EQ(std::count(details.begin(), details.end(), '\n'), 100);
+  EXPECT_NE(details.find("the antenna LOST-100 (type 11000)"), std::string::npos);
+  EXPECT_NE(details.find("the antenna LOST-199 (type 11099)"), std::string::npos);
+  EXPECT_EQ(details.find("LOST-200"), std::string::npos);
+  EXPECT_EQ(details.substr(details.rfind('\n') + 1), "... and 5 more");
 }
 
 // A vendor table file already in the custom folder is the user's: the copy never replaces it,

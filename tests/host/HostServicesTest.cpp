@@ -273,6 +273,9 @@ TEST(MessageBox, JoinDetailsPutsOneItemOnEachLine) {
   EXPECT_EQ(JoinDetails({}), "");
   EXPECT_EQ(JoinDetails({"a"}), "a");
   EXPECT_EQ(JoinDetails({"a", "", "c"}), "a\n\nc") << "an empty item keeps its line";
+  EXPECT_EQ(JoinDetails({"a", "b", "c"}, 3), "a\nb\nc") << "at the bound: all of them";
+  EXPECT_EQ(JoinDetails({"a", "b", "c", "d"}, 2), "a\nb\n... and 2 more");
+  EXPECT_EQ(JoinDetails({"a", "b"}, 0), "... and 2 more");
 }
 
 // A chosen path, even an empty one, is told apart from a cancelled dialog; a used-up script
