@@ -17,42 +17,9 @@ using importpcv::DiffFileKind;
 using importpcv::FrequencyChange;
 using importpcv::ImportDiff;
 
-std::string Mm(double mm) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%+.2f", mm == 0 ? 0.0 : mm);
-  return text;
-}
-
-std::string FrequencyText(const char* name, const FrequencyChange& f) {
-  char pcv[32];
-  std::snprintf(pcv, sizeof pcv, "%.2f", f.maxAbsPcv);
-  return std::string(name) + " max |dPCV| " + pcv + " mm, dN " + Mm(f.north) + " dE " + Mm(f.east) +
-         " dU " + Mm(f.up) + " mm";
-}
-
-std::string Names(const std::vector<std::string>& names) {
-  std::string all;
-  for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
-  return all;
-}
-
 void PrintText(const std::string& path, const ImportDiff& d) {
-  const bool jsim = d.kind == DiffFileKind::kJsim;
-  std::printf("%s: %s against the installed %s\n", path.c_str(),
-              jsim ? "phase-characteristic file" : "antenna update file",
-              jsim ? "phase-characteristic entries" : "antennas");
-  std::printf("added: %zu%s%s\n", d.added.size(), d.added.empty() ? "" : ": ",
-              Names(d.added).c_str());
-  std::printf("removed: %zu%s%s\n", d.removed.size(), d.removed.empty() ? "" : ": ",
-              Names(d.removed).c_str());
-  std::printf("changed: %zu\n", d.changed.size());
-  for (const DiffChange& c : d.changed) {
-    std::string line = "  " + c.name + ":";
-    if (jsim) line += " " + FrequencyText("L1", c.l1) + "; " + FrequencyText("L2", c.l2);
-    if (!c.fields.empty()) line += (jsim ? "; fields " : " fields ") + Names(c.fields);
+  for (const std::string& line : importpcv::DiffSummaryLines(path, d))
     std::printf("%s\n", line.c_str());
-  }
-  std::printf("unchanged: %d\n", d.unchanged);
 }
 
 nlohmann::json FrequencyJson(const FrequencyChange& f) {

@@ -35,10 +35,11 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
           return;
         }
         if (result.ok()) {
-          const std::string& detail = result->strWarnings;
           std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
                       s.m_pAntennas.size(), CountRegistered(s), s.m_szCustomDir);
-          if (!detail.empty()) std::fprintf(stderr, "antcorrcfg: warning: %s\n", detail.c_str());
+          // One line per antenna or file, so that a long list can be read and grepped.
+          for (const std::string& w : result->warnings)
+            std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
           return;
         }
         const std::string& detail = result.message();

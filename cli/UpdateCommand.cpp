@@ -172,9 +172,9 @@ void RunUpdate(CliContext& ctx, bool force) {
     Stop(ctx, applied.code(), applied.message());
     return;
   }
-  if (!applied->strWarnings.empty()) {
-    std::fprintf(stderr, "antcorrcfg: warning: %s\n", applied->strWarnings.c_str());
-  }
+  // One line per warning: the export's name one antenna or file each.
+  for (const std::string& w : applied->warnings)
+    std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
   std::printf(
       "update finished: phase-characteristic data %s, antenna update data %s, exported "
       "to %s\n",

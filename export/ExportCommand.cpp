@@ -54,17 +54,22 @@ bool RestoreMarks(model::AntennaTables& t, const std::vector<uint8_t>& before) {
   return bChanged;
 }
 
-void AddDetail(std::string* detail, const std::string& text) {
-  if (detail == nullptr || text.empty()) return;
-  if (!detail->empty()) detail->append("; ");
-  detail->append(text);
-}
-
 std::string NameOf(const model::AntennaRecord& a) {
   return platform::Cp932ToUtf8(model::FieldText(a.rinexName));
 }
 
 }  // namespace
+
+void ExportWarnings::Add(const std::string& text) {
+  if (text.empty()) return;
+  if (!strWarnings.empty()) strWarnings.append("; ");
+  strWarnings.append(text);
+  warnings.push_back(text);
+}
+
+void ExportWarnings::Add(const ExportWarnings& more) {
+  for (const std::string& text : more.warnings) Add(text);
+}
 
 platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
                                                const platform::IniFile& vendorIni,
@@ -82,10 +87,9 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
       // A name that would lead out of either folder cannot be a table file of the vendor's.
       if (!IsPlainFileName(file)) {
         if (result.ok()) {
-          AddDetail(&result->strWarnings, "the vendor table file \"" + platform::Cp932ToUtf8(file) +
-                                              "\" (" + model::AntennaKeyName(key) + " of " +
-                                              platform::Cp932ToUtf8(section) +
-                                              ") is not copied: it is no plain file name");
+          result->Add("the vendor table file \"" + platform::Cp932ToUtf8(file) + "\" (" +
+                      model::AntennaKeyName(key) + " of " + platform::Cp932ToUtf8(section) +
+                      ") is not copied: it is no plain file name");
         }
         continue;
       }
@@ -107,12 +111,11 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
     }
     // Its antenna.ini section names the file all the same; the user has to hear of it.
     if (written.ok() && *written == PcvWrite::kNoEntry && result.ok()) {
-      AddDetail(&result->strWarnings,
-                "the antenna " + NameOf(antenna) + " (type " + std::to_string(type) +
-                    ") names the PCV table " +
-                    platform::Cp932ToUtf8(PcvFileName(model::FieldText(antenna.pcvTable)).strName) +
-                    ", but no phase-characteristic entry is linked to it: no PCV table file is "
-                    "written for it, and its antenna.ini entry points at no file");
+      result->Add("the antenna " + NameOf(antenna) + " (type " + std::to_string(type) +
+                  ") names the PCV table " +
+                  platform::Cp932ToUtf8(PcvFileName(model::FieldText(antenna.pcvTable)).strName) +
+                  ", but no phase-characteristic entry is linked to it: no PCV table file is "
+                  "written for it, and its antenna.ini entry points at no file");
     }
   }
   ini.WriteAntennaSection(antenna);
@@ -139,7 +142,7 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
 
   const CPcvIndex index(s);
   platform::Result<ExportWarnings> result = ExportWarnings{};
-  for (const std::string& w : index.FileNames().Warnings()) AddDetail(&result->strWarnings, w);
+  for (const std::string& w : index.FileNames().Warnings()) result->Add(w);
   const int total = static_cast<int>(sorted.size());
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
@@ -147,7 +150,7 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
     platform::Result<ExportWarnings> step = ExportAntenna(
         s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index, heldFolder);
     if (!step.ok() && result.ok()) result = step;
-    if (step.ok() && result.ok()) AddDetail(&result->strWarnings, step->strWarnings);
+    if (step.ok() && result.ok()) result->Add(*step);
   }
   if (platform::Result<> committed = ini.Commit(); !committed.ok() && result.ok()) {
     result = std::move(committed).error();
@@ -211,10 +214,10 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
                                                    host::IProgress& progress) {
   const bool silent = mode == ExportMode::kSilent;
   // What failed, where and why, and the warnings: the message of a failure, else the warnings.
-  std::string detailText;
-  std::string* const detail = &detailText;
+  ExportWarnings detail;
+  const std::string& detailText = detail.strWarnings;
   if (s.m_bVendorPresent != 1) {
-    AddDetail(detail, model::DescribeConfigFolders(s));
+    detail.Add(model::DescribeConfigFolders(s));
     return platform::Fail(ExportCode::kNotInstalled, detailText);
   }
   const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
@@ -224,7 +227,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     return platform::Fail(ExportCode::kNoData, detailText);
   }
   if (!silent && mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return ExportDone{ExportOutcome::kCancelled, {}};
+    return ExportDone{ExportOutcome::kCancelled, {}, {}};
   }
 
   const bool bLegacy = s.m_bLegacyOs == 1;
@@ -276,13 +279,17 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   const std::vector<uint8_t> marksWritten = ExportedMarks(s);
   RestoreMarks(s, marksBefore);
   // The failure, or what was written otherwise than asked.
-  AddDetail(detail, written.ok() ? written->strWarnings : written.message());
+  if (written.ok()) {
+    detail.Add(*written);
+  } else {
+    detail.Add(written.message());
+  }
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, "ExpPcvFile");
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
   if (!saved) {
-    AddDetail(detail, s.m_dwDirty == 0 ? saved.message()
-                                       : "the antenna data could not be saved: " + saved.message());
+    detail.Add(s.m_dwDirty == 0 ? saved.message()
+                                : "the antenna data could not be saved: " + saved.message());
   }
 
   if (!written.ok()) {
@@ -294,7 +301,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
 
   if (bLegacy) {
     if (const platform::Result<> switched = delivery.Commit(); !switched.ok()) {
-      AddDetail(detail, switched.message());
+      detail.Add(switched.message());
       if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
       return platform::Fail(ExportCode::kFailed, detailText);
     }
@@ -303,7 +310,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     const platform::Result<AuxRun> run = RunAuxHelper(s.m_ws, stage.Path(), custom);
     if (!run) {
       if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
-      AddDetail(detail, run.message());
+      detail.Add(run.message());
       failure = ExportCode::kNotStarted;
     }
     // The helper removes the staging folder when it has delivered everything; a folder still
@@ -311,8 +318,8 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     if (stage.Exists()) {
       if (run) {
         if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
-        AddDetail(detail, "the files could not be moved into " + custom +
-                              (run->strHow.empty() ? std::string() : " (" + run->strHow + ")"));
+        detail.Add("the files could not be moved into " + custom +
+                   (run->strHow.empty() ? std::string() : " (" + run->strHow + ")"));
         failure = ExportCode::kFailed;
       }
       stage.Remove();
@@ -330,16 +337,20 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   const bool bStoreCurrent = s.m_dwDirty == 0;
   RestoreMarks(s, marksWritten);
   if (!bStoreCurrent) {
-    AddDetail(detail, "the export marks were not saved either");
+    detail.Add("the export marks were not saved either");
   } else if (const platform::Result<void, model::SaveFault> marked =
                  model::SavePcvExportMarks(s, !bLegacy);
              marked) {
     s.m_dwDirty = 0;
   } else {
-    AddDetail(detail, "the export marks could not be saved: " + marked.message());
+    detail.Add("the export marks could not be saved: " + marked.message());
   }
-  if (!silent) mb.Show(kMsgFinished, host::MB_OK);
-  return ExportDone{ExportOutcome::kFinished, detailText};
+  // The text stays the finished message; what the user should still hear of (an antenna whose
+  // PCV table was not written, a file written under another name) is in its details.
+  if (!silent)
+    mb.ShowDetails(kMsgFinished, host::JoinDetails(detail.warnings, host::kDetailLinesInBox),
+                   host::MB_OK);
+  return ExportDone{ExportOutcome::kFinished, detail.strWarnings, detail.warnings};
 }
 
 }  // namespace exportpcv

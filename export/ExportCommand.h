@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "export/AntennaIniWriter.h"
 #include "export/PcvFile.h"
@@ -42,6 +43,9 @@ struct ExportDone {
   // Warnings, "; " between them (a store that could not be saved, a file written under
   // another name than asked); empty when all went well.
   std::string strWarnings;
+  // The same warnings one by one, in order: one per antenna or file it names, for a front end
+  // that shows each on a line of its own.
+  std::vector<std::string> warnings;
 };
 
 // Runs the export on s, with the messages and the question through mb unless mode is kSilent.
@@ -60,10 +64,17 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
                                                    host::IMessageBox& mb,
                                                    host::IProgress& progress);
 
-// The warnings of files that were all written: texts "; " between them (a vendor table file
-// with no plain name, a PCV table file written under another name); empty when none.
+// The warnings of files that were all written (a vendor table file with no plain name, a PCV
+// table file written under another name, an antenna whose PCV table has no entry): each text
+// in warnings, and all of them "; " between them in strWarnings; both empty when none.
 struct ExportWarnings {
   std::string strWarnings;
+  std::vector<std::string> warnings;
+
+  // Adds text (nothing when it is empty) to both.
+  void Add(const std::string& text);
+  // Adds the warnings of more, each on its own.
+  void Add(const ExportWarnings& more);
 };
 
 // Writes every file of the export into folder and the antenna.ini at iniPath: the antennas are

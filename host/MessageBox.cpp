@@ -12,14 +12,42 @@ int DefaultAnswer(unsigned flags) {
   return IDOK;
 }
 
+int IMessageBox::ShowDetails(const std::string& text, const std::string& details, unsigned flags) {
+  return Show(details.empty() ? text : text + "\n\n" + details, flags);
+}
+
+std::string JoinDetails(const std::vector<std::string>& lines, size_t maxLines) {
+  std::string joined;
+  for (size_t i = 0; i < lines.size() && i < maxLines; ++i) {
+    if (i > 0) joined.push_back('\n');
+    joined += lines[i];
+  }
+  if (lines.size() > maxLines) {
+    joined += (maxLines > 0 ? "\n... and " : "... and ") + std::to_string(lines.size() - maxLines) +
+              " more";
+  }
+  return joined;
+}
+
 int ConsoleMessageBox::Show(const std::string& text, unsigned flags) {
+  return ShowDetails(text, {}, flags);
+}
+
+int ConsoleMessageBox::ShowDetails(const std::string& text, const std::string& details,
+                                   unsigned flags) {
   std::fprintf(stderr, "%s\n", text.c_str());
+  if (!details.empty()) std::fprintf(stderr, "%s\n", details.c_str());
   return DefaultAnswer(flags);
 }
 
 int ScriptedMessageBox::Show(const std::string& text, unsigned flags) {
+  return ShowDetails(text, {}, flags);
+}
+
+int ScriptedMessageBox::ShowDetails(const std::string& text, const std::string& details,
+                                    unsigned flags) {
   const std::lock_guard<std::mutex> lock(m_mutex);
-  m_boxes.push_back({text, flags});
+  m_boxes.push_back({text, flags, details});
   if (m_answers.empty()) return DefaultAnswer(flags);
   const int answer = m_answers.front();
   m_answers.pop_front();

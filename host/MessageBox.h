@@ -2,6 +2,8 @@
 // front end, the tests and (later) the desktop window each put their own answerer behind it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -28,16 +30,28 @@ class IMessageBox {
   virtual ~IMessageBox() = default;
   // Shows text (UTF-8) with the given flags and returns the button chosen.
   virtual int Show(const std::string& text, unsigned flags) = 0;
+  // Shows text with details (UTF-8, one item a line) in a details area the user may open; the
+  // box's own text stays text. With empty details exactly Show(text, flags). This default, for
+  // an answerer without a details area, shows the details after the text and an empty line.
+  virtual int ShowDetails(const std::string& text, const std::string& details, unsigned flags);
 };
+
+// The lines joined into one details text, '\n' between them; empty for no lines. Past maxLines
+// the rest are counted on one more line ("... and 12 more"): a details area of thousands of
+// lines is neither read nor laid out quickly.
+inline constexpr size_t kDetailLinesInBox = 100;
+std::string JoinDetails(const std::vector<std::string>& lines, size_t maxLines = SIZE_MAX);
 
 // The answer of the default button for flags: OK, the second button when MB_DEFBUTTON2, else
 // the first (OK or Yes).
 int DefaultAnswer(unsigned flags);
 
-// Prints each text on stderr and answers with the default button; for the command line.
+// Prints each text on stderr, its details (when any) on the lines after it, and answers with
+// the default button; for the command line.
 class ConsoleMessageBox : public IMessageBox {
  public:
   int Show(const std::string& text, unsigned flags) override;
+  int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
 };
 
 // Records every box and answers from a script; when the script is used up it answers with
@@ -48,12 +62,14 @@ class ScriptedMessageBox : public IMessageBox {
   struct Shown {
     std::string text;
     unsigned flags;
+    std::string details;  // what the details area held; empty for a box without one
   };
   void Answer(int answer) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_answers.push_back(answer);
   }
   int Show(const std::string& text, unsigned flags) override;
+  int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
   const std::vector<Shown>& Boxes() const { return m_boxes; }
 
  private:

@@ -30,7 +30,7 @@ ScopedMessageBoxResponder* g_pResponder = nullptr;  // the newest; message boxes
 }  // namespace
 
 QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::string& caption,
-                            QWidget* parent) {
+                            QWidget* parent, const std::string& details) {
   auto* box = new QMessageBox(parent);
   box->setWindowTitle(QString::fromStdString(caption));
   box->setText(QString::fromStdString(text));
@@ -71,6 +71,8 @@ QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::
   // Escape (and the close box) answers Cancel or No where the box has it, OK on a box with only
   // OK: the answer that keeps things as they are.
   box->setEscapeButton(second != QMessageBox::NoButton ? second : first);
+  // Set last: the area brings a button of its own, which must not change the box's buttons.
+  if (!details.empty()) box->setDetailedText(QString::fromStdString(details));
   return box;
 }
 
@@ -109,6 +111,7 @@ ScriptedMessageBoxResponder::ScriptedMessageBoxResponder()
 int ScriptedMessageBoxResponder::Respond(QMessageBox& box) {
   Shown shown;
   shown.text = box.text().toStdString();
+  shown.details = box.detailedText().toStdString();
   shown.flags = box.property(kFlagsProperty).toUInt();
   shown.icon = box.icon();
   for (QAbstractButton* b : box.buttons()) shown.buttons.push_back(b->text().toStdString());
@@ -132,9 +135,13 @@ QtMessageBox::QtMessageBox(std::string caption, QWidget* parent)
     : m_strCaption(std::move(caption)), m_pParent(parent) {}
 
 int QtMessageBox::Show(const std::string& text, unsigned flags) {
+  return ShowDetails(text, {}, flags);
+}
+
+int QtMessageBox::ShowDetails(const std::string& text, const std::string& details, unsigned flags) {
   int answer = host::IDCANCEL;
   RunOnUiThread([&] {
-    QMessageBox* box = MakeMessageBox(text, flags, m_strCaption, m_pParent.data());
+    QMessageBox* box = MakeMessageBox(text, flags, m_strCaption, m_pParent.data(), details);
     if (!ScopedMessageBoxResponder::Respond(*box, &answer)) {
       box->exec();
       answer = AnswerOf(*box);

@@ -22,9 +22,11 @@ bool InstallJapaneseTranslations(QCoreApplication* app);
 // Builds the box for text and flags, unshown: MB_OK, MB_OKCANCEL or MB_YESNO buttons, the
 // stop, question, exclamation or information icon, the first or (MB_DEFBUTTON2) second button
 // as default; parent may be nullptr. The box keeps flags as its property kFlagsProperty.
+// Non-empty details go into the box's details area (QMessageBox::detailedText), which the user
+// opens with its "show details" button; with empty details the box has none.
 inline constexpr char kFlagsProperty[] = "messageBoxFlags";
 QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::string& caption,
-                            QWidget* parent);
+                            QWidget* parent, const std::string& details = {});
 // The answer (host::IDOK, IDCANCEL, IDYES, IDNO) of a box's clicked button; IDCANCEL for a
 // box closed without one (Escape), IDOK for a box with only OK.
 int AnswerOf(const QMessageBox& box);
@@ -53,6 +55,7 @@ class ScriptedMessageBoxResponder {
  public:
   struct Shown {
     std::string text;
+    std::string details;               // the box's details area; empty when it has none
     unsigned flags;                    // the flags the box was made from
     std::vector<std::string> buttons;  // button texts, left to right as the user reads them
     std::string defaultButton;         // text of the default button
@@ -76,6 +79,7 @@ class QtMessageBox : public host::IMessageBox {
   // caption: the title of every box; parent: the window the boxes belong to (may be nullptr).
   explicit QtMessageBox(std::string caption, QWidget* parent = nullptr);
   int Show(const std::string& text, unsigned flags) override;
+  int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
 
  private:
   std::string m_strCaption;

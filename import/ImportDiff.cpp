@@ -1,8 +1,11 @@
 #include "import/ImportDiff.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -136,6 +139,28 @@ bool OpensSection(std::string_view bytes) {
   return false;
 }
 
+// A change in mm with its sign, two decimals; a negative zero reads as +0.00.
+std::string Mm(double mm) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.2f", mm == 0 ? 0.0 : mm);
+  return text;
+}
+
+std::string FrequencyText(const char* name, const FrequencyChange& f) {
+  char pcv[32];
+  std::snprintf(pcv, sizeof pcv, "%.2f", f.maxAbsPcv);
+  return std::string(name) + " max |dPCV| " + pcv + " mm, dN " + Mm(f.north) + " dE " + Mm(f.east) +
+         " dU " + Mm(f.up) + " mm";
+}
+
+// The first shown of names, ", " between them, then how many were left out.
+std::string Names(const std::vector<std::string>& names, size_t shown = SIZE_MAX) {
+  std::string all;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) all += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > shown) all += ", ... and " + std::to_string(names.size() - shown) + " more";
+  return all;
+}
+
 }  // namespace
 
 ImportDiff DiffJsimFile(const JsimFile& file, const model::AntennaTables& t) {
@@ -237,6 +262,34 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
   platform::Result<JsimFile> file = ReadJsimBytes(path, *bytes);
   if (!file) return platform::Fail(file.message());
   return DiffJsimFile(*file, t);
+}
+
+std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d,
+                                          size_t itemsShown) {
+  const bool jsim = d.kind == DiffFileKind::kJsim;
+  const size_t changedShown = std::min(d.changed.size(), itemsShown);
+  std::vector<std::string> lines;
+  lines.reserve(6 + changedShown);
+  lines.push_back(path + ": " + (jsim ? "phase-characteristic file" : "antenna update file") +
+                  " against the installed " + (jsim ? "phase-characteristic entries" : "antennas"));
+  lines.push_back("added: " + std::to_string(d.added.size()) + (d.added.empty() ? "" : ": ") +
+                  Names(d.added, itemsShown));
+  lines.push_back("removed: " + std::to_string(d.removed.size()) + (d.removed.empty() ? "" : ": ") +
+                  Names(d.removed, itemsShown));
+  lines.push_back("changed: " + std::to_string(d.changed.size()));
+  for (size_t i = 0; i < changedShown; ++i) {
+    const DiffChange& c = d.changed[i];
+    std::string line = "  " + c.name + ":";
+    if (jsim) line += " " + FrequencyText("L1", c.l1) + "; " + FrequencyText("L2", c.l2);
+    if (!c.fields.empty()) line += (jsim ? "; fields " : " fields ") + Names(c.fields);
+    lines.push_back(std::move(line));
+  }
+  if (d.changed.size() > changedShown) {
+    lines.push_back("  ... and " + std::to_string(d.changed.size() - changedShown) +
+                    " more changed");
+  }
+  lines.push_back("unchanged: " + std::to_string(d.unchanged));
+  return lines;
 }
 
 }  // namespace importpcv

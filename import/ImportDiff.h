@@ -5,6 +5,8 @@
 // Works on a file that was read and on the tables as loaded; changes neither.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,5 +67,16 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
 // file and why, when it cannot be read, is neither kind or, as a phase-characteristic file,
 // cannot be read by its reader.
 platform::Result<ImportDiff> DiffImportFile(const std::string& path, const model::AntennaTables& t);
+
+// The comparison as the user reads it, one text a line (UTF-8): what path is compared with, the
+// names added and removed with their counts, the number changed followed by one line per
+// changed entry (per frequency the largest |dPCV| and dN, dE, dU in mm, two decimals, then the
+// text fields that change), and the number unchanged. The warnings are not part of it.
+// itemsShown bounds each list for a message box, where thousands of names would not be read:
+// past it a list names no more and says how many it left out ("A, B, ... and 50 more"; "  ...
+// and 50 more changed"). The command line leaves it unbounded.
+inline constexpr size_t kDiffItemsInBox = 100;
+std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d,
+                                          size_t itemsShown = SIZE_MAX);
 
 }  // namespace importpcv

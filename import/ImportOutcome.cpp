@@ -2,16 +2,23 @@
 
 namespace importpcv {
 
+std::string WarningDetails(const std::vector<ImportWarning>& warnings) {
+  return host::JoinDetails(ShownWarnings(warnings));
+}
+
 void ShowImportOutcome(const model::AntCorrState& s, const ImportResult& r,
                        host::IMessageBox& box) {
   constexpr const char* kFinished = "データ取り込みが終了しました！";
+  // The read's warnings hold as much after a failed save as after a finished one.
+  const std::string details = WarningDetails(r ? r->warnings : r.error().code.read.warnings);
   if (r.ok()) {
-    box.Show(kFinished, host::MB_OK);
+    box.ShowDetails(kFinished, details, host::MB_OK);
   } else if (s.m_dwDirty == 0) {
-    box.Show(std::string(kFinished) + "\n" + r.message(), host::MB_OK | host::MB_ICONEXCLAMATION);
+    box.ShowDetails(std::string(kFinished) + "\n" + r.message(), details,
+                    host::MB_OK | host::MB_ICONEXCLAMATION);
   } else {
-    box.Show("アンテナデータを保存できませんでした。\n" + r.message(),
-             host::MB_OK | host::MB_ICONSTOP);
+    box.ShowDetails("アンテナデータを保存できませんでした。\n" + r.message(), details,
+                    host::MB_OK | host::MB_ICONSTOP);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/ImportDiff.h"
 #include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "import/JsimReader.h"
@@ -291,15 +292,22 @@ ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* o
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box) {
   if (!ChooseJsimFile(st, dialog)) return CancelledImport();
-  if (box.Show("位相特性ファイルを取り込みます。よろしいですか？",
-               host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+  // Read once, before the question, so that the user sees what the file would change and the
+  // import applies exactly what was shown. Reading touches no table.
+  platform::Result<JsimFile> file = ReadJsimFile(st.m_strPcvFilePath);
+  const std::string details =
+      file ? host::JoinDetails(
+                 DiffSummaryLines(st.m_strPcvFilePath, DiffJsimFile(*file, s), kDiffItemsInBox))
+           : std::string();
+  if (box.ShowDetails("位相特性ファイルを取り込みます。よろしいですか？", details,
+                      host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
     return CancelledImport();
   }
-  ImportResult r = ReadAndApply(s, st.m_strPcvFilePath);
-  // A file that cannot be read ends the command without a message; the result carries why,
-  // for a caller that reports it.
-  if (!r) return r;
-  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-1", ImportMode::kSave);
+  // A file that cannot be read ends the command without a message, after the question as
+  // always; the result carries why, for a caller that reports it.
+  if (!file) return UnreadableFile(std::move(file).error().message);
+  ImportResult r = LinkMergeSave(s, ApplyJsimFile(std::move(file).value(), s), "InpPcvFile-1",
+                                 ImportMode::kSave);
   ShowImportOutcome(s, r, box);
   // Records were added in any case: no row may keep pointing at a moved one.
   s.RefillList(model::ListOrder::kByName);

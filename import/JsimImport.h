@@ -59,8 +59,11 @@ ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport applied, const c
 // st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
 bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 
-// The main window's import command: file dialog, confirmation, read, link, merge, import
-// mark, save, completion message, list refill sorted by name. Gives the report, with status
+// The main window's import command: file dialog, read, confirmation, link, merge, import
+// mark, save, completion message, list refill sorted by name. The file is read once, before
+// the question, whose details then hold what it would change (DiffSummaryLines); a file that
+// cannot be read is asked about without details. The completion message's details hold the
+// file's warnings (WarningDetails). Gives the report, with status
 // kCancelled when the user stopped it at the dialog or the question. Fails with kUnreadable
 // when the file cannot be read, which ends the command without a message (the error says why);
 // with kNotSaved when the save fails, which is shown in a message box with the stop icon (or,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import/HalfWidthKana.h"
+#include "import/ImportDiff.h"
 #include "import/ImportFile.h"
 #include "import/ImportOutcome.h"
 #include "import/ImportText.h"
@@ -564,17 +565,25 @@ ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* ope
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box) {
   if (!ChooseUpdateIni(st, dialog)) return CancelledImport();
-  if (box.Show("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
-               host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+  // Read once, before the question, so that the user sees what the file would change and the
+  // import applies exactly what was shown. Reading touches no table.
+  platform::Result<UpdateIniFile> file = ReadUpdateIni(st.m_strUpdateIniPath);
+  const std::string details =
+      file ? host::JoinDetails(
+                 DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s), kDiffItemsInBox))
+           : std::string();
+  if (box.ShowDetails("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
+                      details, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
     return CancelledImport();
   }
-  ImportResult r = ReadAndApply(s, st.m_strUpdateIniPath);
-  if (!r) {
+  // A file that cannot be read is reported after the question, as always.
+  if (!file) {
+    const ImportResult r = UnreadableFile(std::move(file).error().message);
     box.Show("更新データファイルを読み込めませんでした。\n" + r.message(),
              host::MB_OK | host::MB_ICONSTOP);
     return r;
   }
-  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-1");
+  ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file).value(), s), "InpIniFile-1");
   ShowImportOutcome(s, r, box);
   s.RefillList(model::ListOrder::kTableOrder);
   return r;

@@ -74,8 +74,11 @@ ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 // false when the user cancelled (the path is then empty).
 bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 
-// The main window's command: file dialog, confirmation, read, link, save, completion message,
-// list refill in table order. Gives the report, with status kCancelled when the user stopped it
+// The main window's command: file dialog, read, confirmation, link, save, completion message,
+// list refill in table order. The file is read once, before the question, whose details then
+// hold what it would change (DiffSummaryLines); a file that cannot be read is asked about
+// without details and then reported. The completion message's details hold the file's
+// warnings (WarningDetails). Gives the report, with status kCancelled when the user stopped it
 // at the dialog or the question. Fails with kUnreadable when the file cannot be read, with
 // kNotSaved when the save fails; both are shown with the stop icon.
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,

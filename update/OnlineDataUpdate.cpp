@@ -47,9 +47,10 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 // The name a download takes, for messages.
 std::string Shown(const std::string& cp932) { return platform::Cp932ToUtf8(cp932); }
 
-void AddWarning(std::string& all, const std::string& warning) {
+void AddWarning(DataUpdateDone& done, const std::string& warning) {
   if (warning.empty()) return;
-  all += (all.empty() ? "" : "; ") + warning;
+  done.strWarnings += (done.strWarnings.empty() ? "" : "; ") + warning;
+  done.warnings.push_back(warning);
 }
 
 // A save of the restore or of an import failed: the stop message naming the store, the tables
@@ -82,7 +83,7 @@ ApplyResult StopUnreadable(host::IMessageBox& box, DataUpdateStep step, const st
 std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, host::IMessageBox& box,
                                                DataUpdateStep step,
                                                const importpcv::ImportResult& r,
-                                               std::string& warnings) {
+                                               DataUpdateDone& warnings) {
   if (r) return std::nullopt;
   if (r.error().code.where == importpcv::ImportError::kUnreadable) {
     return StopUnreadable(box, step, r.message());
@@ -209,8 +210,8 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     if (!r && r.code() != model::SaveFault::VersionFileNotWritten) {
       return StopNotSaved(s, box, DataUpdateStep::kRestore, r.message());
     }
-    if (!r) AddWarning(done.strWarnings, r.message());
-    if (r) AddWarning(done.strWarnings, r->strNote);
+    if (!r) AddWarning(done, r.message());
+    if (r) AddWarning(done, r->strNote);
   }
 
   begin(DataUpdateStep::kImportUpdate);
@@ -218,7 +219,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(s, st, dlg.m_strAntUpdatePath);
-    if (auto stop = StopOnImportFailure(s, box, DataUpdateStep::kImportUpdate, r, done.strWarnings))
+    if (auto stop = StopOnImportFailure(s, box, DataUpdateStep::kImportUpdate, r, done))
       return std::move(*stop);
   }
 
@@ -226,7 +227,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   {
     importpcv::ImportState st;
     const importpcv::ImportResult r = importpcv::ImportJsimSilent(s, st, dlg.m_strJsimPath);
-    if (auto stop = StopOnImportFailure(s, box, DataUpdateStep::kImportJsim, r, done.strWarnings))
+    if (auto stop = StopOnImportFailure(s, box, DataUpdateStep::kImportJsim, r, done))
       return std::move(*stop);
   }
 
@@ -241,7 +242,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
         exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, box, progress);
     if (r) {
       code = 4;
-      AddWarning(done.strWarnings, r->strWarnings);
+      for (const std::string& w : r->warnings) AddWarning(done, w);
     } else {
       code = static_cast<int>(r.code());
       why = r.message();
@@ -257,7 +258,11 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   switch (code) {
     case 4:
       if (fnRefreshStatus) fnRefreshStatus();
-      box.Show(kDataUpdateFinished, host::MB_OK | host::MB_ICONINFORMATION);
+      // What the steps warned of (the export's antennas without their PCV tables among them)
+      // goes into the finished message's details; its text stays the same.
+      box.ShowDetails(kDataUpdateFinished,
+                      host::JoinDetails(done.warnings, host::kDetailLinesInBox),
+                      host::MB_OK | host::MB_ICONINFORMATION);
       return done;
     case 0:
       box.Show(kNoDataToExport, host::MB_OK | host::MB_ICONEXCLAMATION);

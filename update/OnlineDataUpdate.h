@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/MessageBox.h"
 #include "host/Progress.h"
@@ -84,7 +85,8 @@ platform::Result<void, DataUpdateStep> CheckDataDownloads(const OnlineMembers& d
                                                           host::IMessageBox& box);
 
 struct DataUpdateDone {
-  std::string strWarnings;  // warnings of the steps, "; " between them; empty when none
+  std::string strWarnings;            // warnings of the steps, "; " between them; empty when none
+  std::vector<std::string> warnings;  // the same one by one (one per antenna or file of the export)
 };
 
 // The steps after the downloads: RestoreStore, the silent import of the antenna update file at

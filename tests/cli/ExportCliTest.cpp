@@ -95,3 +95,27 @@ TEST(ExportCli, AntennaWithoutItsPhaseEntryIsWarnedOf) {
   const std::string ini = testsupport::ReadFile(demo.Custom() + "/antenna.ini");
   EXPECT_NE(ini.find("ABC-100.pcv"), std::string::npos) << "the entry is written as before";
 }
+
+// Before, the warnings of several antennas came on one line joined with "; ", which neither
+// reads nor greps well. Each antenna now has a warning line of its own, with the same words.
+TEST(ExportCli, EachAntennaWithoutItsPhaseEntryIsWarnedOfOnALineOfItsOwn) {
+  ExportDemo demo;
+  demo.Import();                                                       // ABC-100
+  demo.Import(testsupport::FixturePath("cli", "diff_installed.001"));  // DIFFA, DIFFB, DIFFC
+  // The file holds DEF-200 only: the four antennas before keep their links and PCV table names.
+  demo.Import(testsupport::FixturePath("export", "other_entry_only.001"));
+  const CliRun r = RunCli({"export", "--root", demo.root});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("export finished"), std::string::npos) << r.out;
+  const auto line = [](const std::string& name, int type, const std::string& table) {
+    return "antcorrcfg: warning: the antenna " + name + " (type " + std::to_string(type) +
+           ") names the PCV table " + table +
+           ", but no phase-characteristic entry is linked to it: no PCV table file is written "
+           "for it, and its antenna.ini entry points at no file\n";
+  };
+  // In the export's order of type numbers; the imports numbered them in link order.
+  EXPECT_EQ(r.err, line("ABC-100", 10001, "ABC-100.pcv") + line("DIFFA", 10002, "DIFFA.pcv") +
+                       line("DIFFB           NONE", 10003, "DIFFB___________NONE.pcv") +
+                       line("DIFFC", 10004, "DIFFC.pcv"));
+  EXPECT_EQ(r.err.find("; "), std::string::npos) << r.err;
+}

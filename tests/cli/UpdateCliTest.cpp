@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -327,6 +328,36 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
       // Nothing was changed before the restore.
       EXPECT_EQ(RunCli({"dump", "--root", pw.root}).out, before.out);
     }
+  }
+}
+
+// Before, the export's warnings of an update came on one line joined with "; ". A served file
+// whose entry names collide gives one warning per PCV table file written under another name,
+// each on its own line.
+TEST(UpdateCli, ExportWarningsOfTheUpdateComeOneALine) {
+  ServedUpdate u;
+  fs::copy_file(testsupport::FixturePath("export", "colliding_names.001"),
+                u.served + "/files/JSIM_ANT.001", fs::copy_options::overwrite_existing);
+  const CliRun r = Update(u.pw.root);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("update finished"), std::string::npos) << r.out;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.err.size();) {
+    const size_t end = std::min(r.err.find('\n', at), r.err.size());
+    lines.push_back(r.err.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const char* said : {"AB/C1 is written as ABC1~2.pcv", "ABC.1 is written as ABC1~3.pcv",
+                           "X Y is written as X_Y~2.pcv"}) {
+    SCOPED_TRACE(said);
+    size_t found = 0;
+    for (const std::string& line : lines) {
+      if (line.find(said) == std::string::npos) continue;
+      ++found;
+      EXPECT_EQ(line.rfind("antcorrcfg: warning: ", 0), 0u) << line;
+      EXPECT_EQ(line.find("; the "), std::string::npos) << "one warning a line: " << line;
+    }
+    EXPECT_EQ(found, 1u) << r.err;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
 #include "support/TreeSnapshot.h"
@@ -158,6 +160,7 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   ASSERT_EQ(w.mb.Boxes().size(), 2u);
   EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
   EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
+  EXPECT_EQ(w.mb.Boxes()[1].details, "") << "nothing to warn of: a box without details";
 
   using E = CRecordingProgress::Event;
   const auto& ev = w.progress.Events();
@@ -198,6 +201,71 @@ TEST(ExportPcv, LegacyExportWritesInPlaceWithoutExportMark) {
   const model::AntCorrState stored = w.Reloaded();
   EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1);
   EXPECT_FALSE(HasExportMark(stored));
+}
+
+// Before, the finished box of an export said nothing of the antennas whose antenna.ini entries
+// name PCV table files that were never written. Its text stays the finished message; its
+// details name each such antenna on a line of its own, as the warnings do one by one.
+TEST(ExportPcv, FinishedBoxDetailsNameEachAntennaWithoutItsPhaseEntry) {
+  for (const bool bLegacy : {false, true}) {
+    SCOPED_TRACE(bLegacy ? "legacy" : "staged");
+    ExportWorkspace w(bLegacy);
+    const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+    // Both carry a phase table of the module, but no link leads to an entry.
+    const model::AntennaRecord lost1 = MakePcvAntenna(10004, "GHI-300", "GHI-300.pcv");
+    const model::AntennaRecord lost2 = MakePcvAntenna(10005, "JKL-400", "JKL-400.pcv");
+    w.Open({imported, lost1, lost2}, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
+
+    const platform::Result<ExportDone, ExportCode> r =
+        ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->outcome, ExportOutcome::kFinished);
+    const auto missing = [](const char* name, int type) {
+      return std::string("the antenna ") + name + " (type " + std::to_string(type) +
+             ") names the PCV table " + name +
+             ".pcv, but no phase-characteristic entry is linked to it: no PCV table file is "
+             "written for it, and its antenna.ini entry points at no file";
+    };
+    const std::vector<std::string> expected = {missing("GHI-300", 10004),
+                                               missing("JKL-400", 10005)};
+    EXPECT_EQ(r->warnings, expected);
+    EXPECT_EQ(r->strWarnings, expected[0] + "; " + expected[1]);
+    ASSERT_EQ(w.mb.Boxes().size(), 2u);
+    EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+    EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
+    EXPECT_EQ(w.mb.Boxes()[1].details, expected[0] + "\n" + expected[1]);
+    EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv"));
+    EXPECT_FALSE(fs::exists(w.Custom() + "/GHI-300.pcv"));
+  }
+}
+
+// Thousands of antennas without their entries would make a details area no one reads: the box
+// names the first hundred and counts the rest, while the export's warnings keep every one.
+TEST(ExportPcv, FinishedBoxDetailsNameAHundredAntennasAndCountTheRest) {
+  ExportWorkspace w(true);
+  const model::AntennaRecord imported = MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  std::vector<model::AntennaRecord> antennas = {imported};
+  for (int i = 0; i < 105; ++i) {
+    const std::string name = "LOST-" + std::to_string(100 + i);
+    antennas.push_back(MakePcvAntenna(11000 + i, name, name + ".pcv"));
+  }
+  w.Open(antennas, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
+
+  const platform::Result<ExportDone, ExportCode> r =
+      ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->warnings.size(), 105u);
+  ASSERT_EQ(w.mb.Boxes().size(), 2u);
+  EXPECT_EQ(w.mb.Boxes()[1].text, kFinished);
+  EXPECT_EQ(w.mb.Boxes()[1].details, host::JoinDetails(r->warnings, 100));
+  const std::string& details = w.mb.Boxes()[1].details;
+  EXPECT_EQ(std::count(details.begin(), details.end(), '\n'), 100);
+  EXPECT_NE(details.find("the antenna LOST-100 (type 11000)"), std::string::npos);
+  EXPECT_NE(details.find("the antenna LOST-199 (type 11099)"), std::string::npos);
+  EXPECT_EQ(details.find("LOST-200"), std::string::npos);
+  EXPECT_EQ(details.substr(details.rfind('\n') + 1), "... and 5 more");
 }
 
 // A vendor table file already in the custom folder is the user's: the copy never replaces it,

@@ -215,6 +215,69 @@ TEST(MessageBox, ScriptedAnswersThenDefaultButton) {
   EXPECT_EQ(mb.Boxes()[3].flags, static_cast<unsigned>(MB_OK | MB_ICONSTOP));
 }
 
+namespace {
+
+// An answerer that has only Show, as one written before the details area: it sees what the
+// default ShowDetails makes of text and details.
+class PlainBox : public IMessageBox {
+ public:
+  int Show(const std::string& text, unsigned flags) override {
+    m_texts.push_back(text);
+    return DefaultAnswer(flags);
+  }
+  std::vector<std::string> m_texts;
+};
+
+}  // namespace
+
+// The details go into the details area only; the text stays the box's own, and without details
+// every answerer shows exactly what Show shows.
+TEST(MessageBox, DetailsStayApartFromTheText) {
+  const struct {
+    const char* name;
+    const char* details;
+    const char* plainText;  // what an answerer with Show alone is given
+    const char* console;    // what the console prints
+  } cases[] = {
+      {"two lines of details", "line 12: a\nline 15: b", "本文\n\nline 12: a\nline 15: b",
+       "本文\nline 12: a\nline 15: b\n"},
+      {"no details", "", "本文", "本文\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox scripted;
+    scripted.Answer(IDCANCEL);
+    EXPECT_EQ(scripted.ShowDetails("本文", c.details, MB_OKCANCEL | MB_ICONQUESTION), IDCANCEL);
+    ASSERT_EQ(scripted.Boxes().size(), 1u);
+    EXPECT_EQ(scripted.Boxes()[0].text, "本文");
+    EXPECT_EQ(scripted.Boxes()[0].details, c.details);
+    EXPECT_EQ(scripted.Boxes()[0].flags, static_cast<unsigned>(MB_OKCANCEL | MB_ICONQUESTION));
+
+    PlainBox plain;
+    EXPECT_EQ(plain.ShowDetails("本文", c.details, MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(plain.m_texts, std::vector<std::string>{c.plainText});
+
+    ConsoleMessageBox console;
+    testing::internal::CaptureStderr();
+    const int answer = console.ShowDetails("本文", c.details, MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console);
+    EXPECT_EQ(answer, IDOK);
+  }
+  ScriptedMessageBox scripted;
+  scripted.Show("plain", MB_OK);
+  ASSERT_EQ(scripted.Boxes().size(), 1u);
+  EXPECT_EQ(scripted.Boxes()[0].details, "") << "Show gives a box without details";
+}
+
+TEST(MessageBox, JoinDetailsPutsOneItemOnEachLine) {
+  EXPECT_EQ(JoinDetails({}), "");
+  EXPECT_EQ(JoinDetails({"a"}), "a");
+  EXPECT_EQ(JoinDetails({"a", "", "c"}), "a\n\nc") << "an empty item keeps its line";
+  EXPECT_EQ(JoinDetails({"a", "b", "c"}, 3), "a\nb\nc") << "at the bound: all of them";
+  EXPECT_EQ(JoinDetails({"a", "b", "c", "d"}, 2), "a\nb\n... and 2 more");
+  EXPECT_EQ(JoinDetails({"a", "b"}, 0), "... and 2 more");
+}
+
 // A chosen path, even an empty one, is told apart from a cancelled dialog; a used-up script
 // cancels.
 TEST(FileDialog, ScriptedChoiceIsToldApartFromCancel) {

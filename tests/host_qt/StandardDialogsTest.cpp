@@ -1,6 +1,7 @@
 // Message boxes from their flags, with Japanese button texts, and the file dialog's filters.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +84,55 @@ TEST(QtMessageBox, ResponderAnswersFromItsScript) {
   EXPECT_EQ(responder.Boxes()[0].defaultButton, "いいえ(&N)");
   EXPECT_EQ(responder.Boxes()[0].icon, QMessageBox::Question);
   EXPECT_EQ(responder.Boxes()[3].icon, QMessageBox::Critical);
+}
+
+// The details are the real box's detailed text, behind its own button; the text and the
+// buttons the user answers with stay as the flags make them, and a box without details has none.
+TEST(QtMessageBox, DetailsAreTheBoxsDetailedText) {
+  const struct {
+    const char* name;
+    std::string details;
+  } cases[] = {
+      {"details of two lines", "line 12: numbers missing\nline 20: text for a number"},
+      {"no details", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    std::string detailed;
+    bool bDetailsButton = false;
+    QMessageBox::StandardButtons standard;
+    QString defaultText;
+    host_qt::ScopedMessageBoxResponder responder([&](QMessageBox& box) {
+      text = box.text().toStdString();
+      detailed = box.detailedText().toStdString();
+      standard = box.standardButtons();
+      defaultText = box.defaultButton() != nullptr ? box.defaultButton()->text() : QString();
+      for (QAbstractButton* b : box.buttons())
+        bDetailsButton |= box.buttonRole(b) == QMessageBox::ActionRole;
+      box.button(QMessageBox::Cancel)->click();
+      return host_qt::AnswerOf(box);
+    });
+    host_qt::QtMessageBox mb("アンテナ位相特性データ設定");
+    EXPECT_EQ(mb.ShowDetails("位相特性ファイルを取り込みます。よろしいですか？", c.details,
+                             host::MB_OKCANCEL | host::MB_ICONQUESTION),
+              host::IDCANCEL);
+    EXPECT_EQ(text, "位相特性ファイルを取り込みます。よろしいですか？");
+    EXPECT_EQ(detailed, c.details);
+    EXPECT_EQ(bDetailsButton, !c.details.empty());
+    EXPECT_EQ(standard, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(defaultText.toStdString(), "OK");
+  }
+  // The scripted responder reads the same area back.
+  host_qt::ScriptedMessageBoxResponder scripted;
+  host_qt::QtMessageBox mb("");
+  EXPECT_EQ(mb.ShowDetails("データ取り込みが終了しました！", "line 3: cut", host::MB_OK),
+            host::IDOK);
+  EXPECT_EQ(mb.Show("データ取り込みが終了しました！", host::MB_OK), host::IDOK);
+  ASSERT_EQ(scripted.Boxes().size(), 2u);
+  EXPECT_EQ(scripted.Boxes()[0].details, "line 3: cut");
+  EXPECT_EQ(scripted.Boxes()[0].text, "データ取り込みが終了しました！");
+  EXPECT_EQ(scripted.Boxes()[1].details, "");
 }
 
 TEST(QtFileDialog, FiltersAreConverted) {

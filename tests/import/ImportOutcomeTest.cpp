@@ -107,6 +107,8 @@ TEST(ImportOutcome, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsCoun
     EXPECT_EQ(box.Boxes()[1].text, "データ取り込みが終了しました！");
 
     const std::vector<std::string> shown = ShownWarnings(r->warnings);
+    // The box's details hold what is shown of the warnings, one a line.
+    EXPECT_EQ(box.Boxes()[1].details, host::JoinDetails(shown));
     ASSERT_EQ(shown.size(), c.shown);
     if (c.shown == 0) continue;
     EXPECT_NE(shown[0].find("line 10: continuation lines"), std::string::npos) << shown[0];
@@ -116,6 +118,62 @@ TEST(ImportOutcome, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsCoun
                 "...)");
     } else {
       for (const std::string& line : shown) EXPECT_EQ(line.find("more"), std::string::npos) << line;
+    }
+  }
+}
+
+// Before, the finished box of a file with faults said only that the import had finished: the
+// user never heard of a truncated entry read as zeros. The box keeps its text; its details
+// name each fault with its line, and a clean file gives a box without details.
+TEST(ImportOutcome, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
+  struct Case {
+    const char* name;
+    const char* file;  // in the import fixtures; "": the sample Update.ini of data/
+    bool bUpdate;
+    std::vector<std::string> says;  // each a line of the details, in order; none: no details
+  } cases[] = {
+      {"entry cut short by the file's end",
+       "truncated_last_entry.001",
+       false,
+       {"truncated_last_entry.001: line 18: the entry ABC-100 has 22 of the 22 numbers its L1 "
+        "columns define and 17 of the 22 of L2; the missing ones stay 0"}},
+      {"text where a number stands",
+       "text_for_number.001",
+       false,
+       {"text_for_number.001: line 20: the entry ABC-100: \"abc\" stands where a number should; "
+        "read as 0"}},
+      {"clean phase-characteristic file", "worked_example.001", false, {}},
+      {"position with two numbers",
+       "position_with_two_numbers.ini",
+       true,
+       {"position_with_two_numbers.ini: line 11: ", "MeasMethod0 has 2 of its 3 numbers"}},
+      {"clean antenna update file", "", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    host::ScriptedFileDialog dialog;
+    dialog.Choose(*c.file != 0 ? Fixture(c.file) : testsupport::SamplePath("Update.ini"));
+    host::ScriptedMessageBox box;
+    box.Answer(host::IDOK);
+
+    const ImportResult r = c.bUpdate ? ImportUpdateIni(w.state, w.st, dialog, box)
+                                     : ImportJsim(w.state, w.st, dialog, box);
+
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(box.Boxes().size(), 2u);
+    const host::ScriptedMessageBox::Shown& finished = box.Boxes()[1];
+    EXPECT_EQ(finished.text, "データ取り込みが終了しました！");
+    EXPECT_EQ(finished.flags, host::MB_OK);
+    EXPECT_EQ(finished.details, host::JoinDetails(ShownWarnings(r->warnings)));
+    if (c.says.empty()) {
+      EXPECT_EQ(finished.details, "") << "a clean file gives no details";
+      continue;
+    }
+    size_t at = 0;
+    for (const std::string& said : c.says) {
+      at = finished.details.find(said, at);
+      ASSERT_NE(at, std::string::npos) << said << "\nin: " << finished.details;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <optional>
 
 #include "HostFixture.h"
@@ -54,6 +55,105 @@ TEST_F(CommandsTest, UpdateIniImportThroughTheFileDialog) {
   EXPECT_EQ(dlg->List().GetItemCount(), dlg->State().m_nAntennaCount());
   EXPECT_GT(dlg->State().m_nAntennaCount(), 1);
   EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), dlg->State().m_nAntennaCount());
+}
+
+// The window's import asks with what the file would change in the question's details, and
+// its finished box names the file's faults with their lines in its details; the texts of both
+// stay the window's own. Read back from the real message boxes.
+TEST_F(CommandsTest, JsimImportShowsTheDiffBeforeAndTheFaultsAfter) {
+  SeedPlain();
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  std::string chosen;
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return chosen; });
+  host_qt::ScriptedMessageBoxResponder boxes;  // every question and report: OK
+
+  // The installed entries: DIFFA, DIFFB and DIFFC; the file drops DIFFA, changes DIFFB, keeps
+  // DIFFC and adds DIFFD.
+  chosen = testsupport::FixturePath("cli", "diff_installed.001");
+  dlg->FindMenuCommand(shell::kCmdImportJsim)->trigger();
+  chosen = testsupport::FixturePath("cli", "diff_new.001");
+  dlg->FindMenuCommand(shell::kCmdImportJsim)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 4u);
+  const host_qt::ScriptedMessageBoxResponder::Shown& question = boxes.Boxes()[2];
+  EXPECT_EQ(question.text, "位相特性ファイルを取り込みます。よろしいですか？");
+  EXPECT_EQ(question.icon, QMessageBox::Question);
+  EXPECT_EQ(question.details,
+            chosen +
+                ": phase-characteristic file against the installed phase-characteristic "
+                "entries\n"
+                "added: 1: DIFFD\n"
+                "removed: 1: DIFFA\n"
+                "changed: 1\n"
+                "  DIFFB           NONE: L1 max |dPCV| 0.70 mm, dN +0.30 dE +0.00 dU -1.20 mm; "
+                "L2 max |dPCV| 0.40 mm, dN +0.00 dE -0.50 dU +0.00 mm; fields version\n"
+                "unchanged: 1");
+  EXPECT_EQ(boxes.Boxes()[3].text, "データ取り込みが終了しました！");
+  EXPECT_EQ(boxes.Boxes()[3].details, "") << "a clean file: no details";
+
+  // A file cut short: its last entry's L2 numbers are missing.
+  chosen = testsupport::FixturePath("import", "truncated_last_entry.001");
+  dlg->FindMenuCommand(shell::kCmdImportJsim)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 6u);
+  const host_qt::ScriptedMessageBoxResponder::Shown& finished = boxes.Boxes()[5];
+  EXPECT_EQ(finished.text, "データ取り込みが終了しました！");
+  EXPECT_EQ(finished.icon, QMessageBox::NoIcon);
+  EXPECT_NE(
+      finished.details.find(chosen + ": line 18: the entry ABC-100 has 22 of the 22 numbers its L1 "
+                                     "columns define and 17 of the 22 of L2"),
+      std::string::npos)
+      << finished.details;
+}
+
+TEST_F(CommandsTest, UpdateIniImportShowsItsFaultsInTheFinishedBoxDetails) {
+  SeedPlain();
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  const std::string file = testsupport::FixturePath("import", "position_with_two_numbers.ini");
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return file; });
+  host_qt::ScriptedMessageBoxResponder boxes;
+  dlg->FindMenuCommand(shell::kCmdImportUpdateIni)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[0].details.rfind(file + ": antenna update file against the installed "
+                                                  "antennas\nadded: 1: ANT1",
+                                           0),
+            0u)
+      << boxes.Boxes()[0].details;
+  EXPECT_EQ(boxes.Boxes()[1].text, "データ取り込みが終了しました！");
+  EXPECT_NE(boxes.Boxes()[1].details.find(file + ": line 11: "), std::string::npos)
+      << boxes.Boxes()[1].details;
+  EXPECT_NE(boxes.Boxes()[1].details.find("MeasMethod0 has 2 of its 3 numbers"), std::string::npos)
+      << boxes.Boxes()[1].details;
+}
+
+// The window's export names, in its finished box's details, the antenna whose antenna.ini
+// entry points at a PCV table file that was not written; the box's text stays its own.
+TEST_F(CommandsTest, ExportFinishedBoxNamesTheAntennaWithoutItsPhaseEntry) {
+  const model::AntennaRecord a = testsupport::MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  const model::AntennaRecord lost = testsupport::MakePcvAntenna(10004, "GHI-300", "GHI-300.pcv");
+  ws.Open({a, lost}, {testsupport::LinkOf(a, "ABC-100")}, {testsupport::WorkedEntry()});
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  host_qt::ScriptedMessageBoxResponder boxes;
+  dlg->FindMenuCommand(shell::kCmdExport)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "位相特性情報を出力します。\nよろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[0].details, "");
+  EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  EXPECT_EQ(boxes.Boxes()[1].details,
+            "the antenna GHI-300 (type 10004) names the PCV table GHI-300.pcv, but no "
+            "phase-characteristic entry is linked to it: no PCV table file is written for it, "
+            "and its antenna.ini entry points at no file");
 }
 
 TEST_F(CommandsTest, ACancelledFileDialogChangesNothing) {

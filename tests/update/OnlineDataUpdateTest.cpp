@@ -178,6 +178,44 @@ TEST(OnlineDataUpdate, CompleteRunImportsExportsAndDeletesTheDownloads) {
   EXPECT_TRUE(Exists(t.pw.Custom() + "/antenna.ini"));
 }
 
+// The finished message of an update keeps its text; what the export warned of (here the PCV
+// table files of colliding entry names written under other names) is in its details, one
+// warning a line, as the result lists them.
+TEST(OnlineDataUpdate, FinishedMessageCarriesTheExportWarningsInItsDetails) {
+  const struct {
+    const char* name;
+    const char* jsim;  // the downloaded phase-characteristic file; nullptr: the served one
+    size_t warnings;   // at least this many
+  } cases[] = {
+      {"clean download", nullptr, 0},
+      {"colliding entry names", "colliding_names.001", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataUpdateSetup t;
+    if (c.jsim != nullptr) {
+      fs::copy_file(testsupport::FixturePath("export", c.jsim), t.dlg.m_strJsimPath,
+                    fs::copy_options::overwrite_existing);
+    }
+    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
+    EXPECT_EQ(t.mb.Boxes()[0].text, update::kDataUpdateFinished);
+    EXPECT_EQ(t.mb.Boxes()[0].details, host::JoinDetails(r->warnings));
+    if (c.warnings == 0) {
+      EXPECT_EQ(r->warnings.size(), 0u) << r->strWarnings;
+      EXPECT_EQ(t.mb.Boxes()[0].details, "");
+      continue;
+    }
+    EXPECT_GE(r->warnings.size(), c.warnings) << r->strWarnings;
+    std::string joined;
+    for (const std::string& w : r->warnings) joined += (joined.empty() ? "" : "; ") + w;
+    EXPECT_EQ(r->strWarnings, joined);
+    EXPECT_NE(t.mb.Boxes()[0].details.find("AB/C1 is written as ABC1~2.pcv"), std::string::npos)
+        << t.mb.Boxes()[0].details;
+  }
+}
+
 TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
   struct Case {
     const char* name;
