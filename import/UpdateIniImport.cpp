@@ -224,16 +224,32 @@ struct SectionKeys {
       const IniView::Line& ln = view.Lines()[i];
       if (ln.kind != IniLineKind::kKey) continue;
       const std::string_view name = view.Name(ln);
-      for (int k = 0; k < model::kAntennaKeyCount; ++k) {
-        if (primary[k] == IniView::kNone && platform::IniNamesMatch(name, AntennaKeyName(k))) {
-          primary[k] = i;
-        }
-        const char* other = model::AlternativeKeyName(k);
-        if (other && alternative[k] == IniView::kNone && platform::IniNamesMatch(name, other)) {
-          alternative[k] = i;
-        }
+      for (const KeySpelling& k : Spellings()) {
+        if (k.name.size() != name.size() || !platform::IniNamesMatch(name, k.name)) continue;
+        size_t& at = k.bAlternative ? alternative[k.key] : primary[k.key];
+        if (at == IniView::kNone) at = i;
+        break;  // the spellings differ from each other, so no other one matches
       }
     }
+  }
+
+ private:
+  struct KeySpelling {
+    std::string_view name;
+    int key;
+    bool bAlternative;
+  };
+  // Every vendor key's name and its misspelt alternatives, measured once.
+  static const std::vector<KeySpelling>& Spellings() {
+    static const std::vector<KeySpelling> spellings = [] {
+      std::vector<KeySpelling> all;
+      for (int k = 0; k < model::kAntennaKeyCount; ++k) {
+        all.push_back({AntennaKeyName(k), k, false});
+        if (const char* other = model::AlternativeKeyName(k)) all.push_back({other, k, true});
+      }
+      return all;
+    }();
+    return spellings;
   }
 };
 
@@ -617,10 +633,16 @@ ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   }
   std::unordered_set<size_t> updated;
   const SectionWarnings silent;  // the reader reported what the sections give already
-  for (const UpdateIniSection& section : file.sections) {
+  for (size_t k = 0; k < file.sections.size(); ++k) {
+    const UpdateIniSection& section = file.sections[k];
     const size_t i = index.Find(section.type, *section.keys[kKeyRinexName]);
     const bool isNew = i == t.m_pAntennas.size();
     if (isNew) {
+      // Room for every section still to come, once: a file of new antennas would otherwise
+      // copy the growing table many times over, and one of updates never asks for it.
+      if (t.m_pAntennas.size() == t.m_pAntennas.capacity()) {
+        t.m_pAntennas.reserve(t.m_pAntennas.size() + file.sections.size() - k);
+      }
       t.m_pAntennas.push_back(model::ZeroRecord<AntennaRecord>());
     } else {
       index.Remove(i);
