@@ -138,7 +138,10 @@ class IniLines {
         const std::string_view name = TrimBlanks(t.substr(1, close - 1));
         inSection = true;
         keys.Clear();
-        const size_t first = view.FindSection(name);
+        // The view read the same name, except where a last line keeps its '\r'.
+        const size_t first = name == view.Name(view.Lines()[view.Sections()[section].header])
+                                 ? view.Sections()[section].first
+                                 : view.FindSection(name);
         repeated = first != IniView::kNone && first < section;
         if (repeated && warnings) {
           const uint32_t firstLine = view.Lines()[view.Sections()[first].header].number;

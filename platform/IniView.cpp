@@ -36,8 +36,9 @@ Result<IniView> IniView::Parse(std::string_view bytes) {
     ln.kind = shape.kind;
     if (ln.kind == IniLineKind::kHeader) {
       if (!view.m_sections.empty()) view.m_sections.back().end = view.m_lines.size();
-      view.m_byName.try_emplace(view.Name(ln), view.m_sections.size());
-      view.m_sections.push_back({view.m_lines.size(), 0});
+      const size_t first =
+          view.m_byName.try_emplace(view.Name(ln), view.m_sections.size()).first->second;
+      view.m_sections.push_back({view.m_lines.size(), 0, first});
     }
     view.m_lines.push_back(ln);
     pos = next;

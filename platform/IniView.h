@@ -37,6 +37,7 @@ class IniView {
   struct Section {
     size_t header = 0;
     size_t end = 0;
+    size_t first = 0;  // the index of the first section of its name: its own when it is that one
   };
 
   // Splits bytes into lines at '\n' (a '\r' before it is part of the line end). Fails when

@@ -97,5 +97,13 @@ TEST(IniView, GivesEachLineWithItsNumberAndSection) {
   EXPECT_EQ(view->FindKey(IniView::kNone, "k"), IniView::kNone);
 }
 
+TEST(IniView, NamesTheFirstSectionOfEachName) {
+  const Result<IniView> view = IniView::Parse("[A]\n[b]\n[ a ]\n[\x83\x41]\n[B]\n[\x83\x61]\n");
+  ASSERT_TRUE(view.ok());
+  std::vector<size_t> first;
+  for (const IniView::Section& s : view->Sections()) first.push_back(s.first);
+  EXPECT_EQ(first, (std::vector<size_t>{0, 1, 0, 3, 1, 5}));
+}
+
 }  // namespace
 }  // namespace platform
