@@ -444,9 +444,11 @@ bool ReadKey(const IniView& view, const SectionKeys& keys, int key, char* buffer
 }
 
 // Reads the antenna section name, whose keys stand where keys say, into *section; false (with a
-// warning) when it lacks its Type or RINEXName or its Type is outside 16 bits.
-bool ReadSection(const IniView& view, const SectionKeys& keys, std::string_view name,
-                 const SectionWarnings& warnings, UpdateIniSection* section) {
+// warning) when it lacks its Type or RINEXName or its Type is outside 16 bits. A value cut to
+// the key buffer is told by the whole value of the key where named says.
+bool ReadSection(const IniView& view, const SectionKeys& keys, const SectionKeys& named,
+                 std::string_view name, const SectionWarnings& warnings,
+                 UpdateIniSection* section) {
   char value[kKeyBuffer];
   if (!ReadKey(view, keys, kKeyType, value)) {
     warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
@@ -473,7 +475,7 @@ bool ReadSection(const IniView& view, const SectionKeys& keys, std::string_view 
     section->keys[key] = value;
     // The key buffer holds what every reader of these files has read of a value; the rest of a
     // longer one is lost.
-    const size_t whole = keys.primary[key];
+    const size_t whole = named.primary[key];
     if (whole != IniView::kNone &&
         view.Value(view.Lines()[whole]).size() > section->keys[key]->size()) {
       warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
@@ -611,10 +613,15 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   SectionKeyTable keyTable(view);
   file.sections.reserve(names.size());
   for (const std::string_view name : names) {
-    const SectionKeys& keys = keyTable.Of(view.FindSection(name));
-    const SectionWarnings warnings{&file.warnings, &path, name, &view, &keys};
+    // The keys are read by the name as a zero-terminated text gives it, the whole values and
+    // the lines named in warnings by the name itself: they differ for a name with a zero byte.
+    const std::string_view cName = name.substr(0, name.find('\0'));
+    const SectionKeys& keys = keyTable.Of(view.FindSection(cName));
+    const SectionKeys& named =
+        cName.size() == name.size() ? keys : keyTable.Of(view.FindSection(name));
+    const SectionWarnings warnings{&file.warnings, &path, name, &view, &named};
     UpdateIniSection section;
-    if (!ReadSection(view, keys, name, warnings, &section)) continue;
+    if (!ReadSection(view, keys, named, name, warnings, &section)) continue;
     CheckNumbers(section, warnings);
     AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
     StoreSection(section, scratch, true, warnings);

@@ -146,8 +146,9 @@ TEST(ImportDiagnostics, UpdateFileFaultsAreReportedWithTheirLines) {
 }
 
 // Every warning of a file, in order and in full: a section reached through two spellings of its
-// name, a section with more keys than a short search holds, and a last line ending in a bare
-// carriage return are each reported once per place, as the ini reading sees them.
+// name, a section with more keys than a short search holds, a name holding a zero byte and a last
+// line ending in a bare carriage return are each reported once per place, as the ini reading
+// sees them.
 TEST(ImportDiagnostics, UpdateFileWarningsComeInFullAndInFileOrder) {
   struct Expected {
     WarningKind kind;
@@ -179,6 +180,9 @@ TEST(ImportDiagnostics, UpdateFileWarningsComeInFullAndInFileOrder) {
          "line 27: the key GRAPHICSFILE is given again in its section (first at line 25); not "
          "read"}},
        1},
+      // The section's keys are read by its name up to the zero byte, as they always were; read
+      // whole, the name led to the other section.
+      {"name with a zero byte", "name_with_zero_byte.ini", {}, 1},
       {"last line ending in a carriage return",
        "last_line_cr_without_line_feed.ini",
        {{WarningKind::kLineSkipped, 10, "",
