@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -256,25 +255,24 @@ struct SectionKeys {
   }
 };
 
-// The key lines of each section read by key, found once per section however many names in the
-// groups lead to it.
+// The key lines of each section read by key. A long section's are found once however many names
+// in the groups lead to it; a short one is walked again, which costs less than keeping them.
 class SectionKeyTable {
  public:
-  explicit SectionKeyTable(const IniView& view) : m_view(view), m_slot(view.Sections().size(), 0) {}
-  const SectionKeys& Of(size_t s) {
-    if (s == IniView::kNone) return m_none;
-    if (m_slot[s] == 0) {
-      m_keys.emplace_back(m_view, s);
-      m_slot[s] = m_keys.size();
-    }
-    return m_keys[m_slot[s] - 1];
+  explicit SectionKeyTable(const IniView& view) : m_view(view) {}
+  SectionKeys Of(size_t s) {
+    if (s == IniView::kNone) return SectionKeys();
+    const IniView::Section& section = m_view.Sections()[s];
+    if (section.end - section.header <= kWalkedAgain) return SectionKeys(m_view, s);
+    const auto [at, added] = m_long.try_emplace(s);
+    if (added) at->second = SectionKeys(m_view, s);
+    return at->second;
   }
 
  private:
+  static constexpr size_t kWalkedAgain = 64;  // lines of a section that is not kept
   const IniView& m_view;
-  std::vector<size_t> m_slot;  // per section: 1 + its index in m_keys, 0 before it is read
-  std::deque<SectionKeys> m_keys;
-  SectionKeys m_none;
+  std::unordered_map<size_t, SectionKeys> m_long;
 };
 
 // Where the warnings about one section go; nowhere when out is null. The texts naming the
@@ -616,8 +614,8 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
     // The keys are read by the name as a zero-terminated text gives it, the whole values and
     // the lines named in warnings by the name itself: they differ for a name with a zero byte.
     const std::string_view cName = name.substr(0, name.find('\0'));
-    const SectionKeys& keys = keyTable.Of(view.FindSection(cName));
-    const SectionKeys& named =
+    const SectionKeys keys = keyTable.Of(view.FindSection(cName));
+    const SectionKeys named =
         cName.size() == name.size() ? keys : keyTable.Of(view.FindSection(name));
     const SectionWarnings warnings{&file.warnings, &path, name, &view, &named};
     UpdateIniSection section;
