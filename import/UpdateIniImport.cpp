@@ -1,6 +1,9 @@
 #include "import/UpdateIniImport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -18,7 +21,7 @@
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
-#include "platform/PrivateProfile.h"
+#include "platform/IniView.h"
 
 namespace importpcv {
 
@@ -26,8 +29,6 @@ namespace {
 
 using model::AntennaKeyName;
 using model::AntennaRecord;
-using model::ReadProfileText;
-using model::ReadVendorKey;
 
 constexpr int kHighType = 20000;  // from here on an antenna is also found by its name
 constexpr uint32_t kKeyBuffer = 256;
@@ -82,51 +83,71 @@ class AntennaIndex {
   std::unordered_map<std::string, std::set<size_t>> m_highByName;
 };
 
-// ASCII letters folded to lower case, as the ini files' names are matched; the second byte of
-// a two-byte character is left alone.
-std::string FoldName(std::string_view name) {
-  std::string folded(name);
-  for (size_t i = 0; i < folded.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(folded[i]);
-    if (platform::IsCp932LeadByte(b)) {
-      ++i;
-    } else if (b >= 'A' && b <= 'Z') {
-      folded[i] = static_cast<char>(b - 'A' + 'a');
-    }
-  }
-  return folded;
-}
+using platform::IniLineKind;
+using platform::IniView;
 
-// Where in the file each section and key stands, from one walk along its lines, split as the
-// ini reading splits them; the walk reports the lines that reading passes over: sections and
-// keys given again (only the first is read), lines that are neither.
+// The first line of each key name of one section, for telling the keys given again; a short
+// section is searched, a long one hashed.
+class KeyNames {
+ public:
+  // The line of the first key named as key (compared as the ini reading compares names); 0,
+  // with key remembered at number, when it is the first.
+  int FirstLine(std::string_view key, int number) {
+    if (m_byName.empty()) {
+      for (const auto& [name, line] : m_list) {
+        if (platform::IniNamesMatch(name, key)) return line;
+      }
+      m_list.emplace_back(key, number);
+      if (m_list.size() > kListed) m_byName.insert(m_list.begin(), m_list.end());
+      return 0;
+    }
+    const auto [at, added] = m_byName.try_emplace(key, number);
+    return added ? 0 : at->second;
+  }
+  void Clear() {
+    m_list.clear();
+    if (!m_byName.empty()) m_byName = {};
+  }
+
+ private:
+  static constexpr size_t kListed = 16;
+  std::vector<std::pair<std::string_view, int>> m_list;
+  std::unordered_map<std::string_view, int, platform::IniNameHash, platform::IniNameEqual> m_byName;
+};
+
+// The lines the ini reading passes over, found in one walk along the file's lines, each split as
+// that reading splits it: sections and keys given again (only the first is read), lines that
+// are neither a section nor a key=value line.
 class IniLines {
  public:
-  IniLines(std::string_view bytes, const std::string& path, std::vector<ImportWarning>* warnings) {
-    std::string current;    // the folded name of the section the lines belong to
-    bool repeated = false;  // the current section is a second one of its name: never read
+  IniLines(const IniView& view, const std::string& path, std::vector<ImportWarning>* warnings) {
+    size_t section = IniView::kNone;  // the view's section the lines belong to
+    bool repeated = false;            // the current section is a second one of its name: never read
     bool inSection = false;
-    int number = 0;
-    while (!bytes.empty()) {
-      const size_t nl = bytes.find('\n');
-      std::string_view line = bytes.substr(0, nl);
-      bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    KeyNames keys;  // of the current section
+    for (const IniView::Line& ln : view.Lines()) {
+      std::string_view line = view.Text(ln);
+      // A last line without its line end is read without a '\r' at its end, as any other.
+      if (!ln.bLineEnd && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+      const int number = static_cast<int>(ln.number);
+      if (ln.kind == IniLineKind::kHeader) ++section;
       const std::string_view t = TrimBlanks(line);
       if (t.empty() || t.front() == ';') continue;
-      const std::string ref = path + ": line " + std::to_string(number) + ": ";
       if (t.front() == '[') {
         const size_t close = ClosingBracket(t);
         const std::string_view name = TrimBlanks(t.substr(1, close - 1));
-        current = FoldName(name);
         inSection = true;
-        const auto [at, added] = m_sections.try_emplace(current, number);
-        repeated = !added;
+        keys.Clear();
+        // The view read the same name, except where a last line keeps its '\r'.
+        const size_t first = name == view.Name(view.Lines()[view.Sections()[section].header])
+                                 ? view.Sections()[section].first
+                                 : view.FindSection(name);
+        repeated = first != IniView::kNone && first < section;
         if (repeated && warnings) {
+          const uint32_t firstLine = view.Lines()[view.Sections()[first].header].number;
           warnings->push_back({WarningKind::kDuplicateName, number, "[" + Utf8(name) + "]",
-                               ref + "the section [" + Utf8(name) +
-                                   "] is given again (first at line " + std::to_string(at->second) +
+                               Ref(path, number) + "the section [" + Utf8(name) +
+                                   "] is given again (first at line " + std::to_string(firstLine) +
                                    "); its keys are not read"});
         }
         continue;
@@ -137,7 +158,7 @@ class IniLines {
           warnings->push_back({WarningKind::kLineSkipped,
                                number,
                                {},
-                               ref + "\"" + Utf8(t) + "\" is " +
+                               Ref(path, number) + "\"" + Utf8(t) + "\" is " +
                                    (inSection ? "neither a [section] nor a key=value line"
                                               : "a key before the first section") +
                                    "; not read"});
@@ -146,33 +167,32 @@ class IniLines {
       }
       if (repeated) continue;
       const std::string_view key = TrimBlanks(t.substr(0, eq));
-      const auto [at, added] = m_keys.try_emplace(current + '\0' + FoldName(key), number);
-      if (!added) {
+      const int first = keys.FirstLine(key, number);
+      if (first != 0) {
         m_repeatedKeys.push_back({WarningKind::kDuplicateName,
                                   number,
                                   {},
-                                  ref + "the key " + Utf8(key) +
+                                  Ref(path, number) + "the key " + Utf8(key) +
                                       " is given again in its section (first at line " +
-                                      std::to_string(at->second) + "); not read"});
-        m_repeatedKeySections.push_back(current);
+                                      std::to_string(first) + "); not read"});
+        m_repeatedKeySections.push_back(section);
       }
     }
   }
   // Warns of the keys given again in a section read by key (not [AntennaGroup] or a group
-  // section, whose lines are all read in turn, repeated keys included).
-  void WarnRepeatedKeys(const std::unordered_set<std::string>& readWhole,
+  // section, whose lines are all read in turn, repeated keys included); readWhole marks those
+  // by their index in the view's sections.
+  void WarnRepeatedKeys(const std::vector<bool>& readWhole,
                         std::vector<ImportWarning>* warnings) const {
     for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
-      if (!readWhole.contains(m_repeatedKeySections[i])) warnings->push_back(m_repeatedKeys[i]);
+      if (!readWhole[m_repeatedKeySections[i]]) warnings->push_back(m_repeatedKeys[i]);
     }
-  }
-  // The line of the key of section that is read; 0 when the file has none.
-  int KeyLine(std::string_view section, std::string_view key) const {
-    const auto at = m_keys.find(FoldName(TrimBlanks(section)) + '\0' + FoldName(key));
-    return at == m_keys.end() ? 0 : at->second;
   }
 
  private:
+  static std::string Ref(const std::string& path, int number) {
+    return path + ": line " + std::to_string(number) + ": ";
+  }
   // Where a section header's name ends: its ']' (not the second byte of a two-byte
   // character), or the end of the line.
   static size_t ClosingBracket(std::string_view t) {
@@ -185,35 +205,115 @@ class IniLines {
     return t.size();
   }
 
-  std::unordered_map<std::string, int> m_sections;
-  std::unordered_map<std::string, int> m_keys;  // folded section, a zero byte, folded key
   std::vector<ImportWarning> m_repeatedKeys;
-  std::vector<std::string> m_repeatedKeySections;  // the folded section of each
+  std::vector<size_t> m_repeatedKeySections;  // the view's section of each
 };
 
-// Where the warnings about one section go; nowhere when out is null.
-struct SectionWarnings {
-  std::string where;    // "PATH: section [NAME]: "
-  std::string section;  // "[NAME]"
-  std::vector<ImportWarning>* out = nullptr;
-  std::string path;                 // the file, for warnings naming a line
-  std::string name;                 // the section's name (CP932)
-  const IniLines* lines = nullptr;  // where the section's keys stand
+// Where the vendor keys of one section stand: the first line (an index in the view's lines) of
+// each key and of its misspelt alternative; IniView::kNone where the section has none.
+struct SectionKeys {
+  size_t primary[model::kAntennaKeyCount];
+  size_t alternative[model::kAntennaKeyCount];
 
+  SectionKeys() {
+    std::fill(std::begin(primary), std::end(primary), IniView::kNone);
+    std::fill(std::begin(alternative), std::end(alternative), IniView::kNone);
+  }
+  // One walk over the lines of section s of view (none when s is kNone).
+  SectionKeys(const IniView& view, size_t s) : SectionKeys() {
+    if (s == IniView::kNone) return;
+    const IniView::Section& section = view.Sections()[s];
+    for (size_t i = section.header + 1; i < section.end; ++i) {
+      const IniView::Line& ln = view.Lines()[i];
+      if (ln.kind != IniLineKind::kKey) continue;
+      const std::string_view name = view.Name(ln);
+      for (const KeySpelling& k : Spellings()) {
+        if (k.name.size() != name.size() || !platform::IniNamesMatch(name, k.name)) continue;
+        size_t& at = k.bAlternative ? alternative[k.key] : primary[k.key];
+        if (at == IniView::kNone) at = i;
+        break;  // the spellings differ from each other, so no other one matches
+      }
+    }
+  }
+
+ private:
+  struct KeySpelling {
+    std::string_view name;
+    int key;
+    bool bAlternative;
+  };
+  // Every vendor key's name and its misspelt alternatives, measured once.
+  static const std::vector<KeySpelling>& Spellings() {
+    static const std::vector<KeySpelling> spellings = [] {
+      std::vector<KeySpelling> all;
+      for (int k = 0; k < model::kAntennaKeyCount; ++k) {
+        all.push_back({AntennaKeyName(k), k, false});
+        if (const char* other = model::AlternativeKeyName(k)) all.push_back({other, k, true});
+      }
+      return all;
+    }();
+    return spellings;
+  }
+};
+
+// The key lines of each section read by key. A long section's are found once however many names
+// in the groups lead to it; a short one is walked again, which costs less than keeping them.
+class SectionKeyTable {
+ public:
+  explicit SectionKeyTable(const IniView& view) : m_view(view) {}
+  SectionKeys Of(size_t s) {
+    if (s == IniView::kNone) return SectionKeys();
+    const IniView::Section& section = m_view.Sections()[s];
+    if (section.end - section.header <= kWalkedAgain) return SectionKeys(m_view, s);
+    const auto [at, added] = m_long.try_emplace(s);
+    if (added) at->second = SectionKeys(m_view, s);
+    return at->second;
+  }
+
+ private:
+  static constexpr size_t kWalkedAgain = 64;  // lines of a section that is not kept
+  const IniView& m_view;
+  std::unordered_map<size_t, SectionKeys> m_long;
+};
+
+// Where the warnings about one section go; nowhere when out is null. The texts naming the
+// section are made only for a warning.
+struct SectionWarnings {
+  std::vector<ImportWarning>* out = nullptr;
+  const std::string* path = nullptr;  // the file
+  std::string_view name;              // the section's name (CP932)
+  const IniView* view = nullptr;      // the file's lines
+  const SectionKeys* keys = nullptr;  // where the section's keys stand
+
+  std::string Bracketed() const { return "[" + Utf8(name) + "]"; }
   void Warn(WarningKind kind, const std::string& text) const {
-    if (out) out->push_back({kind, 0, section, where + text});
+    if (!out) return;
+    std::string section = Bracketed();
+    std::string message = *path + ": section " + section + ": " + text;
+    out->push_back({kind, 0, std::move(section), std::move(message)});
+  }
+  // The line of the vendor key named key in the section; 0 when it has none.
+  int KeyLine(const char* key) const {
+    if (!view || !keys) return 0;
+    for (int k = 0; k < model::kAntennaKeyCount; ++k) {
+      if (std::string_view(AntennaKeyName(k)) != key) continue;
+      const size_t line = keys->primary[k];
+      return line == IniView::kNone ? 0 : static_cast<int>(view->Lines()[line].number);
+    }
+    return 0;
   }
   // A warning about one key, naming its line when it is known.
   void WarnKey(WarningKind kind, const char* key, const std::string& text) const {
     if (!out) return;
-    const int line = lines ? lines->KeyLine(name, key) : 0;
+    const int line = KeyLine(key);
     if (line == 0) {
       Warn(kind, text);
       return;
     }
-    out->push_back(
-        {kind, line, section,
-         path + ": line " + std::to_string(line) + ": section " + section + ": " + text});
+    std::string section = Bracketed();
+    std::string message =
+        *path + ": line " + std::to_string(line) + ": section " + section + ": " + text;
+    out->push_back({kind, line, std::move(section), std::move(message)});
   }
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
@@ -314,12 +414,42 @@ void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
   warnings.Text("the section name", section.name, a.sectionName);
 }
 
-// Reads the antenna section name of ini into *section; false (with a warning) when it lacks
-// its Type or RINEXName or its Type is outside 16 bits.
-bool ReadSection(const platform::IniDocument& ini, const std::string& name,
-                 const SectionWarnings& warnings, UpdateIniSection* section) {
+// GetPrivateProfileString on a line of the view: the key line's value (or def, without its
+// trailing blanks, when line is kNone) copied into buffer of size chars, cut to size - 1 chars
+// and zero-terminated.
+void ReadProfileLine(const IniView& view, size_t line, std::string_view def, char* buffer,
+                     size_t size) {
+  std::string_view value = def;
+  if (line != IniView::kNone) {
+    value = view.Value(view.Lines()[line]);
+  } else {
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  }
+  const size_t n = std::min<size_t>(value.size(), size - 1);
+  std::memcpy(buffer, value.data(), n);
+  buffer[n] = '\0';
+}
+
+// The vendor key read on the key lines of one section: true when the key's value is neither
+// empty nor begins with "?", else the same for its misspelt alternative; buffer (kKeyBuffer
+// chars) then holds what was read last.
+bool ReadKey(const IniView& view, const SectionKeys& keys, int key, char* buffer) {
+  const auto readOne = [&](size_t line) {
+    ReadProfileLine(view, line, "?", buffer, kKeyBuffer);
+    return buffer[0] != '?' && buffer[0] != 0;
+  };
+  if (readOne(keys.primary[key])) return true;
+  return model::AlternativeKeyName(key) && readOne(keys.alternative[key]);
+}
+
+// Reads the antenna section name, whose keys stand where keys say, into *section; false (with a
+// warning) when it lacks its Type or RINEXName or its Type is outside 16 bits. A value cut to
+// the key buffer is told by the whole value of the key where named says.
+bool ReadSection(const IniView& view, const SectionKeys& keys, const SectionKeys& named,
+                 std::string_view name, const SectionWarnings& warnings,
+                 UpdateIniSection* section) {
   char value[kKeyBuffer];
-  if (!ReadVendorKey(kKeyType, name.c_str(), value, kKeyBuffer, ini)) {
+  if (!ReadKey(view, keys, kKeyType, value)) {
     warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
     return false;
   }
@@ -333,19 +463,20 @@ bool ReadSection(const platform::IniDocument& ini, const std::string& name,
                        std::numeric_limits<int16_t>::max(), &type)) {
     return false;
   }
-  if (!ReadVendorKey(kKeyRinexName, name.c_str(), value, kKeyBuffer, ini)) {
+  if (!ReadKey(view, keys, kKeyRinexName, value)) {
     warnings.Warn(WarningKind::kSectionSkipped, "no RINEXName; the antenna is skipped");
     return false;
   }
   section->name = name;
   section->type = static_cast<int16_t>(type);
   for (int key = 1; key <= 18; ++key) {
-    if (!ReadVendorKey(key, name.c_str(), value, kKeyBuffer, ini)) continue;
+    if (!ReadKey(view, keys, key, value)) continue;
     section->keys[key] = value;
     // The key buffer holds what every reader of these files has read of a value; the rest of a
     // longer one is lost.
-    const std::string* whole = ini.Find(name, AntennaKeyName(key));
-    if (whole && whole->size() > section->keys[key]->size()) {
+    const size_t whole = named.primary[key];
+    if (whole != IniView::kNone &&
+        view.Value(view.Lines()[whole]).size() > section->keys[key]->size()) {
       warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
                        std::string(AntennaKeyName(key)) + " is longer than " +
                            std::to_string(kKeyBuffer - 1) + " bytes; only its first " +
@@ -397,12 +528,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The value of a "key=value" line: the text after its first '='; false when it has none.
-bool ValueOf(std::string_view line, std::string_view* value) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
-  *value = line.substr(eq + 1);
-  return true;
+// Calls f(key, value) for each key line of section s of view (none when s is kNone), in file
+// order, repeated keys included: what a whole-section read gives as "key=value" (the value
+// trimmed, quotes kept). Lines without '=' give no value and are passed over.
+template <class F>
+void ForEachKey(const IniView& view, size_t s, F&& f) {
+  if (s == IniView::kNone) return;
+  const IniView::Section& section = view.Sections()[s];
+  for (size_t i = section.header + 1; i < section.end; ++i) {
+    const IniView::Line& ln = view.Lines()[i];
+    if (ln.kind == IniLineKind::kKey) f(view.Name(ln), view.Raw(ln));
+  }
 }
 
 }  // namespace
@@ -431,50 +567,60 @@ platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path) {
 
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
   UpdateIniFile file;
-  const platform::IniDocument doc = platform::IniDocument::Parse(bytes);
-  const IniLines lines(bytes, path, &file.warnings);
+  const platform::Result<IniView> parsed = IniView::Parse(bytes);
+  if (!parsed) {
+    file.warnings.push_back({WarningKind::kOther, 0, {}, path + ": " + parsed.message()});
+    return file;
+  }
+  const IniView& view = *parsed;
+  const IniLines lines(view, path, &file.warnings);
 
   char version[255];
-  ReadProfileText(doc, "AntDatabaseInfo", "Version", "?", version, sizeof version);
+  ReadProfileLine(view, view.FindKey(view.FindSection("AntDatabaseInfo"), "Version"), "?", version,
+                  sizeof version);
   std::string_view text = version;
   if (StartsWith(text, "?")) text = text.substr(0, 0);
   file.version = platform::CutAtAsciiChar(text, 'J');
 
-  if (!doc.HasSection("AntennaGroup")) {
+  const size_t groupSection = view.FindSection("AntennaGroup");
+  if (groupSection == IniView::kNone) {
     file.warnings.push_back(
         {WarningKind::kOther, 0, {}, path + ": no [AntennaGroup] section; no antenna read"});
   }
-  std::vector<std::string> groups;
-  for (const std::string& line : doc.SectionLines("AntennaGroup")) {
-    std::string_view value;
-    if (!StartsWith(line, "Group") || !ValueOf(line, &value)) continue;
-    if (StartsWith(value, "Update")) groups.emplace_back(value);
-  }
+  std::vector<bool> readWhole(view.Sections().size(), false);
+  std::vector<std::string_view> groups;
+  ForEachKey(view, groupSection, [&](std::string_view key, std::string_view value) {
+    if (StartsWith(key, "Group") && StartsWith(value, "Update")) groups.push_back(value);
+  });
+  if (groupSection != IniView::kNone) readWhole[groupSection] = true;
 
   // The sections are read whole, however long: no antenna of a long group is lost.
-  std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
-  for (const std::string& group : groups) {
-    for (const std::string& line : doc.SectionLines(group)) {
-      std::string_view value;
-      if (!StartsWith(line, "Ant") || !ValueOf(line, &value)) continue;
+  std::vector<std::string_view> names;
+  std::unordered_set<std::string_view> seen;
+  for (const std::string_view group : groups) {
+    const size_t s = view.FindSection(group);
+    if (s != IniView::kNone) readWhole[s] = true;
+    ForEachKey(view, s, [&](std::string_view key, std::string_view value) {
+      if (!StartsWith(key, "Ant")) return;
       // Blanks around the name would only make a second name of the same section.
       const std::string_view name = TrimBlanks(value.substr(0, value.find(',')));
-      if (name.empty()) continue;
-      if (seen.emplace(name).second) names.emplace_back(name);
-    }
+      if (!name.empty() && seen.insert(name).second) names.push_back(name);
+    });
   }
-
-  std::unordered_set<std::string> readWhole = {FoldName("AntennaGroup")};
-  for (const std::string& group : groups) readWhole.insert(FoldName(group));
   lines.WarnRepeatedKeys(readWhole, &file.warnings);
 
-  for (const std::string& name : names) {
-    const std::string bracketed = "[" + Utf8(name) + "]";
-    const SectionWarnings warnings{
-        path + ": section " + bracketed + ": ", bracketed, &file.warnings, path, name, &lines};
+  SectionKeyTable keyTable(view);
+  file.sections.reserve(names.size());
+  for (const std::string_view name : names) {
+    // The keys are read by the name as a zero-terminated text gives it, the whole values and
+    // the lines named in warnings by the name itself: they differ for a name with a zero byte.
+    const std::string_view cName = name.substr(0, name.find('\0'));
+    const SectionKeys keys = keyTable.Of(view.FindSection(cName));
+    const SectionKeys named =
+        cName.size() == name.size() ? keys : keyTable.Of(view.FindSection(name));
+    const SectionWarnings warnings{&file.warnings, &path, name, &view, &named};
     UpdateIniSection section;
-    if (!ReadSection(doc, name, warnings, &section)) continue;
+    if (!ReadSection(view, keys, named, name, warnings, &section)) continue;
     CheckNumbers(section, warnings);
     AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
     StoreSection(section, scratch, true, warnings);
@@ -496,10 +642,16 @@ ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   }
   std::unordered_set<size_t> updated;
   const SectionWarnings silent;  // the reader reported what the sections give already
-  for (const UpdateIniSection& section : file.sections) {
+  for (size_t k = 0; k < file.sections.size(); ++k) {
+    const UpdateIniSection& section = file.sections[k];
     const size_t i = index.Find(section.type, *section.keys[kKeyRinexName]);
     const bool isNew = i == t.m_pAntennas.size();
     if (isNew) {
+      // Room for every section still to come, once: a file of new antennas would otherwise
+      // copy the growing table many times over, and one of updates never asks for it.
+      if (t.m_pAntennas.size() == t.m_pAntennas.capacity()) {
+        t.m_pAntennas.reserve(t.m_pAntennas.size() + file.sections.size() - k);
+      }
       t.m_pAntennas.push_back(model::ZeroRecord<AntennaRecord>());
     } else {
       index.Remove(i);

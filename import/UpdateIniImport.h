@@ -58,7 +58,8 @@ struct UpdateIniFile {
 platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path);
 
 // ReadUpdateIni on the file's content already in memory, which always reads; path only names
-// the file in the warnings.
+// the file in the warnings. Content of 4 GiB or more is not read (no antenna, a warning says
+// why); ReadUpdateIni never gives such a file.
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes);
 
 // Puts a file that was read into the tables: version slot 4 (name "Update.ini", the version;

@@ -19,6 +19,11 @@ const char* AntennaKeyName(int keyIndex) {
   return kAntennaKeys[keyIndex];
 }
 
+const char* AlternativeKeyName(int keyIndex) {
+  // Vendor files in the field carry these misspellings of the two keys.
+  return keyIndex == kKeyName ? "Nane" : keyIndex == kKeyNgsCorrTable ? "NSGCorrTable" : nullptr;
+}
+
 uint32_t ReadProfileText(const platform::IniDocument& doc, std::string_view section,
                          std::string_view key, std::string_view def, char* buffer, uint32_t size) {
   if (buffer == nullptr || size == 0) return 0;
@@ -51,10 +56,7 @@ int ReadVendorKey(int keyIndex, const char* section, char* buffer, uint32_t size
   const char* key = AntennaKeyName(keyIndex);
   if (key == nullptr) return 0;
   if (ReadOne(key, section, buffer, size, doc)) return 1;
-  // Vendor files in the field carry these misspellings of the two keys.
-  const char* alternative = keyIndex == kKeyName           ? "Nane"
-                            : keyIndex == kKeyNgsCorrTable ? "NSGCorrTable"
-                                                           : nullptr;
+  const char* alternative = AlternativeKeyName(keyIndex);
   if (alternative && ReadOne(alternative, section, buffer, size, doc)) return 1;
   return 0;
 }

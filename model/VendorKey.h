@@ -21,6 +21,10 @@ inline constexpr int kKeyNgsCorrTable = 10;
 // The key name of an index (-1 gives "PCVCorrTable"), or nullptr outside -1..18.
 const char* AntennaKeyName(int keyIndex);
 
+// The misspelt key that vendor files in the field carry in place of the key of keyIndex: "Nane"
+// for Name, "NSGCorrTable" for NGSCorrTable; nullptr for the other keys.
+const char* AlternativeKeyName(int keyIndex);
+
 // Reads the key of keyIndex in section of ini into buffer (size chars, default "?").
 // Returns 1 when the value is neither empty nor begins with "?". Otherwise, for Name the
 // misspelt key "Nane" and for NGSCorrTable the key "NSGCorrTable" are tried the same way;

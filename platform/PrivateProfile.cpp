@@ -15,12 +15,13 @@
 
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/IniText.h"
 
 namespace platform {
 namespace {
 
 enum class LineEnd : unsigned char { kNone, kLf, kCrLf };
-enum class LineKind : unsigned char { kBlank, kComment, kHeader, kKey, kText };
+using LineKind = IniLineKind;
 
 // One line of the file as read, with what the reader sees in it.
 struct Line {
@@ -45,54 +46,10 @@ struct Section {
   bool bDeleted = false;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Shrinks [*begin, *begin + *len) of text past blanks and tabs on both sides.
-void TrimRange(std::string_view text, size_t* begin, size_t* len) {
-  size_t b = *begin;
-  size_t e = *begin + *len;
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
-  *begin = b;
-  *len = e - b;
-}
-
-std::string_view Trim(std::string_view s) {
-  size_t begin = 0;
-  size_t len = s.size();
-  TrimRange(s, &begin, &len);
-  return s.substr(begin, len);
-}
-
-// The form in which names are compared: ASCII letters lowered. The byte after a CP932 lead
-// byte belongs to that character and is kept even when it looks like an ASCII letter.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(out[i]);
-    if (IsCp932LeadByte(b)) {
-      ++i;
-      continue;
-    }
-    if (b >= 'A' && b <= 'Z') out[i] = static_cast<char>(b + ('a' - 'A'));
-  }
-  return out;
-}
-
-// True when name folds to folded, without building the folded copy.
+std::string_view Trim(std::string_view s) { return TrimIniBlanks(s); }
+std::string Fold(std::string_view s) { return FoldIniName(s); }
 bool FoldsTo(std::string_view name, std::string_view folded) {
-  if (name.size() != folded.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(name[i]);
-    if (IsCp932LeadByte(b)) {
-      if (name[i] != folded[i]) return false;
-      if (++i < name.size() && name[i] != folded[i]) return false;
-      continue;
-    }
-    const char lowered = b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : name[i];
-    if (lowered != folded[i]) return false;
-  }
-  return true;
+  return IniNameFoldsTo(name, folded);
 }
 
 // Reads one line the way the private-profile functions see it.
@@ -100,53 +57,13 @@ Line Classify(std::string text, LineEnd end) {
   Line ln;
   ln.text = std::move(text);
   ln.end = end;
-  const std::string_view t = ln.text;
-  size_t i = 0;
-  while (i < t.size() && IsBlank(t[i])) ++i;
-  if (i == t.size()) {
-    ln.kind = LineKind::kBlank;
-    return ln;
-  }
-  if (t[i] == ';') {
-    ln.kind = LineKind::kComment;
-    return ln;
-  }
-  if (t[i] == '[') {
-    // A ']' that is the second byte of a CP932 character does not close the name. A header
-    // without its ']' names the rest of the line.
-    size_t j = i + 1;
-    size_t close = t.size();
-    while (j < t.size()) {
-      const unsigned char b = static_cast<unsigned char>(t[j]);
-      if (b == ']') {
-        close = j;
-        break;
-      }
-      j += IsCp932LeadByte(b) ? 2 : 1;
-    }
-    ln.kind = LineKind::kHeader;
-    ln.nameBegin = i + 1;
-    ln.nameLen = close - (i + 1);
-    TrimRange(t, &ln.nameBegin, &ln.nameLen);
-    return ln;
-  }
-  const size_t eq = t.find('=', i);
-  if (eq == std::string_view::npos) {
-    ln.kind = LineKind::kText;
-    return ln;
-  }
-  ln.kind = LineKind::kKey;
-  ln.nameBegin = i;
-  ln.nameLen = eq - i;
-  TrimRange(t, &ln.nameBegin, &ln.nameLen);
-  ln.rawBegin = eq + 1;
-  ln.rawLen = t.size() - (eq + 1);
-  TrimRange(t, &ln.rawBegin, &ln.rawLen);
-  std::string_view v = ln.Raw();
-  if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) {
-    v = v.substr(1, v.size() - 2);
-  }
-  ln.value.assign(v);
+  const IniLineShape shape = ClassifyIniLine(ln.text);
+  ln.kind = shape.kind;
+  ln.nameBegin = shape.nameBegin;
+  ln.nameLen = shape.nameLen;
+  ln.rawBegin = shape.rawBegin;
+  ln.rawLen = shape.rawLen;
+  if (ln.kind == LineKind::kKey) ln.value.assign(IniKeyValue(ln.Raw()));
   return ln;
 }
 

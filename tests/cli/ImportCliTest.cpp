@@ -488,6 +488,9 @@ TEST(ImportCli, FileFaultsArePrintedAsWarningsWithTheirLines) {
        "line 8: section [ANT1]: Type=12x is not a whole number; read as 12"},
       {"update line neither section nor key", "import-update", "line_neither_section_nor_key.ini",
        "line 11: \"this line is garbage\" is neither a [section] nor a key=value line; not read"},
+      {"update last line ending in a carriage return", "import-update",
+       "last_line_cr_without_line_feed.ini",
+       "line 10: \"garbage\" is neither a [section] nor a key=value line; not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,3 +144,66 @@ TEST(ImportDiagnostics, UpdateFileFaultsAreReportedWithTheirLines) {
     ASSERT_EQ(read->sections.size(), 1u);
   }
 }
+
+// Every warning of a file, in order and in full: a section reached through two spellings of its
+// name, a section with more keys than a short search holds, a name holding a zero byte and a last
+// line ending in a bare carriage return are each reported once per place, as the ini reading
+// sees them.
+TEST(ImportDiagnostics, UpdateFileWarningsComeInFullAndInFileOrder) {
+  struct Expected {
+    WarningKind kind;
+    int line;
+    const char* place;
+    const char* text;  // after "PATH: "
+  };
+  struct FullCase {
+    const char* name;
+    const char* file;
+    std::vector<Expected> warnings;
+    size_t sections;
+  };
+  const FullCase cases[] = {
+      {"one section named in two cases",
+       "section_named_in_two_cases.ini",
+       {{WarningKind::kDuplicateName, 11, "[Ant1]",
+         "line 11: the section [Ant1] is given again (first at line 7); its keys are not read"},
+        {WarningKind::kNotANumber, 10, "[ANT1]",
+         "line 10: section [ANT1]: DCID=seven is not a whole number; read as 0"},
+        {WarningKind::kNotANumber, 10, "[ant1]",
+         "line 10: section [ant1]: DCID=seven is not a whole number; read as 0"}},
+       2},
+      {"keys given again after many keys",
+       "many_keys_given_twice.ini",
+       {{WarningKind::kDuplicateName, 26, "",
+         "line 26: the key type is given again in its section (first at line 8); not read"},
+        {WarningKind::kDuplicateName, 27, "",
+         "line 27: the key GRAPHICSFILE is given again in its section (first at line 25); not "
+         "read"}},
+       1},
+      // The section's keys are read by its name up to the zero byte, as they always were; read
+      // whole, the name led to the other section.
+      {"name with a zero byte", "name_with_zero_byte.ini", {}, 1},
+      {"last line ending in a carriage return",
+       "last_line_cr_without_line_feed.ini",
+       {{WarningKind::kLineSkipped, 10, "",
+         "line 10: \"garbage\" is neither a [section] nor a key=value line; not read"}},
+       1},
+  };
+  for (const FullCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Result<UpdateIniFile> read = ReadUpdateIni(Fixture(c.file));
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::vector<ImportWarning> want;
+    for (const Expected& e : c.warnings) {
+      want.push_back({e.kind, e.line, e.place, Fixture(c.file) + ": " + e.text});
+    }
+    EXPECT_EQ(WarningTexts(read->warnings), WarningTexts(want));
+    EXPECT_EQ(read->warnings, want);
+    ASSERT_EQ(read->sections.size(), c.sections);
+    for (const UpdateIniSection& s : read->sections) EXPECT_EQ(s.type, 12) << s.name;
+  }
+  const platform::Result<UpdateIniFile> many = ReadUpdateIni(Fixture("many_keys_given_twice.ini"));
+  ASSERT_TRUE(many.ok());
+  ASSERT_EQ(many->sections.size(), 1u);
+  EXPECT_EQ(many->sections[0].keys[18], "a.bmp");
+}
