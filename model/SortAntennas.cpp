@@ -57,17 +57,25 @@ void ExchangeSort(std::vector<std::pair<uint32_t, uint32_t>>& items) {
   }
 }
 
-// Asks for a whole record ahead of its move: the cycles of a permutation visit the table in
-// no order the processor can foresee, and a large table does not stay in its caches.
-void PrefetchRecord(const AntennaRecord& a) {
+// Asks for bytes ahead of their use, where the processor cannot foresee them in time: the
+// records lie far apart, and a large table does not stay in its caches.
+void Prefetch(const void* p) {
 #if defined(__GNUC__)
-  const char* p = reinterpret_cast<const char*>(&a);
-  for (size_t at = 0; at < sizeof(AntennaRecord); at += 64) __builtin_prefetch(p + at);
-  __builtin_prefetch(p + sizeof(AntennaRecord) - 1);
+  __builtin_prefetch(p);
 #else
-  (void)a;
+  (void)p;
 #endif
 }
+
+// The same for a whole record, ahead of its move along a cycle of the permutation.
+void PrefetchRecord(const AntennaRecord& a) {
+  const char* p = reinterpret_cast<const char*>(&a);
+  for (size_t at = 0; at < sizeof(AntennaRecord); at += 64) Prefetch(p + at);
+  Prefetch(p + sizeof(AntennaRecord) - 1);
+}
+
+// How many records ahead the pass over the names asks for a name.
+constexpr size_t kNamesAhead = 8;
 
 }  // namespace
 
@@ -81,6 +89,7 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   std::array<std::array<uint32_t, 256>, 8> counts{};  // [byte from the right][its value]
   bool bOrdered = true;
   for (uint32_t i = 0; i < n; ++i) {
+    if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
     unsigned char field[kNameBytes] = {};
     const std::string_view name = FieldText(antennas[i].rinexName);
     std::memcpy(field, name.data(), name.size());
