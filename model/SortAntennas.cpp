@@ -40,11 +40,22 @@ bool operator<(const NameTail& a, const NameTail& b) {
   return a.last < b.last;
 }
 
-// What the sort moves: the first eight bytes of a name with its record's index (16 bytes),
-// the rest of the name staying aside by index for the names that share their first eight.
+// What the sort moves: the first eight bytes of a name with its record's index (16 bytes).
+// The rest of a name is read from its record again where names share their first eight.
 struct HeadKey {
   uint64_t head;
   uint32_t index;
+};
+
+// A name's field, zero after its terminating zero.
+struct NameField {
+  unsigned char bytes[kNameBytes] = {};
+  explicit NameField(const AntennaRecord& a) {
+    const std::string_view name = FieldText(a.rinexName);
+    std::memcpy(bytes, name.data(), name.size());
+  }
+  uint64_t Head() const { return BigEndianWord(bytes); }
+  NameTail Tail() const { return {BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), bytes[24]}; }
 };
 
 // The exchange sort on ranks (equal names share one), each carrying its record's index.
@@ -85,21 +96,21 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   // One pass over the records: the keys, the counts of every byte of the heads for the radix
   // passes, and whether the table is in order already (then the exchange sort swaps nothing).
   std::vector<HeadKey> keys(n);
-  std::vector<NameTail> tails(n);
   std::array<std::array<uint32_t, 256>, 8> counts{};  // [byte from the right][its value]
   bool bOrdered = true;
+  NameTail previousTail{};
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
-    unsigned char field[kNameBytes] = {};
-    const std::string_view name = FieldText(antennas[i].rinexName);
-    std::memcpy(field, name.data(), name.size());
-    keys[i] = {BigEndianWord(field), i};
-    tails[i] = {BigEndianWord(field + 8), BigEndianWord(field + 16), field[24]};
-    for (size_t d = 0; d < 8; ++d) ++counts[d][field[7 - d]];
-    if (i > 0 && bOrdered) {
-      const uint64_t previous = keys[i - 1].head;
-      bOrdered =
-          previous < keys[i].head || (previous == keys[i].head && !(tails[i] < tails[i - 1]));
+    const NameField field(antennas[i]);
+    keys[i] = {field.Head(), i};
+    for (size_t d = 0; d < 8; ++d) ++counts[d][field.bytes[7 - d]];
+    if (bOrdered) {
+      const NameTail tail = field.Tail();
+      if (i > 0) {
+        const uint64_t previous = keys[i - 1].head;
+        bOrdered = previous < keys[i].head || (previous == keys[i].head && !(tail < previousTail));
+      }
+      previousTail = tail;
     }
   }
   if (bOrdered) return;
@@ -122,19 +133,21 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   // Names that share their first eight bytes go in order of the rest, equal names in table
   // order; only among these can two names be equal.
   bool bRepeated = false;
+  std::vector<std::pair<NameTail, uint32_t>> run;
   for (size_t first = 0; first < n;) {
     size_t end = first + 1;
     while (end < n && keys[end].head == keys[first].head) ++end;
     if (end - first > 1) {
-      std::sort(keys.begin() + static_cast<ptrdiff_t>(first),
-                keys.begin() + static_cast<ptrdiff_t>(end),
-                [&tails](const HeadKey& a, const HeadKey& b) {
-                  const NameTail& x = tails[a.index];
-                  const NameTail& y = tails[b.index];
-                  return x < y || (x == y && a.index < b.index);
-                });
-      for (size_t k = first + 1; k < end && !bRepeated; ++k) {
-        bRepeated = tails[keys[k].index] == tails[keys[k - 1].index];
+      run.clear();
+      for (size_t k = first; k < end; ++k) {
+        run.emplace_back(NameField(antennas[keys[k].index]).Tail(), keys[k].index);
+      }
+      std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+      });
+      for (size_t k = 0; k < run.size(); ++k) {
+        keys[first + k].index = run[k].second;
+        if (k > 0 && run[k].first == run[k - 1].first) bRepeated = true;
       }
     }
     first = end;
@@ -151,7 +164,8 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
     uint32_t largestRepeated = 0;
     for (size_t k = 0; k < n; ++k) {
       const bool bSameAsPrevious =
-          k > 0 && keys[k].head == keys[k - 1].head && tails[order[k]] == tails[order[k - 1]];
+          k > 0 && keys[k].head == keys[k - 1].head &&
+          NameField(antennas[order[k]]).Tail() == NameField(antennas[order[k - 1]]).Tail();
       rank[order[k]] = bSameAsPrevious ? rank[order[k - 1]] : static_cast<uint32_t>(k);
       if (bSameAsPrevious) largestRepeated = rank[order[k]];
     }
@@ -163,7 +177,6 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
     for (size_t k = 0; k < low.size(); ++k) order[k] = low[k].second;
   }
   keys = {};
-  tails = {};
 
   // Records move in place along the cycles of the permutation, one record held aside per
   // cycle: no second table of records to allocate and fill. The record after next is asked
