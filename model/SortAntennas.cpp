@@ -23,9 +23,10 @@ uint64_t BigEndianWord(const unsigned char* p) {
   return v;
 }
 
-// A name as numbers, zero-padded after its terminating zero (whatever the field holds there):
-// comparing head, then tail in turn, gives the order of the names as unsigned bytes, a name
-// that begins a longer one first.
+// The bytes of a name after its first eight (the head), as numbers. Read with the name
+// zero-padded after its terminating zero (whatever the field holds there), comparing the
+// heads and then these gives the order of the names as unsigned bytes, a name that begins a
+// longer one first.
 struct NameTail {
   uint64_t middle;  // bytes 8 to 15
   uint64_t end;     // bytes 16 to 23
