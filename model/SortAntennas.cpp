@@ -41,11 +41,12 @@ bool operator<(const NameTail& a, const NameTail& b) {
   return a.last < b.last;
 }
 
-// What the sort moves: the first eight bytes of a name with its record's index (16 bytes).
-// The rest of a name is read from its record again where names share their first eight.
+// What the sort moves: the first twelve bytes of a name with its record's index (16 bytes).
+// The rest of a name is read from its record again where names share their first twelve.
 struct HeadKey {
-  uint64_t head;
+  uint64_t head;  // bytes 0 to 7
   uint32_t index;
+  uint32_t next;  // bytes 8 to 11
 };
 
 // A name's field, zero after its terminating zero.
@@ -56,6 +57,7 @@ struct NameField {
     std::memcpy(bytes, name.data(), name.size());
   }
   uint64_t Head() const { return BigEndianWord(bytes); }
+  uint32_t Next() const { return static_cast<uint32_t>(BigEndianWord(bytes + 8) >> 32); }
   NameTail Tail() const { return {BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), bytes[24]}; }
 };
 
@@ -103,7 +105,7 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
     const NameField field(antennas[i]);
-    keys[i] = {field.Head(), i};
+    keys[i] = {field.Head(), i, field.Next()};
     for (size_t d = 0; d < 8; ++d) ++counts[d][field.bytes[7 - d]];
     if (bOrdered) {
       const NameTail tail = field.Tail();
@@ -131,25 +133,37 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   }
   spare = {};
 
-  // Names that share their first eight bytes go in order of the rest, equal names in table
-  // order; only among these can two names be equal.
+  // Names that share their first eight bytes go in order of the next four, then of the rest
+  // read from their records where those are shared too; equal names in table order. Only
+  // among these can two names be equal.
   bool bRepeated = false;
   std::vector<std::pair<NameTail, uint32_t>> run;
   for (size_t first = 0; first < n;) {
     size_t end = first + 1;
     while (end < n && keys[end].head == keys[first].head) ++end;
     if (end - first > 1) {
-      run.clear();
-      for (size_t k = first; k < end; ++k) {
-        run.emplace_back(NameField(antennas[keys[k].index]).Tail(), keys[k].index);
+      std::sort(keys.begin() + static_cast<ptrdiff_t>(first),
+                keys.begin() + static_cast<ptrdiff_t>(end), [](const HeadKey& a, const HeadKey& b) {
+                  return a.next < b.next || (a.next == b.next && a.index < b.index);
+                });
+    }
+    for (size_t from = first; from < end;) {
+      size_t to = from + 1;
+      while (to < end && keys[to].next == keys[from].next) ++to;
+      if (to - from > 1) {
+        run.clear();
+        for (size_t k = from; k < to; ++k) {
+          run.emplace_back(NameField(antennas[keys[k].index]).Tail(), keys[k].index);
+        }
+        std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+          return a.first < b.first || (a.first == b.first && a.second < b.second);
+        });
+        for (size_t k = 0; k < run.size(); ++k) {
+          keys[from + k].index = run[k].second;
+          if (k > 0 && run[k].first == run[k - 1].first) bRepeated = true;
+        }
       }
-      std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && a.second < b.second);
-      });
-      for (size_t k = 0; k < run.size(); ++k) {
-        keys[first + k].index = run[k].second;
-        if (k > 0 && run[k].first == run[k - 1].first) bRepeated = true;
-      }
+      from = to;
     }
     first = end;
   }
@@ -165,7 +179,7 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
     uint32_t largestRepeated = 0;
     for (size_t k = 0; k < n; ++k) {
       const bool bSameAsPrevious =
-          k > 0 && keys[k].head == keys[k - 1].head &&
+          k > 0 && keys[k].head == keys[k - 1].head && keys[k].next == keys[k - 1].next &&
           NameField(antennas[order[k]]).Tail() == NameField(antennas[order[k - 1]]).Tail();
       rank[order[k]] = bSameAsPrevious ? rank[order[k - 1]] : static_cast<uint32_t>(k);
       if (bSameAsPrevious) largestRepeated = rank[order[k]];
