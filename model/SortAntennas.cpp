@@ -1,6 +1,7 @@
 #include "model/SortAntennas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,8 +13,53 @@ namespace model {
 
 namespace {
 
-// std::string_view compares its chars as unsigned bytes, a shorter prefix first.
-std::string_view Name(const AntennaRecord& a) { return FieldText(a.rinexName); }
+constexpr size_t kNameBytes = sizeof(AntennaRecord::rinexName);
+static_assert(kNameBytes == 25, "the name key below holds three words and one byte");
+
+// Eight bytes as one number that orders as the bytes do compared one by one, unsigned.
+uint64_t BigEndianWord(const unsigned char* p) {
+  uint64_t v = 0;
+  for (int k = 0; k < 8; ++k) v = v << 8 | p[k];
+  return v;
+}
+
+// The bytes of a name after its first eight (the head), as numbers. Read with the name
+// zero-padded after its terminating zero (whatever the field holds there), comparing the
+// heads and then these gives the order of the names as unsigned bytes, a name that begins a
+// longer one first.
+struct NameTail {
+  uint64_t middle;  // bytes 8 to 15
+  uint64_t end;     // bytes 16 to 23
+  uint32_t last;    // byte 24
+};
+bool operator==(const NameTail& a, const NameTail& b) {
+  return a.middle == b.middle && a.end == b.end && a.last == b.last;
+}
+bool operator<(const NameTail& a, const NameTail& b) {
+  if (a.middle != b.middle) return a.middle < b.middle;
+  if (a.end != b.end) return a.end < b.end;
+  return a.last < b.last;
+}
+
+// What the sort moves: the first twelve bytes of a name with its record's index (16 bytes).
+// The rest of a name is read from its record again where names share their first twelve.
+struct HeadKey {
+  uint64_t head;  // bytes 0 to 7
+  uint32_t index;
+  uint32_t next;  // bytes 8 to 11
+};
+
+// A name's field, zero after its terminating zero.
+struct NameField {
+  unsigned char bytes[kNameBytes] = {};
+  explicit NameField(const AntennaRecord& a) {
+    const std::string_view name = FieldText(a.rinexName);
+    std::memcpy(bytes, name.data(), name.size());
+  }
+  uint64_t Head() const { return BigEndianWord(bytes); }
+  uint32_t Next() const { return static_cast<uint32_t>(BigEndianWord(bytes + 8) >> 32); }
+  NameTail Tail() const { return {BigEndianWord(bytes + 8), BigEndianWord(bytes + 16), bytes[24]}; }
+};
 
 // The exchange sort on ranks (equal names share one), each carrying its record's index.
 void ExchangeSort(std::vector<std::pair<uint32_t, uint32_t>>& items) {
@@ -25,76 +71,138 @@ void ExchangeSort(std::vector<std::pair<uint32_t, uint32_t>>& items) {
   }
 }
 
+// Asks for bytes ahead of their use, where the processor cannot foresee them in time: the
+// records lie far apart, and a large table does not stay in its caches.
+void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// The same for a whole record, ahead of its move along a cycle of the permutation.
+void PrefetchRecord(const AntennaRecord& a) {
+  const char* p = reinterpret_cast<const char*>(&a);
+  for (size_t at = 0; at < sizeof(AntennaRecord); at += 64) Prefetch(p + at);
+  Prefetch(p + sizeof(AntennaRecord) - 1);
+}
+
+// How many records ahead the pass over the names asks for a name.
+constexpr size_t kNamesAhead = 8;
+
 }  // namespace
 
 void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   const size_t n = antennas.size();
-  // In order already: the exchange sort would swap nothing.
-  if (std::is_sorted(
-          antennas.begin(), antennas.end(),
-          [](const AntennaRecord& a, const AntennaRecord& b) { return Name(a) < Name(b); }))
-    return;
 
-  // Each name as a zero-padded field with its record's index, sorted in one contiguous block:
-  // the bytes after a terminating zero are zero here, so comparing whole fields gives the
-  // order of the names, and the index puts equal names in table order.
-  struct Key {
-    unsigned char name[sizeof(AntennaRecord::rinexName)];
-    uint32_t index;
-  };
-  std::vector<Key> keys(n);
+  // One pass over the records: the keys, the counts of every byte of the heads for the radix
+  // passes, and whether the table is in order already (then the exchange sort swaps nothing).
+  std::vector<HeadKey> keys(n);
+  std::array<std::array<uint32_t, 256>, 8> counts{};  // [byte from the right][its value]
+  bool bOrdered = true;
+  NameTail previousTail{};
   for (uint32_t i = 0; i < n; ++i) {
-    const std::string_view name = Name(antennas[i]);
-    std::memset(keys[i].name, 0, sizeof keys[i].name);
-    std::memcpy(keys[i].name, name.data(), name.size());
-    keys[i].index = i;
-  }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    const int c = std::memcmp(a.name, b.name, sizeof a.name);
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
-  std::vector<uint32_t> byName(n);
-  std::vector<uint32_t> rank(n);
-  bool bRepeated = false;
-  uint32_t largestRepeated = 0;
-  for (size_t k = 0; k < n; ++k) {
-    byName[k] = keys[k].index;
-    const bool bSameAsPrevious =
-        k > 0 && std::memcmp(keys[k].name, keys[k - 1].name, sizeof keys[k].name) == 0;
-    rank[byName[k]] = bSameAsPrevious ? rank[byName[k - 1]] : static_cast<uint32_t>(k);
-    if (bSameAsPrevious) {
-      bRepeated = true;
-      largestRepeated = rank[byName[k]];
+    if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
+    const NameField field(antennas[i]);
+    keys[i] = {field.Head(), i, field.Next()};
+    for (size_t d = 0; d < 8; ++d) ++counts[d][field.bytes[7 - d]];
+    if (bOrdered) {
+      const NameTail tail = field.Tail();
+      if (i > 0) {
+        const uint64_t previous = keys[i - 1].head;
+        bOrdered = previous < keys[i].head || (previous == keys[i].head && !(tail < previousTail));
+      }
+      previousTail = tail;
     }
   }
-  keys = {};
+  if (bOrdered) return;
 
-  std::vector<uint32_t> order;  // the record index for each place of the result
-  if (!bRepeated) {
-    order = std::move(byName);  // distinct names have one order
-  } else {
+  // Least significant byte first, each pass stable, so the heads end in order and equal heads
+  // in table order; a byte that all heads share needs no pass. No comparisons, so the cost
+  // grows with the count alone.
+  std::vector<HeadKey> spare(n);
+  for (size_t d = 0; d < 8; ++d) {
+    std::array<uint32_t, 256>& count = counts[d];
+    const unsigned shift = static_cast<unsigned>(8 * d);
+    if (count[(keys[0].head >> shift) & 0xFF] == n) continue;
+    uint32_t next = 0;
+    for (uint32_t& c : count) next += std::exchange(c, next);
+    for (const HeadKey& k : keys) spare[count[(k.head >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
+  spare = {};
+
+  // Names that share their first eight bytes go in order of the next four, then of the rest
+  // read from their records where those are shared too; equal names in table order. Only
+  // among these can two names be equal.
+  bool bRepeated = false;
+  std::vector<std::pair<NameTail, uint32_t>> run;
+  for (size_t first = 0; first < n;) {
+    size_t end = first + 1;
+    while (end < n && keys[end].head == keys[first].head) ++end;
+    if (end - first > 1) {
+      std::sort(keys.begin() + static_cast<ptrdiff_t>(first),
+                keys.begin() + static_cast<ptrdiff_t>(end), [](const HeadKey& a, const HeadKey& b) {
+                  return a.next < b.next || (a.next == b.next && a.index < b.index);
+                });
+    }
+    for (size_t from = first; from < end;) {
+      size_t to = from + 1;
+      while (to < end && keys[to].next == keys[from].next) ++to;
+      if (to - from > 1) {
+        run.clear();
+        for (size_t k = from; k < to; ++k) {
+          run.emplace_back(NameField(antennas[keys[k].index]).Tail(), keys[k].index);
+        }
+        std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+          return a.first < b.first || (a.first == b.first && a.second < b.second);
+        });
+        for (size_t k = 0; k < run.size(); ++k) {
+          keys[from + k].index = run[k].second;
+          if (k > 0 && run[k].first == run[k - 1].first) bRepeated = true;
+        }
+      }
+      from = to;
+    }
+    first = end;
+  }
+
+  std::vector<uint32_t> order(n);  // the record index for each place of the result
+  for (size_t k = 0; k < n; ++k) order[k] = keys[k].index;
+  if (bRepeated) {
     // Where an equal name ends depends on the records named up to it and on nothing named
     // above it: in every pass of the exchange sort those records move among themselves as the
     // same pass would move them alone. So the records named up to the largest repeated name
     // take the exchange sort's moves, and the distinct names above it follow in their order.
+    std::vector<uint32_t> rank(n);
+    uint32_t largestRepeated = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const bool bSameAsPrevious =
+          k > 0 && keys[k].head == keys[k - 1].head && keys[k].next == keys[k - 1].next &&
+          NameField(antennas[order[k]]).Tail() == NameField(antennas[order[k - 1]]).Tail();
+      rank[order[k]] = bSameAsPrevious ? rank[order[k - 1]] : static_cast<uint32_t>(k);
+      if (bSameAsPrevious) largestRepeated = rank[order[k]];
+    }
     std::vector<std::pair<uint32_t, uint32_t>> low;
     for (uint32_t i = 0; i < n; ++i) {
       if (rank[i] <= largestRepeated) low.emplace_back(rank[i], i);
     }
     ExchangeSort(low);
-    order.reserve(n);
-    for (const auto& item : low) order.push_back(item.second);
-    for (size_t k = low.size(); k < n; ++k) order.push_back(byName[k]);
+    for (size_t k = 0; k < low.size(); ++k) order[k] = low[k].second;
   }
+  keys = {};
 
   // Records move in place along the cycles of the permutation, one record held aside per
-  // cycle: no second table of records to allocate and fill.
+  // cycle: no second table of records to allocate and fill. The record after next is asked
+  // for while this one moves.
   std::vector<bool> placed(n, false);
   for (size_t start = 0; start < n; ++start) {
     if (placed[start] || order[start] == start) continue;
     const AntennaRecord held = antennas[start];
     size_t at = start;
     while (order[at] != start) {
+      PrefetchRecord(antennas[order[order[at]]]);
       antennas[at] = antennas[order[at]];
       placed[at] = true;
       at = order[at];

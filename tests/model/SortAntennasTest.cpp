@@ -100,7 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"equal_largest", {"D", "A", "D", "C", "B", "D"}},
         // Bytes, not letters: upper case before lower case, a prefix before the longer name,
         // half-width katakana (B1) and double-byte names (E5 4A) after every ASCII name.
-        OrderCase{"bytes", {"abc", "ABD", "\xE5\x4A", "\xB1", "AB", "A", "zz", "\xB1", "ABD"}}),
+        OrderCase{"bytes", {"abc", "ABD", "\xE5\x4A", "\xB1", "AB", "A", "zz", "\xB1", "ABD"}},
+        // Names that share their first eight bytes and part beyond them, at every later byte,
+        // with equal ones among them; a name that ends at the eighth byte before the longer.
+        OrderCase{"shared_first_eight",
+                  {"TRM59800.00     SCIS", "TRM59800.00     NONE", "TRM59800", "TRM59800.00",
+                   "TRM59800.0", "TRM5980", "TRM59800.00     SCIS", "TRM59800\xB1", "TRM59800z"}},
+        OrderCase{"differ_at_bytes_9_to_24",
+                  {"ABCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHIJKLMNOPQRSTUVWA", "ABCDEFGHIJKLMNOPA",
+                   "ABCDEFGHIJKLMNOZ", "ABCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHI", "ABCDEFGHA",
+                   "ABCDEFGHIJKLMNOPQRSTUVW"}},
+        // First eight bytes in order, the rest not: the table is not in order yet.
+        OrderCase{"in_order_by_first_eight_only", {"ABCDEFGH2", "ABCDEFGH1", "ABCDEFGI"}},
+        // In order with equal names: nothing moves.
+        OrderCase{"in_order_with_equal_long_names",
+                  {"LEIAR25.R3      LEIT", "LEIAR25.R3      LEIT", "LEIAR25.R4      LEIT"}}),
     [](const testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 TEST(SortAntennasByName, ComparesRawBytes) {
@@ -149,6 +163,53 @@ TEST(SortAntennasByName, RandomTablesEqualTheExchangeSort) {
         Table(names), "round " + std::to_string(round) + ", " + std::to_string(size) + " antennas");
     if (HasFailure()) return;
   }
+}
+
+// Names that differ only at the last byte of a field without a zero, or just before it.
+TEST(SortAntennasByName, NamesDifferingAtTheFieldsLastBytes) {
+  std::vector<AntennaRecord> t;
+  const char lasts[] = {'Z', 'A', '\xE5', 'A', 'M'};
+  for (size_t i = 0; i < sizeof lasts; ++i) {
+    AntennaRecord a = Named("", static_cast<int>(i));
+    std::memset(a.rinexName, 'Q', sizeof a.rinexName);
+    a.rinexName[sizeof a.rinexName - 1 - (i % 2)] = lasts[i];
+    t.push_back(a);
+  }
+  t.push_back(Named(std::string(24, 'Q'), 9));
+  ExpectSameAsExchangeSort(t, "full fields differing at their last two bytes");
+}
+
+// Long names from few stems and suffixes: many share their first eight bytes, some are equal,
+// at every size up to 150; from a fixed seed.
+TEST(SortAntennasByName, RandomLongNamesEqualTheExchangeSort) {
+  std::mt19937 rng(1225);
+  const std::vector<std::string> stems = {"TRM59800.00", "TRM59800",   "TRM5980",
+                                          "LEIAR25.R3",  "LEIAR25.R4", "ASH701945E_M"};
+  const std::vector<std::string> suffixes = {"",     "     NONE", "     SCIS", "     LEIT",
+                                             "\xB1", " A",        "0"};
+  for (int round = 0; round < 100; ++round) {
+    const int size = round * 3 % 151;
+    const int distinctSuffixes = 1 + static_cast<int>(rng() % suffixes.size());
+    std::vector<std::string> names;
+    for (int i = 0; i < size; ++i) {
+      names.push_back(stems[rng() % stems.size()] + suffixes[rng() % distinctSuffixes]);
+    }
+    if (round % 3 == 1) std::sort(names.begin(), names.end());
+    ExpectSameAsExchangeSort(
+        Table(names), "round " + std::to_string(round) + ", " + std::to_string(size) + " antennas");
+    if (HasFailure()) return;
+  }
+}
+
+// A large table of distinct names, most of them apart only after their eighth byte.
+TEST(SortAntennasByName, LargeTableOfDistinctNames) {
+  std::mt19937 rng(11);
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    names.push_back((i % 2 ? "ANTENNA" : "ANT") + std::to_string(i * 7919 % 100003));
+  }
+  std::shuffle(names.begin(), names.end(), rng);
+  ExpectSameAsExchangeSort(Table(names), "2000 distinct antennas");
 }
 
 // Distinct names mixed with a few repeated ones at random places of a larger table.
