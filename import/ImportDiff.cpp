@@ -279,9 +279,20 @@ std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportD
   lines.push_back("changed: " + std::to_string(d.changed.size()));
   for (size_t i = 0; i < changedShown; ++i) {
     const DiffChange& c = d.changed[i];
-    std::string line = "  " + c.name + ":";
-    if (jsim) line += " " + FrequencyText("L1", c.l1) + "; " + FrequencyText("L2", c.l2);
-    if (!c.fields.empty()) line += (jsim ? "; fields " : " fields ") + Names(c.fields);
+    // Appended: GCC 12 at -O3 warns falsely of "x" + std::string.
+    std::string line = "  ";
+    line += c.name;
+    line += ':';
+    if (jsim) {
+      line += ' ';
+      line += FrequencyText("L1", c.l1);
+      line += "; ";
+      line += FrequencyText("L2", c.l2);
+    }
+    if (!c.fields.empty()) {
+      line += jsim ? "; fields " : " fields ";
+      line += Names(c.fields);
+    }
     lines.push_back(std::move(line));
   }
   if (d.changed.size() > changedShown) {

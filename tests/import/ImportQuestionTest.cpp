@@ -24,6 +24,13 @@ constexpr const char* kJsimQuestion = "位相特性ファイルを取り込み�
 constexpr const char* kUpdateQuestion =
     "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？";
 
+// prefix and number as one name, by appends: GCC 12 at -O3 warns falsely of "x" + std::string.
+std::string Numbered(char prefix, int number) {
+  std::string name(1, prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 std::string CliFixture(const char* name) { return testsupport::FixturePath("cli", name); }
 
 // A workspace whose installed entries are those of diff_installed.001: DIFFA, DIFFB, DIFFC.
@@ -163,18 +170,18 @@ TEST(ImportQuestion, UnreadableFileIsAskedAboutWithoutDetailsThenFailsAsBefore) 
 TEST(ImportQuestion, LongListsInTheQuestionNameAHundredAndCountTheRest) {
   ImportWorkspace w;
   std::vector<importtest::JsimEntry> installed;
-  for (int i = 0; i < 150; ++i) installed.push_back({"A" + std::to_string(1000 + i)});
+  for (int i = 0; i < 150; ++i) installed.push_back({Numbered('A', 1000 + i)});
   ASSERT_TRUE(
       ImportJsimSilent(w.state, w.st, w.File("installed.001", importtest::JsimText(installed)))
           .ok());
   // The first 120 change, the last 30 are dropped, and 150 new ones come.
   std::vector<importtest::JsimEntry> next;
   for (int i = 0; i < 120; ++i)
-    next.push_back({"A" + std::to_string(1000 + i), "SOK", "GENERATED ANTENNA", 1.0});
+    next.push_back({Numbered('A', 1000 + i), "SOK", "GENERATED ANTENNA", 1.0});
   std::vector<std::string> addedNames;
   for (int i = 0; i < 150; ++i) {
-    next.push_back({"B" + std::to_string(1000 + i)});
-    addedNames.push_back("B" + std::to_string(1000 + i));
+    next.push_back({Numbered('B', 1000 + i)});
+    addedNames.push_back(Numbered('B', 1000 + i));
   }
   const std::string file = w.File("next.001", importtest::JsimText(next));
   host::ScriptedFileDialog dialog;
@@ -193,10 +200,15 @@ TEST(ImportQuestion, LongListsInTheQuestionNameAHundredAndCountTheRest) {
     at = end + 1;
   }
   std::string firstHundred;
-  for (int i = 0; i < 100; ++i) firstHundred += (i == 0 ? "" : ", ") + addedNames[i];
+  for (int i = 0; i < 100; ++i) {
+    if (i > 0) firstHundred += ", ";
+    firstHundred += addedNames[i];
+  }
   std::string dropped;
-  for (int i = 120; i < 150; ++i)
-    dropped += (i == 120 ? "" : ", ") + ("A" + std::to_string(1000 + i));
+  for (int i = 120; i < 150; ++i) {
+    if (i > 120) dropped += ", ";
+    dropped += Numbered('A', 1000 + i);
+  }
   // Header, added, removed, "changed: 120", 100 entry lines, the count of the rest, unchanged.
   ASSERT_EQ(lines.size(), 4u + 100u + 2u) << details;
   EXPECT_EQ(lines[1], "added: 150: " + firstHundred + ", ... and 50 more");
