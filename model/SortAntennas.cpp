@@ -1,7 +1,7 @@
 #include "model/SortAntennas.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -88,6 +88,15 @@ void PrefetchRecord(const AntennaRecord& a) {
   Prefetch(p + sizeof(AntennaRecord) - 1);
 }
 
+// The widest radix digit worth its buckets for n keys: each pass clears and sums one count per
+// bucket, so the buckets stay no more than the keys (256 at least); a wide digit saves whole passes
+// over a large table. At most 13 bits, so one pass's counts stay within the first-level cache.
+unsigned DigitBitsFor(size_t n) {
+  unsigned bits = 8;
+  while (bits < 13 && (size_t{2} << bits) <= n) ++bits;
+  return bits;
+}
+
 // How many records ahead the pass over the names asks for a name.
 constexpr size_t kNamesAhead = 8;
 
@@ -96,17 +105,17 @@ constexpr size_t kNamesAhead = 8;
 void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   const size_t n = antennas.size();
 
-  // One pass over the records: the keys, the counts of every byte of the heads for the radix
-  // passes, and whether the table is in order already (then the exchange sort swaps nothing).
+  // One pass over the records: the keys, which bits of the heads differ anywhere, and whether
+  // the table is in order already (then the exchange sort swaps nothing).
   std::vector<HeadKey> keys(n);
-  std::array<std::array<uint32_t, 256>, 8> counts{};  // [byte from the right][its value]
+  uint64_t differing = 0;
   bool bOrdered = true;
   NameTail previousTail{};
   for (uint32_t i = 0; i < n; ++i) {
     if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
     const NameField field(antennas[i]);
     keys[i] = {field.Head(), i, field.Next()};
-    for (size_t d = 0; d < 8; ++d) ++counts[d][field.bytes[7 - d]];
+    differing |= keys[i].head ^ keys[0].head;
     if (bOrdered) {
       const NameTail tail = field.Tail();
       if (i > 0) {
@@ -118,20 +127,32 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   }
   if (bOrdered) return;
 
-  // Least significant byte first, each pass stable, so the heads end in order and equal heads
-  // in table order; a byte that all heads share needs no pass. No comparisons, so the cost
-  // grows with the count alone.
-  std::vector<HeadKey> spare(n);
-  for (size_t d = 0; d < 8; ++d) {
-    std::array<uint32_t, 256>& count = counts[d];
-    const unsigned shift = static_cast<unsigned>(8 * d);
-    if (count[(keys[0].head >> shift) & 0xFF] == n) continue;
-    uint32_t next = 0;
-    for (uint32_t& c : count) next += std::exchange(c, next);
-    for (const HeadKey& k : keys) spare[count[(k.head >> shift) & 0xFF]++] = k;
-    keys.swap(spare);
+  // Least significant digit first, each pass stable, so the heads end in order and equal heads
+  // in table order. Only the span of bits that differ somewhere is sorted on, and a digit that
+  // all heads share gets no pass. No comparisons, so the cost grows with the count alone.
+  if (differing != 0) {
+    const unsigned low = static_cast<unsigned>(std::countr_zero(differing));
+    const unsigned width = 64 - static_cast<unsigned>(std::countl_zero(differing)) - low;
+    const unsigned passes = (width + DigitBitsFor(n) - 1) / DigitBitsFor(n);
+    const unsigned bits = (width + passes - 1) / passes;
+    const size_t buckets = size_t{1} << bits;
+    const uint64_t mask = buckets - 1;
+    std::vector<uint32_t> counts(passes * buckets);  // [digit from the right][its value]
+    for (const HeadKey& k : keys) {
+      const uint64_t span = k.head >> low;
+      for (unsigned d = 0; d < passes; ++d) ++counts[d * buckets + (span >> (d * bits) & mask)];
+    }
+    std::vector<HeadKey> spare(n);
+    for (unsigned d = 0; d < passes; ++d) {
+      uint32_t* count = &counts[d * buckets];
+      const unsigned shift = low + d * bits;
+      if (count[keys[0].head >> shift & mask] == n) continue;
+      uint32_t next = 0;
+      for (size_t v = 0; v < buckets; ++v) next += std::exchange(count[v], next);
+      for (const HeadKey& k : keys) spare[count[k.head >> shift & mask]++] = k;
+      keys.swap(spare);
+    }
   }
-  spare = {};
 
   // Names that share their first eight bytes go in order of the next four, then of the rest
   // read from their records where those are shared too; equal names in table order. Only

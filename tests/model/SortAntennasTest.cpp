@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,5 +221,60 @@ TEST(SortAntennasByName, FewRepeatedNamesInALargeTable) {
   for (int i = 0; i < 20; ++i) names[rng() % names.size()] = names[rng() % names.size()];
   ExpectSameAsExchangeSort(Table(names), "600 antennas");
 }
+
+// Large tables whose names differ anywhere in their first eight bytes, in any bit: the sort
+// passes over digits of the bits that differ, wider for larger tables, so digits straddle the
+// bytes. Distinct names have one ascending order, which the exchange sort gives as well; it is
+// compared with a sort of the names as bytes here, the exchange sort being too slow at this size.
+struct WideTableCase {
+  const char* name;
+  int size;
+  int differingBytes;  // how many of the first eight bytes vary, from the last one back
+  unsigned bitsMask;   // the bits of those bytes that vary
+};
+
+class SortAntennasByNameWideTables : public testing::TestWithParam<WideTableCase> {};
+
+TEST_P(SortAntennasByNameWideTables, EqualsTheByteOrder) {
+  const WideTableCase& c = GetParam();
+  std::mt19937 rng(static_cast<unsigned>(c.size) * 31 + c.bitsMask);
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  while (static_cast<int>(names.size()) < c.size) {
+    std::string name = "ABCDEFGH";
+    for (int k = 8 - c.differingBytes; k < 8; ++k) {
+      const unsigned byte = (static_cast<unsigned>(name[k]) & ~c.bitsMask) |
+                            (static_cast<unsigned>(rng()) & c.bitsMask);
+      name[k] = static_cast<char>(byte == 0 ? 1 : byte);
+    }
+    name += std::to_string(names.size() % 7);  // a tail past the first eight bytes
+    if (seen.insert(name).second) names.push_back(name);
+  }
+  std::vector<AntennaRecord> table = Table(names);
+  std::vector<AntennaRecord> expected = table;
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [](const AntennaRecord& a, const AntennaRecord& b) { return CompareNames(a, b) < 0; });
+  model::SortAntennasByName(table);
+  ASSERT_EQ(table.size(), expected.size());
+  size_t firstDifferent = table.size();
+  for (size_t i = 0; i < table.size() && firstDifferent == table.size(); ++i) {
+    if (std::memcmp(&table[i], &expected[i], sizeof(AntennaRecord)) != 0) firstDifferent = i;
+  }
+  EXPECT_EQ(firstDifferent, table.size())
+      << c.name << ": first differs at " << firstDifferent << ", "
+      << model::FieldText(table[firstDifferent].rinexName) << " instead of "
+      << model::FieldText(expected[firstDifferent].rinexName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SortAntennasByNameWideTables,
+    testing::Values(WideTableCase{"all_bytes_all_bits_1100", 1100, 8, 0xFF},
+                    WideTableCase{"all_bytes_all_bits_4500", 4500, 8, 0xFF},
+                    WideTableCase{"all_bytes_all_bits_9000", 9000, 8, 0xFF},
+                    WideTableCase{"top_bits_of_three_bytes_9000", 9000, 3, 0xF0},
+                    WideTableCase{"low_bits_of_six_bytes_9000", 9000, 6, 0x07},
+                    WideTableCase{"one_bit_of_eight_bytes_250", 250, 8, 0x40}),
+    [](const testing::TestParamInfo<WideTableCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
