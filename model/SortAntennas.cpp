@@ -137,18 +137,17 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
     const unsigned bits = (width + passes - 1) / passes;
     const size_t buckets = size_t{1} << bits;
     const uint64_t mask = buckets - 1;
-    std::vector<uint32_t> counts(passes * buckets);  // [digit from the right][its value]
-    for (const HeadKey& k : keys) {
-      const uint64_t span = k.head >> low;
-      for (unsigned d = 0; d < passes; ++d) ++counts[d * buckets + (span >> (d * bits) & mask)];
-    }
+    // Each pass counts its own digit, so its counts stay in the first-level cache while the
+    // keys are spread; counting every digit at once was slower on a large table.
+    std::vector<uint32_t> count(buckets);
     std::vector<HeadKey> spare(n);
     for (unsigned d = 0; d < passes; ++d) {
-      uint32_t* count = &counts[d * buckets];
       const unsigned shift = low + d * bits;
+      std::fill(count.begin(), count.end(), 0);
+      for (const HeadKey& k : keys) ++count[k.head >> shift & mask];
       if (count[keys[0].head >> shift & mask] == n) continue;
       uint32_t next = 0;
-      for (size_t v = 0; v < buckets; ++v) next += std::exchange(count[v], next);
+      for (uint32_t& c : count) next += std::exchange(c, next);
       for (const HeadKey& k : keys) spare[count[k.head >> shift & mask]++] = k;
       keys.swap(spare);
     }
