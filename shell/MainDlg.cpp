@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "export/ExportCommand.h"
 #include "host/Utilities.h"
@@ -77,11 +76,12 @@ std::string_view ColumnField(const model::AntennaRecord& a, int column) {
 // What the column sort compares of a row: the stored bytes of the column's field, or no record
 // for item data that is no record of the table.
 struct ListKey {
-  bool bRecord = false;
-  std::string_view bytes;
   // Set by WithHead for a sort over many rows: the bytes' Z_CompareStringHead, if it decides.
-  bool bHead = false;
   std::uint64_t head = 0;
+  std::string_view bytes;
+  int row = 0;  // the row the key was made for, where a sort needs it
+  bool bRecord = false;
+  bool bHead = false;
 };
 
 ListKey KeyOf(const model::AntennaRecord* record, int column) {
@@ -361,8 +361,11 @@ void CMainDlg::SortByColumn(int column) {
   // rather than in every comparison.
   const int count = m_list.GetItemCount();
   std::vector<ListKey> keys(static_cast<size_t>(count));
-  for (int row = 0; row < count; ++row)
-    keys[static_cast<size_t>(row)] = KeyOf(RecordAt(m_list.GetItemData(row)), column);
+  for (int row = 0; row < count; ++row) {
+    ListKey& k = keys[static_cast<size_t>(row)];
+    k = KeyOf(RecordAt(m_list.GetItemData(row)), column);
+    k.row = row;
+  }
   // The fields side by side: the comparisons then read a few kilobytes, not every record.
   std::string bytes;
   size_t total = 0;
@@ -374,11 +377,12 @@ void CMainDlg::SortByColumn(int column) {
     k.bytes = std::string_view(bytes.data() + at, k.bytes.size());
     if (k.bRecord) WithHead(&k);
   }
-  std::vector<int> order(static_cast<size_t>(count));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&keys, newFlag](int a, int b) {
-    return CompareListKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], newFlag) < 0;
+  // The keys themselves are sorted, not their row numbers: the merges then read them in turn.
+  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
+    return CompareListKeys(a, b, newFlag) < 0;
   });
+  std::vector<int> order(static_cast<size_t>(count));
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
   (void)m_list.ReorderItems(order);
 }
 
