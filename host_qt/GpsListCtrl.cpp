@@ -43,19 +43,26 @@ class CRowHeightDelegate : public QStyledItemDelegate {
 
 constexpr int kListItemType = QTreeWidgetItem::UserType + 1;
 
-// A row of the list. Its item data is a member, and its cells take the alignment of their
-// column unless one is set on the cell: stored as role values, these would cost every row of a
-// large fill several allocations more.
+// A row of the list. Its item data is a member, its cells take the alignment of their column
+// unless one is set on the cell, and the texts set before it is in a list are kept in one
+// array: stored as the stock item's role values, these would cost every row of a large fill
+// several allocations more. A text set once the row is in a list goes the stock way, which
+// tells the view.
 class CListItem final : public QTreeWidgetItem {
  public:
   // columns: the list's columns now; those added later keep the default alignment.
-  explicit CListItem(int columns) : QTreeWidgetItem(kListItemType), m_nColumns(columns) {}
+  explicit CListItem(int columns)
+      : QTreeWidgetItem(kListItemType),
+        m_nColumns(columns),
+        m_texts(static_cast<size_t>(std::max(columns, 0))) {}
 
   std::uintptr_t Data() const { return m_data; }
   void SetDataValue(std::uintptr_t data) { m_data = data; }
 
   QVariant data(int column, int role) const override {
     if (role == kDataRole && column == 0) return QVariant::fromValue<qulonglong>(m_data);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && HoldsText(column))
+      return m_texts[static_cast<size_t>(column)];
     QVariant value = QTreeWidgetItem::data(column, role);
     if (role == Qt::TextAlignmentRole && !value.isValid() && column >= 0 && column < m_nColumns)
       if (const QTreeWidget* tree = treeWidget())
@@ -67,11 +74,30 @@ class CListItem final : public QTreeWidgetItem {
       m_data = static_cast<std::uintptr_t>(value.toULongLong());
       return;
     }
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+        column < static_cast<int>(m_texts.size())) {
+      if (treeWidget() == nullptr) {
+        m_texts[static_cast<size_t>(column)] = value;
+        return;
+      }
+      const bool bHeld = HoldsText(column);
+      m_texts[static_cast<size_t>(column)] = QVariant();
+      QTreeWidgetItem::setData(column, role, value);
+      // The stock store may have held this very value already and so told nobody.
+      if (bHeld) emitDataChanged();
+      return;
+    }
     QTreeWidgetItem::setData(column, role, value);
   }
 
  private:
+  bool HoldsText(int column) const {
+    return column >= 0 && column < static_cast<int>(m_texts.size()) &&
+           m_texts[static_cast<size_t>(column)].isValid();
+  }
+
   int m_nColumns;
+  std::vector<QVariant> m_texts;
   std::uintptr_t m_data = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -208,6 +209,37 @@ TEST(GpsListCtrl, RowsAppendedWhileRedrawIsOffAreRowsAllAlong) {
     }
     list.SetRedraw(true);
     EXPECT_EQ(Names(list), c.names) << "once repainting is back";
+  }
+  dlg.DestroyWindow();
+}
+
+// A text set on a row that was filled while repainting was off must still reach the view,
+// whichever text the row held before.
+TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  host_qt::CGpsListCtrl& list = dlg.m_list;
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"another text", "NEW"}, {"the same text again", "AOAD/M_T"}, {"empty", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.SetRedraw(false);
+    list.DeleteAllItems();
+    list.InsertItem(0, "");
+    list.SetItemText(0, 1, "AOAD/M_T");
+    list.SetRedraw(true);
+    QTreeWidget* tree = list.Widget();
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(list.SetItemText(0, 1, c.text));
+    EXPECT_EQ(list.GetItemText(0, 1), c.text);
+    EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), c.text);
+    EXPECT_EQ(tree->model()->index(0, 1).data().toString().toStdString(), c.text);
+    EXPECT_GE(changed.count(), 1) << "the view is told";
+    EXPECT_TRUE(list.SetItemText(0, 1, "LAST"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), "LAST");
   }
   dlg.DestroyWindow();
 }
