@@ -27,56 +27,109 @@ void Flush() {
   QCoreApplication::processEvents();
 }
 
-void BM_FillAndColumnSort(benchmark::State& st) {
-  const int count = static_cast<int>(st.range(0));
-  testsupport::Workspace ws;
-  ws.AddVendor();
-  ws.HostSettings(true, "");
-  std::vector<model::AntennaRecord> antennas;
-  antennas.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    // Manufacturers in an order of their own, so that the column sort moves the rows.
-    std::string name = "ANT";
-    name.append(std::to_string(i * 7919 % 1000003));
-    std::string section = "S";
-    section.append(std::to_string(i));
-    std::string maker = "Maker";
-    maker.append(std::to_string(i * 104729 % 99991));
-    antennas.push_back(testsupport::MakeAntenna(i + 1, name, section, maker));
+// The main window open on count antennas, on the real frame and application objects.
+class CListWindow {
+ public:
+  explicit CListWindow(int count) {
+    m_ws.AddVendor();
+    m_ws.HostSettings(true, "");
+    std::vector<model::AntennaRecord> antennas;
+    antennas.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      // Manufacturers in an order of their own, so that the column sort moves the rows.
+      std::string name = "ANT";
+      name.append(std::to_string(i * 7919 % 1000003));
+      std::string section = "S";
+      section.append(std::to_string(i));
+      std::string maker = "Maker";
+      maker.append(std::to_string(i * 104729 % 99991));
+      antennas.push_back(testsupport::MakeAntenna(i + 1, name, section, maker));
+    }
+    m_ws.Open(antennas, {}, {});
+    m_app = std::make_unique<host_qt::CZApp>(m_ws.state.m_ws);
+    m_frame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto");
+    m_app->m_pMainWnd = m_frame.get();
+    m_frame->AddAutoPartPane(kPane, "パート");
+    m_frame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
+    m_cmd.m_pHelp = &m_help;
+    m_cmd.m_nPaneId = kPane;
+    if (shell::WindowEdit(&m_cmd) == 1) m_pDlg = shell::OpenMainDlg();
   }
-  ws.Open(antennas, {}, {});
-  auto app = std::make_unique<host_qt::CZApp>(ws.state.m_ws);
-  auto frame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto");
-  app->m_pMainWnd = frame.get();
-  frame->AddAutoPartPane(kPane, "パート");
-  frame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
-  host::TZeltoHelpManager help;
-  host_qt::ZCmdData cmd;
-  cmd.m_pHelp = &help;
-  cmd.m_nPaneId = kPane;
-  if (shell::WindowEdit(&cmd) != 1 || shell::OpenMainDlg() == nullptr) {
+  ~CListWindow() {
+    if (m_pDlg != nullptr) m_pDlg->DestroyWindow();
+    Flush();
+    m_frame.reset();
+    m_app.reset();
+    host_qt::SetPlacementWorkspace(nullptr);
+    Flush();
+  }
+  CListWindow(const CListWindow&) = delete;
+  CListWindow& operator=(const CListWindow&) = delete;
+
+  shell::CMainDlg* Dlg() const { return m_pDlg; }
+  void ClickColumn(int column) const {
+    emit m_pDlg->List().Widget()->header()->sectionClicked(column);
+  }
+
+ private:
+  testsupport::Workspace m_ws;
+  std::unique_ptr<host_qt::CZApp> m_app;
+  std::unique_ptr<host_qt::CZSvyFrameWnd> m_frame;
+  host::TZeltoHelpManager m_help;
+  host_qt::ZCmdData m_cmd;
+  shell::CMainDlg* m_pDlg = nullptr;
+};
+
+void BM_FillAndColumnSort(benchmark::State& st) {
+  CListWindow win(static_cast<int>(st.range(0)));
+  if (win.Dlg() == nullptr) {
     st.SkipWithError("the window did not open");
     return;
   }
-  shell::CMainDlg* dlg = shell::OpenMainDlg();
-  QHeaderView* header = dlg->List().Widget()->header();
   for (auto _ : st) {
-    dlg->FillAntennaList(model::ListOrder::kTableOrder);
-    emit header->sectionClicked(3);
-    benchmark::DoNotOptimize(dlg->List().GetItemCount());
+    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    win.ClickColumn(3);
+    benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
-  dlg->DestroyWindow();
-  Flush();
-  frame.reset();
-  app.reset();
-  host_qt::SetPlacementWorkspace(nullptr);
-  Flush();
+}
+
+// The two halves apart, to tell which of them grows with the table.
+void BM_Fill(benchmark::State& st) {
+  CListWindow win(static_cast<int>(st.range(0)));
+  if (win.Dlg() == nullptr) {
+    st.SkipWithError("the window did not open");
+    return;
+  }
+  for (auto _ : st) {
+    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void BM_ColumnSort(benchmark::State& st) {
+  CListWindow win(static_cast<int>(st.range(0)));
+  if (win.Dlg() == nullptr) {
+    st.SkipWithError("the window did not open");
+    return;
+  }
+  for (auto _ : st) {
+    // The table order again outside the timing, so that every click sorts the same rows.
+    st.PauseTiming();
+    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    st.ResumeTiming();
+    win.ClickColumn(3);
+    benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
 }  // namespace
 
 BENCHMARK(BM_FillAndColumnSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

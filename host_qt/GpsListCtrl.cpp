@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
+#include <numeric>
 
 #include "host_qt/ZfxDialog.h"
 
@@ -40,11 +41,107 @@ class CRowHeightDelegate : public QStyledItemDelegate {
   int m_nHeight;
 };
 
+constexpr int kListItemType = QTreeWidgetItem::UserType + 1;
+
+// A row of the list. Its item data is a member, its cells take the alignment of their column
+// unless one is set on the cell, and the texts set before it is in a list are kept in one
+// array: stored as the stock item's role values, these would cost every row of a large fill
+// several allocations more. A text set once the row is in a list goes the stock way, which
+// tells the view.
+class CListItem final : public QTreeWidgetItem {
+ public:
+  // columns: the list's columns now; those added later keep the default alignment.
+  explicit CListItem(int columns)
+      : QTreeWidgetItem(kListItemType),
+        m_nColumns(columns),
+        m_texts(static_cast<size_t>(std::max(columns, 0))) {}
+
+  std::uintptr_t Data() const { return m_data; }
+  void SetDataValue(std::uintptr_t data) { m_data = data; }
+
+  QVariant data(int column, int role) const override {
+    if (role == kDataRole && column == 0) return QVariant::fromValue<qulonglong>(m_data);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && HoldsText(column))
+      return m_texts[static_cast<size_t>(column)];
+    QVariant value = QTreeWidgetItem::data(column, role);
+    if (role == Qt::TextAlignmentRole && !value.isValid() && column >= 0 && column < m_nColumns)
+      if (const QTreeWidget* tree = treeWidget())
+        return static_cast<int>(AlignmentOf(tree->headerItem()->data(column, kDataRole).toInt()));
+    return value;
+  }
+  void setData(int column, int role, const QVariant& value) override {
+    if (role == kDataRole && column == 0) {
+      m_data = static_cast<std::uintptr_t>(value.toULongLong());
+      return;
+    }
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 &&
+        column < static_cast<int>(m_texts.size())) {
+      if (treeWidget() == nullptr) {
+        m_texts[static_cast<size_t>(column)] = value;
+        return;
+      }
+      const bool bHeld = HoldsText(column);
+      m_texts[static_cast<size_t>(column)] = QVariant();
+      QTreeWidgetItem::setData(column, role, value);
+      // The stock store may have held this very value already and so told nobody.
+      if (bHeld) emitDataChanged();
+      return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  bool HoldsText(int column) const {
+    return column >= 0 && column < static_cast<int>(m_texts.size()) &&
+           m_texts[static_cast<size_t>(column)].isValid();
+  }
+
+  int m_nColumns;
+  std::vector<QVariant> m_texts;
+  std::uintptr_t m_data = 0;
+};
+
+std::uintptr_t DataOf(const QTreeWidgetItem* item) {
+  if (item->type() == kListItemType) return static_cast<const CListItem*>(item)->Data();
+  return static_cast<std::uintptr_t>(item->data(0, kDataRole).toULongLong());
+}
+
 }  // namespace
+
+CGpsListCtrl::CGpsListCtrl() = default;
+
+CGpsListCtrl::~CGpsListCtrl() { FlushPending(); }
+
+QTreeWidget* CGpsListCtrl::Widget() const {
+  FlushPending();
+  return m_pTree.data();
+}
+
+QTreeWidgetItem* CGpsListCtrl::Item(int row) const {
+  if (m_pTree == nullptr || row < 0) return nullptr;
+  const int shown = m_pTree->topLevelItemCount();
+  if (row < shown) return m_pTree->topLevelItem(row);
+  const auto k = static_cast<size_t>(row - shown);
+  return k < m_pending.size() ? m_pending[k].get() : nullptr;
+}
+
+void CGpsListCtrl::FlushPending() const {
+  if (m_pending.empty()) return;
+  if (m_pTree == nullptr) {
+    m_pending.clear();
+    return;
+  }
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(m_pending.size()));
+  for (std::unique_ptr<QTreeWidgetItem>& item : m_pending) items.append(item.release());
+  m_pending.clear();
+  m_pTree->addTopLevelItems(items);
+}
 
 bool CGpsListCtrl::Attach(CZfxDialog* dialog, int id) {
   auto* tree = dialog != nullptr ? qobject_cast<QTreeWidget*>(dialog->GetDlgItem(id)) : nullptr;
   if (tree == nullptr) return false;
+  FlushPending();
   m_pTree = tree;
   m_nId = id;
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -83,6 +180,7 @@ bool CGpsListCtrl::Attach(CZfxDialog* dialog, int id) {
 int CGpsListCtrl::AddColumn(int alignment, const std::string& widthSample, const std::string& title,
                             const std::string& secondary, int kind) {
   if (m_pTree == nullptr) return -1;
+  FlushPending();
   const int column = m_pTree->columnCount();
   m_pTree->setColumnCount(column + 1);
   QTreeWidgetItem* header = m_pTree->headerItem();
@@ -116,6 +214,7 @@ int CGpsListCtrl::GetColumnKind(int column) const {
 
 void CGpsListCtrl::SetColumnAlignment(int column, int alignment) {
   if (m_pTree == nullptr || column < 0 || column >= m_pTree->columnCount()) return;
+  FlushPending();
   m_pTree->headerItem()->setData(column, kDataRole, alignment);
   for (int i = 0; i < m_pTree->topLevelItemCount(); ++i)
     m_pTree->topLevelItem(i)->setTextAlignment(column, AlignmentOf(alignment));
@@ -138,53 +237,69 @@ void CGpsListCtrl::SetColumnSortState(int column, int flag) {
 
 int CGpsListCtrl::InsertItem(int row, const std::string& text) {
   if (m_pTree == nullptr) return -1;
-  const int count = m_pTree->topLevelItemCount();
+  const int count = GetItemCount();
   const int at = row < 0 || row > count ? count : row;
-  auto* item = new QTreeWidgetItem();
+  auto item = std::make_unique<CListItem>(m_pTree->columnCount());
   item->setText(0, QString::fromStdString(text));
-  item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
-  for (int c = 0; c < m_pTree->columnCount(); ++c)
-    item->setTextAlignment(c, AlignmentOf(m_pTree->headerItem()->data(c, kDataRole).toInt()));
-  m_pTree->insertTopLevelItem(at, item);
+  if (m_bRedrawOff && at == count) {
+    // Held back until the rows are in place: one insertion into the list for all of them
+    // instead of a round of the view's updates for each.
+    m_pending.push_back(std::move(item));
+    return at;
+  }
+  FlushPending();
+  m_pTree->insertTopLevelItem(at, item.release());
   return at;
 }
 
 bool CGpsListCtrl::SetItemText(int row, int column, const std::string& text) {
-  QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
+  QTreeWidgetItem* item = Item(row);
   if (item == nullptr || column < 0 || column >= m_pTree->columnCount()) return false;
   item->setText(column, QString::fromStdString(text));
   return true;
 }
 
 std::string CGpsListCtrl::GetItemText(int row, int column) const {
-  QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
+  QTreeWidgetItem* item = Item(row);
   return item != nullptr ? item->text(column).toStdString() : std::string();
 }
 
 bool CGpsListCtrl::SetItemData(int row, std::uintptr_t data) {
-  QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
+  QTreeWidgetItem* item = Item(row);
   if (item == nullptr) return false;
-  item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+  if (item->type() == kListItemType)
+    static_cast<CListItem*>(item)->SetDataValue(data);
+  else
+    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
   return true;
 }
 
 std::uintptr_t CGpsListCtrl::GetItemData(int row) const {
-  QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
-  return item != nullptr ? static_cast<std::uintptr_t>(item->data(0, kDataRole).toULongLong()) : 0;
+  QTreeWidgetItem* item = Item(row);
+  return item != nullptr ? DataOf(item) : 0;
 }
 
 int CGpsListCtrl::GetItemCount() const {
-  return m_pTree != nullptr ? m_pTree->topLevelItemCount() : 0;
+  return m_pTree != nullptr ? m_pTree->topLevelItemCount() + static_cast<int>(m_pending.size()) : 0;
 }
 
 bool CGpsListCtrl::DeleteItem(int row) {
+  FlushPending();
   QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->takeTopLevelItem(row) : nullptr;
   delete item;
   return item != nullptr;
 }
 
 void CGpsListCtrl::DeleteAllItems() {
-  if (m_pTree != nullptr) m_pTree->clear();
+  m_pending.clear();
+  if (m_pTree == nullptr) return;
+  m_pTree->selectionModel()->clear();
+  QList<QTreeWidgetItem*> items = m_pTree->invisibleRootItem()->takeChildren();
+  // Freed in the order of their addresses, which is about the order the rows were made in: in
+  // the order of a column sort, every item would be a cache miss, and the next fill would get
+  // its memory back scattered the same way.
+  std::sort(items.begin(), items.end(), std::less<>());
+  for (QTreeWidgetItem* item : items) delete item;
 }
 
 void CGpsListCtrl::SetRowHeight(int pixels) {
@@ -202,20 +317,25 @@ void CGpsListCtrl::SetRowHeight(int pixels) {
 }
 
 int CGpsListCtrl::GetRowHeight(int row) const {
+  FlushPending();
   QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
   return item != nullptr ? m_pTree->visualItemRect(item).height() : 0;
 }
 
 void CGpsListCtrl::SetRedraw(bool bOn) {
+  m_bRedrawOff = !bOn;
+  if (bOn) FlushPending();
   if (m_pTree != nullptr) m_pTree->setUpdatesEnabled(bOn);
 }
 
 void CGpsListCtrl::SetItemSelected(int row, bool bSelected) {
+  FlushPending();
   if (QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr)
     item->setSelected(bSelected);
 }
 
 bool CGpsListCtrl::IsItemSelected(int row) const {
+  // A row held back has never been selected.
   QTreeWidgetItem* item = m_pTree != nullptr ? m_pTree->topLevelItem(row) : nullptr;
   return item != nullptr && item->isSelected();
 }
@@ -224,37 +344,47 @@ int CGpsListCtrl::GetSelectedCount() const { return static_cast<int>(GetSelected
 
 std::vector<int> CGpsListCtrl::GetSelectedRows() const {
   std::vector<int> rows;
-  for (int i = 0; i < GetItemCount(); ++i)
+  const int count = m_pTree != nullptr ? m_pTree->topLevelItemCount() : 0;
+  for (int i = 0; i < count; ++i)
     if (IsItemSelected(i)) rows.push_back(i);
   return rows;
 }
 
 void CGpsListCtrl::SortItems(const std::function<int(std::uintptr_t, std::uintptr_t)>& compare) {
   if (m_pTree == nullptr) return;
-  // All rows leave and come back at once: one by one, each move would shift the others.
+  const int count = GetItemCount();
+  std::vector<std::uintptr_t> data(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) data[static_cast<size_t>(i)] = GetItemData(i);
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return compare(data[static_cast<size_t>(a)], data[static_cast<size_t>(b)]) < 0;
+  });
+  (void)ReorderItems(order);
+}
+
+bool CGpsListCtrl::ReorderItems(const std::vector<int>& order) {
+  if (m_pTree == nullptr) return false;
+  FlushPending();
   QTreeWidgetItem* root = m_pTree->invisibleRootItem();
   const int count = root->childCount();
-  struct Row {
-    QTreeWidgetItem* item;
-    std::uintptr_t data;
-    bool bSelected;
-  };
-  std::vector<Row> rows;
-  rows.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    QTreeWidgetItem* item = root->child(i);
-    rows.push_back({item, static_cast<std::uintptr_t>(item->data(0, kDataRole).toULongLong()),
-                    item->isSelected()});
+  if (order.size() != static_cast<size_t>(count)) return false;
+  std::vector<bool> seen(static_cast<size_t>(count), false);
+  for (const int row : order) {
+    if (row < 0 || row >= count || seen[static_cast<size_t>(row)]) return false;
+    seen[static_cast<size_t>(row)] = true;
   }
-  (void)root->takeChildren();
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const Row& a, const Row& b) { return compare(a.data, b.data) < 0; });
+  std::vector<bool> selected(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) selected[static_cast<size_t>(i)] = root->child(i)->isSelected();
+  // All rows leave and come back at once: one by one, each move would shift the others.
+  const QList<QTreeWidgetItem*> taken = root->takeChildren();
   QList<QTreeWidgetItem*> items;
   items.reserve(count);
-  for (const Row& r : rows) items.append(r.item);
+  for (const int row : order) items.append(taken[row]);
   m_pTree->addTopLevelItems(items);
-  for (const Row& r : rows)
-    if (r.bSelected) r.item->setSelected(true);
+  for (const int row : order)
+    if (selected[static_cast<size_t>(row)]) taken[row]->setSelected(true);
+  return true;
 }
 
 }  // namespace host_qt

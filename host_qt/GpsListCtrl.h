@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace host_qt {
 
@@ -21,10 +23,17 @@ enum : int { kColumnLeft = 0, kColumnRight = 1, kColumnCenter = 2 };
 
 class CGpsListCtrl {
  public:
+  CGpsListCtrl();
+  // Rows still held back (see SetRedraw) go into the list first.
+  ~CGpsListCtrl();
+  CGpsListCtrl(const CGpsListCtrl&) = delete;
+  CGpsListCtrl& operator=(const CGpsListCtrl&) = delete;
+
   // Wraps list control id of dialog (after its window exists) and routes its notifications to
   // the dialog. False when the dialog has no list control of that id.
   bool Attach(CZfxDialog* dialog, int id);
-  QTreeWidget* Widget() const { return m_pTree.data(); }
+  // The list control itself, every row inserted so far in it.
+  QTreeWidget* Widget() const;
 
   // Adds a column: alignment kColumn*, made wide enough for widthSample in the list's font;
   // secondary is shown as the column's tool tip when not empty; kind 0 text, 1-3 numeric
@@ -60,7 +69,9 @@ class CGpsListCtrl {
   // Every row's height in pixels (0: the font's); applies to present and later rows.
   void SetRowHeight(int pixels);
   int GetRowHeight(int row) const;
-  // Turns repainting off while rows are rebuilt.
+  // Turns repainting off while rows are rebuilt. Rows appended at the end meanwhile are held
+  // back and go into the list in one step when repainting comes back (or as soon as a call
+  // needs them there); every call of this class sees them as rows all along.
   void SetRedraw(bool bOn);
 
   // Selection: several rows at once.
@@ -73,9 +84,21 @@ class CGpsListCtrl {
   // Re-orders the rows by compare(data of a, data of b) (negative: a first), keeping rows that
   // compare equal in their order. The item data and the selection move with their rows.
   void SortItems(const std::function<int(std::uintptr_t, std::uintptr_t)>& compare);
+  // Puts the rows in the order given: order[k] is the row that comes k-th. The item data and
+  // the selection move with their rows. False, and nothing moves, unless order holds every
+  // row exactly once.
+  bool ReorderItems(const std::vector<int>& order);
 
  private:
+  // The row's item, held back or in the list; null for no such row.
+  QTreeWidgetItem* Item(int row) const;
+  // Puts the rows held back into the list (or drops them once the list is gone).
+  void FlushPending() const;
+
   QPointer<QTreeWidget> m_pTree;
+  // Rows appended while repainting is off, after the list's own rows.
+  mutable std::vector<std::unique_ptr<QTreeWidgetItem>> m_pending;
+  bool m_bRedrawOff = false;
   int m_nId = 0;
   int m_nFixColumn = -1;
   int m_nIdxColumn = -1;

@@ -73,6 +73,44 @@ std::string_view ColumnField(const model::AntennaRecord& a, int column) {
   }
 }
 
+// What the column sort compares of a row: the stored bytes of the column's field, or no record
+// for item data that is no record of the table.
+struct ListKey {
+  // Set by WithHead for a sort over many rows: the bytes' Z_CompareStringHead, if it decides.
+  std::uint64_t head = 0;
+  std::string_view bytes;
+  int row = 0;  // the row the key was made for, where a sort needs it
+  bool bRecord = false;
+  bool bHead = false;
+};
+
+ListKey KeyOf(const model::AntennaRecord* record, int column) {
+  ListKey key;
+  if (record != nullptr) {
+    key.bRecord = true;
+    key.bytes = ColumnField(*record, column);
+  }
+  return key;
+}
+
+void WithHead(ListKey* key) {
+  bool bDecides = false;
+  key->head = host::Z_CompareStringHead(key->bytes, &bDecides);
+  key->bHead = bDecides;
+}
+
+// The order of two keys of one column (see CompareListItems); rows without a record sort last
+// in either direction. Heads that differ give Z_CompareString's answer without it.
+int CompareListKeys(const ListKey& a, const ListKey& b, int flag) {
+  if (!a.bRecord || !b.bRecord) return (a.bRecord ? 0 : 1) - (b.bRecord ? 0 : 1);
+  int r = 0;
+  if (a.bHead && b.bHead && a.head != b.head)
+    r = a.head < b.head ? -1 : 1;
+  else
+    r = host::Z_CompareString(a.bytes, b.bytes);
+  return flag == 0 ? r : -r;
+}
+
 host_qt::CZSvyFrameWnd* SurveyFrame() {
   host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
   if (frame == nullptr || !frame->IsKindOf(RUNTIME_CLASS(host_qt::CZSvyFrameWnd))) return nullptr;
@@ -290,11 +328,7 @@ int CMainDlg::GetRecordIndex(int row) const {
 
 int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
   if (column < 1 || column > 4) return 0;
-  const model::AntennaRecord* ra = RecordAt(a);
-  const model::AntennaRecord* rb = RecordAt(b);
-  if (ra == nullptr || rb == nullptr) return (ra == nullptr ? 1 : 0) - (rb == nullptr ? 1 : 0);
-  const int r = host::Z_CompareString(ColumnField(*ra, column), ColumnField(*rb, column));
-  return flag == 0 ? r : -r;
+  return CompareListKeys(KeyOf(RecordAt(a), column), KeyOf(RecordAt(b), column), flag);
 }
 
 void CMainDlg::OnListNotify(int controlId, const host_qt::ListNotify& notify) {
@@ -322,9 +356,34 @@ void CMainDlg::SortByColumn(int column) {
   m_list.GetColumnSortState(&sorted, &flag);
   const int newFlag = column == sorted ? (flag == 0 ? 1 : 0) : 0;
   m_list.SetColumnSortState(column, newFlag);
-  m_list.SortItems([this, column, newFlag](std::uintptr_t a, std::uintptr_t b) {
-    return CompareListItems(a, b, column, newFlag);
+  if (column > 4) return;  // no field: every row compares equal and stays where it is
+  // The order of CompareListItems, with each row's record found and its field measured once
+  // rather than in every comparison.
+  const int count = m_list.GetItemCount();
+  std::vector<ListKey> keys(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    ListKey& k = keys[static_cast<size_t>(row)];
+    k = KeyOf(RecordAt(m_list.GetItemData(row)), column);
+    k.row = row;
+  }
+  // The fields side by side: the comparisons then read a few kilobytes, not every record.
+  std::string bytes;
+  size_t total = 0;
+  for (const ListKey& k : keys) total += k.bytes.size();
+  bytes.reserve(total);
+  for (ListKey& k : keys) {
+    const size_t at = bytes.size();
+    bytes.append(k.bytes);
+    k.bytes = std::string_view(bytes.data() + at, k.bytes.size());
+    if (k.bRecord) WithHead(&k);
+  }
+  // The keys themselves are sorted, not their row numbers: the merges then read them in turn.
+  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
+    return CompareListKeys(a, b, newFlag) < 0;
   });
+  std::vector<int> order(static_cast<size_t>(count));
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
+  (void)m_list.ReorderItems(order);
 }
 
 void CMainDlg::ShowListMenu(const QPoint& ptScreen) {

@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "host_qt/GpsListCtrl.h"
 #include "host_qt/ZfxDialog.h"
@@ -129,6 +131,145 @@ TEST(GpsListCtrl, SortsRowsThroughTheComparatorKeepingDataAndSelection) {
   }
   EXPECT_TRUE(dlg.m_list.DeleteItem(0));
   EXPECT_EQ(dlg.m_list.GetItemCount(), 2);
+  dlg.DestroyWindow();
+}
+
+// Rows appended while repainting is off wait outside the list widget; each step checks that
+// the calls see them as rows all the same.
+TEST(GpsListCtrl, RowsAppendedWhileRedrawIsOffAreRowsAllAlong) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  host_qt::CGpsListCtrl& list = dlg.m_list;
+  const auto appendThree = [&] {
+    list.SetRedraw(false);
+    list.DeleteAllItems();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(list.InsertItem(i, ""), i);
+      EXPECT_TRUE(list.SetItemData(i, reinterpret_cast<std::uintptr_t>(&kRows[i])));
+      EXPECT_TRUE(list.SetItemText(i, 1, kRows[i].name));
+    }
+  };
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    std::vector<std::string> names;  // the rows' item data, by name, after the step
+    std::vector<int> selected;
+  } cases[] = {
+      {"appended rows are counted and read back",
+       [] {},
+       {"TRM41249.00", "AOAD/M_T", "LEIAT504"},
+       {}},
+      {"a row put in before them",
+       [&] {
+         list.InsertItem(1, "");
+         list.SetItemData(1, reinterpret_cast<std::uintptr_t>(&kRows[2]));
+         list.SetItemText(1, 1, kRows[2].name);
+       },
+       {"TRM41249.00", "LEIAT504", "AOAD/M_T", "LEIAT504"},
+       {}},
+      {"one of them selected",
+       [&] { list.SetItemSelected(2, true); },
+       {"TRM41249.00", "AOAD/M_T", "LEIAT504"},
+       {2}},
+      {"one of them deleted",
+       [&] { EXPECT_TRUE(list.DeleteItem(0)); },
+       {"AOAD/M_T", "LEIAT504"},
+       {}},
+      {"sorted before repainting is back",
+       [&] {
+         list.SortItems([](std::uintptr_t a, std::uintptr_t b) {
+           return std::string(reinterpret_cast<const Row*>(a)->name)
+               .compare(reinterpret_cast<const Row*>(b)->name);
+         });
+       },
+       {"AOAD/M_T", "LEIAT504", "TRM41249.00"},
+       {}},
+      {"all deleted", [&] { list.DeleteAllItems(); }, {}, {}},
+      {"repainting back",
+       [&] { list.SetRedraw(true); },
+       {"TRM41249.00", "AOAD/M_T", "LEIAT504"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    appendThree();
+    c.step();
+    EXPECT_EQ(Names(list), c.names);
+    EXPECT_EQ(list.GetSelectedRows(), c.selected);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      EXPECT_EQ(list.GetItemText(row, 1), reinterpret_cast<const Row*>(list.GetItemData(row))->name)
+          << "row " << row;
+    // The widget itself holds every row as soon as it is asked for.
+    QTreeWidget* tree = list.Widget();
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(c.names.size()));
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+      EXPECT_EQ(tree->topLevelItem(row)->text(1).toStdString(), list.GetItemText(row, 1));
+      EXPECT_TRUE(tree->topLevelItem(row)->textAlignment(2) & Qt::AlignRight) << "row " << row;
+    }
+    list.SetRedraw(true);
+    EXPECT_EQ(Names(list), c.names) << "once repainting is back";
+  }
+  dlg.DestroyWindow();
+}
+
+// A text set on a row that was filled while repainting was off must still reach the view,
+// whichever text the row held before.
+TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  host_qt::CGpsListCtrl& list = dlg.m_list;
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"another text", "NEW"}, {"the same text again", "AOAD/M_T"}, {"empty", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.SetRedraw(false);
+    list.DeleteAllItems();
+    list.InsertItem(0, "");
+    list.SetItemText(0, 1, "AOAD/M_T");
+    list.SetRedraw(true);
+    QTreeWidget* tree = list.Widget();
+    QSignalSpy changed(tree->model(), &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(list.SetItemText(0, 1, c.text));
+    EXPECT_EQ(list.GetItemText(0, 1), c.text);
+    EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), c.text);
+    EXPECT_EQ(tree->model()->index(0, 1).data().toString().toStdString(), c.text);
+    EXPECT_GE(changed.count(), 1) << "the view is told";
+    EXPECT_TRUE(list.SetItemText(0, 1, "LAST"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), "LAST");
+  }
+  dlg.DestroyWindow();
+}
+
+TEST(GpsListCtrl, ReorderItemsTakesOnlyAnOrderOfEveryRow) {
+  const host_qt::CResources res = MakeResources();
+  CListDialog dlg(&res);
+  ASSERT_EQ(dlg.Create(0, 1), 1);
+  const struct {
+    const char* name;
+    std::vector<int> order;
+    bool bTaken;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a permutation", {2, 0, 1}, true, {"LEIAT504", "TRM41249.00", "AOAD/M_T"}},
+      {"unchanged", {0, 1, 2}, true, {"TRM41249.00", "AOAD/M_T", "LEIAT504"}},
+      {"a row twice", {0, 0, 1}, false, {"TRM41249.00", "AOAD/M_T", "LEIAT504"}},
+      {"a row missing", {0, 1}, false, {"TRM41249.00", "AOAD/M_T", "LEIAT504"}},
+      {"a row too many", {0, 1, 2, 3}, false, {"TRM41249.00", "AOAD/M_T", "LEIAT504"}},
+      {"no such row", {0, 1, -1}, false, {"TRM41249.00", "AOAD/M_T", "LEIAT504"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(dlg);
+    dlg.m_list.SetItemSelected(2, true);  // LEIAT504
+    EXPECT_EQ(dlg.m_list.ReorderItems(c.order), c.bTaken);
+    EXPECT_EQ(Names(dlg.m_list), c.names);
+    ASSERT_EQ(dlg.m_list.GetSelectedRows().size(), 1u);
+    EXPECT_EQ(dlg.m_list.GetItemText(dlg.m_list.GetSelectedRows()[0], 1), "LEIAT504");
+  }
   dlg.DestroyWindow();
 }
 
