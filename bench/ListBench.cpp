@@ -80,12 +80,16 @@ class CListWindow {
   shell::CMainDlg* m_pDlg = nullptr;
 };
 
+// False, with the benchmark marked as failed, when the window did not open.
+bool Opened(const CListWindow& win, benchmark::State& st) {
+  if (win.Dlg() != nullptr) return true;
+  st.SkipWithError("the window did not open");
+  return false;
+}
+
 void BM_FillAndColumnSort(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
-  if (win.Dlg() == nullptr) {
-    st.SkipWithError("the window did not open");
-    return;
-  }
+  if (!Opened(win, st)) return;
   for (auto _ : st) {
     win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
     win.ClickColumn(3);
@@ -97,10 +101,7 @@ void BM_FillAndColumnSort(benchmark::State& st) {
 // The two halves apart, to tell which of them grows with the table.
 void BM_Fill(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
-  if (win.Dlg() == nullptr) {
-    st.SkipWithError("the window did not open");
-    return;
-  }
+  if (!Opened(win, st)) return;
   for (auto _ : st) {
     win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
     benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
@@ -110,10 +111,7 @@ void BM_Fill(benchmark::State& st) {
 
 void BM_ColumnSort(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
-  if (win.Dlg() == nullptr) {
-    st.SkipWithError("the window did not open");
-    return;
-  }
+  if (!Opened(win, st)) return;
   for (auto _ : st) {
     // The table order again outside the timing, so that every click sorts the same rows.
     st.PauseTiming();
