@@ -1,13 +1,14 @@
 #include "model/SortAntennas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "model/FixedText.h"
+#include "platform/Prefetch.h"
+#include "platform/RadixSort.h"
 
 namespace model {
 
@@ -71,30 +72,11 @@ void ExchangeSort(std::vector<std::pair<uint32_t, uint32_t>>& items) {
   }
 }
 
-// Asks for bytes ahead of their use, where the processor cannot foresee them in time: the
-// records lie far apart, and a large table does not stay in its caches.
-void Prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
-
-// The same for a whole record, ahead of its move along a cycle of the permutation.
+// Asks for a whole record ahead of its move along a cycle of the permutation.
 void PrefetchRecord(const AntennaRecord& a) {
   const char* p = reinterpret_cast<const char*>(&a);
-  for (size_t at = 0; at < sizeof(AntennaRecord); at += 64) Prefetch(p + at);
-  Prefetch(p + sizeof(AntennaRecord) - 1);
-}
-
-// The widest radix digit worth its buckets for n keys: each pass clears and sums one count per
-// bucket, so the buckets stay no more than the keys (256 at least); a wide digit saves whole passes
-// over a large table. At most 13 bits, so one pass's counts stay within the first-level cache.
-unsigned DigitBitsFor(size_t n) {
-  unsigned bits = 8;
-  while (bits < 13 && (size_t{2} << bits) <= n) ++bits;
-  return bits;
+  for (size_t at = 0; at < sizeof(AntennaRecord); at += 64) platform::Prefetch(p + at);
+  platform::Prefetch(p + sizeof(AntennaRecord) - 1);
 }
 
 // How many records ahead the pass over the names asks for a name.
@@ -105,17 +87,15 @@ constexpr size_t kNamesAhead = 8;
 void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   const size_t n = antennas.size();
 
-  // One pass over the records: the keys, which bits of the heads differ anywhere, and whether
-  // the table is in order already (then the exchange sort swaps nothing).
+  // One pass over the records: the keys, and whether the table is in order already (then the
+  // exchange sort swaps nothing).
   std::vector<HeadKey> keys(n);
-  uint64_t differing = 0;
   bool bOrdered = true;
   NameTail previousTail{};
   for (uint32_t i = 0; i < n; ++i) {
-    if (i + kNamesAhead < n) Prefetch(antennas[i + kNamesAhead].rinexName);
+    if (i + kNamesAhead < n) platform::Prefetch(antennas[i + kNamesAhead].rinexName);
     const NameField field(antennas[i]);
     keys[i] = {field.Head(), i, field.Next()};
-    differing |= keys[i].head ^ keys[0].head;
     if (bOrdered) {
       const NameTail tail = field.Tail();
       if (i > 0) {
@@ -127,31 +107,9 @@ void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   }
   if (bOrdered) return;
 
-  // Least significant digit first, each pass stable, so the heads end in order and equal heads
-  // in table order. Only the span of bits that differ somewhere is sorted on, and a digit that
-  // all heads share gets no pass. No comparisons, so the cost grows with the count alone.
-  if (differing != 0) {
-    const unsigned low = static_cast<unsigned>(std::countr_zero(differing));
-    const unsigned width = 64 - static_cast<unsigned>(std::countl_zero(differing)) - low;
-    const unsigned passes = (width + DigitBitsFor(n) - 1) / DigitBitsFor(n);
-    const unsigned bits = (width + passes - 1) / passes;
-    const size_t buckets = size_t{1} << bits;
-    const uint64_t mask = buckets - 1;
-    // Each pass counts its own digit, so its counts stay in the first-level cache while the
-    // keys are spread; counting every digit at once was slower on a large table.
-    std::vector<uint32_t> count(buckets);
-    std::vector<HeadKey> spare(n);
-    for (unsigned d = 0; d < passes; ++d) {
-      const unsigned shift = low + d * bits;
-      std::fill(count.begin(), count.end(), 0);
-      for (const HeadKey& k : keys) ++count[k.head >> shift & mask];
-      if (count[keys[0].head >> shift & mask] == n) continue;
-      uint32_t next = 0;
-      for (uint32_t& c : count) next += std::exchange(c, next);
-      for (const HeadKey& k : keys) spare[count[k.head >> shift & mask]++] = k;
-      keys.swap(spare);
-    }
-  }
+  // The heads in order, equal heads in table order. No comparisons, so the cost grows with the
+  // count alone.
+  platform::RadixSortStable(keys, 1, [](const HeadKey& k, unsigned) { return k.head; });
 
   // Names that share their first eight bytes go in order of the next four, then of the rest
   // read from their records where those are shared too; equal names in table order. Only

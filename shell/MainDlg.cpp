@@ -21,6 +21,8 @@
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
+#include "platform/Prefetch.h"
+#include "platform/RadixSort.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
 #include "shell/InfDispDlg.h"
@@ -57,27 +59,34 @@ std::string FieldText(const char* field, size_t size) {
   return platform::Cp932ToUtf8(FieldBytes(field, size));
 }
 
-// The stored bytes of the field a list column shows; empty for a column without one.
-std::string_view ColumnField(const model::AntennaRecord& a, int column) {
+// The whole field a list column shows, terminator and what follows it included; empty for a
+// column without one.
+std::string_view ColumnFieldSpan(const model::AntennaRecord& a, int column) {
   switch (column) {
     case 1:
-      return FieldBytes(a.rinexName, sizeof a.rinexName);
+      return {a.rinexName, sizeof a.rinexName};
     case 2:
-      return FieldBytes(a.detailName, sizeof a.detailName);
+      return {a.detailName, sizeof a.detailName};
     case 3:
-      return FieldBytes(a.manufacturer, sizeof a.manufacturer);
+      return {a.manufacturer, sizeof a.manufacturer};
     case 4:
-      return FieldBytes(a.pcvVersion, sizeof a.pcvVersion);
+      return {a.pcvVersion, sizeof a.pcvVersion};
     default:
       return {};
   }
+}
+
+// The stored bytes of the field a list column shows, up to its terminator.
+std::string_view ColumnField(const model::AntennaRecord& a, int column) {
+  const std::string_view field = ColumnFieldSpan(a, column);
+  return field.empty() ? field : FieldBytes(field.data(), field.size());
 }
 
 // What the column sort compares of a row: the stored bytes of the column's field, or no record
 // for item data that is no record of the table.
 struct ListKey {
   // Set by WithHead for a sort over many rows: the bytes' Z_CompareStringHead, if it decides.
-  std::uint64_t head = 0;
+  host::CompareHead head;
   std::string_view bytes;
   int row = 0;  // the row the key was made for, where a sort needs it
   bool bRecord = false;
@@ -109,6 +118,40 @@ int CompareListKeys(const ListKey& a, const ListKey& b, int flag) {
   else
     r = host::Z_CompareString(a.bytes, b.bytes);
   return flag == 0 ? r : -r;
+}
+
+// Sorts keys stably in the order of CompareListKeys. Where every record's head decides, the
+// heads are put in order without comparisons, and only rows with equal heads are compared, so
+// that a large list costs a few passes over its keys rather than n log n comparisons.
+void SortListKeys(std::vector<ListKey>& keys, int flag) {
+  const auto less = [flag](const ListKey& a, const ListKey& b) {
+    return CompareListKeys(a, b, flag) < 0;
+  };
+  const bool bAllDecide =
+      std::all_of(keys.begin(), keys.end(), [](const ListKey& k) { return !k.bRecord || k.bHead; });
+  if (!bAllDecide) {
+    std::stable_sort(keys.begin(), keys.end(), less);
+    return;
+  }
+  // Rows without a record go last, as they stood.
+  const auto records =
+      std::stable_partition(keys.begin(), keys.end(), [](const ListKey& k) { return k.bRecord; });
+  std::vector<ListKey> sorted(keys.begin(), records);
+  // Descending: the heads' complements ascending, which keeps equal heads as they stood too.
+  const std::uint64_t flip = flag == 0 ? 0 : ~std::uint64_t{0};
+  platform::RadixSortStable(sorted, 2, [flip](const ListKey& k, unsigned word) {
+    return (word == 0 ? k.head.high : k.head.low) ^ flip;
+  });
+  for (auto first = sorted.begin(); first != sorted.end();) {
+    auto end = std::find_if(first, sorted.end(),
+                            [first](const ListKey& k) { return k.head != first->head; });
+    // A run of one text (a manufacturer on many antennas) is in order already.
+    const bool bSameText =
+        std::all_of(first, end, [first](const ListKey& k) { return k.bytes == first->bytes; });
+    if (!bSameText) std::stable_sort(first, end, less);
+    first = end;
+  }
+  std::copy(sorted.begin(), sorted.end(), keys.begin());
 }
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
@@ -360,27 +403,32 @@ void CMainDlg::SortByColumn(int column) {
   // The order of CompareListItems, with each row's record found and its field measured once
   // rather than in every comparison.
   const int count = m_list.GetItemCount();
+  std::vector<const model::AntennaRecord*> records(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row)
+    records[static_cast<size_t>(row)] = RecordAt(m_list.GetItemData(row));
+  // The fields side by side: the comparisons then read a few kilobytes, not every record. Each
+  // record is read once, its field asked for a few rows ahead, since a large table does not
+  // stay in the caches.
+  constexpr size_t kAhead = 8;
   std::vector<ListKey> keys(static_cast<size_t>(count));
-  for (int row = 0; row < count; ++row) {
-    ListKey& k = keys[static_cast<size_t>(row)];
-    k = KeyOf(RecordAt(m_list.GetItemData(row)), column);
-    k.row = row;
-  }
-  // The fields side by side: the comparisons then read a few kilobytes, not every record.
+  std::vector<size_t> at(static_cast<size_t>(count));
   std::string bytes;
-  size_t total = 0;
-  for (const ListKey& k : keys) total += k.bytes.size();
-  bytes.reserve(total);
-  for (ListKey& k : keys) {
-    const size_t at = bytes.size();
-    bytes.append(k.bytes);
-    k.bytes = std::string_view(bytes.data() + at, k.bytes.size());
+  for (size_t row = 0; row < keys.size(); ++row) {
+    if (row + kAhead < records.size() && records[row + kAhead] != nullptr) {
+      const std::string_view ahead = ColumnFieldSpan(*records[row + kAhead], column);
+      platform::Prefetch(ahead.data());
+      platform::Prefetch(ahead.data() + ahead.size() - 1);
+    }
+    ListKey& k = keys[row];
+    k = KeyOf(records[row], column);
+    k.row = static_cast<int>(row);
     if (k.bRecord) WithHead(&k);
+    at[row] = bytes.size();
+    bytes.append(k.bytes);
   }
-  // The keys themselves are sorted, not their row numbers: the merges then read them in turn.
-  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
-    return CompareListKeys(a, b, newFlag) < 0;
-  });
+  for (size_t row = 0; row < keys.size(); ++row)
+    keys[row].bytes = std::string_view(bytes.data() + at[row], keys[row].bytes.size());
+  SortListKeys(keys, newFlag);
   std::vector<int> order(static_cast<size_t>(count));
   for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
   (void)m_list.ReorderItems(order);

@@ -73,7 +73,9 @@ TEST(ZCompareStringHead, DecidesOnlyAsTheComparisonDoes) {
       {"equal but for case: the bytes decide, not the head", "abc", "ABC", false},
       {"a shorter text first", "AB", "ABC", true},
       {"empty first", "", "A", true},
-      {"alike in the first eight", "MAKER0001", "maker0002", false},
+      {"alike in the first eight", "MAKER0001", "maker0002", true},
+      {"alike in the first sixteen", "TRIMBLE ZEPHYR 2 GEODETIC", "trimble zephyr 2 rover", false},
+      {"a two-byte character across the two words", "ABCDEFG\x83\x61", "ABCDEFG\x83\x41", true},
       {"a two-byte character whole, its second byte unfolded", "\x83\x61", "\x83\x41", true},
       {"half-width katakana before a two-byte character", "\xB1", "\xE5\x4A", true},
       {"a two-byte character against a letter", "\x83\x41", "a", true},
@@ -87,8 +89,8 @@ TEST(ZCompareStringHead, DecidesOnlyAsTheComparisonDoes) {
   for (const auto& c : cases) {
     bool bA = false;
     bool bB = false;
-    const std::uint64_t ha = Z_CompareStringHead(c.a, &bA);
-    const std::uint64_t hb = Z_CompareStringHead(c.b, &bB);
+    const CompareHead ha = Z_CompareStringHead(c.a, &bA);
+    const CompareHead hb = Z_CompareStringHead(c.b, &bB);
     const bool bDecides = bA && bB && ha != hb;
     EXPECT_EQ(bDecides, c.bDecides) << c.name;
     if (bDecides) {
@@ -102,7 +104,7 @@ TEST(ZCompareStringHead, DecidesOnlyAsTheComparisonDoes) {
                                     0x81, 0x83, 0x9F, 0xA0, 0xB1, 0xDF, 0xE0, 0xFC, 0xFD, 0xFF};
   std::mt19937 rng(20260413);
   std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
-  std::uniform_int_distribution<int> length(0, 12);
+  std::uniform_int_distribution<int> length(0, 20);  // across both words of the head
   const auto text = [&] {
     std::string t;
     for (int n = length(rng); n > 0; --n) t.push_back(static_cast<char>(alphabet[pick(rng)]));
@@ -114,8 +116,8 @@ TEST(ZCompareStringHead, DecidesOnlyAsTheComparisonDoes) {
     std::string b = k % 3 == 0 ? a.substr(0, a.size() / 2) + text() : text();
     bool bA = false;
     bool bB = false;
-    const std::uint64_t ha = Z_CompareStringHead(a, &bA);
-    const std::uint64_t hb = Z_CompareStringHead(b, &bB);
+    const CompareHead ha = Z_CompareStringHead(a, &bA);
+    const CompareHead hb = Z_CompareStringHead(b, &bB);
     if (!bA || !bB || ha == hb) continue;
     ++decided;
     ASSERT_EQ(ha < hb ? -1 : 1, Sign(Z_CompareString(a, b)))

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "HostFixture.h"
+#include "model/FixedText.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Resources.h"
 
@@ -161,57 +162,80 @@ TEST_F(ListViewTest, TheColumnSortComparesTheStoredBytes) {
 }
 
 // The column sort compares each row's field through a key made once per row; on many rows of
-// look-alike fields it must give exactly the order of a stable sort with CompareListItems.
+// look-alike fields it must give exactly the order of a stable sort with CompareListItems. The
+// keys are put in order without comparisons unless some field ends in a lone lead byte, so the
+// fields come with and without one.
 TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
-  // Pieces that meet in the first eight bytes and beyond: letters in both cases, two-byte
-  // characters (one with a second byte that is a lead byte), half-width katakana, a lone lead
-  // byte at the end, texts that are the start of others, empty ones.
-  const std::vector<std::string> heads = {"MAKERNAM", "makernam", "MakerNam", "\x83\x41\x83\x42",
-                                          "\x83\x83", "\xB1\xB2", "",         "Mak",
-                                          "mak",      "M"};
-  const std::vector<std::string> tails = {"",         "E",    "e", "E1", "\x83",
-                                          "\x83\x41", "\xB1", "z", "Z0"};
-  std::vector<model::AntennaRecord> antennas;
-  int type = 1;
-  for (int round = 0; round < 2; ++round)  // every field twice: equal rows keep their order
-    for (size_t h = 0; h < heads.size(); ++h)
-      for (size_t t = 0; t < tails.size(); ++t) {
-        const size_t k = (h * 7 + t * 5 + static_cast<size_t>(round) * 3) % tails.size();
-        std::string name = "A";
-        name.append(std::to_string(type));
-        antennas.push_back(testsupport::MakeAntenna(type, name, name, heads[h] + tails[k]));
-        ++type;
-      }
-  shell::CMainDlg* dlg = OpenWith(antennas);
-  ASSERT_NE(dlg, nullptr);
-  host_qt::CGpsListCtrl& list = dlg->List();
+  // Pieces that meet in the first eight and sixteen bytes and beyond: letters in both cases,
+  // two-byte characters (one with a second byte that is a lead byte), half-width katakana,
+  // texts that are the start of others, empty ones.
+  const std::vector<std::string> heads = {
+      "MAKERNAM", "makernam", "MakerNam", "\x83\x41\x83\x42", "\x83\x83",        "\xB1\xB2", "",
+      "Mak",      "mak",      "M",        "MAKERNAME LONGER", "makername longer"};
   const struct {
     const char* name;
-    int column;
-    int flag;  // the direction the click gives
-  } clicks[] = {{"manufacturer ascending", 3, 0}, {"manufacturer descending", 3, 1},
-                {"name ascending", 1, 0},         {"manufacturer again", 3, 0},
-                {"detail name ascending", 2, 0},  {"detail name descending", 2, 1}};
-  for (const auto& c : clicks) {
-    std::vector<std::uintptr_t> expected;
-    for (int row = 0; row < list.GetItemCount(); ++row) expected.push_back(list.GetItemData(row));
-    std::stable_sort(expected.begin(), expected.end(), [&](std::uintptr_t a, std::uintptr_t b) {
-      return dlg->CompareListItems(a, b, c.column, c.flag) < 0;
-    });
-    ClickColumn(dlg, c.column);
-    int column = 0;
-    int flag = 0;
-    list.GetColumnSortState(&column, &flag);
-    ASSERT_EQ(flag, c.flag) << c.name;
-    // Compared as the records' places in the table, which a failure prints readably.
-    const auto first = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
-    std::vector<size_t> rows;
-    std::vector<size_t> expectedRows;
-    for (int row = 0; row < list.GetItemCount(); ++row)
-      rows.push_back((list.GetItemData(row) - first) / sizeof(model::AntennaRecord));
-    for (const std::uintptr_t data : expected)
-      expectedRows.push_back((data - first) / sizeof(model::AntennaRecord));
-    EXPECT_EQ(rows, expectedRows) << c.name;
+    std::vector<std::string> tails;
+  } sets[] = {
+      {"without a lone lead byte", {"", "E", "e", "E1", "\x83\x41", "\xB1", "z", "Z0"}},
+      {"with a lone lead byte at the end", {"", "E", "e", "E1", "\x83", "\x83\x41", "\xB1", "z"}},
+  };
+  for (const auto& set : sets) {
+    const std::vector<std::string>& tails = set.tails;
+    std::vector<model::AntennaRecord> antennas;
+    int type = 1;
+    for (int round = 0; round < 2; ++round)  // every field twice: equal rows keep their order
+      for (size_t h = 0; h < heads.size(); ++h)
+        for (size_t t = 0; t < tails.size(); ++t) {
+          const size_t k = (h * 7 + t * 5 + static_cast<size_t>(round) * 3) % tails.size();
+          std::string name = "A";
+          name.append(std::to_string(type));
+          const std::string field = heads[h] + tails[k];
+          model::AntennaRecord a = testsupport::MakeAntenna(type, name, name, field);
+          model::SetFieldText(a.detailName, field);
+          antennas.push_back(a);
+          ++type;
+        }
+    shell::CMainDlg* dlg = OpenWith(antennas);
+    ASSERT_NE(dlg, nullptr) << set.name;
+    host_qt::CGpsListCtrl& list = dlg->List();
+    // A row whose data is no record of the table sorts last in either direction.
+    list.SetItemData(5, 0);
+    const struct {
+      const char* name;
+      int column;
+      int flag;  // the direction the click gives
+    } clicks[] = {{"manufacturer ascending", 3, 0}, {"manufacturer descending", 3, 1},
+                  {"name ascending", 1, 0},         {"manufacturer again", 3, 0},
+                  {"detail name ascending", 2, 0},  {"detail name descending", 2, 1}};
+    for (const auto& c : clicks) {
+      std::vector<std::uintptr_t> expected;
+      for (int row = 0; row < list.GetItemCount(); ++row) expected.push_back(list.GetItemData(row));
+      std::stable_sort(expected.begin(), expected.end(), [&](std::uintptr_t a, std::uintptr_t b) {
+        return dlg->CompareListItems(a, b, c.column, c.flag) < 0;
+      });
+      ClickColumn(dlg, c.column);
+      int column = 0;
+      int flag = 0;
+      list.GetColumnSortState(&column, &flag);
+      ASSERT_EQ(flag, c.flag) << set.name << ", " << c.name;
+      ASSERT_EQ(list.GetItemData(list.GetItemCount() - 1), 0u) << set.name << ", " << c.name;
+      // Compared as the records' places in the table, which a failure prints readably.
+      const auto first = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
+      const auto place = [first](std::uintptr_t data) {
+        return data == 0 ? SIZE_MAX : (data - first) / sizeof(model::AntennaRecord);
+      };
+      std::vector<size_t> rows;
+      std::vector<size_t> expectedRows;
+      for (int row = 0; row < list.GetItemCount(); ++row)
+        rows.push_back(place(list.GetItemData(row)));
+      for (const std::uintptr_t data : expected) expectedRows.push_back(place(data));
+      EXPECT_EQ(rows, expectedRows) << set.name << ", " << c.name;
+    }
+    dlg->DestroyWindow();
+    Flush();
+    frame.reset();
+    app.reset();
+    Flush();
   }
 }
 
