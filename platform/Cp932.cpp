@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -68,6 +69,10 @@ Converter& ToCp932() {
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
+  // Code page 932 is ASCII below 0x80 (0x5C a backslash), so most names need no converter.
+  if (std::all_of(cp932.begin(), cp932.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(cp932);
   std::string out;
   out.reserve(cp932.size() + cp932.size() / 2);
   Converter& conv = FromCp932();

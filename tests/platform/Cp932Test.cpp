@@ -32,6 +32,12 @@ TEST_P(Cp932RoundTrip, ConvertsBothWays) {
   EXPECT_EQ(*back, row.cp932);
 }
 
+std::string AllAscii() {
+  std::string bytes;
+  for (int b = 0; b < 0x80; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cp932, Cp932RoundTrip,
     testing::Values(TextCase{"Ascii", "ANT-1 v2.0", "ANT-1 v2.0"},
@@ -43,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"Kanji", "\x91\xAA\x97\xCA", "\u6E2C\u91CF"},
                     TextCase{"HalfwidthKatakana", "\xB1", "\uFF71"},
                     TextCase{"ZeroByteKept", std::string("a\0b", 3), std::string("a\0b", 3)},
-                    TextCase{"Empty", "", ""}),
+                    TextCase{"Empty", "", ""},
+                    // ASCII goes around the converter: it must read as the converter reads it.
+                    TextCase{"EveryAsciiByte", AllAscii(), AllAscii()}),
     PrintName);
 
 TEST(Cp932, ConvertsTextLongerThanOneBuffer) {
