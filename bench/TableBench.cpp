@@ -36,8 +36,23 @@ void BM_SortAntennasByName(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
+// What the sort cannot do without: one pass over every record's bytes, here a plain copy of the
+// table into a table of the same size. How its cost grows with the table is this machine's
+// caches at work, the floor under the growth of anything that moves the records.
+void BM_CopyTable(benchmark::State& st) {
+  const std::vector<model::AntennaRecord> shuffled = ShuffledTable(static_cast<int>(st.range(0)));
+  std::vector<model::AntennaRecord> t = shuffled;
+  for (auto _ : st) {
+    t = shuffled;
+    benchmark::DoNotOptimize(t.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortAntennasByName)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
