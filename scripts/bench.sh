@@ -3,7 +3,8 @@
 # benchmark program of bench/, then prints each figure beside the ratio of the larger size over
 # the smaller one of the same benchmark, with the bound the module keeps for it where it has
 # one. Installs what is missing first (scripts/setup.sh). Arguments go to every benchmark
-# program (e.g. --benchmark_filter=Jsim). Not part of the test command: the figures depend on
+# program (e.g. --benchmark_filter=Jsim); with --benchmark_repetitions=N each figure is the
+# median of its N runs. Not part of the test command: the figures depend on
 # the machine, so a ratio over its bound is shown, not failed; a benchmark that reports an
 # error fails the run.
 set -euo pipefail
@@ -41,6 +42,7 @@ echo "== figures and ratios (larger size over smaller; wall and CPU time)"
 python3 - "$out"/*.json <<'EOF'
 import json
 import re
+import statistics
 import sys
 
 # The bounds the module keeps: the larger size must cost less than this many times the smaller.
@@ -77,6 +79,8 @@ def show(ns):
 
 
 groups = {}
+runs = {}
+repeated = 1
 failed = []
 for path in sys.argv[1:]:
     with open(path) as f:
@@ -99,10 +103,21 @@ for path in sys.argv[1:]:
             size = int(SIZE.match(parts[at]).group(1))
             key = "/".join(parts[:at] + ["*"] + parts[at + 1 :])
         scale = NS.get(b.get("time_unit", "ns"), 1)
-        groups.setdefault(key, []).append(
-            (size, b["name"], b["real_time"] * scale, b["cpu_time"] * scale)
+        runs.setdefault((key, size, b["name"]), []).append(
+            (b["real_time"] * scale, b["cpu_time"] * scale)
         )
 
+# Repetitions of one benchmark (--benchmark_repetitions) count as their median, which one
+# disturbed run does not move.
+for (key, size, name), measured in runs.items():
+    groups.setdefault(key, []).append(
+        (size, name, statistics.median(t[0] for t in measured), statistics.median(t[1] for t in measured))
+    )
+    if len(measured) > 1:
+        repeated = max(repeated, len(measured))
+
+if repeated > 1:
+    print(f"(each figure the median of its {repeated} repetitions)")
 width = max((len(r[1]) for rows in groups.values() for r in rows), default=10)
 over = []
 for key, rows in groups.items():
