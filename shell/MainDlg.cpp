@@ -133,25 +133,23 @@ void SortListKeys(std::vector<ListKey>& keys, int flag) {
     std::stable_sort(keys.begin(), keys.end(), less);
     return;
   }
-  // Rows without a record go last, as they stood.
-  const auto records =
-      std::stable_partition(keys.begin(), keys.end(), [](const ListKey& k) { return k.bRecord; });
-  std::vector<ListKey> sorted(keys.begin(), records);
-  // Descending: the heads' complements ascending, which keeps equal heads as they stood too.
+  // Rows without a record last, as they stood, in either direction; descending sorts the heads'
+  // complements ascending, which keeps equal heads as they stood too.
   const std::uint64_t flip = flag == 0 ? 0 : ~std::uint64_t{0};
-  platform::RadixSortStable(sorted, 2, [flip](const ListKey& k, unsigned word) {
-    return (word == 0 ? k.head.high : k.head.low) ^ flip;
+  platform::RadixSortStable(keys, 3, [flip](const ListKey& k, unsigned word) -> std::uint64_t {
+    if (word == 0) return k.bRecord ? 0 : 1;
+    return (word == 1 ? k.head.high : k.head.low) ^ flip;
   });
-  for (auto first = sorted.begin(); first != sorted.end();) {
-    auto end = std::find_if(first, sorted.end(),
-                            [first](const ListKey& k) { return k.head != first->head; });
+  for (auto first = keys.begin(); first != keys.end();) {
+    auto end = std::find_if(first, keys.end(), [first](const ListKey& k) {
+      return k.bRecord != first->bRecord || k.head != first->head;
+    });
     // A run of one text (a manufacturer on many antennas) is in order already.
     const bool bSameText =
         std::all_of(first, end, [first](const ListKey& k) { return k.bytes == first->bytes; });
     if (!bSameText) std::stable_sort(first, end, less);
     first = end;
   }
-  std::copy(sorted.begin(), sorted.end(), keys.begin());
 }
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
