@@ -12,6 +12,7 @@
 
 #include "cli/ExportDemo.h"
 #include "support/FixturePaths.h"
+#include "support/KillTally.h"
 #include "support/TreeSnapshot.h"
 
 using namespace clitest;
@@ -62,6 +63,7 @@ bool Same(const timespec& a, const timespec& b) {
 // moved anything, and it moved file by file (the direct path wrote file by file into the
 // folder): a kill left "exported" over a mix.
 void KillRounds(bool bLegacy, int rounds, unsigned seed) {
+  testsupport::KillTally tally;
   ExportDemo demo;
   demo.HostSettings(bLegacy);
   PlantVendorFiles(demo.Custom());
@@ -107,9 +109,7 @@ void KillRounds(bool bLegacy, int rounds, unsigned seed) {
   const long spanAll = duration_cast<microseconds>(took).count() * 6 / 5 + 1;
   const long spanWriting = duration_cast<microseconds>(took - untilWriting).count() * 11 / 10 + 1;
   std::mt19937 gen(seed);
-  int nOld = 0;
-  int nNew = 0;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; tally.Due(rounds, 4 * rounds); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     demo.Import(round % 2 == 0 ? ExportDemo::Sample() : other);
     ASSERT_EQ(demo.Marks(), (ExportMarks{nEntries, 0, false})) << "the import of another version";
@@ -139,8 +139,7 @@ void KillRounds(bool bLegacy, int rounds, unsigned seed) {
     ASSERT_TRUE(bOld || bNew) << "a mix of old and new files; against the old:"
                               << TreeDifference(before, killed)
                               << "; against the new:" << TreeDifference(after, killed);
-    nOld += bOld ? 1 : 0;
-    nNew += bNew ? 1 : 0;
+    tally.Add(bOld, bNew);
     if (marks.nExported > 0 || marks.bExportMark) {
       EXPECT_TRUE(bNew) << "the marks claim files the custom folder does not hold: " << marks;
     }
@@ -159,9 +158,7 @@ void KillRounds(bool bLegacy, int rounds, unsigned seed) {
     EXPECT_EQ(demo.Marks(), (ExportMarks{nEntries, nEntries, !bLegacy}));
     before = after;
   }
-  // Both ends should occur; a count of zero says the kill moments missed the delivery.
-  std::printf("kills left the custom folder wholly old %d times, wholly new %d times\n", nOld,
-              nNew);
+  EXPECT_TRUE(tally.BothOccurred());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/RecordStore.h"
 #include "model/Records.h"
 #include "support/FixturePaths.h"
+#include "support/KillTally.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
@@ -245,7 +246,8 @@ TEST(RestoreCli, KilledRepairLosesNothing) {
   const std::string restored = w.Run({"dump"}).out;
   std::mt19937 gen(11);
   TempDir io;
-  for (int round = 0; round < 30; ++round) {
+  testsupport::KillTally tally;
+  for (int round = 0; tally.Due(30, 120); ++round) {
     const std::string damaged = "damaged store of round " + std::to_string(round);
     testsupport::WriteFile(w.Working(), damaged);
     const pid_t pid =
@@ -264,7 +266,9 @@ TEST(RestoreCli, KilledRepairLosesNothing) {
       kept = kept || ReadFile(w.Folder() + "/" + n) == damaged;
     }
     ASSERT_TRUE(kept) << "round " << round << ": the damaged store is gone";
+    tally.Add(now == damaged, now != damaged);
   }
+  EXPECT_TRUE(tally.BothOccurred());
   testsupport::WriteFile(w.Working(), "damaged once more");
   const CliRun r = w.Run({"restore"});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);

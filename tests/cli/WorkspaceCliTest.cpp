@@ -11,6 +11,7 @@
 #include "model/RecordStore.h"
 #include "model/Records.h"
 #include "support/FixturePaths.h"
+#include "support/KillTally.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
@@ -229,7 +230,8 @@ TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
   const std::string restored = RunCli({"dump", "--root", w.root}).out;
   std::mt19937 gen(7);
   TempDir io;
-  for (int round = 0; round < 25; ++round) {
+  testsupport::KillTally tally;
+  for (int round = 0; tally.Due(25, 100); ++round) {
     {
       model::RecordStore s;  // make the working store differ from the pristine one
       ASSERT_TRUE(s.db_open(w.Working(), model::RecordStore::Mode::ReadWrite));
@@ -245,8 +247,10 @@ TEST(Cli, KilledRestoreLeavesOldOrRestoredStore) {
     const CliRun after = RunCli({"dump", "--root", w.root});
     ASSERT_EQ(after.exitCode, 0) << "round " << round << "\n" << Describe(after);
     ASSERT_TRUE(after.out == old || after.out == restored) << "round " << round << ": a mix";
+    tally.Add(after.out == old, after.out == restored);
     RunCli({"restore", "--root", w.root});
   }
+  EXPECT_TRUE(tally.BothOccurred());
 }
 
 TEST(Cli, DumpShowsInvalidTextAsReplacementAndNonFiniteAsNull) {

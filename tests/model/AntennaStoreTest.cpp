@@ -17,6 +17,7 @@
 #include "model/SortAntennas.h"
 #include "platform/PrivateProfile.h"
 #include "support/Child.h"
+#include "support/KillTally.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
 
@@ -406,16 +407,20 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
   };
   MakeStore(w.Working(), generation(0));
   std::mt19937 gen(42);
-  for (int round = 0; round < 40; ++round) {
+  testsupport::KillTally tally;
+  std::string before = "GEN0";
+  for (int round = 0; tally.Due(40, 160); ++round) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int g = 1;; g = g % 2 + 1) {
+      // Each save writes the generation other than the one it loaded, so that any save that
+      // ends changes what the store holds.
+      for (;;) {
         AntCorrState s;
         s.m_ws = w.state.m_ws;
         SearchFolders(s);
         if (!LoadStore(s, StoreSource::Working).ok()) _exit(3);
-        const std::string name = "GEN" + std::to_string(g);
+        const std::string name = FieldText(s.Slot(1).version) == "GEN1" ? "GEN2" : "GEN1";
         for (AntennaRecord& a : s.m_pAntennas) SetFieldText(a.rinexName, name);
         for (JsimLinkRecord& l : s.m_pLinks) SetFieldText(l.jsimName, name);
         for (JsimPcvRecord& e : s.m_pJsimRecords) SetFieldText(e.jsimName, name);
@@ -441,7 +446,10 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
     ASSERT_EQ(s.m_pLinks.size(), 1u);
     ASSERT_EQ(FieldText(s.m_pLinks[0].jsimName), name) << round;
     ASSERT_EQ(FieldText(s.m_pJsimRecords.at(0).jsimName), name) << round;
+    tally.Add(name == before, name != before);
+    before = name;
   }
+  EXPECT_TRUE(tally.BothOccurred());
 }
 
 namespace {
