@@ -10,9 +10,9 @@ void AddDumpCommand(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("dump", "write the antenna tables as one JSON object")->callback([&ctx] {
     if (!ctx.OpenWorkspace()) return;
     // Texts that are not valid CP932 were already replaced by U+FFFD, so dump() cannot throw.
-    const std::string text = TablesToJson(ctx.m_state).dump(1);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    if (platform::Result<> written = WriteTablesJson(ctx.m_state, stdout); !written) {
+      ctx.Fail("dump: " + written.message());
+    }
   });
 }
 

@@ -1,5 +1,6 @@
 #include "cli/core/RecordJson.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -147,13 +148,6 @@ json RecordToJson(const void* record, const std::vector<Field>& fields) {
     }
   }
   return out;
-}
-
-template <class R>
-json ArrayToJson(const std::vector<R>& records, const std::vector<Field>& fields) {
-  json a = json::array();
-  for (const R& r : records) a.push_back(RecordToJson(&r, fields));
-  return a;
 }
 
 // --- reading back ---
@@ -316,7 +310,81 @@ bool ArrayFromJson(const json& j, const char* key, const std::vector<Field>& fie
 
 }  // namespace
 
-json TablesToJson(const AntennaTables& t) {
+namespace {
+
+// Writes the dump in pieces of about this size: the text of a large table is never held whole.
+constexpr size_t kFlushBytes = size_t{1} << 16;
+
+// The dump's text as json::dump(1) gives it for the whole object, written record by record so
+// that neither the whole tree nor the whole text is held at once.
+class DumpWriter {
+ public:
+  explicit DumpWriter(std::FILE* out) : m_out(out) {}
+
+  // Appends value as it stands inside the dump at the given depth: its lines after the first
+  // are indented by depth blanks (a text's line feeds are escaped, so every line feed of the
+  // text ends one of its lines).
+  void Value(const json& value, int depth) {
+    const std::string text = value.dump(1);
+    for (const char c : text) {
+      m_buffer += c;
+      if (c == '\n') m_buffer.append(static_cast<size_t>(depth), ' ');
+    }
+    FlushIfFull();
+  }
+
+  template <class R>
+  void Array(const char* key, const std::vector<R>& records, const std::vector<Field>& fields,
+             bool bLast) {
+    Key(key);
+    if (records.empty()) {
+      m_buffer += "[]";
+    } else {
+      m_buffer += "[\n";
+      for (size_t i = 0; i < records.size(); ++i) {
+        m_buffer += "  ";
+        Value(RecordToJson(&records[i], fields), 2);
+        m_buffer += i + 1 < records.size() ? ",\n" : "\n";
+      }
+      m_buffer += " ]";
+    }
+    m_buffer += bLast ? "\n" : ",\n";
+  }
+
+  void Key(const char* key) {
+    m_buffer += " \"";
+    m_buffer += key;
+    m_buffer += "\": ";
+  }
+
+  void Literal(const char* text) { m_buffer += text; }
+
+  // Writes what is left; fails when any write failed (a full disk, a closed pipe).
+  platform::Result<> Finish() {
+    Flush();
+    if (std::fflush(m_out) != 0 || std::ferror(m_out) != 0) {
+      return platform::Fail(std::string("the tables could not be written: ") +
+                            std::strerror(errno));
+    }
+    return {};
+  }
+
+ private:
+  void FlushIfFull() {
+    if (m_buffer.size() >= kFlushBytes) Flush();
+  }
+  void Flush() {
+    std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+    m_buffer.clear();
+  }
+
+  std::FILE* m_out;
+  std::string m_buffer;
+};
+
+}  // namespace
+
+platform::Result<> WriteTablesJson(const AntennaTables& t, std::FILE* out) {
   json versions = json::array();
   for (int i = 0; i < kSlotCount; ++i) {
     json v = RecordToJson(&t.m_versions[i], kVersionFields);
@@ -326,13 +394,18 @@ json TablesToJson(const AntennaTables& t) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(t.m_versions[i].version);
       v["issueDate"] = Text(bytes + 6, 9);
     }
-    versions.push_back(v);
+    versions.push_back(std::move(v));
   }
-  return json{{"antennas", ArrayToJson(t.m_pAntennas, kAntennaFields)},
-              {"vendorAntennas", ArrayToJson(t.m_pVendorAntennas, kVendorFields)},
-              {"links", ArrayToJson(t.m_pLinks, kLinkFields)},
-              {"jsimRecords", ArrayToJson(t.m_pJsimRecords, kJsimFields)},
-              {"versions", versions}};
+  DumpWriter w(out);
+  w.Literal("{\n");
+  w.Array("antennas", t.m_pAntennas, kAntennaFields, false);
+  w.Array("vendorAntennas", t.m_pVendorAntennas, kVendorFields, false);
+  w.Array("links", t.m_pLinks, kLinkFields, false);
+  w.Array("jsimRecords", t.m_pJsimRecords, kJsimFields, false);
+  w.Key("versions");
+  w.Value(versions, 1);
+  w.Literal("\n}\n");
+  return w.Finish();
 }
 
 platform::Result<AntennaTables> TablesFromJson(const json& j) {

@@ -3,6 +3,7 @@
 // tool reads it back, so that a store can be kept as text.
 #pragma once
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,9 +12,11 @@
 
 namespace cli {
 
-// {"antennas": […], "vendorAntennas": […], "links": […], "jsimRecords": […], "versions": […]}
-// with the ten version slots in index order; slot 3 also carries its date of issue.
-nlohmann::ordered_json TablesToJson(const model::AntennaTables& t);
+// Writes {"antennas": […], "vendorAntennas": […], "links": […], "jsimRecords": […],
+// "versions": […]} to out, indented by one blank a level and ended by a line feed, with the ten
+// version slots in index order (slot 3 also carries its date of issue). Record by record, so
+// that a large table is never held as a whole tree or text. Fails when out cannot be written.
+platform::Result<> WriteTablesJson(const model::AntennaTables& t, std::FILE* out);
 
 // The tables read from the same form (versions: only the records listed, each placed by its
 // kind). Fails with a message naming the record and field that is wrong: a text that is not

@@ -189,6 +189,34 @@ TEST(Cli, DumpHasEveryTableWithItsFields) {
   }
 }
 
+// The dump is written record by record; its text must stay what the whole tree gives when
+// written at once (indented by one blank a level, empty tables as []), before and after an
+// import fills the entry and link tables. Before, a dump whose output could not be written
+// ended with exit 0.
+TEST(Cli, DumpIsTheWholeTreeAsOneTextAndFailsWhenItCannotBeWritten) {
+  DemoWorkspace w;
+  for (const bool bImported : {false, true}) {
+    SCOPED_TRACE(bImported ? "after an import" : "demo workspace");
+    if (bImported) {
+      ASSERT_EQ(RunCli({"import-jsim", testsupport::SamplePath("JSIM_ANT.001"), "--root", w.root})
+                    .exitCode,
+                0);
+    }
+    const CliRun r = RunCli({"dump", "--root", w.root});
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(r.out, j.dump(1) + "\n");
+    EXPECT_EQ(j["links"].empty(), !bImported);
+  }
+  TempDir io;
+  const pid_t pid = testsupport::StartCli({"dump", "--root", w.root}, "/dev/full", io.File("err"));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(testsupport::ReadFile(io.File("err")).find("No space left"), std::string::npos)
+      << testsupport::ReadFile(io.File("err"));
+}
+
 TEST(Cli, RestoreBringsBackThePristineAntennas) {
   DemoWorkspace w;
   const std::string pristine = RunCli({"dump", "--root", w.root}).out;
