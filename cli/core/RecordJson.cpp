@@ -1,5 +1,6 @@
 #include "cli/core/RecordJson.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -148,6 +149,48 @@ json RecordToJson(const void* record, const std::vector<Field>& fields) {
     }
   }
   return out;
+}
+
+// Sets the values of row, made by RecordToJson with the same fields, to those of record. The
+// dump fills one row per table this way, sparing a new tree per record.
+void RefillRecordJson(json& row, const void* record, const std::vector<Field>& fields) {
+  const auto* base = static_cast<const unsigned char*>(record);
+  auto it = row.begin();
+  for (const Field& f : fields) {
+    const unsigned char* p = base + f.offset;
+    switch (f.kind) {
+      case Kind::Text:
+        it->get_ref<std::string&>() =
+            platform::Cp932ToUtf8(FieldText(reinterpret_cast<const char*>(p), f.width));
+        break;
+      case Kind::I16:
+        *it = Get<int16_t>(p, 0);
+        break;
+      case Kind::U8:
+        *it = Get<uint8_t>(p, 0);
+        break;
+      case Kind::U32:
+        *it = Get<uint32_t>(p, 0);
+        break;
+      case Kind::Doubles22:
+        for (size_t i = 0; i < 22; ++i) (*it)[i] = Number(Get<double>(p, i * sizeof(double)));
+        break;
+      case Kind::Positions:
+        for (size_t i = 0; i < 5; ++i) {
+          const unsigned char* pos = p + i * sizeof(MeasurePosition);
+          json& at = (*it)[i];
+          auto v = at.begin();
+          *v++ = Number(Get<double>(pos, offsetof(MeasurePosition, radius)));
+          *v++ = Number(Get<double>(pos, offsetof(MeasurePosition, height)));
+          *v++ = Number(Get<double>(pos, offsetof(MeasurePosition, slope)));
+          v->get_ref<std::string&>() = platform::Cp932ToUtf8(
+              FieldText(reinterpret_cast<const char*>(pos + offsetof(MeasurePosition, name)),
+                        sizeof(MeasurePosition::name)));
+        }
+        break;
+    }
+    ++it;
+  }
 }
 
 // --- reading back ---
@@ -326,9 +369,13 @@ class DumpWriter {
   // text ends one of its lines).
   void Value(const json& value, int depth) {
     const std::string text = value.dump(1);
-    for (const char c : text) {
-      m_buffer += c;
-      if (c == '\n') m_buffer.append(static_cast<size_t>(depth), ' ');
+    for (size_t from = 0; from < text.size();) {
+      const size_t end = std::min(text.find('\n', from), text.size());
+      m_buffer.append(text, from, end - from);
+      if (end == text.size()) break;
+      m_buffer += '\n';
+      m_buffer.append(static_cast<size_t>(depth), ' ');
+      from = end + 1;
     }
     FlushIfFull();
   }
@@ -341,9 +388,11 @@ class DumpWriter {
       m_buffer += "[]";
     } else {
       m_buffer += "[\n";
+      json row = RecordToJson(&records[0], fields);
       for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0) RefillRecordJson(row, &records[i], fields);
         m_buffer += "  ";
-        Value(RecordToJson(&records[i], fields), 2);
+        Value(row, 2);
         m_buffer += i + 1 < records.size() ? ",\n" : "\n";
       }
       m_buffer += " ]";
