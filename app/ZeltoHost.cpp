@@ -1,6 +1,7 @@
 #include "app/ZeltoHost.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "host/Workspace.h"
 #include "host_qt/QtMessageBox.h"
@@ -44,6 +46,19 @@ std::string ProgramFolder() {
   const std::string exe(buf, static_cast<size_t>(n));
   const size_t slash = exe.rfind('/');
   return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// The module the host loads unless --module names one: AntCorrCfg.so beside the program, as
+// the build puts it, else where the installation puts it (ZELTO_INSTALLED_MODULE_DIR, relative
+// to the program's folder unless absolute).
+std::string DefaultModulePath() {
+  const std::string beside = ProgramFolder() + "/AntCorrCfg.so";
+  struct stat st {};
+  if (::stat(beside.c_str(), &st) == 0) return beside;
+  const std::string installed = ZELTO_INSTALLED_MODULE_DIR;
+  const std::filesystem::path folder(
+      installed.starts_with('/') ? installed : ProgramFolder() + "/" + installed);
+  return (folder / "AntCorrCfg.so").lexically_normal().string();
 }
 
 std::string OneLine(const QString& text) {
@@ -90,7 +105,7 @@ void CZeltoHost::Show() {
 int CZeltoHost::RunModuleCommand() {
   if (m_pModule == nullptr) {
     const std::string path =
-        m_opt.strModulePath.empty() ? ProgramFolder() + "/AntCorrCfg.so" : m_opt.strModulePath;
+        m_opt.strModulePath.empty() ? DefaultModulePath() : m_opt.strModulePath;
     m_pModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_pModule == nullptr) {
       const std::string why = ::dlerror();

@@ -26,7 +26,8 @@ struct HostOptions {
   bool bAutoAnswer = false;   // --auto-answer: click OK or Yes on every message box
   bool bQuit = false;         // --quit: close the frame once the module's window is open
   std::string strScreenshot;  // --screenshot FILE: the screen once the window is open, then quit
-  std::string strModulePath;  // --module FILE; empty: AntCorrCfg.so beside the program
+  std::string strModulePath;  // --module FILE; empty: AntCorrCfg.so beside the program, else
+                              // the installed one
   // --menu-command ID: once the module's window is open, its menu command ID runs (a dialog
   // it opens is in the screenshot, and ends as Escape ends it before the quit); 0: none.
   int nMenuCommand = 0;

@@ -15,6 +15,7 @@
 // Exit status: 0 when everything was delivered and SOURCE removed; 1 when the delivery failed
 // (each cause is printed on standard error; DESTINATION is then unchanged and SOURCE keeps its
 // files); 2 for a wrong command line; 3 when the arguments are refused (nothing touched).
+// --help (or -h) alone prints the usage on standard output and ends with 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,15 @@ const char* const kProgram = "AntCorrCfgAux";
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
+
+constexpr char kUsage[] =
+    "usage: %s SOURCE DESTINATION\n"
+    "Delivers every file of the workspace's staging folder SOURCE into its registered custom\n"
+    "folder DESTINATION (created when missing, files already there replaced) and removes SOURCE.\n"
+    "The export starts it; SOURCE must be ROOT/BinderTemp/CustomConfig.XXXXXX of a workspace\n"
+    "and DESTINATION the custom folder that ROOT/registry.reg names.\n"
+    "Exit status: 0 delivered; 1 the delivery failed (DESTINATION unchanged); 2 a wrong\n"
+    "command line; 3 the arguments were refused (nothing touched).\n";
 
 void Report(const std::string& what, int err) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), exportpcv::ErrnoText(err).c_str());
@@ -61,14 +72,11 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail (and be reported) instead of killing the helper
   // half way.
   signal(SIGXFSZ, SIG_IGN);
-  if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
-    std::fprintf(stderr,
-                 "usage: %s SOURCE DESTINATION\n"
-                 "Delivers every file of the workspace's staging folder SOURCE into its registered "
-                 "custom\nfolder DESTINATION (created when missing, files already there replaced) "
-                 "and removes SOURCE.\n",
-                 kProgram);
-    return kExitUsage;
+  const bool bHelp =
+      argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  if (bHelp || argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
+    std::fprintf(bHelp ? stdout : stderr, kUsage, kProgram);
+    return bHelp ? 0 : kExitUsage;
   }
   const platform::Result<auxhelper::AuxPaths> checked =
       auxhelper::CheckAuxArguments(argv[1], argv[2]);

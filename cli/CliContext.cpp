@@ -99,7 +99,16 @@ bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
   const platform::Result<model::StoreLoad> loaded =
       model::LoadStore(ctx.m_state, model::StoreSource::Working, mode);
   if (!loaded) {
-    ctx.Fail("cannot load the antenna store: " + loaded.message());
+    if (!ctx.m_state.m_bStoreDamaged) {
+      ctx.Fail("cannot load the antenna store: " + loaded.message());
+      return false;
+    }
+    // The way out, with the root option as given, so that it can be run as printed.
+    const std::string restore = ctx.m_strRootOption.empty()
+                                    ? "antcorrcfg restore"
+                                    : "antcorrcfg --root " + ctx.m_strRootOption + " restore";
+    ctx.Fail("the antenna store is damaged: " + loaded.message() + "; '" + restore +
+             "' repairs it with the data as installed, keeping the damaged file beside it");
     return false;
   }
   if (!loaded->strWarning.empty()) {

@@ -22,33 +22,42 @@ CScriptedAntennaUpdateLibrary::Call Named(const char* name) {
 
 }  // namespace
 
-int CSettingsAntennaUpdateLibrary::Value(const char* key, int def) const {
+std::optional<int> CSettingsAntennaUpdateLibrary::Setting(const char* key) const {
   const platform::IniFile ini(m_ws.HostSettingsPath());
-  return ini.GetInt(kSection, key, def);
+  if (ini.GetString(kSection, key, "").empty()) return std::nullopt;
+  return ini.GetInt(kSection, key, 0);
 }
 
 int CSettingsAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
   text.clear();
-  return Value("OldQdsJsl", 0);
+  return Setting("OldQdsJsl").value_or(0);
 }
 
-int CSettingsAntennaUpdateLibrary::IsGnssAntennaNotFix() { return Value("NotFix", 0); }
+int CSettingsAntennaUpdateLibrary::IsGnssAntennaNotFix() { return Setting("NotFix").value_or(0); }
 
 int CSettingsAntennaUpdateLibrary::IsGnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& nFirst,
                                                        int& nSecond) {
   nFirst = 0;
   nSecond = 0;
-  return Value("UpdateAvailable", 0);
+  if (const std::optional<int> set = Setting("UpdateAvailable")) return *set;
+  return Outdated().Any() ? 1 : 0;
 }
 
 int CSettingsAntennaUpdateLibrary::GnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& stopFlag,
                                                      int& reasonCode) {
-  const int result = Value("UpdateResult", 1);
-  if (result == 0) {
-    stopFlag = Value("StopFlag", 0);
-    reasonCode = Value("ReasonCode", reasonCode);
+  if (const std::optional<int> set = Setting("UpdateResult")) {
+    if (*set == 0) {
+      stopFlag = Setting("StopFlag").value_or(0);
+      reasonCode = Setting("ReasonCode").value_or(reasonCode);
+    }
+    return *set;
   }
-  return result;
+  // Nothing is installed here: what was outdated stays so, and the update has failed.
+  const OutdatedData outdated = Outdated();
+  if (!outdated.Any()) return 1;
+  stopFlag = 1;
+  reasonCode = outdated.bProduct ? 2 : outdated.bProductFiles ? 3 : 5;
+  return 0;
 }
 
 void CScriptedAntennaUpdateLibrary::Record(Call call) {

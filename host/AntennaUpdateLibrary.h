@@ -1,12 +1,15 @@
 // The suite's antenna-data update library and its automatic-update control, as the module
 // calls them: the five calls of the library and the control object with its test-server
 // switch. The library's own work (what it fetches and installs) is outside the module; here
-// it stands behind IAntennaUpdateLibrary, answered by default from Zelto.ini so that every
-// answer can be given on a workstation, and by a scripted double in the tests.
+// it stands behind IAntennaUpdateLibrary, answered on a workstation from what the online
+// update dialog finds outdated (Zelto.ini may script any answer), and by a scripted double in
+// the tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,18 +56,33 @@ class IAntennaUpdateLibrary {
                                 int& reasonCode) = 0;
 };
 
-// The stand-in of a workstation: answers from Zelto.ini [AntennaUpdate], read at each call;
-// a missing file or key gives the default, so that by default everything is up to date:
-//   OldQdsJsl=0        IsOldQDSJSL
-//   NotFix=0           IsGnssAntennaNotFix
+// What is older than the update catalogue, as the online update dialog compares the installed
+// versions with it (the items it shows in red and lists in its close check).
+struct OutdatedData {
+  bool bProduct = false;       // the configuration product itself
+  bool bProductFiles = false;  // the office software's receiver.ini or antenna.ini
+  bool bData = false;          // the antenna data, phase-characteristic or antenna update data
+
+  bool Any() const { return bProduct || bProductFiles || bData; }
+};
+
+// The stand-in of a workstation. It installs nothing, so it answers from the comparison that
+// fnOutdated gives (asked at each call): an update is available exactly when something is
+// outdated, and carrying it out leaves that outdated, which it reports as a failure with the
+// reason code of what stays old (2 the product, 3 its files, 5 the data, in that order); with
+// nothing outdated the update is done. A key set in Zelto.ini [AntennaUpdate] (read at each
+// call) gives that answer instead, so that every branch can be tried on a workstation:
+//   OldQdsJsl=0        IsOldQDSJSL (default 0)
+//   NotFix=0           IsGnssAntennaNotFix (default 0)
 //   UpdateAvailable=0  IsGnssAntennaUpdate
 //   UpdateResult=1     GnssAntennaUpdate's result
-//   StopFlag=0         the stop flag it gives back when UpdateResult is 0
-//   ReasonCode=6       the reason code it gives back when UpdateResult is 0 (6 leaves it as
+//   StopFlag=0         the stop flag it gives back when UpdateResult is 0 (default 0)
+//   ReasonCode=6       the reason code it gives back when UpdateResult is 0 (default: as
 //                      preset)
 class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
  public:
-  explicit CSettingsAntennaUpdateLibrary(Workspace ws) : m_ws(std::move(ws)) {}
+  CSettingsAntennaUpdateLibrary(Workspace ws, std::function<OutdatedData()> fnOutdated)
+      : m_ws(std::move(ws)), m_fnOutdated(std::move(fnOutdated)) {}
 
   int IsOldQDSJSL(std::string& text) override;
   int IsGnssAntennaNotFix() override;
@@ -76,9 +94,13 @@ class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
   static constexpr const char* kSection = "AntennaUpdate";
 
  private:
-  int Value(const char* key, int def) const;
+  // The whole number of key in Zelto.ini [AntennaUpdate]; none when the key is missing or
+  // empty.
+  std::optional<int> Setting(const char* key) const;
+  OutdatedData Outdated() const { return m_fnOutdated ? m_fnOutdated() : OutdatedData{}; }
 
   Workspace m_ws;
+  std::function<OutdatedData()> m_fnOutdated;
 };
 
 // Answers from its fields and records every call, for tests. The calls may come from any

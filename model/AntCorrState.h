@@ -49,6 +49,9 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // data, so no save may replace the store with them.
   bool m_bLoadFailed = false;
   std::string m_strLoadError;
+  // Set with m_bLoadFailed when the working store is there but damaged (no database, no record
+  // table, unreadable pages, a record of the wrong size), which a restore repairs.
+  bool m_bStoreDamaged = false;
   // The working store's generation as of the last load or save of these tables; -1 when they
   // did not come from the working store (none loaded yet, or the pristine data), and a save
   // then checks nothing. A save refuses to run when the store's generation has moved since.

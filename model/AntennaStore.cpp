@@ -219,12 +219,16 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
   const bool ok = OpenForReading(store, path, pristine) &&
                   ReadTables(store, t, pristine ? nullptr : &generation);
   const std::string storeError = store.Error();
+  const RecordStore::Fault fault = store.LastFault();
   store.db_close();
+  s.m_bStoreDamaged = false;
   if (!ok) {
     // Half a table is worse than none: nothing read stays, and no save may follow.
     s.ClearArrays();
     s.ClearSlots();
     s.m_bLoadFailed = true;
+    s.m_bStoreDamaged = !pristine && (fault == RecordStore::Fault::NotAStore ||
+                                      fault == RecordStore::Fault::BadRecord);
     s.m_strLoadError = storeError.empty() ? path + ": cannot be read" : storeError;
     return platform::Fail(s.m_strLoadError);
   }
@@ -386,6 +390,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
   }
   s.m_dwDirty = 0;
   s.m_bLoadFailed = false;
+  s.m_bStoreDamaged = false;
   s.m_strLoadError.clear();
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;

@@ -43,7 +43,8 @@ enum class SaveFault { NotSaved, StoreMoved, VersionFileNotWritten };
 // working store takes its generation into m_nStoreGeneration (the pristine data set it to -1).
 // A store that is missing, locked past the busy time-out, not a store or holding a record of
 // the wrong size gives a failure naming it; the tables are then left empty and m_bLoadFailed
-// forbids saving until a load succeeds.
+// forbids saving until a load succeeds. m_bStoreDamaged is set when it was the working store,
+// there but damaged (not a store, or a record of the wrong size): what a restore repairs.
 platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source,
                                       LoadMode mode = LoadMode::RewriteVersionFile);
 

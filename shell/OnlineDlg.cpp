@@ -82,7 +82,14 @@ bool COnlineDlg::OnCommand(int id) {
 
 void COnlineDlg::OnAutoUpdate() {
   if (m_pMainDlg == nullptr) return;
-  host::CSettingsAntennaUpdateLibrary library(m_pMainDlg->State().m_ws);
+  // The stand-in answers from the flags this dialog shows, as they stand at each of its calls.
+  host::CSettingsAntennaUpdateLibrary library(m_pMainDlg->State().m_ws, [this] {
+    host::OutdatedData outdated;
+    outdated.bProduct = IsOlder(0);
+    outdated.bProductFiles = IsOlder(4) || IsOlder(5);
+    outdated.bData = IsOlder(1) || IsOlder(2) || IsOlder(3) || IsOlder(6);
+    return outdated;
+  });
   SetEnabled(false);
   (void)update::RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
     CInfDispDlg::RefreshStatus();

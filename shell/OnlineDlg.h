@@ -38,9 +38,9 @@ class COnlineDlg : public CInfDispDlg {
   // Downloads the two data files, restores the pristine store, imports both silently and
   // exports silently.
   void OnUpdate();
-  // The automatic update through the suite's antenna-data update library (answered from the
-  // host's settings); the tables and both status columns are read anew unless nothing was
-  // outdated.
+  // The automatic update through the suite's antenna-data update library (its stand-in answers
+  // from the items this dialog finds older than the catalogue); the tables and both status
+  // columns are read anew unless nothing was outdated.
   void OnAutoUpdate();
 
   // The derived tests of the flags.

@@ -235,7 +235,10 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
   if (bytes.size() > kMaxCatalogueBytes) {
     return platform::Fail("the file is larger than a catalogue can be");
   }
-  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  // The size cap above is the only bound on the document: libxml2's own 10 MB limit on one
+  // text node would otherwise refuse a catalogue the cap admits. Entities stay refused and
+  // the network off, so the huge-input option lifts no limit that guards against expansion.
+  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
   std::string converted;
   if (IsShiftJisName(DeclaredEncoding(bytes))) {
     platform::Result<std::string, platform::ConversionStop> strict =

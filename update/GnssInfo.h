@@ -43,7 +43,8 @@ inline constexpr size_t kMaxCatalogueBytes = 16u << 20;
 // (even when it holds no item). Fails, with a message saying why, for a missing or unreadable
 // file, a malformed document, a wrong root, a document that declares entities (refused: a
 // catalogue never needs them, and they are the means of expansion bombs and of reaching
-// outside files), text that is not valid in its encoding. The parser never touches the
+// outside files), text that is not valid in its encoding, a file over kMaxCatalogueBytes (the
+// only size limit: any text node within it is read, however long). The parser never touches the
 // network or any other file. A document declared Shift_JIS is read as code page 932, whose
 // extension characters the suite's own files use. Characters that code page 932 lacks become
 // "?". Shows nothing; safe on any thread.

@@ -1,16 +1,30 @@
 // make_store TABLES.json STORE: builds an antenna store file from tables kept as text.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "cli/core/SeedStore.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: make_store TABLES.json STORE\n"
+    "Builds the antenna store file STORE (which must not exist yet) from the tables in\n"
+    "TABLES.json, in the form of antcorrcfg dump (data/seed/pristine.json is one).\n"
+    "Exit status: 0 built; 1 the tables could not be read or the store not written (a store\n"
+    "this run began is removed); 2 a wrong command line.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails and is reported
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_store TABLES.json STORE\n");
-    return 2;
+  const bool bHelp =
+      argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  if (bHelp || argc != 3) {
+    std::fputs(kUsage, bHelp ? stdout : stderr);
+    return bHelp ? 0 : 2;
   }
   std::error_code ec;
   const bool bExisted = std::filesystem::exists(std::filesystem::symlink_status(argv[2], ec));

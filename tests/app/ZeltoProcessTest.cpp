@@ -104,6 +104,62 @@ TEST(Zelto, AModuleThatCannotBeLoadedIsReported) {
   EXPECT_NE(r.out.find("message box: モジュールを読み込めません。"), std::string::npos) << r.out;
 }
 
+// Before, Qt aborted (exit 134) with its advice to reinstall the application.
+TEST(Zelto, WithoutADisplaySaysWhatItNeedsAndEndsWithOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;  // what env(1) sets or unsets before zelto starts
+    const char* said;              // the first line on stderr that is zelto's
+  } cases[] = {
+      {"no display named",
+       {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"},
+       "zelto: no display: neither DISPLAY nor WAYLAND_DISPLAY is set."},
+      {"a display that cannot be reached",
+       {"-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:987"},
+       "zelto: no window can be opened: the display could not be opened (DISPLAY=:987, "
+       "WAYLAND_DISPLAY=(not set))."},
+      {"a platform that does not exist",
+       {"QT_QPA_PLATFORM=nosuch"},
+       "zelto: no window can be opened: the Qt platform QT_QPA_PLATFORM=nosuch could not "
+       "start"},
+  };
+  const testsupport::ProgramWorkspace ws;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.env;
+    args.push_back(ZeltoPath());
+    args.insert(args.end(), {"--root", ws.root, "--open-module", "--auto-answer", "--quit"});
+    const testsupport::CliRun r = testsupport::RunInGroup("/usr/bin/env", args);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(("\n" + r.err).find(std::string("\n") + c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("module loaded"), std::string::npos) << r.out;
+  }
+}
+
+// Every option of the usage text is followed by what it does; the help needs no display.
+TEST(Zelto, HelpDescribesEveryOption) {
+  const testsupport::CliRun r = testsupport::RunInGroup(
+      "/usr/bin/env",
+      {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", ZeltoPath(), "--help"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* option :
+       {"--root DIR", "--module FILE", "--open-module", "--auto-answer", "--quit",
+        "--screenshot FILE", "--menu-command ID", "--click-column N", "-h, --help"}) {
+    const std::string head = std::string("\n  ") + option + " ";
+    const size_t at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << option << "\n" << r.out;
+    const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    // The description stands on the option's own line, after the blanks that align it.
+    const size_t text = line.find_first_not_of(' ', 2 + std::string(option).size());
+    ASSERT_NE(text, std::string::npos) << line;
+    EXPECT_GE(line.size() - text, 10u) << line;
+  }
+}
+
 }  // namespace
 
 TEST(Zelto, RunsAMenuCommandOfTheModuleAndEndsItsDialogBeforeQuitting) {

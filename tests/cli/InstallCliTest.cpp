@@ -1,11 +1,13 @@
 // The programs as installed: antcorrcfg finds the demo data under PREFIX/share/antcorrcfg/data
-// and its file mover beside itself.
+// and its file mover beside itself; the host zelto finds the module under
+// PREFIX/lib/antcorrcfg and, through it, the file mover beside itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/Process.h"
 #include "support/FixturePaths.h"
+#include "support/Programs.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +23,10 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
 
   const std::string bin = prefix + "/bin/";
   const std::string data = prefix + "/share/antcorrcfg/data";
-  for (const std::string& p : {bin + "antcorrcfg", bin + "AntCorrCfgAux", bin + "make_store",
-                               data + "/seed/pristine.json", data + "/JSIM_ANT.001"}) {
+  const std::string module = prefix + "/lib/antcorrcfg/AntCorrCfg.so";
+  for (const std::string& p :
+       {bin + "antcorrcfg", bin + "AntCorrCfgAux", bin + "make_store", bin + "antcorrplot",
+        bin + "zelto", module, data + "/seed/pristine.json", data + "/JSIM_ANT.001"}) {
     EXPECT_TRUE(fs::is_regular_file(p)) << p;
   }
   // A file only the installed copy holds shows which data folder the new workspace came from.
@@ -42,5 +46,18 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
   r = platform::SpawnAndWait({bin + "antcorrcfg", "export", "--root", root});
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_EQ(r->exitCode, 0);
-  EXPECT_TRUE(fs::is_regular_file(root + "/Vendor/Shared/CustomConfig/antenna.ini"));
+  const std::string exported = root + "/Vendor/Shared/CustomConfig/antenna.ini";
+  EXPECT_TRUE(fs::is_regular_file(exported));
+
+  // Before, neither zelto nor the module was installed. The window's export, answered yes,
+  // delivers through the same installed file mover.
+  fs::remove(exported);
+  const testsupport::CliRun z = testsupport::RunInGroup(
+      "/usr/bin/env", {"QT_QPA_PLATFORM=offscreen", bin + "zelto", "--root", root, "--menu-command",
+                       "32773", "--auto-answer", "--quit"});
+  ASSERT_EQ(z.exitCode, 0) << z.out << z.err;
+  EXPECT_NE(z.out.find("module loaded: " + module + "\n"), std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("WINDOWEDIT: 1"), std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("message box: データ出力が終了しました！"), std::string::npos) << z.out;
+  EXPECT_TRUE(fs::is_regular_file(exported));
 }

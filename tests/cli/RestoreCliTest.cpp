@@ -209,6 +209,46 @@ TEST(RestoreCli, RepairsAWorkingStoreThatDoesNotLoad) {
   }
 }
 
+// Before, a command on a damaged store said only "file is not a database", without a word of
+// the damage or of the restore that repairs it.
+TEST(RestoreCli, CommandsOnADamagedStoreSayItIsDamagedAndNameTheRestore) {
+  struct Case {
+    const char* name;
+    void (*damage)(const std::string& working);
+    bool bDamaged;  // restore is named as the repair
+  } cases[] = {
+      {"text that is not a database",
+       [](const std::string& p) { Copy(Fixture("text_not_a_store.mdb"), p); }, true},
+      {"truncated store", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); },
+       true},
+      {"antenna record of the wrong size",
+       [](const std::string& p) { AddRecord(p, 10000, std::string(826, 'a')); }, true},
+      {"missing", [](const std::string& p) { fs::remove(p); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestoreWorkspace w;
+    c.damage(w.Working());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"list"},
+          std::vector<std::string>{
+              "import-jsim", testsupport::FixturePath("import", "worked_example_crlf.001")}}) {
+      SCOPED_TRACE(command[0]);
+      const CliRun r = w.Run(command);
+      EXPECT_EQ(r.exitCode, 1) << Describe(r);
+      EXPECT_EQ(r.out, "");
+      ASSERT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_NE(r.err.find(w.Working()), std::string::npos) << r.err;
+      const std::string head = "antcorrcfg: the antenna store is damaged: ";
+      const std::string repair = "; 'antcorrcfg --root " + w.root +
+                                 " restore' repairs it with the data as installed, keeping the "
+                                 "damaged file beside it\n";
+      EXPECT_EQ(r.err.rfind(head, 0) == 0, c.bDamaged) << r.err;
+      EXPECT_EQ(r.err.find(repair) != std::string::npos, c.bDamaged) << r.err;
+    }
+  }
+}
+
 // The second damaged store of one second gets its own name; the first backup stays as it was.
 TEST(RestoreCli, EarlierBackupIsNeverReplaced) {
   RestoreWorkspace w;

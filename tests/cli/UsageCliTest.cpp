@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 
@@ -51,5 +52,52 @@ TEST(UsageCli, NamesTheUnknownWordAndTheCommands) {
       EXPECT_TRUE(named.count(command)) << command << " missing in " << first;
     }
     EXPECT_NE(r.err.find("antcorrcfg --help"), std::string::npos) << r.err;
+  }
+}
+
+// Before, AntCorrCfgAux --help and make_store --help ended with the usage error 2.
+TEST(UsageCli, EveryProgramsHelpEndsWithZeroAndAWrongLineWithTwo) {
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* usage;  // what the usage begins with, on stdout for a help, else on stderr
+  } cases[] = {
+      {"antcorrcfg help", "antcorrcfg", {"--help"}, 0, ""},
+      {"file mover help",
+       "AntCorrCfgAux",
+       {"--help"},
+       0,
+       "usage: AntCorrCfgAux SOURCE DESTINATION\n"},
+      {"file mover short help",
+       "AntCorrCfgAux",
+       {"-h"},
+       0,
+       "usage: AntCorrCfgAux SOURCE DESTINATION\n"},
+      {"file mover without arguments",
+       "AntCorrCfgAux",
+       {},
+       2,
+       "usage: AntCorrCfgAux SOURCE DESTINATION\n"},
+      // Two arguments are always a source and a destination, which are checked.
+      {"file mover help with a second argument", "AntCorrCfgAux", {"--help", "/tmp"}, 3, nullptr},
+      {"store tool help", "make_store", {"--help"}, 0, "usage: make_store TABLES.json STORE\n"},
+      {"store tool short help", "make_store", {"-h"}, 0, "usage: make_store TABLES.json STORE\n"},
+      {"store tool without arguments",
+       "make_store",
+       {},
+       2,
+       "usage: make_store TABLES.json STORE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun r = testsupport::RunInGroup(testsupport::ProgramsDir() + "/" + c.program, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Describe(r);
+    if (c.usage == nullptr) continue;
+    const std::string& shown = c.exitCode == 0 ? r.out : r.err;
+    EXPECT_EQ(shown.rfind(c.usage, 0), 0u) << Describe(r);
+    EXPECT_GT(shown.size(), std::string(c.usage).size() + 80) << "the usage says what it does";
+    EXPECT_EQ(c.exitCode == 0 ? r.err : r.out, "") << Describe(r);
   }
 }

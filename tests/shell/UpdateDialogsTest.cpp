@@ -713,44 +713,73 @@ TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
 
 namespace shelltest {
 
-// The automatic update button runs the suite's update library, answered here from the host's
-// settings: nothing outdated shows the up-to-date message alone and leaves the tables as they
-// are; an offered update asks first and reads the tables anew whatever the answer.
+// The automatic update button runs the suite's update library, whose stand-in answers from
+// the dialog's own comparison unless the host's settings say otherwise: nothing outdated shows
+// the up-to-date message alone and leaves the tables as they are; an offered update asks first
+// and reads the tables anew whatever the answer.
 TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
   struct Case {
     const char* name;
+    Published published;
     const char* section;  // [AntennaUpdate] of the host's settings
     int answer;           // to the question, when one is asked
     std::vector<std::pair<std::string, unsigned>> boxes;
     bool reloaded;
   } cases[] = {
       {"everything up to date",
+       {},
        "",
        host::IDOK,
        {{"全て最新の状態です。", host::MB_OK | host::MB_ICONINFORMATION}},
        false},
       {"an offered update carried out",
+       {},
        "UpdateAvailable=1\r\n",
        host::IDOK,
        {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
         {"自動更新が完了しました。", host::MB_OK | host::MB_ICONINFORMATION}},
        true},
       {"an update of the not-fixed data that fails with a reason",
+       {},
        "NotFix=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=5\r\n",
        host::IDOK,
        {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
         {"一部のファイルが古いままです。", host::MB_OK | host::MB_ICONSTOP}},
        true},
       {"an offered update declined",
+       {},
        "UpdateAvailable=1\r\n",
        host::IDCANCEL,
        {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION}},
        true},
+      // Before, the stand-in said everything was up to date beside the red rows, and an
+      // update it never carried out was reported as finished.
+      {"newer phase-characteristic data on the server",
+       {.jsim = "1.03"},
+       "",
+       host::IDOK,
+       {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
+        {"一部のファイルが古いままです。", host::MB_OK | host::MB_ICONSTOP}},
+       true},
+      {"a newer configuration product on the server",
+       {.product = "3.13"},
+       "",
+       host::IDOK,
+       {{"自動更新を行います。\nよろしいですか？", host::MB_OKCANCEL | host::MB_ICONQUESTION},
+        {"Korvane GPS Configuration Update の\n バージョンが古いままです。",
+         host::MB_OK | host::MB_ICONSTOP}},
+       true},
+      {"older data on the server than installed",
+       {.jsim = "1.01"},
+       "",
+       host::IDOK,
+       {{"全て最新の状態です。", host::MB_OK | host::MB_ICONINFORMATION}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
-    Publish({});
+    Publish(c.published);
     shell::CMainDlg* main = OpenMain({});
     ASSERT_NE(main, nullptr);
     model::AntCorrState& s = main->State();
@@ -768,6 +797,11 @@ TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
     host_qt::ScriptedMessageBoxResponder boxes;
     boxes.Answer(c.answer);
     RunOnline(main, [&](shell::COnlineDlg& d) {
+      // The rows the answers are given beside: red where the server's version differs.
+      EXPECT_EQ(TextColor(d, shell::kJsimLatest),
+                c.published.jsim != Published{}.jsim ? kRed : kBlack);
+      EXPECT_EQ(TextColor(d, shell::kCfgLatest),
+                c.published.product != Published{}.product ? kRed : kBlack);
       d.OnCommand(shell::kAutoUpdateButton);
       EXPECT_TRUE(d.IsEnabled());
     });

@@ -232,26 +232,53 @@ TEST(AutoUpdate, TestServerSwitchIsOneOnlyForOne) {
   }
 }
 
-TEST(AutoUpdate, SettingsStandInIsUpToDateByDefaultAndFollowsZeltoIni) {
+// Before, the stand-in answered "up to date" from a fixed default whatever the dialog found
+// outdated, and reported an update it never carried out as finished.
+TEST(AutoUpdate, SettingsStandInAnswersFromWhatIsOutdatedUnlessZeltoIniSays) {
   struct Case {
     const char* name;
-    const char* section;  // lines of [AntennaUpdate]
+    host::OutdatedData outdated;  // as the dialog compares
+    const char* section;          // lines of [AntennaUpdate]
     update::AutoUpdateOutcome outcome;
     int reason;
   } cases[] = {
-      {"nothing set", "", update::AutoUpdateOutcome::kUpToDate, 6},
-      {"update carried out", "UpdateAvailable=1\r\n", update::AutoUpdateOutcome::kFinished, 6},
-      {"stopped", "NotFix=1\r\nUpdateResult=0\r\n", update::AutoUpdateOutcome::kStopped, 6},
+      {"nothing outdated, nothing set", {}, "", update::AutoUpdateOutcome::kUpToDate, 6},
+      {"the product outdated", {.bProduct = true}, "", update::AutoUpdateOutcome::kFailed, 2},
+      {"the product's files outdated",
+       {.bProductFiles = true},
+       "",
+       update::AutoUpdateOutcome::kFailed,
+       3},
+      {"the data outdated", {.bData = true}, "", update::AutoUpdateOutcome::kFailed, 5},
+      {"the product before the data",
+       {.bProduct = true, .bData = true},
+       "",
+       update::AutoUpdateOutcome::kFailed,
+       2},
+      {"not fixed with nothing outdated",
+       {},
+       "NotFix=1\r\n",
+       update::AutoUpdateOutcome::kFinished,
+       6},
+      {"update carried out", {}, "UpdateAvailable=1\r\n", update::AutoUpdateOutcome::kFinished, 6},
+      {"set as not available beside outdated data",
+       {.bData = true},
+       "UpdateAvailable=0\r\n",
+       update::AutoUpdateOutcome::kUpToDate,
+       6},
+      {"stopped", {}, "NotFix=1\r\nUpdateResult=0\r\n", update::AutoUpdateOutcome::kStopped, 6},
       {"failed with reason 4",
+       {},
        "UpdateAvailable=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=4\r\n",
-       update::AutoUpdateOutcome::kFailed, 4},
+       update::AutoUpdateOutcome::kFailed,
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AutoUpdateSetup t;
     testsupport::WriteFile(t.pw.root + "/Zelto.ini",
                            std::string("[Host]\r\nLegacyOs=0\r\n[AntennaUpdate]\r\n") + c.section);
-    host::CSettingsAntennaUpdateLibrary lib(t.s.m_ws);
+    host::CSettingsAntennaUpdateLibrary lib(t.s.m_ws, [&c] { return c.outdated; });
     t.mb.Answer(host::IDOK);
     const update::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, c.outcome);

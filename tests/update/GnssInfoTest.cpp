@@ -250,3 +250,37 @@ TEST(GnssInfoReader, KeepsOnlyTheLastNameComponentOfFileName) {
     EXPECT_EQ(got.antUpdate.fileName, c.want) << c.name;
   }
 }
+
+// Before, libxml2's own 10 MB limit on one text node refused a catalogue that the 16 MiB cap
+// admits, and the dialog then said no catalogue could be fetched.
+TEST(GnssInfoReader, OnlyTheSizeCapBoundsALongTextNode) {
+  struct Case {
+    const char* name;
+    size_t textBytes;  // one text node of this many bytes before the items
+    int32_t result;
+  } cases[] = {
+      {"a text node of 11 MB within the cap", 11'000'000, 1},
+      {"a text node that takes the file over the cap", update::kMaxCatalogueBytes, 0},
+  };
+  const testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Notes in Japanese, which the parser hands on in pieces that make one text node.
+    std::string text;
+    while (text.size() < c.textBytes) text += "アンテナデータの更新内容です。\n";
+    const std::string xml =
+        Doc("<Notes>" + text + "</Notes><Antenna><Version>6.30</Version></Antenna>");
+    ASSERT_EQ(xml.size() <= update::kMaxCatalogueBytes, c.result == 1);
+    const std::string path = dir.File("GnssInfo.xml");
+    testsupport::WriteFile(path, xml);
+    GnssInfo got;
+    std::string why;
+    for (platform::Result<GnssInfo> r : {ReadGnssInfo(path), ReadGnssInfoBytes(xml)}) {
+      EXPECT_EQ(Take(std::move(r), got, &why), c.result) << why;
+      EXPECT_EQ(got.antennaVersion, c.result == 1 ? "6.30" : "");
+      if (c.result == 0) {
+        EXPECT_NE(why.find("larger than a catalogue can be"), std::string::npos) << why;
+      }
+    }
+  }
+}
