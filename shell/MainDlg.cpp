@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "export/ExportCommand.h"
 #include "host/Utilities.h"
@@ -75,15 +74,17 @@ std::string_view ColumnField(const model::AntennaRecord& a, int column) {
   }
 }
 
-// What the column sort compares of a row: the stored bytes of the column's field, or no record
-// for item data that is no record of the table.
+// What the column sort compares of a row: a copy of the stored bytes of the column's field, or
+// no record for item data that is no record of the table; the row it was made for.
 struct ListKey {
-  std::string_view bytes;
+  std::string bytes;
+  int row = 0;
   bool bRecord = false;
 };
 
-ListKey KeyOf(const model::AntennaRecord* record, int column) {
+ListKey KeyOf(const model::AntennaRecord* record, int column, int row = 0) {
   ListKey key;
+  key.row = row;
   if (record != nullptr) {
     key.bRecord = true;
     key.bytes = ColumnField(*record, column);
@@ -346,16 +347,19 @@ void CMainDlg::SortByColumn(int column) {
   m_list.SetColumnSortState(column, newFlag);
   if (column > 4) return;  // no field: every row compares equal and stays where it is
   // The order of CompareListItems, with each row's record found and its key made once rather
-  // than in every comparison.
+  // than in every comparison. The keys hold copies of the fields, so that the comparisons do
+  // not read every record.
   const int count = m_list.GetItemCount();
-  std::vector<ListKey> keys(static_cast<size_t>(count));
+  std::vector<ListKey> keys;
+  keys.reserve(static_cast<size_t>(count));
   for (int row = 0; row < count; ++row)
-    keys[static_cast<size_t>(row)] = KeyOf(RecordAt(m_list.GetItemData(row)), column);
-  std::vector<int> order(static_cast<size_t>(count));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&keys, newFlag](int a, int b) {
-    return CompareListKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], newFlag) < 0;
+    keys.push_back(KeyOf(RecordAt(m_list.GetItemData(row)), column, row));
+  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
+    return CompareListKeys(a, b, newFlag) < 0;
   });
+  std::vector<int> order;
+  order.reserve(keys.size());
+  for (const ListKey& k : keys) order.push_back(k.row);
   (void)m_list.ReorderItems(order);
 }
 
