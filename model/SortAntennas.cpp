@@ -16,13 +16,13 @@ constexpr size_t kNameBytes = sizeof(AntennaRecord::rinexName);
 
 // A record's name, zero after its terminating zero, and its place in the table before the sort.
 // The names lie side by side in the keys, so that comparing them does not read every record.
-struct NameKey {
+struct SortKey {
   char name[kNameBytes];
   uint32_t index;
 };
 
-NameKey KeyOf(const AntennaRecord& a, size_t index) {
-  NameKey key{};
+SortKey KeyOf(const AntennaRecord& a, size_t index) {
+  SortKey key{};
   const std::string_view name = FieldText(a.rinexName);
   std::memcpy(key.name, name.data(), name.size());
   key.index = static_cast<uint32_t>(index);
@@ -30,10 +30,10 @@ NameKey KeyOf(const AntennaRecord& a, size_t index) {
 }
 
 // Compared as unsigned bytes: the zeros after a name put it before any longer one it begins.
-bool NameBefore(const NameKey& a, const NameKey& b) {
+bool NameBefore(const SortKey& a, const SortKey& b) {
   return std::memcmp(a.name, b.name, kNameBytes) < 0;
 }
-bool SameName(const NameKey& a, const NameKey& b) {
+bool SameName(const SortKey& a, const SortKey& b) {
   return std::memcmp(a.name, b.name, kNameBytes) == 0;
 }
 
@@ -55,7 +55,7 @@ bool SameName(const NameKey& a, const NameKey& b) {
 // head, and sending the front to the back moves the head on by one. Where each record went in
 // is known from the counts alone; the places in the final list are then found from the last
 // record taken in to the first, each the how-many-th place still free that it went in at.
-void OrderEqualNames(NameKey* keys, size_t count, const std::vector<uint32_t>& smallerBefore,
+void OrderEqualNames(SortKey* keys, size_t count, const std::vector<uint32_t>& smallerBefore,
                      uint32_t smaller) {
   std::vector<size_t> wentInAt(count);
   size_t head = 0;
@@ -78,7 +78,7 @@ void OrderEqualNames(NameKey* keys, size_t count, const std::vector<uint32_t>& s
 
 // Puts the keys of every repeated name, sorted by name and equal names in table order, into
 // the order the exchange sort leaves their records in.
-void OrderRepeatedNames(std::vector<NameKey>& keys) {
+void OrderRepeatedNames(std::vector<SortKey>& keys) {
   const size_t n = keys.size();
   // For each record, how many records have a smaller name: in all, and before it in the table.
   std::vector<uint32_t> smaller(n);
@@ -107,7 +107,7 @@ void OrderRepeatedNames(std::vector<NameKey>& keys) {
 
 void SortAntennasByName(std::vector<AntennaRecord>& antennas) {
   const size_t n = antennas.size();
-  std::vector<NameKey> keys(n);
+  std::vector<SortKey> keys(n);
   for (size_t i = 0; i < n; ++i) keys[i] = KeyOf(antennas[i], i);
   if (std::is_sorted(keys.begin(), keys.end(), NameBefore)) return;
   // Distinct names have one order; equal ones in table order here, put in their own below.
