@@ -91,47 +91,6 @@ int Z_CompareString(std::string_view a, std::string_view b) {
   return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
-CompareHead Z_CompareStringHead(std::string_view text, bool* pbDecides) {
-  // The text as Z_CompareString walks it: a two-byte character as its two bytes, any other
-  // byte folded. Texts without a lone lead byte at their end are ordered by these bytes as
-  // Z_CompareString orders them (a two-byte character never matches a single byte there); the
-  // zeros after a short text put it before a longer one, or leave the two undecided.
-  constexpr int kBytes = 16;
-  CompareHead head;
-  int filled = 0;
-  const auto put = [&](unsigned char c) {
-    if (filled < kBytes) {
-      std::uint64_t& word = filled < 8 ? head.high : head.low;
-      word |= static_cast<std::uint64_t>(c) << (8 * (7 - filled % 8));
-      ++filled;
-    }
-  };
-  bool bDecides = true;
-  for (size_t i = 0; i < text.size() && filled < kBytes;) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (platform::IsCp932LeadByte(c) && i + 1 < text.size()) {
-      put(c);
-      put(static_cast<unsigned char>(text[i + 1]));
-      i += 2;
-    } else {
-      put(Fold(c));
-      i += 1;
-    }
-  }
-  // Only the last byte can be a lone lead byte.
-  if (!text.empty()) {
-    const auto last = static_cast<unsigned char>(text.back());
-    if (platform::IsCp932LeadByte(last)) {
-      size_t i = 0;
-      while (i + 1 < text.size())
-        i += platform::IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-      if (i == text.size() - 1) bDecides = false;
-    }
-  }
-  if (pbDecides != nullptr) *pbDecides = bDecides;
-  return head;
-}
-
 bool Z_RemoveFolder(std::string_view path, std::string_view, bool) {
   if (path.empty()) return false;
   const std::string folder(path);

@@ -45,35 +45,18 @@ class CRowHeightDelegate : public QStyledItemDelegate {
 
 constexpr int kListItemType = QTreeWidgetItem::UserType + 1;
 
-// A row of the list. Its item data is a member, its cells take the alignment of their column
-// unless one is set on the cell, and the texts set before it is in a list are kept as the UTF-8
-// they were given, made into a QString only when asked for one: a large fill would otherwise
-// spend much of its time and memory on strings that the view never shows. A text set any other
-// way, or once the row is in a list, goes the stock way, which tells the view.
+// A row of the list. Its item data is a member, and its cells take the alignment of their
+// column unless one is set on the cell.
 class CListItem final : public QTreeWidgetItem {
  public:
   // columns: the list's columns now; those added later keep the default alignment.
-  explicit CListItem(int columns)
-      : QTreeWidgetItem(kListItemType),
-        m_nColumns(columns),
-        m_texts(static_cast<size_t>(std::clamp(columns, 0, kHeldColumns))) {}
+  explicit CListItem(int columns) : QTreeWidgetItem(kListItemType), m_nColumns(columns) {}
 
   std::uintptr_t Data() const { return m_data; }
   void SetDataValue(std::uintptr_t data) { m_data = data; }
 
-  // Keeps text for column while the row is in no list; false (nothing kept) once it is, or for
-  // a column it cannot keep, where the text must go the stock way.
-  bool HoldText(int column, std::string text) {
-    if (treeWidget() != nullptr || !CanHold(column)) return false;
-    m_texts[static_cast<size_t>(column)] = std::move(text);
-    m_held |= std::uint64_t{1} << column;
-    return true;
-  }
-
   QVariant data(int column, int role) const override {
     if (role == kDataRole && column == 0) return QVariant::fromValue<qulonglong>(m_data);
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && Holds(column))
-      return QString::fromStdString(m_texts[static_cast<size_t>(column)]);
     QVariant value = QTreeWidgetItem::data(column, role);
     if (role == Qt::TextAlignmentRole && !value.isValid() && column >= 0 && column < m_nColumns)
       if (const QTreeWidget* tree = treeWidget())
@@ -85,30 +68,11 @@ class CListItem final : public QTreeWidgetItem {
       m_data = static_cast<std::uintptr_t>(value.toULongLong());
       return;
     }
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && CanHold(column)) {
-      // Any value set here is kept as given, by the stock store.
-      const bool bHeld = Holds(column);
-      m_held &= ~(std::uint64_t{1} << column);
-      m_texts[static_cast<size_t>(column)] = std::string();
-      QTreeWidgetItem::setData(column, role, value);
-      // The stock store may have held this very value already and so told nobody.
-      if (bHeld) emitDataChanged();
-      return;
-    }
     QTreeWidgetItem::setData(column, role, value);
   }
 
  private:
-  static constexpr int kHeldColumns = 64;  // one bit each in m_held
-
-  bool CanHold(int column) const {
-    return column >= 0 && column < static_cast<int>(m_texts.size());
-  }
-  bool Holds(int column) const { return CanHold(column) && (m_held >> column & 1) != 0; }
-
   int m_nColumns;
-  std::vector<std::string> m_texts;
-  std::uint64_t m_held = 0;
   std::uintptr_t m_data = 0;
 };
 
@@ -251,7 +215,7 @@ int CGpsListCtrl::InsertItem(int row, const std::string& text) {
   const int count = GetItemCount();
   const int at = row < 0 || row > count ? count : row;
   auto item = std::make_unique<CListItem>(m_pTree->columnCount());
-  if (!item->HoldText(0, text)) item->setText(0, QString::fromStdString(text));
+  item->setText(0, QString::fromStdString(text));
   if (m_bRedrawOff && at == count) {
     // Held back until the rows are in place: one insertion into the list for all of them
     // instead of a round of the view's updates for each.
@@ -266,8 +230,6 @@ int CGpsListCtrl::InsertItem(int row, const std::string& text) {
 bool CGpsListCtrl::SetItemText(int row, int column, const std::string& text) {
   QTreeWidgetItem* item = Item(row);
   if (item == nullptr || column < 0 || column >= m_pTree->columnCount()) return false;
-  if (item->type() == kListItemType && static_cast<CListItem*>(item)->HoldText(column, text))
-    return true;
   item->setText(column, QString::fromStdString(text));
   return true;
 }
@@ -305,14 +267,7 @@ bool CGpsListCtrl::DeleteItem(int row) {
 
 void CGpsListCtrl::DeleteAllItems() {
   m_pending.clear();
-  if (m_pTree == nullptr) return;
-  m_pTree->selectionModel()->clear();
-  QList<QTreeWidgetItem*> items = m_pTree->invisibleRootItem()->takeChildren();
-  // Freed in the order of their addresses, which is about the order the rows were made in: in
-  // the order of a column sort, every item would be a cache miss, and the next fill would get
-  // its memory back scattered the same way.
-  std::sort(items.begin(), items.end(), std::less<>());
-  for (QTreeWidgetItem* item : items) delete item;
+  if (m_pTree != nullptr) m_pTree->clear();
 }
 
 void CGpsListCtrl::SetRowHeight(int pixels) {

@@ -17,8 +17,7 @@ namespace {
 // Each record type keeps its records in its own block of sequence numbers (the type times
 // 2^32 plus the insertion count), so that the table's own key orders them by type and
 // insertion and a walk or a delete of one type is a range of that key: no second index to
-// keep up, no sequence table. Stores made before hold one running sequence with an index by
-// type; they are read and written in that form (see m_bBlocked).
+// keep up, no sequence table.
 constexpr const char* kSchema =
     "CREATE TABLE records(seq INTEGER PRIMARY KEY, type INTEGER NOT NULL, "
     "data BLOB NOT NULL);";
@@ -147,16 +146,14 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
   // Reading the schema proves the file is a database and holds the record table.
   sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(m_pDb,
-                              "SELECT count(*), sum(sql LIKE '%AUTOINCREMENT%') FROM sqlite_master "
-                              "WHERE type='table' AND name='records'",
-                              -1, &check, nullptr);
+  int rc = sqlite3_prepare_v2(
+      m_pDb, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='records'", -1, &check,
+      nullptr);
   bool readable = false;
   bool isStore = false;
   if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
     readable = true;
     isStore = sqlite3_column_int(check, 0) == 1;
-    m_bBlocked = sqlite3_column_int(check, 1) == 0;
   }
   if (!readable) Fail("not a readable antenna store");
   sqlite3_finalize(check);
@@ -254,13 +251,8 @@ bool RecordStore::db_recread(void* buf, size_t size) {
 }
 
 void RecordStore::BindRange(sqlite3_stmt* s, int first, int type, int64_t after) const {
-  if (m_bBlocked) {
-    sqlite3_bind_int64(s, first, std::max(after, BlockStart(type)));
-    sqlite3_bind_int64(s, first + 1, BlockEnd(type));
-  } else {
-    sqlite3_bind_int64(s, first, after);
-    sqlite3_bind_int64(s, first + 1, INT64_MAX);
-  }
+  sqlite3_bind_int64(s, first, std::max(after, BlockStart(type)));
+  sqlite3_bind_int64(s, first + 1, BlockEnd(type));
 }
 
 int64_t RecordStore::NextSeq(int type) {
@@ -290,11 +282,9 @@ bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
   ParkCursor();
   sqlite3_stmt* s = Prepare(&m_pInsert, "INSERT INTO records(seq, type, data) VALUES(?3, ?1, ?2)");
   if (!s) return false;
-  if (m_bBlocked) {
-    const int64_t seq = NextSeq(type);
-    if (seq < 0) return Fail("cannot number a new record");
-    sqlite3_bind_int64(s, 3, seq);
-  }  // else seq stays NULL: the store's own running sequence numbers it
+  const int64_t seq = NextSeq(type);
+  if (seq < 0) return Fail("cannot number a new record");
+  sqlite3_bind_int64(s, 3, seq);
   sqlite3_bind_int(s, 1, type);
   sqlite3_bind_blob(s, 2, record, static_cast<int>(size), SQLITE_STATIC);
   const int rc = sqlite3_step(s);

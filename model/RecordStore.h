@@ -3,9 +3,8 @@
 // 1000 vendor catalogue 10001, 2000 links 10002, 3000 entries 10003, 4000/4001 versions 10004).
 // Opening never creates a missing store; a busy store is waited for a few seconds.
 // The store's generation, which every save advances, is SQLite's user_version header field,
-// so stores of earlier builds read as generation 0. New stores number each record type in a
-// block of its own (no second index); stores of earlier builds, one running sequence with an
-// index by type, are read and written in their own form.
+// so a store that no save has written yet reads as generation 0. Each record type is numbered
+// in a block of its own (no second index).
 #pragma once
 
 #include <cstddef>
@@ -81,7 +80,7 @@ class RecordStore {
   bool BeginRead();
   void EndRead() { Rollback(); }
 
-  // The store's generation (0 for a store no save of this build has written yet); -1 on error.
+  // The store's generation (0 for a store no save has written yet); -1 on error.
   int64_t ReadGeneration();
   // Sets the generation; inside a transaction it is part of that transaction.
   bool WriteGeneration(uint32_t generation);
@@ -115,7 +114,6 @@ class RecordStore {
   int64_t m_nCurrentSeq = -1;
   int m_nCurrentKey = -1;
   bool m_bInTransaction = false;
-  bool m_bBlocked = true;   // a store numbering each type in its own block (all new ones)
   int m_nNextType = 0;      // the type whose next sequence number m_nNextSeq holds
   int64_t m_nNextSeq = -1;  // -1: to be looked up
   std::string m_strPath;

@@ -12,9 +12,8 @@ namespace model {
 // a longer one comes first); a name that fills its field without a zero ends with the field.
 // The result is exactly that of the exchange sort the table has always been sorted with (for
 // i < j in turn, records i and j swapped when i's name is greater), so records with equal names
-// end in the order that sort leaves them in. Distinct names take O(n log n); records named up
-// to the largest repeated name take the exchange sort's own moves, on their names' ranks.
-// An ordered table is left as it is. Changes no flag: the caller marks what it saves.
+// end in the order that sort leaves them in. O(n log n) whatever the names; an ordered table
+// is left as it is. Changes no flag: the caller marks what it saves.
 void SortAntennasByName(std::vector<AntennaRecord>& antennas);
 
 }  // namespace model

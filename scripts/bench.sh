@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds AntCorrCfg in release with the benchmarks (its own build folder, no tests) and runs every
-# benchmark program of bench/, then prints each figure beside the ratio of the larger size over
-# the smaller one of the same benchmark, with the bound the module keeps for it where it has
-# one. Installs what is missing first (scripts/setup.sh). Arguments go to every benchmark
-# program (e.g. --benchmark_filter=Jsim); with --benchmark_repetitions=N each figure is the
-# median of its N runs. Not part of the test command: the figures depend on
+# benchmark program of bench/, then prints each figure beside the ratio of its size over the
+# next smaller size of the same benchmark, with the bound the module keeps for that step.
+# Installs what is missing first (scripts/setup.sh). Arguments go to every benchmark program
+# (e.g. --benchmark_filter=Jsim); with --benchmark_repetitions=N each figure is the median of
+# its N runs. Not part of the test command: the figures depend on
 # the machine, so a ratio over its bound is shown, not failed; a benchmark that reports an
 # error fails the run.
 set -euo pipefail
@@ -38,20 +38,21 @@ for name in "${benches[@]}"; do
 done
 
 echo
-echo "== figures and ratios (larger size over smaller; wall and CPU time)"
+echo "== figures and ratios (each size over the next smaller one; wall and CPU time)"
 python3 - "$out"/*.json <<'EOF'
 import json
 import re
 import statistics
 import sys
 
-# The bounds the module keeps: the larger size must cost less than this many times the smaller.
+# The bounds the module keeps on each step from one size to the next larger one: that size must
+# cost less than this many times the smaller. Ten times the records, fifteen times the time at
+# most (linear, with room for the caches); the benchmarks whose sizes step twentyfold have
+# their own bound.
+TENFOLD_BOUND = 15
 BOUNDS = {
     "BM_JsimReadAndMerge": 30,
     "BM_UpdateIniRead": 30,
-    "BM_ExportPcv": 15,
-    "BM_SortAntennasByName": 12,
-    "BM_FillAndColumnSort": 12,
 }
 # Ours against a yardstick doing the same work in one run: ours must take at most this share of
 # the yardstick's wall time.
@@ -122,20 +123,23 @@ width = max((len(r[1]) for rows in groups.values() for r in rows), default=10)
 over = []
 for key, rows in groups.items():
     rows.sort(key=lambda r: (r[0] is None, r[0] or 0))
-    small = rows[0]
+    small = None  # the next smaller size's row
     for size, name, real, cpu in rows:
         line = f"{name:<{width}}  {show(real):>9} wall  {show(cpu):>9} cpu"
-        if size is not None and small[0] and size > small[0] and small[2] > 0 and small[3] > 0:
+        if size is not None and small and size > small[0] and small[2] > 0 and small[3] > 0:
             wall_ratio, cpu_ratio = real / small[2], cpu / small[3]
             line += (
                 f"   x{size / small[0]:.3g} size: x{wall_ratio:.1f} wall, x{cpu_ratio:.1f} cpu"
             )
-            bound = BOUNDS.get(key.split("/")[0])
+            tenfold = TENFOLD_BOUND if size == 10 * small[0] else None
+            bound = BOUNDS.get(key.split("/")[0], tenfold)
             if bound is not None:
                 ok = wall_ratio < bound
                 line += f" (bound x{bound}: {'kept' if ok else 'OVER'})"
                 if not ok:
                     over.append(name)
+        if size is not None:
+            small = (size, name, real, cpu)
         print(line)
 
 # Run settings in a name (min_time:3.000 and the like) are not part of what it measures.

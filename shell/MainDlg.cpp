@@ -21,8 +21,6 @@
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
-#include "platform/Prefetch.h"
-#include "platform/RadixSort.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
 #include "shell/InfDispDlg.h"
@@ -59,42 +57,34 @@ std::string FieldText(const char* field, size_t size) {
   return platform::Cp932ToUtf8(FieldBytes(field, size));
 }
 
-// The whole field a list column shows, terminator and what follows it included; empty for a
-// column without one.
-std::string_view ColumnFieldSpan(const model::AntennaRecord& a, int column) {
+// The stored bytes of the field a list column shows, up to its terminator; empty for a column
+// without one.
+std::string_view ColumnField(const model::AntennaRecord& a, int column) {
   switch (column) {
     case 1:
-      return {a.rinexName, sizeof a.rinexName};
+      return FieldBytes(a.rinexName, sizeof a.rinexName);
     case 2:
-      return {a.detailName, sizeof a.detailName};
+      return FieldBytes(a.detailName, sizeof a.detailName);
     case 3:
-      return {a.manufacturer, sizeof a.manufacturer};
+      return FieldBytes(a.manufacturer, sizeof a.manufacturer);
     case 4:
-      return {a.pcvVersion, sizeof a.pcvVersion};
+      return FieldBytes(a.pcvVersion, sizeof a.pcvVersion);
     default:
       return {};
   }
 }
 
-// The stored bytes of the field a list column shows, up to its terminator.
-std::string_view ColumnField(const model::AntennaRecord& a, int column) {
-  const std::string_view field = ColumnFieldSpan(a, column);
-  return field.empty() ? field : FieldBytes(field.data(), field.size());
-}
-
-// What the column sort compares of a row: the stored bytes of the column's field, or no record
-// for item data that is no record of the table.
+// What the column sort compares of a row: a copy of the stored bytes of the column's field, or
+// no record for item data that is no record of the table; the row it was made for.
 struct ListKey {
-  // Set by WithHead for a sort over many rows: the bytes' Z_CompareStringHead, if it decides.
-  host::CompareHead head;
-  std::string_view bytes;
-  int row = 0;  // the row the key was made for, where a sort needs it
+  std::string bytes;
+  int row = 0;
   bool bRecord = false;
-  bool bHead = false;
 };
 
-ListKey KeyOf(const model::AntennaRecord* record, int column) {
+ListKey KeyOf(const model::AntennaRecord* record, int column, int row = 0) {
   ListKey key;
+  key.row = row;
   if (record != nullptr) {
     key.bRecord = true;
     key.bytes = ColumnField(*record, column);
@@ -102,54 +92,12 @@ ListKey KeyOf(const model::AntennaRecord* record, int column) {
   return key;
 }
 
-void WithHead(ListKey* key) {
-  bool bDecides = false;
-  key->head = host::Z_CompareStringHead(key->bytes, &bDecides);
-  key->bHead = bDecides;
-}
-
 // The order of two keys of one column (see CompareListItems); rows without a record sort last
-// in either direction. Heads that differ give Z_CompareString's answer without it.
+// in either direction.
 int CompareListKeys(const ListKey& a, const ListKey& b, int flag) {
   if (!a.bRecord || !b.bRecord) return (a.bRecord ? 0 : 1) - (b.bRecord ? 0 : 1);
-  int r = 0;
-  if (a.bHead && b.bHead && a.head != b.head)
-    r = a.head < b.head ? -1 : 1;
-  else
-    r = host::Z_CompareString(a.bytes, b.bytes);
+  const int r = host::Z_CompareString(a.bytes, b.bytes);
   return flag == 0 ? r : -r;
-}
-
-// Sorts keys stably in the order of CompareListKeys. Where every record's head decides, the
-// heads are put in order without comparisons, and only rows with equal heads are compared, so
-// that a large list costs a few passes over its keys rather than n log n comparisons.
-void SortListKeys(std::vector<ListKey>& keys, int flag) {
-  const auto less = [flag](const ListKey& a, const ListKey& b) {
-    return CompareListKeys(a, b, flag) < 0;
-  };
-  const bool bAllDecide =
-      std::all_of(keys.begin(), keys.end(), [](const ListKey& k) { return !k.bRecord || k.bHead; });
-  if (!bAllDecide) {
-    std::stable_sort(keys.begin(), keys.end(), less);
-    return;
-  }
-  // Rows without a record last, as they stood, in either direction; descending sorts the heads'
-  // complements ascending, which keeps equal heads as they stood too.
-  const std::uint64_t flip = flag == 0 ? 0 : ~std::uint64_t{0};
-  platform::RadixSortStable(keys, 3, [flip](const ListKey& k, unsigned word) -> std::uint64_t {
-    if (word == 0) return k.bRecord ? 0 : 1;
-    return (word == 1 ? k.head.high : k.head.low) ^ flip;
-  });
-  for (auto first = keys.begin(); first != keys.end();) {
-    auto end = std::find_if(first, keys.end(), [first](const ListKey& k) {
-      return k.bRecord != first->bRecord || k.head != first->head;
-    });
-    // A run of one text (a manufacturer on many antennas) is in order already.
-    const bool bSameText =
-        std::all_of(first, end, [first](const ListKey& k) { return k.bytes == first->bytes; });
-    if (!bSameText) std::stable_sort(first, end, less);
-    first = end;
-  }
 }
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
@@ -398,37 +346,20 @@ void CMainDlg::SortByColumn(int column) {
   const int newFlag = column == sorted ? (flag == 0 ? 1 : 0) : 0;
   m_list.SetColumnSortState(column, newFlag);
   if (column > 4) return;  // no field: every row compares equal and stays where it is
-  // The order of CompareListItems, with each row's record found and its field measured once
-  // rather than in every comparison.
+  // The order of CompareListItems, with each row's record found and its key made once rather
+  // than in every comparison. The keys hold copies of the fields, so that the comparisons do
+  // not read every record.
   const int count = m_list.GetItemCount();
-  std::vector<const model::AntennaRecord*> records(static_cast<size_t>(count));
+  std::vector<ListKey> keys;
+  keys.reserve(static_cast<size_t>(count));
   for (int row = 0; row < count; ++row)
-    records[static_cast<size_t>(row)] = RecordAt(m_list.GetItemData(row));
-  // The fields side by side: the comparisons then read a few kilobytes, not every record. Each
-  // record is read once, its field asked for a few rows ahead, since a large table does not
-  // stay in the caches.
-  constexpr size_t kAhead = 8;
-  std::vector<ListKey> keys(static_cast<size_t>(count));
-  std::vector<size_t> at(static_cast<size_t>(count));
-  std::string bytes;
-  for (size_t row = 0; row < keys.size(); ++row) {
-    if (row + kAhead < records.size() && records[row + kAhead] != nullptr) {
-      const std::string_view ahead = ColumnFieldSpan(*records[row + kAhead], column);
-      platform::Prefetch(ahead.data());
-      platform::Prefetch(ahead.data() + ahead.size() - 1);
-    }
-    ListKey& k = keys[row];
-    k = KeyOf(records[row], column);
-    k.row = static_cast<int>(row);
-    if (k.bRecord) WithHead(&k);
-    at[row] = bytes.size();
-    bytes.append(k.bytes);
-  }
-  for (size_t row = 0; row < keys.size(); ++row)
-    keys[row].bytes = std::string_view(bytes.data() + at[row], keys[row].bytes.size());
-  SortListKeys(keys, newFlag);
-  std::vector<int> order(static_cast<size_t>(count));
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
+    keys.push_back(KeyOf(RecordAt(m_list.GetItemData(row)), column, row));
+  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
+    return CompareListKeys(a, b, newFlag) < 0;
+  });
+  std::vector<int> order;
+  order.reserve(keys.size());
+  for (const ListKey& k : keys) order.push_back(k.row);
   (void)m_list.ReorderItems(order);
 }
 

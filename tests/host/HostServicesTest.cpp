@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "host/FileDialog.h"
@@ -54,76 +53,6 @@ TEST(ZCompareString, IgnoresAsciiCaseButNotSecondBytes) {
   EXPECT_NE(Z_CompareString("\x83\x61", "\x83\x41"), 0);
   EXPECT_NE(Z_CompareString("Leica", "LEICA"), 0) << "order stays total for sorting";
   EXPECT_EQ(Z_CompareString("Leica", "Leica"), 0);
-}
-
-namespace {
-int Sign(int v) { return (v > 0) - (v < 0); }
-}  // namespace
-
-// The head of a text stands in for Z_CompareString in the column sort: whenever two heads
-// decide, they must decide as Z_CompareString does.
-TEST(ZCompareStringHead, DecidesOnlyAsTheComparisonDoes) {
-  const struct {
-    const char* name;
-    std::string a;
-    std::string b;
-    bool bDecides;  // both heads decide and differ
-  } cases[] = {
-      {"letters without case", "abc", "ABD", true},
-      {"equal but for case: the bytes decide, not the head", "abc", "ABC", false},
-      {"a shorter text first", "AB", "ABC", true},
-      {"empty first", "", "A", true},
-      {"alike in the first eight", "MAKER0001", "maker0002", true},
-      {"alike in the first sixteen", "TRIMBLE ZEPHYR 2 GEODETIC", "trimble zephyr 2 rover", false},
-      {"a two-byte character across the two words", "ABCDEFG\x83\x61", "ABCDEFG\x83\x41", true},
-      {"a two-byte character whole, its second byte unfolded", "\x83\x61", "\x83\x41", true},
-      {"half-width katakana before a two-byte character", "\xB1", "\xE5\x4A", true},
-      {"a two-byte character against a letter", "\x83\x41", "a", true},
-      {"a second byte that looks like a lead byte", "\x83\x83Z",
-       "\x83\x83"
-       "A",
-       true},
-      {"a lone lead byte at the end decides nothing", "AB\x83", "AB\x84", false},
-      {"a lone lead byte against a two-byte character", "A\x83", "A\x83\x41", false},
-  };
-  for (const auto& c : cases) {
-    bool bA = false;
-    bool bB = false;
-    const CompareHead ha = Z_CompareStringHead(c.a, &bA);
-    const CompareHead hb = Z_CompareStringHead(c.b, &bB);
-    const bool bDecides = bA && bB && ha != hb;
-    EXPECT_EQ(bDecides, c.bDecides) << c.name;
-    if (bDecides) {
-      EXPECT_EQ(ha < hb ? -1 : 1, Sign(Z_CompareString(c.a, c.b))) << c.name;
-    }
-  }
-
-  // Texts of the bytes the comparison treats apart: letters in both cases, lead bytes of both
-  // ranges, second bytes below and above 0x80, half-width katakana, digits.
-  const unsigned char alphabet[] = {'a',  'A',  'b',  'Z',  'z',  '0',  '\\', 0x40, 0x7E, 0x80,
-                                    0x81, 0x83, 0x9F, 0xA0, 0xB1, 0xDF, 0xE0, 0xFC, 0xFD, 0xFF};
-  std::mt19937 rng(20260413);
-  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
-  std::uniform_int_distribution<int> length(0, 20);  // across both words of the head
-  const auto text = [&] {
-    std::string t;
-    for (int n = length(rng); n > 0; --n) t.push_back(static_cast<char>(alphabet[pick(rng)]));
-    return t;
-  };
-  int decided = 0;
-  for (int k = 0; k < 20000; ++k) {
-    std::string a = text();
-    std::string b = k % 3 == 0 ? a.substr(0, a.size() / 2) + text() : text();
-    bool bA = false;
-    bool bB = false;
-    const CompareHead ha = Z_CompareStringHead(a, &bA);
-    const CompareHead hb = Z_CompareStringHead(b, &bB);
-    if (!bA || !bB || ha == hb) continue;
-    ++decided;
-    ASSERT_EQ(ha < hb ? -1 : 1, Sign(Z_CompareString(a, b)))
-        << testing::PrintToString(a) << " against " << testing::PrintToString(b);
-  }
-  EXPECT_GT(decided, 10000) << "the heads decide most comparisons";
 }
 
 TEST(ZRemoveFolder, RemovesContentsWithoutFollowingLinks) {

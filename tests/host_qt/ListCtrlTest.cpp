@@ -223,7 +223,10 @@ TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
   const struct {
     const char* name;
     const char* text;
-  } cases[] = {{"another text", "NEW"}, {"the same text again", "AOAD/M_T"}, {"empty", ""}};
+    bool bChanges;  // a text other than the one the view shows already
+  } cases[] = {{"another text", "NEW", true},
+               {"the same text again", "AOAD/M_T", false},
+               {"empty", "", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     list.SetRedraw(false);
@@ -237,7 +240,9 @@ TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
     EXPECT_EQ(list.GetItemText(0, 1), c.text);
     EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), c.text);
     EXPECT_EQ(tree->model()->index(0, 1).data().toString().toStdString(), c.text);
-    EXPECT_GE(changed.count(), 1) << "the view is told";
+    if (c.bChanges) {
+      EXPECT_GE(changed.count(), 1) << "the view is told";
+    }
     EXPECT_TRUE(list.SetItemText(0, 1, "LAST"));
     EXPECT_EQ(tree->topLevelItem(0)->text(1).toStdString(), "LAST");
   }

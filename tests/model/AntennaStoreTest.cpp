@@ -563,7 +563,7 @@ TEST(AntennaStore, ExportMarksRefusedWhenAnotherProgramSavedSinceTheLoad) {
 TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(1));
-  EXPECT_EQ(StoredGeneration(w.Working()), 0) << "a store of an earlier build is generation 0";
+  EXPECT_EQ(StoredGeneration(w.Working()), 0) << "a store no save has written is generation 0";
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   EXPECT_EQ(w.state.m_nStoreGeneration, 0);
   for (int64_t n = 1; n <= 3; ++n) {
@@ -843,61 +843,4 @@ TEST(AntennaStore, RestoreLeavesABusyStoreAlone) {
   EXPECT_TRUE(backup.empty());
   EXPECT_TRUE(DamagedNames(w.dir.File("CommonData")).empty());
   EXPECT_EQ(ReadFile(w.Working()), before);
-}
-
-// Workspaces and pristine stores made by earlier builds hold the earlier schema: they must load,
-// save, refuse a save over another program's and restore as new stores do.
-TEST(AntennaStore, StoresOfTheEarlierSchemaLoadSaveAndRestore) {
-  struct Case {
-    const char* name;
-    bool bEarlierWorking;
-    bool bEarlierPristine;
-  } cases[] = {
-      {"earlier working store", true, false},
-      {"earlier pristine store", false, true},
-      {"both earlier", true, true},
-  };
-  for (const Case& c : cases) {
-    Workspace w;
-    const StoreContent content = SampleContent(3);
-    (c.bEarlierWorking ? MakeEarlierSchemaStore : MakeStore)(w.Working(), content);
-    (c.bEarlierPristine ? MakeEarlierSchemaStore : MakeStore)(w.Pristine(), SampleContent(2));
-    const Records stored = StoreRecords(w.Working());
-    ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok()) << c.name;
-    ASSERT_EQ(w.state.m_pAntennas.size(), 3u) << c.name;
-    EXPECT_EQ(Text(w.state.Slot(3)), "1.2") << c.name;
-    EXPECT_EQ(w.state.m_nStoreGeneration, 0) << c.name;
-
-    // Everything written again, then one antenna more.
-    w.state.m_dwDirty = kDirtyAll;
-    ASSERT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
-    EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), stored)) << c.name;
-    w.state.m_pAntennas.push_back(Antenna(77, "ADDED"));
-    w.state.m_dwDirty = kDirtyAntennas;
-    ASSERT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
-    EXPECT_EQ(StoredGeneration(w.Working()), 2) << c.name;
-    EXPECT_EQ(HasEarlierSchema(w.Working()), c.bEarlierWorking) << c.name;
-
-    AntCorrState again;
-    again.m_ws = w.state.m_ws;
-    static_cast<ConfigPaths&>(again) = w.state;
-    ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok()) << c.name;
-    ASSERT_EQ(again.m_pAntennas.size(), 4u) << c.name;
-    EXPECT_EQ(
-        0, std::memcmp(&again.m_pAntennas[3], &w.state.m_pAntennas[3], sizeof again.m_pAntennas[3]))
-        << c.name;
-
-    // A save from tables loaded before the last save is refused.
-    AntCorrState stale;
-    stale.m_ws = w.state.m_ws;
-    static_cast<ConfigPaths&>(stale) = w.state;
-    stale.m_nStoreGeneration = 1;
-    stale.m_dwDirty = kDirtyAntennas;
-    EXPECT_FALSE(SaveStore(stale, "test").ok()) << c.name;
-    EXPECT_EQ(StoredGeneration(w.Working()), 2) << c.name;
-
-    ASSERT_TRUE(RestoreStore(again).ok()) << c.name;
-    ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok()) << c.name;
-    EXPECT_EQ(again.m_pAntennas.size(), 2u) << c.name;
-  }
 }

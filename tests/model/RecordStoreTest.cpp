@@ -101,69 +101,56 @@ TEST(RecordStore, RollbackDiscardsTheSave) {
   EXPECT_EQ(Walk(s, 0), "");
 }
 
-// New stores number each type in its own block; stores of the earlier schema, one running
-// sequence with an index. Both must walk, delete, save and roll back alike, and an earlier
-// store keeps its schema.
-TEST(RecordStore, StoresOfBothSchemasBehaveAlike) {
-  struct Case {
-    const char* name;
-    void (*make)(const std::string& path);
-    bool bEarlier;
-  } cases[] = {
-      {"new store", [](const std::string& p) { ASSERT_TRUE(RecordStore::Create(p).ok()); }, false},
-      {"store of the earlier schema",
-       [](const std::string& p) { testsupport::MakeEarlierSchemaStore(p, {}); }, true},
-  };
-  for (const Case& c : cases) {
-    testsupport::TempDir d;
-    const std::string path = d.File("s.mdb");
-    c.make(path);
-    RecordStore s;
-    ASSERT_TRUE(s.db_open(path, RecordStore::Mode::ReadWrite)) << c.name << ": " << s.Error();
-    // Records added one by one, outside a save.
-    for (auto [type, ch] : {std::pair{10000, 'a'}, {10002, 'x'}, {10000, 'b'}, {10004, 'v'}}) {
-      ASSERT_TRUE(s.db_fillnew(type, &ch, 1)) << c.name << ": " << s.Error();
-    }
-    // Two saves, each adding after what is there.
-    for (const char* more : {"cd", "e"}) {
-      ASSERT_TRUE(s.BeginTransaction()) << c.name;
-      for (const char* p = more; *p; ++p) ASSERT_TRUE(s.db_fillnew(10000, p, 1)) << c.name;
-      const char y = *more == 'c' ? 'y' : 'z';
-      ASSERT_TRUE(s.db_fillnew(10002, &y, 1)) << c.name;
-      ASSERT_TRUE(s.Commit()) << c.name << ": " << s.Error();
-    }
-    EXPECT_EQ(Walk(s, 0), "abcde") << c.name;
-    EXPECT_EQ(Walk(s, 2000), "xyz") << c.name;
-    EXPECT_EQ(Walk(s, 4000), "v") << c.name;
-    EXPECT_EQ(s.CountOfType(10000), 5) << c.name;
-    // A save that replaces one type leaves the others, and a rolled-back one leaves all.
-    ASSERT_TRUE(s.BeginTransaction()) << c.name;
-    ASSERT_TRUE(s.DeleteAllOfKey(0)) << c.name;
-    for (char ch : std::string("pq")) ASSERT_TRUE(s.db_fillnew(10000, &ch, 1)) << c.name;
-    ASSERT_TRUE(s.WriteGeneration(7)) << c.name;
-    ASSERT_TRUE(s.Commit()) << c.name;
-    ASSERT_TRUE(s.BeginTransaction()) << c.name;
-    ASSERT_TRUE(s.DeleteAllOfKey(2000)) << c.name;
-    const char w = 'w';
-    ASSERT_TRUE(s.db_fillnew(10000, &w, 1)) << c.name;
-    s.Rollback();
-    EXPECT_EQ(Walk(s, 0), "pq") << c.name;
-    EXPECT_EQ(Walk(s, 2000), "xyz") << c.name;
-    EXPECT_EQ(Walk(s, 4001), "v") << c.name;
-    EXPECT_EQ(s.ReadGeneration(), 7) << c.name;
-    // A walk continues past a deleted record.
-    ASSERT_EQ(s.db_keyfrst(2000), 0) << c.name;
-    ASSERT_TRUE(s.db_delete()) << c.name;
-    ASSERT_EQ(s.db_keynext(2000), 0) << c.name;
-    char ch = 0;
-    ASSERT_TRUE(s.db_recread(&ch, 1)) << c.name;
-    EXPECT_EQ(ch, 'y') << c.name;
-    s.db_close();
-    EXPECT_EQ(testsupport::HasEarlierSchema(path), c.bEarlier) << c.name;
-    // Read again by a fresh connection, read-only.
-    RecordStore again;
-    ASSERT_TRUE(again.db_open(path, RecordStore::Mode::ReadOnly)) << c.name;
-    EXPECT_EQ(Walk(again, 0), "pq") << c.name;
-    EXPECT_EQ(Walk(again, 2000), "yz") << c.name;
+// Each type is numbered in its own block: records of one type walk, delete, save and roll back
+// apart from the others, in the order they were added.
+TEST(RecordStore, TypesWalkSaveAndRollBackApart) {
+  testsupport::TempDir d;
+  const std::string path = d.File("s.mdb");
+  ASSERT_TRUE(RecordStore::Create(path).ok());
+  RecordStore s;
+  ASSERT_TRUE(s.db_open(path, RecordStore::Mode::ReadWrite)) << s.Error();
+  // Records added one by one, outside a save.
+  for (auto [type, ch] : {std::pair{10000, 'a'}, {10002, 'x'}, {10000, 'b'}, {10004, 'v'}}) {
+    ASSERT_TRUE(s.db_fillnew(type, &ch, 1)) << s.Error();
   }
+  // Two saves, each adding after what is there.
+  for (const char* more : {"cd", "e"}) {
+    ASSERT_TRUE(s.BeginTransaction());
+    for (const char* p = more; *p; ++p) ASSERT_TRUE(s.db_fillnew(10000, p, 1));
+    const char y = *more == 'c' ? 'y' : 'z';
+    ASSERT_TRUE(s.db_fillnew(10002, &y, 1));
+    ASSERT_TRUE(s.Commit()) << s.Error();
+  }
+  EXPECT_EQ(Walk(s, 0), "abcde");
+  EXPECT_EQ(Walk(s, 2000), "xyz");
+  EXPECT_EQ(Walk(s, 4000), "v");
+  EXPECT_EQ(s.CountOfType(10000), 5);
+  // A save that replaces one type leaves the others, and a rolled-back one leaves all.
+  ASSERT_TRUE(s.BeginTransaction());
+  ASSERT_TRUE(s.DeleteAllOfKey(0));
+  for (char ch : std::string("pq")) ASSERT_TRUE(s.db_fillnew(10000, &ch, 1));
+  ASSERT_TRUE(s.WriteGeneration(7));
+  ASSERT_TRUE(s.Commit());
+  ASSERT_TRUE(s.BeginTransaction());
+  ASSERT_TRUE(s.DeleteAllOfKey(2000));
+  const char w = 'w';
+  ASSERT_TRUE(s.db_fillnew(10000, &w, 1));
+  s.Rollback();
+  EXPECT_EQ(Walk(s, 0), "pq");
+  EXPECT_EQ(Walk(s, 2000), "xyz");
+  EXPECT_EQ(Walk(s, 4001), "v");
+  EXPECT_EQ(s.ReadGeneration(), 7);
+  // A walk continues past a deleted record.
+  ASSERT_EQ(s.db_keyfrst(2000), 0);
+  ASSERT_TRUE(s.db_delete());
+  ASSERT_EQ(s.db_keynext(2000), 0);
+  char ch = 0;
+  ASSERT_TRUE(s.db_recread(&ch, 1));
+  EXPECT_EQ(ch, 'y');
+  s.db_close();
+  // Read again by a fresh connection, read-only.
+  RecordStore again;
+  ASSERT_TRUE(again.db_open(path, RecordStore::Mode::ReadOnly));
+  EXPECT_EQ(Walk(again, 0), "pq");
+  EXPECT_EQ(Walk(again, 2000), "yz");
 }

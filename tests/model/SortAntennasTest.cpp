@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -222,10 +224,98 @@ TEST(SortAntennasByName, FewRepeatedNamesInALargeTable) {
   ExpectSameAsExchangeSort(Table(names), "600 antennas");
 }
 
-// Large tables whose names differ anywhere in their first eight bytes, in any bit: the sort
-// passes over digits of the bits that differ, wider for larger tables, so digits straddle the
-// bytes. Distinct names have one ascending order, which the exchange sort gives as well; it is
-// compared with a sort of the names as bytes here, the exchange sort being too slow at this size.
+// The exchange sort's result without its n * n steps, one repeated name at a time: going
+// through the table, a queue takes each record of the name at its back and, for each record of
+// a smaller name, sends the record at its front to its back; the records of the name end in
+// the order of the queue. Distinct names in their one order.
+std::vector<AntennaRecord> QueueReference(const std::vector<AntennaRecord>& t) {
+  std::vector<size_t> order(t.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&t](size_t a, size_t b) { return CompareNames(t[a], t[b]) < 0; });
+  std::vector<size_t> rank(t.size());  // equal names share one
+  for (size_t k = 0; k < order.size(); ++k) {
+    const bool bSame = k > 0 && CompareNames(t[order[k]], t[order[k - 1]]) == 0;
+    rank[order[k]] = bSame ? rank[order[k - 1]] : k;
+  }
+  std::vector<AntennaRecord> out;
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first + 1;
+    while (end < order.size() && rank[order[end]] == rank[order[first]]) ++end;
+    std::deque<size_t> queue;
+    if (end - first == 1) queue.push_back(order[first]);
+    for (size_t i = 0; end - first > 1 && i < t.size(); ++i) {
+      if (rank[i] == rank[order[first]]) {
+        queue.push_back(i);
+      } else if (rank[i] < rank[order[first]] && !queue.empty()) {
+        queue.push_back(queue.front());
+        queue.pop_front();
+      }
+    }
+    for (const size_t i : queue) out.push_back(t[i]);
+    first = end;
+  }
+  return out;
+}
+
+// The index of the first record where two tables differ; their size when they do not.
+size_t FirstDifference(const std::vector<AntennaRecord>& a, const std::vector<AntennaRecord>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(AntennaRecord)) != 0) return i;
+  }
+  return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
+}
+
+// Repeated names in tables of an import's size, where the exchange sort itself is too slow to
+// compare with: against the queue reference, which is first shown to give the exchange sort's
+// result on a smaller table. Before, one pair of equal names made the sort quadratic.
+TEST(SortAntennasByName, RepeatedNamesInLargeTablesEqualTheExchangeSort) {
+  std::mt19937 rng(50000);
+  const auto names = [&rng](int size, int distinct) {
+    std::vector<std::string> out;
+    for (int i = 0; i < size; ++i) {
+      const auto pick = static_cast<unsigned>(rng() % static_cast<unsigned>(distinct));
+      out.push_back((pick % 3 ? "TRM" : "LEIAR25.R") + std::to_string(pick * 7919 % 100003));
+    }
+    return out;
+  };
+  {
+    const std::vector<AntennaRecord> t = Table(names(2000, 40));
+    std::vector<AntennaRecord> exchanged = t;
+    ExchangeSort(exchanged);
+    ASSERT_EQ(FirstDifference(QueueReference(t), exchanged), t.size()) << "the reference";
+  }
+  struct LargeCase {
+    const char* name;
+    std::vector<std::string> names;
+  };
+  std::vector<std::string> onePair;
+  for (int i = 0; i < 50000; ++i) onePair.push_back("ANT" + std::to_string(i * 7919 % 1000003));
+  std::shuffle(onePair.begin(), onePair.end(), rng);
+  onePair[31] = onePair[40000];
+  std::vector<std::string> rotatedRuns = names(50000, 300);
+  std::sort(rotatedRuns.begin(), rotatedRuns.end());
+  std::rotate(rotatedRuns.begin(), rotatedRuns.begin() + 20000, rotatedRuns.end());
+  const LargeCase cases[] = {
+      {"few names, each on many antennas", names(50000, 300)},
+      {"distinct names but one pair", onePair},
+      {"sorted runs rotated against each other", rotatedRuns},
+  };
+  for (const LargeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AntennaRecord> t = Table(c.names);
+    const std::vector<AntennaRecord> expected = QueueReference(t);
+    model::SortAntennasByName(t);
+    const size_t at = FirstDifference(t, expected);
+    ASSERT_EQ(at, t.size()) << model::FieldText(t[at].rinexName) << ", "
+                            << model::FieldText(t[at].detailName) << " instead of "
+                            << model::FieldText(expected[at].detailName);
+  }
+}
+
+// Large tables whose names differ anywhere in their first eight bytes, in any bit. Distinct
+// names have one ascending order, which the exchange sort gives as well; it is compared with a
+// sort of the names as bytes here, the exchange sort being too slow at this size.
 struct WideTableCase {
   const char* name;
   int size;

@@ -162,9 +162,8 @@ TEST_F(ListViewTest, TheColumnSortComparesTheStoredBytes) {
 }
 
 // The column sort compares each row's field through a key made once per row; on many rows of
-// look-alike fields it must give exactly the order of a stable sort with CompareListItems. The
-// keys are put in order without comparisons unless some field ends in a lone lead byte, so the
-// fields come with and without one.
+// look-alike fields it must give exactly the order of a stable sort with CompareListItems,
+// whether or not some field ends in a lone lead byte.
 TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
   // Pieces that meet in the first eight and sixteen bytes and beyond: letters in both cases,
   // two-byte characters (one with a second byte that is a lead byte), half-width katakana,

@@ -1,7 +1,5 @@
 #include "support/Records.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -136,39 +134,6 @@ void MakeStore(const std::string& path, const StoreContent& content) {
     throw std::runtime_error(made.message());
   }
   FillStore(path, content);
-}
-
-void MakeEarlierSchemaStore(const std::string& path, const StoreContent& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  sqlite3* db = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  const bool ok =
-      rc == SQLITE_OK && sqlite3_exec(db,
-                                      "CREATE TABLE records(seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "type INTEGER NOT NULL, data BLOB NOT NULL);"
-                                      "CREATE INDEX records_by_type ON records(type, seq);",
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  if (!ok) throw std::runtime_error(path + ": cannot make a store of the earlier schema");
-  FillStore(path, content);
-}
-
-bool HasEarlierSchema(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* s = nullptr;
-  bool found = false;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db,
-                         "SELECT count(*) FROM sqlite_master WHERE name='records_by_type' OR "
-                         "(name='records' AND sql LIKE '%AUTOINCREMENT%')",
-                         -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW) {
-    found = sqlite3_column_int(s, 0) == 2;
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return found;
 }
 
 Records StoreRecords(const std::string& path) {

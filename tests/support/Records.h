@@ -67,12 +67,6 @@ struct StoreContent {
 // Creates the store at path (and its folder) holding content; throws when it cannot.
 void MakeStore(const std::string& path, const StoreContent& content);
 
-// The same with the schema of the stores earlier builds made (one running sequence over all
-// types and an index by type), as workspaces and the pristine stores still hold them.
-void MakeEarlierSchemaStore(const std::string& path, const StoreContent& content);
-// True when the store at path still has the earlier schema's index.
-bool HasEarlierSchema(const std::string& path);
-
 // Every record of a store as (type, bytes), in insertion order; empty when it cannot be opened.
 Records StoreRecords(const std::string& path);
 
