@@ -59,6 +59,7 @@ BOUNDS = {
 GOALS = {
     "BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3),
     "BM_SaveStore/100000": ("BM_SaveStoreRawSqlite/100000", 1.1),
+    "BM_DumpRecordByRecord/100000": ("BM_DumpTreeInOnePass/100000", 2),
 }
 # A repeated export (nothing changed, or a tenth of the antennas) against the first one into an
 # empty custom folder, on each path: it must cost at most as much.
