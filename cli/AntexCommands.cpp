@@ -18,17 +18,22 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   auto* out = app.add_subcommand(
       "export-antex",
       "write the phase-characteristic entries as an ANTEX 1.4 file (G01/G02 offsets and NOAZI "
-      "variations, mm); changes nothing in the workspace (exit 1 when nothing was written)");
+      "variations, mm), warning of what the file cannot say of an entry; changes nothing in the "
+      "workspace (exit 1 when nothing was written)");
   out->add_option("FILE", *outFile, "the ANTEX file to write (replaced whole)")->required();
   out->callback([&ctx, outFile] {
     if (!ctx.OpenWorkspace()) return;
-    const platform::Result<> written = exportpcv::WriteAntexFile(*outFile, ctx.m_state);
+    const platform::Result<exportpcv::AntexExport> written =
+        exportpcv::WriteAntexFile(*outFile, ctx.m_state);
     if (!written) {
       ctx.Fail(written.message());
       return;
     }
-    std::printf("%s: %zu antenna%s written\n", outFile->c_str(), ctx.m_state.m_pJsimRecords.size(),
-                ctx.m_state.m_pJsimRecords.size() == 1 ? "" : "s");
+    // What the file cannot say truly of its entries; the file is written all the same.
+    for (const std::string& note : exportpcv::ShownNotes(written->notes))
+      std::fprintf(stderr, "antcorrcfg: warning: %s\n", note.c_str());
+    std::printf("%s: %zu antenna%s written\n", outFile->c_str(), written->antennas,
+                written->antennas == 1 ? "" : "s");
   });
 
   auto inFile = std::make_shared<std::string>();
@@ -41,7 +46,8 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
       "then save (exit 1 when the file cannot be read or holds no such calibration)");
   in->add_option("FILE", *inFile, "the ANTEX file")->required();
   in->add_option("NAME", *names,
-                 "only the antennas of these types (20-character names) or serial numbers");
+                 "only the type means of these types (20-character names) and the individual "
+                 "calibrations of these serial numbers (each then its type's entry)");
   in->add_flag("--dry-run", *dryRun,
                "read and merge in memory only: print the same summary and warnings, save "
                "nothing and write no file");

@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
+#include "model/EntrySource.h"
 #include "model/FixedText.h"
+#include "platform/Cp932.h"
 #include "platform/FileIo.h"
 
 namespace exportpcv {
@@ -79,36 +82,149 @@ void Frequency(std::string& out, const char* code, const std::array<double, 22>&
   Record(out, std::string("   ") + code, "END OF FREQUENCY");
 }
 
+bool FromAntex(const model::JsimPcvRecord& e) {
+  const std::string_view source = model::FieldText(e.sourceCode);
+  return source == model::kAntexAbsoluteSource || source == model::kAntexRelativeSource;
+}
+
+bool Relative(const model::JsimPcvRecord& e) {
+  return model::FieldText(e.sourceCode) == model::kAntexRelativeSource;
+}
+
+std::string Utf8Name(const model::JsimPcvRecord& e) {
+  return platform::Cp932ToUtf8(model::FieldText(e.jsimName));
+}
+
+// "19 entries" / "1 entry".
+std::string Entries(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+// What the file cannot say of an entry of an ANTEX file: the records of its calibration that
+// the entry keeps only as its description, or not at all.
+std::string CalibrationNote(const model::JsimPcvRecord& e) {
+  const std::string description = platform::Cp932ToUtf8(model::FieldText(e.description));
+  std::string note = Utf8Name(e) +
+                     ": written as CONVERTED by AntCorrCfg; the calibration's own method and "
+                     "agency (\"" +
+                     description + "\"), validity and SINEX code are not kept";
+  const size_t serial = description.find("S/N ");
+  if (serial != std::string::npos) {
+    note +=
+        "; an individual calibration (" + description.substr(serial) + "), written as the type's";
+  }
+  if (e.number == 255) note += "; 255 antennas calibrated may stand for more";
+  return note;
+}
+
 }  // namespace
 
-std::string AntexText(const std::vector<model::JsimPcvRecord>& entries,
+AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
                       const model::VersionSlot& source) {
-  std::string out;
+  AntexExport x;
+  bool allRelative = !entries.empty();
+  for (const model::JsimPcvRecord& e : entries) allRelative = allRelative && Relative(e);
+  std::vector<const model::JsimPcvRecord*> written;
+  size_t fromPcvFile = 0;
+  size_t fromAntex = 0;
+  for (const model::JsimPcvRecord& e : entries) {
+    if (Relative(e) && !allRelative) {
+      x.notes.push_back({AntexNote::Kind::kRelativeLeftOut, Utf8Name(e),
+                         Utf8Name(e) +
+                             ": not written: a calibration relative to a reference antenna, "
+                             "and the file's other entries are absolute (PCV TYPE A)"});
+      continue;
+    }
+    written.push_back(&e);
+    if (FromAntex(e)) {
+      ++fromAntex;
+      x.notes.push_back({AntexNote::Kind::kCalibrationNotKept, Utf8Name(e), CalibrationNote(e)});
+    } else {
+      ++fromPcvFile;
+    }
+  }
+  if (allRelative) {
+    x.notes.push_back({AntexNote::Kind::kOther,
+                       {},
+                       "PCV TYPE / REFANT says R and names no reference antenna: the entries do "
+                       "not keep it"});
+  }
+
+  std::string& out = x.text;
   Record(out, Format("%8.1f", 1.4) + std::string(12, ' ') + "G", "ANTEX VERSION / SYST");
-  Record(out, "A", "PCV TYPE / REFANT");
-  const std::string_view name = model::FieldText(source.name);
-  const std::string_view version = model::FieldText(source.version);
-  if (!name.empty()) {
-    Record(out, "From " + std::string(name) + " version " + std::string(version), "COMMENT");
+  Record(out, allRelative ? "R" : "A", "PCV TYPE / REFANT");
+  if (fromPcvFile > 0) {
+    const std::string_view name = model::FieldText(source.name);
+    const std::string_view version = model::FieldText(source.version);
+    Record(out,
+           Entries(fromPcvFile) + " from " +
+               (name.empty() ? std::string("a phase-characteristic file")
+                             : std::string(name) + " version " + std::string(version)),
+           "COMMENT");
+  }
+  if (fromAntex > 0) {
+    Record(out,
+           Entries(fromAntex) + " from ANTEX files, " +
+               (allRelative ? "relative calibrations" : "absolute calibrations"),
+           "COMMENT");
   }
   Record(out, "", "END OF HEADER");
-  for (const model::JsimPcvRecord& e : entries) {
+  for (const model::JsimPcvRecord* e : written) {
     Record(out, "", "START OF ANTENNA");
-    Record(out, Field(model::FieldText(e.jsimName), 20), "TYPE / SERIAL NO");
+    Record(out, Field(model::FieldText(e->jsimName), 20), "TYPE / SERIAL NO");
     char number[8];
-    std::snprintf(number, sizeof number, "%6d", e.number);
+    std::snprintf(number, sizeof number, "%6d", e->number);
     Record(out,
            Field("CONVERTED", 20) + Field("AntCorrCfg", 20) + number + "    " +
-               Field(AntexDate(model::FieldText(e.version)), 10),
+               Field(AntexDate(model::FieldText(e->version)), 10),
            "METH / BY / # / DATE");
     Record(out, Format("  %6.1f", 0.0), "DAZI");
     Record(out, Format("  %6.1f%6.1f%6.1f", 0.0, 90.0, 5.0), "ZEN1 / ZEN2 / DZEN");
     Record(out, "     2", "# OF FREQUENCIES");
-    Frequency(out, "G01", NumbersAt(e, offsetof(model::JsimPcvRecord, l1)));
-    Frequency(out, "G02", NumbersAt(e, offsetof(model::JsimPcvRecord, l2)));
+    Frequency(out, "G01", NumbersAt(*e, offsetof(model::JsimPcvRecord, l1)));
+    Frequency(out, "G02", NumbersAt(*e, offsetof(model::JsimPcvRecord, l2)));
     Record(out, "", "END OF ANTENNA");
   }
-  return out;
+  x.antennas = written.size();
+  return x;
+}
+
+std::string AntexText(const std::vector<model::JsimPcvRecord>& entries,
+                      const model::VersionSlot& source) {
+  return MakeAntex(entries, source).text;
+}
+
+std::vector<std::string> ShownNotes(const std::vector<AntexNote>& notes) {
+  constexpr size_t kInFull = 10;
+  constexpr size_t kSummarisedInFull = 3;
+  constexpr size_t kNamed = 5;
+  std::map<AntexNote::Kind, std::vector<const AntexNote*>> byKind;
+  for (const AntexNote& n : notes) byKind[n.kind].push_back(&n);
+  std::vector<std::string> shown;
+  std::map<AntexNote::Kind, size_t> seen;
+  for (const AntexNote& n : notes) {
+    const std::vector<const AntexNote*>& ofKind = byKind[n.kind];
+    if (n.kind == AntexNote::Kind::kOther || ofKind.size() <= kInFull) {
+      shown.push_back(n.text);
+      continue;
+    }
+    const size_t index = seen[n.kind]++;
+    if (index < kSummarisedInFull) shown.push_back(n.text);
+    if (index + 1 != kSummarisedInFull) continue;
+    std::string names;
+    for (size_t k = kSummarisedInFull; k < ofKind.size(); ++k) {
+      if (k == kSummarisedInFull + kNamed) {
+        names += ", ...";
+        break;
+      }
+      names += (names.empty() ? "" : ", ") + ofKind[k]->name;
+    }
+    shown.push_back("... and " + std::to_string(ofKind.size() - kSummarisedInFull) +
+                    " more entries " +
+                    (n.kind == AntexNote::Kind::kCalibrationNotKept
+                         ? "of ANTEX files written as CONVERTED by AntCorrCfg"
+                         : "relative to a reference antenna, not written") +
+                    " (entries " + names + ")");
+  }
+  return shown;
 }
 
 std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
@@ -133,7 +249,8 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
   return {};
 }
 
-platform::Result<> WriteAntexFile(const std::string& path, const model::AntennaTables& t) {
+platform::Result<AntexExport> WriteAntexFile(const std::string& path,
+                                             const model::AntennaTables& t) {
   if (t.m_pJsimRecords.empty()) {
     return platform::Fail(path +
                           ": not written: there are no phase-characteristic entries (import a "
@@ -142,9 +259,13 @@ platform::Result<> WriteAntexFile(const std::string& path, const model::AntennaT
   if (const std::string misfit = AntexMisfit(t.m_pJsimRecords); !misfit.empty()) {
     return platform::Fail(path + ": not written: " + misfit);
   }
-  const std::string text = AntexText(t.m_pJsimRecords, t.Slot(model::kSlotJsim));
+  AntexExport x = MakeAntex(t.m_pJsimRecords, t.Slot(model::kSlotJsim));
   // The error names the file and the cause already.
-  return platform::WriteFileAtomic(path, text);
+  if (platform::Result<> written = platform::WriteFileAtomic(path, x.text); !written) {
+    return platform::Fail(written.message());
+  }
+  x.text.clear();
+  return x;
 }
 
 }  // namespace exportpcv

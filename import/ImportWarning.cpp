@@ -51,9 +51,12 @@ const char* WhatMore(WarningKind kind) {
     case WarningKind::kAntennaNotRead:
       return "antennas not read";
     case WarningKind::kAzimuthAveraged:
-      return "antennas with azimuth-dependent variations averaged per zenith";
+      return "antennas without NOAZI rows, their azimuth-dependent variations averaged per "
+             "zenith";
+    case WarningKind::kAzimuthLeftOut:
+      return "antennas with their NOAZI rows taken, the azimuth-dependent rows left out";
     case WarningKind::kGridInterpolated:
-      return "antennas with their zenith grid interpolated linearly";
+      return "antennas with their zenith grid put onto 5-degree steps";
     case WarningKind::kOther:
       break;
   }

@@ -26,8 +26,9 @@ enum class WarningKind {
   kLineSkipped,       // a line of an update file that is neither a section nor a key
   kImplausible,       // an offset beyond 300 mm or a variation beyond 50 mm, read as it stands
   kAntennaNotRead,    // an ANTEX antenna left out: a record unreadable, no G01 or G02, a repeat
-  kAzimuthAveraged,   // an ANTEX antenna's azimuth rows averaged per zenith
-  kGridInterpolated,  // an ANTEX antenna's zenith grid interpolated onto 5-degree steps
+  kAzimuthAveraged,   // an ANTEX antenna's azimuth rows averaged per zenith: it has no NOAZI
+  kAzimuthLeftOut,    // an ANTEX antenna's NOAZI rows taken, its azimuth rows left out
+  kGridInterpolated,  // an ANTEX antenna's zenith grid put onto 5-degree steps
 };
 
 struct ImportWarning {

@@ -280,6 +280,11 @@ ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* o
                            ImportMode mode) {
   s.LinkAntennas();
   MergeJsimEntries(s, r);
+  return MarkAndSave(s, std::move(r), operation, mode);
+}
+
+ImportResult MarkAndSave(model::AntCorrState& s, ImportReport r, const char* operation,
+                         ImportMode mode) {
   model::MarkPcvImport(s);
   if (mode == ImportMode::kDryRun) return r;
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);

@@ -55,6 +55,12 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result);
 ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport applied, const char* operation,
                            ImportMode mode);
 
+// The last part of LinkMergeSave, after the merge: sets the import mark and, with kSave, saves
+// the store as operation. Gives merged; fails with kNotSaved (the report holding it) when the
+// save fails.
+ImportResult MarkAndSave(model::AntCorrState& s, ImportReport merged, const char* operation,
+                         ImportMode mode);
+
 // Asks for the phase-characteristic file. Returns true with its full path in
 // st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
 bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);

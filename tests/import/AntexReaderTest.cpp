@@ -49,7 +49,8 @@ TEST(AntexReader, UnreadableAntennaIsLeftOutWithItsLine) {
        "line 34: START OF ANTENNA before END OF ANTENNA; the antenna of line 20"},
       {"antex_no_end_of_antenna.atx",
        {"AERAT2775_159   NONE"},
-       "line 33: the file ends before END OF ANTENNA; the antenna of line 20"},
+       "line 33: the file ends inside the antenna of line 20 (AERAT2775_150   NONE), before its "
+       "END OF ANTENNA; the antenna is not read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
