@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "model/EntrySource.h"
 #include "model/FixedText.h"
 #include "model/NameKey.h"
 
@@ -10,8 +11,12 @@ namespace model {
 namespace {
 
 // Copies the description of every entry of the link's name into the antenna; the last
-// matching entry's text is what remains, as with the entry-by-entry copy.
+// matching entry's text is what remains, as with the entry-by-entry copy. An entry of an ANTEX
+// file describes its calibration (method, agency, serial number), not the antenna: the
+// antenna keeps its detailed name.
 void CopyDescription(AntennaRecord& antenna, const JsimPcvRecord& entry) {
+  const std::string_view source = FieldText(entry.sourceCode);
+  if (source == kAntexAbsoluteSource || source == kAntexRelativeSource) return;
   SetFieldText(antenna.detailName, FieldText(entry.description));
 }
 

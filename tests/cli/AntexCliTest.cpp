@@ -588,16 +588,28 @@ TEST(AntexCli, ImportKeepsTheNamesOfExistingAntennas) {
   after.erase("LEIAR25.R3      LEIT");
   EXPECT_EQ(after, before);
 
-  // On the data as installed, too: the detailed name of the antenna data is kept.
+  // On the data as installed, too: the detailed name of the antenna data is kept, also when a
+  // later antenna update file links the antennas again (before, the link step put the
+  // calibration's agency there).
   AntexWorkspace pristine;
   r = pristine.Run({"import-antex", testsupport::SamplePath("calibrations.atx")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  const nlohmann::json installed = pristine.Dump();
-  for (const auto& a : installed["antennas"]) {
-    if (a["rinexName"] == "LEIAT504GG      NONE") {
-      EXPECT_EQ(a["detailName"], "L1/L2 choke ring, DM-T style");
-      EXPECT_EQ(a["pcvTable"], "LEIAT504GG______NONE.pcv");
+  for (const bool bUpdated : {false, true}) {
+    SCOPED_TRACE(bUpdated ? "after import-update" : "after import-antex");
+    if (bUpdated) {
+      r = pristine.Run({"import-update", testsupport::SamplePath("Update.ini")});
+      ASSERT_EQ(r.exitCode, 0) << Describe(r);
     }
+    const nlohmann::json installed = pristine.Dump();
+    int seen = 0;
+    for (const auto& a : installed["antennas"]) {
+      if (a["rinexName"] == "LEIAT504GG      NONE") {
+        ++seen;
+        EXPECT_EQ(a["detailName"], "L1/L2 choke ring, DM-T style");
+        EXPECT_EQ(a["pcvTable"], "LEIAT504GG______NONE.pcv");
+      }
+    }
+    EXPECT_EQ(seen, 1);
   }
 }
 
