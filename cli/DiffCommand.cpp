@@ -53,7 +53,8 @@ void AddDiffCommand(CLI::App& app, CliContext& ctx) {
       "compare a phase-characteristic file (JSIM_ANT.001) or an antenna update file "
       "(Update.ini) with the installed data: the antennas it adds and no longer holds, the "
       "entries it changes (largest PCV change and offset changes per frequency, mm) and how "
-      "many stay; saves and writes nothing (exit 1 when the file cannot be read)");
+      "many stay; saves and writes nothing (exit 1 when the file cannot be read; a file that "
+      "the import refuses is compared all the same, with a warning saying why)");
   diff->add_option("FILE", *file, "the JSIM_ANT.001 or Update.ini file")->required();
   diff->add_flag("--json", *json, "print the comparison as JSON, for scripts");
   diff->callback([&ctx, file, json] {

@@ -21,7 +21,7 @@ importpcv::ImportMode ModeOf(bool dryRun) {
 
 constexpr const char* kDryRunHelp =
     "read and merge in memory only: print the same summary and warnings, save nothing and "
-    "write no file";
+    "write no file; the exit code is the import's (1 for a file it refuses)";
 
 }  // namespace
 
@@ -31,7 +31,8 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   auto* jsim = app.add_subcommand(
       "import-jsim",
       "import a phase-characteristic file (JSIM_ANT.001): its entries, links and the antennas "
-      "they give, then save (exit 1 when the file cannot be read)");
+      "they give, then save (exit 1, changing nothing, when the file cannot be read, holds no "
+      "entry, or its reading stops at a line over 127 characters before entries that follow)");
   jsim->add_option("FILE", *jsimFile, "the JSIM_ANT.001 file")->required();
   jsim->add_flag("--dry-run", *jsimDryRun, kDryRunHelp);
   jsim->callback([&ctx, jsimFile, jsimDryRun] {
@@ -46,8 +47,9 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   auto updateDryRun = std::make_shared<bool>(false);
   auto* update = app.add_subcommand(
       "import-update",
-      "import an antenna update file (Update.ini): new and changed antennas, then save (exit 1 "
-      "when the file cannot be read)");
+      "import an antenna update file (Update.ini): new and changed antennas, then save (exit 1, "
+      "changing nothing, when the file cannot be read or holds neither its version nor an "
+      "antenna section)");
   update->add_option("FILE", *updateFile, "the Update.ini file")->required();
   update->add_flag("--dry-run", *updateDryRun, kDryRunHelp);
   update->callback([&ctx, updateFile, updateDryRun] {

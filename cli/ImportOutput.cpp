@@ -10,11 +10,19 @@ void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::
     ctx.Fail("nothing imported: " + r.message());
     return;
   }
+  const bool refused = !r && r.error().code.where == importpcv::ImportError::kRefused;
+  const bool dryRun = mode == importpcv::ImportMode::kDryRun;
   const importpcv::ImportReport& read = r ? *r : r.error().code.read;
   for (const std::string& w : importpcv::ShownWarnings(read.warnings))
     std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
-  std::printf("%s: %s\n", path.c_str(), read.Summary(updateFile).c_str());
-  if (mode == importpcv::ImportMode::kDryRun) std::printf("dry run: nothing was saved\n");
+  // A refused file was not merged, so there is nothing to sum up; a dry run merged it in
+  // memory all the same and shows what that gave, then fails as the import does.
+  if (!refused || dryRun) std::printf("%s: %s\n", path.c_str(), read.Summary(updateFile).c_str());
+  if (dryRun) std::printf("dry run: nothing was saved\n");
+  if (refused) {
+    ctx.Fail("nothing imported: " + r.message());
+    return;
+  }
   // Tables left with nothing unsaved were saved; then only the version file failed.
   if (!r)
     ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()

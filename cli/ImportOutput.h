@@ -14,8 +14,10 @@ namespace cli {
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode);
 
 // Prints what an import did: warnings on stderr, the summary on stdout (and, for a dry run, that
-// nothing was saved), or one line saying why it failed (exit 1). updateFile chooses the
-// summary's wording for an antenna update file.
+// nothing was saved), or one line saying why it failed (exit 1). A refused file gives its
+// warnings and the line saying why, exit 1; its dry run the summary of the merge in memory as
+// well, and the same line and exit code. updateFile chooses the summary's wording for an
+// antenna update file.
 void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
                   bool updateFile, importpcv::ImportMode mode);
 

@@ -2,7 +2,8 @@
 // what is installed, downloads the phase-characteristic file and the antenna update file into
 // the temporary folder, resets the antenna data to the data as installed, imports both files
 // and exports into the office software's custom folder. Each step is printed as it begins;
-// a failure names the step it stopped at (exit 1).
+// a failure names the step it stopped at and what the update had done before it (exit 1). The
+// versions printed at the end are those installed.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -175,11 +176,16 @@ void RunUpdate(CliContext& ctx, bool force) {
   // One line per warning: the export's name one antenna or file each.
   for (const std::string& w : applied->warnings)
     std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
+  // The versions that the store holds now, which are the files' own: a file served under
+  // another version than the catalogue's has been warned of above.
+  const auto shown = [](const std::string& v) {
+    return v.empty() ? std::string("(no version)") : v;
+  };
   std::printf(
-      "update finished: phase-characteristic data %s, antenna update data %s, exported "
-      "to %s\n",
-      platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
-      platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str(), s.m_szCustomDir);
+      "update finished: phase-characteristic data %s, antenna update data %s installed, "
+      "exported to %s\n",
+      shown(applied->strJsimVersion).c_str(), shown(applied->strAntUpdateVersion).c_str(),
+      s.m_szCustomDir);
 }
 
 }  // namespace
@@ -188,8 +194,9 @@ void AddUpdateCommand(CLI::App& app, CliContext& ctx) {
   auto* cmd = app.add_subcommand(
       "update",
       "the online data update: fetch the catalogue, download the phase-characteristic and "
-      "antenna update files, reset the antenna data to the data as installed, import both "
-      "files and export (exit 0 only when every step finished)");
+      "antenna update files and check them as their imports do, reset the antenna data to the "
+      "data as installed, import both files and export (exit 0 only when every step "
+      "finished; a stop says what the update had already changed)");
   auto force = std::make_shared<bool>(false);
   cmd->add_flag("--force", *force,
                 "go on when newer data than the catalogue's are installed (they are replaced)");

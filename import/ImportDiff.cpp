@@ -14,6 +14,7 @@
 
 #include "import/ImportFile.h"
 #include "import/ImportText.h"
+#include "import/JsimImport.h"
 #include "model/FixedText.h"
 #include "model/NameKey.h"
 #include "platform/Cp932.h"
@@ -235,6 +236,17 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
   return d;
 }
 
+namespace {
+
+// The comparison still shows what the file holds when the import refuses it; a warning, last,
+// says that the import would not take it.
+void WarnOfRefusal(const platform::Result<>& checked, ImportDiff& d) {
+  if (checked) return;
+  d.warnings.push_back({WarningKind::kOther, 0, {}, checked.message() + "; the import refuses it"});
+}
+
+}  // namespace
+
 platform::Result<ImportDiff> DiffImportFile(const std::string& path,
                                             const model::AntennaTables& t) {
   platform::Result<std::string> bytes = ReadImportFile(path, kMaxJsimFileBytes);
@@ -251,7 +263,10 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
                             std::to_string(kMaxUpdateIniBytes) +
                             " an antenna update file may hold");
     }
-    return DiffUpdateIni(ReadUpdateIniBytes(path, *bytes), t);
+    const UpdateIniFile file = ReadUpdateIniBytes(path, *bytes);
+    ImportDiff d = DiffUpdateIni(file, t);
+    WarnOfRefusal(CheckUpdateIni(path, file), d);
+    return d;
   }
   if (!jsimHeader) {
     return platform::Fail(path +
@@ -261,7 +276,9 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
   }
   platform::Result<JsimFile> file = ReadJsimBytes(path, *bytes);
   if (!file) return platform::Fail(file.message());
-  return DiffJsimFile(*file, t);
+  ImportDiff d = DiffJsimFile(*file, t);
+  WarnOfRefusal(CheckJsimFile(path, *file), d);
+  return d;
 }
 
 std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportDiff& d,

@@ -65,7 +65,8 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
 // FILE=, VERSION= and LAST_UPDATE=: a phase-characteristic file; a name ending in .ini or a
 // first line that opens a section: an antenna update file) and compares it. Fails, naming the
 // file and why, when it cannot be read, is neither kind or, as a phase-characteristic file,
-// cannot be read by its reader.
+// cannot be read by its reader. A file that the import refuses (CheckJsimFile, CheckUpdateIni)
+// is compared all the same, with a last warning saying why the import refuses it.
 platform::Result<ImportDiff> DiffImportFile(const std::string& path, const model::AntennaTables& t);
 
 // The comparison as the user reads it, one text a line (UTF-8): what path is compared with, the

@@ -44,6 +44,8 @@ struct ImportReport {
 // Where an import failed.
 enum class ImportError {
   kUnreadable,  // the file could not be read; nothing changed
+  kRefused,     // the file was read, but taking it would remove what was never read or put
+                // nothing in; nothing changed (a dry run merged it in memory all the same)
   kNotSaved,    // the file went into the tables in memory, but the save failed
 };
 
@@ -51,7 +53,7 @@ enum class ImportError {
 // reading gave (its counts and warnings are still to be reported).
 struct ImportFailure {
   ImportError where = ImportError::kUnreadable;
-  ImportReport read;  // empty for kUnreadable
+  ImportReport read;  // empty for kUnreadable; for kRefused what the reading gave
 };
 
 // The report of a finished or cancelled import, or its failure; the message says which file
@@ -68,6 +70,12 @@ inline ImportReport CancelledImport() {
 // The failure of an import whose file could not be read.
 inline platform::Error<ImportFailure> UnreadableFile(std::string message) {
   return platform::Fail(ImportFailure{ImportError::kUnreadable, {}}, std::move(message));
+}
+
+// The failure of an import that refused the file it read: read is what the reading gave (and,
+// after a dry run, what the merge in memory did).
+inline platform::Error<ImportFailure> RefusedFile(ImportReport read, std::string message) {
+  return platform::Fail(ImportFailure{ImportError::kRefused, std::move(read)}, std::move(message));
 }
 
 }  // namespace importpcv

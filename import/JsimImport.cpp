@@ -266,15 +266,46 @@ bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
 
 namespace {
 
-// The file at path read and put into the tables; kUnreadable with the reader's message when
-// it cannot be read, with the tables untouched.
-ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  platform::Result<JsimFile> file = ReadJsimFile(path);
-  if (!file) return UnreadableFile(std::move(file).error().message);
-  return ApplyJsimFile(std::move(file).value(), t);
+// The stop box of a file that the import refuses: the reason below the window's own words.
+constexpr const char* kJsimRefused =
+    "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
+
+std::string Count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What the reading of file gave, for the report of an import that refused it.
+ImportReport ReadReport(const JsimFile& file) {
+  ImportReport r;
+  r.entriesRead = static_cast<int>(file.entries.size());
+  r.stoppedAtLine = file.stoppedAtLine;
+  r.warnings = file.warnings;
+  return r;
 }
 
 }  // namespace
+
+platform::Result<> CheckJsimFile(const std::string& path, const JsimFile& file) {
+  if (file.entriesNotRead > 0) {
+    const bool one = file.entriesNotRead == 1;
+    return platform::Fail(
+        path + ": line " + std::to_string(file.stoppedAtLine) +
+        ": reading stopped at this line, which is longer than " + std::to_string(kMaxLineLength) +
+        " characters, before " + Count(file.entriesNotRead, "entry", "entries") +
+        " that the rest of the file holds (" + (one ? "at" : "the first at") + " line " +
+        std::to_string(file.firstEntryNotRead) + "); importing the file would remove " +
+        (one ? "it" : "them") + " unread");
+  }
+  if (file.entries.empty()) {
+    return platform::Fail(path + ": " +
+                          (file.stoppedAtLine > 0
+                               ? "no entry was read before reading stopped at line " +
+                                     std::to_string(file.stoppedAtLine)
+                               : std::string("no entry follows the header at line 1")) +
+                          "; importing the file would empty the entry table");
+  }
+  return {};
+}
 
 ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport r, const char* operation,
                            ImportMode mode) {
@@ -300,6 +331,14 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
   // Read once, before the question, so that the user sees what the file would change and the
   // import applies exactly what was shown. Reading touches no table.
   platform::Result<JsimFile> file = ReadJsimFile(st.m_strPcvFilePath);
+  // A file the import refuses is not asked about: it is told at once, and nothing changes.
+  if (file) {
+    if (const platform::Result<> checked = CheckJsimFile(st.m_strPcvFilePath, *file); !checked) {
+      box.ShowDetails(kJsimRefused + checked.message(), WarningDetails(file->warnings),
+                      host::MB_OK | host::MB_ICONSTOP);
+      return RefusedFile(ReadReport(*file), checked.message());
+    }
+  }
   const std::string details =
       file ? host::JoinDetails(
                  DiffSummaryLines(st.m_strPcvFilePath, DiffJsimFile(*file, s), kDiffItemsInBox))
@@ -322,10 +361,22 @@ ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDial
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                               ImportMode mode) {
   st.m_strPcvFilePath = path;
-  ImportResult r = ReadAndApply(s, path);
-  if (!r) return r;
-  r = LinkMergeSave(s, std::move(r).value(), "InpPcvFile-2", mode);
+  platform::Result<JsimFile> file = ReadJsimFile(path);
+  if (!file) return UnreadableFile(std::move(file).error().message);
+  return ImportJsimSilent(s, st, path, std::move(file).value(), mode);
+}
+
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                              JsimFile file, ImportMode mode) {
+  st.m_strPcvFilePath = path;
+  const platform::Result<> checked = CheckJsimFile(path, file);
+  if (!checked && mode == ImportMode::kSave) {
+    return RefusedFile(ReadReport(file), checked.message());
+  }
+  ImportResult r = LinkMergeSave(s, ApplyJsimFile(std::move(file), s), "InpPcvFile-2", mode);
   s.RefillList(model::ListOrder::kByName);
+  // A dry run shows what the import would have read and merged, and fails as it would.
+  if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;
 }
 

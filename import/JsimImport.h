@@ -31,6 +31,13 @@ void MakerName(const char* code, char (&manufacturer)[33]);
 // can never leave the folder it is written to.
 void MakePcvFileName(const char* jsimName, char (&pcvTable)[33]);
 
+// Whether an import may take a file that was read: it fails (naming the file, the line and the
+// reason, UTF-8) where taking it would remove what the file holds but was never read, because
+// the reading stopped at a line too long before entries that the rest of the file holds, or
+// where the file holds no entry at all, so that taking it would empty the entry table. A
+// reading that stopped after the last entry may be taken (its warning says where).
+platform::Result<> CheckJsimFile(const std::string& path, const JsimFile& file);
+
 // Puts a file that was read into the tables: the entry table is replaced by the file's entries
 // (also by none), slot 3 takes the header's kind, name and version, every entry whose 20-byte
 // name has no link gets a new link (type 0, no antenna name) at the end of the link table, and
@@ -72,19 +79,29 @@ bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
 // file's warnings (WarningDetails). Gives the report, with status
 // kCancelled when the user stopped it at the dialog or the question. Fails with kUnreadable
 // when the file cannot be read, which ends the command without a message (the error says why);
-// with kNotSaved when the save fails, which is shown in a message box with the stop icon (or,
-// when only the version file could not be written, as finished with the exclamation icon).
+// with kRefused, without the question, when CheckJsimFile refuses the file, which is shown in a
+// message box with the stop icon (the reason in its text, the file's warnings in its details)
+// and changes nothing; with kNotSaved when the save fails, which is shown in a message box
+// with the stop icon (or, when only the version file could not be written, as finished with
+// the exclamation icon).
 ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                         host::IMessageBox& box);
 
 // The silent import of the online update and the command line: records path in
 // st.m_strPcvFilePath, reads it, links, merges,
 // marks and saves, refills the list; shows nothing. Gives the report (status kFinished). Fails
-// with kUnreadable when the file could not be read and nothing changed; with kNotSaved (the
-// failure's report holding what was read) when the tables were changed in memory but the
-// store could not be saved (message says why). With kDryRun the same, but nothing is saved or
-// written (the tables in memory hold the merge); it never fails with kNotSaved.
+// with kUnreadable when the file could not be read and nothing changed; with kRefused (the
+// failure's report holding what was read) when CheckJsimFile refuses the file and nothing
+// changed; with kNotSaved (the failure's report holding what was read) when the tables were
+// changed in memory but the store could not be saved (message says why). With kDryRun the
+// same, but nothing is saved or written (the tables in memory hold the merge, also of a file
+// that is refused, whose report then holds the merge's counts); it never fails with kNotSaved.
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                               ImportMode mode = ImportMode::kSave);
+
+// The same on a file that was read already (from path, which names it in the messages), as
+// the online update reads its download before it resets the antenna data.
+ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                              JsimFile file, ImportMode mode = ImportMode::kSave);
 
 }  // namespace importpcv

@@ -59,14 +59,45 @@ JsimLineReader::Status JsimLineReader::Finish(std::string_view text, const char*
                                               std::string_view* line) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   if (text.size() > static_cast<size_t>(kMaxLineLength)) {
-    m_bDone = true;
-    return Status::kTooLong;
+    // The whole line has been taken already: nothing of it is left to pass over.
+    return TooLong(text, zero, false);
   }
   // The line buffers are C texts: a zero byte ends what the reader sees of a line.
   m_bCut = zero < text.data() + text.size();
   if (m_bCut) text = text.substr(0, static_cast<size_t>(zero - text.data()));
   *line = text;
   return Status::kLine;
+}
+
+JsimLineReader::Status JsimLineReader::TooLong(std::string_view text, const char* zero,
+                                               bool bPending) {
+  const size_t head =
+      std::min<size_t>({text.size(), kMaxLineLength + 1,
+                        static_cast<size_t>(std::max<ptrdiff_t>(zero - text.data(), 0))});
+  m_strLongHead.assign(text.data(), head);
+  m_bLongPending = bPending;
+  m_bDone = true;
+  return Status::kTooLong;
+}
+
+bool JsimLineReader::SkipLongLine() {
+  if (!m_strError.empty()) return false;
+  while (m_bLongPending) {
+    const size_t nl = m_window.find('\n');
+    if (nl != std::string_view::npos) {
+      m_window.remove_prefix(nl + 1);
+      if (m_pZero < m_window.data()) FindZero();
+      m_bLongPending = false;
+    } else {
+      m_window = std::string_view();
+      if (!Fill()) {
+        m_bLongPending = false;
+        if (!m_strError.empty()) return false;  // Next goes on giving the end
+      }
+    }
+  }
+  m_bDone = false;
+  return true;
 }
 
 JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
@@ -90,8 +121,7 @@ JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
     return Finish(text, zero, line);
   }
   if (m_window.size() > kRoom) {
-    m_bDone = true;
-    return Status::kTooLong;
+    return TooLong(m_window.substr(0, kRoom), m_pZero, true);
   }
   // The line goes on in the next piece of the file (or ends with it): put together here.
   m_strLine.clear();
@@ -106,8 +136,12 @@ JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
     const size_t nl = m_window.find('\n');
     const size_t take = nl == std::string_view::npos ? m_window.size() : nl;
     if (take > kRoom - m_strLine.size()) {
-      m_bDone = true;
-      return Status::kTooLong;
+      m_strLine.append(m_window.data(), std::min(take, kRoom - m_strLine.size()));
+      const size_t zero = m_strLine.find('\0');
+      return TooLong(
+          m_strLine,
+          zero == std::string::npos ? m_strLine.data() + m_strLine.size() : m_strLine.data() + zero,
+          true);
     }
     m_strLine.append(m_window.data(), take);
     if (nl != std::string_view::npos) {
@@ -523,6 +557,27 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* w
   }
 }
 
+// Looks through the rest of a file whose reading stopped at a line too long, from that line on,
+// for the start lines of entry blocks, and counts them into read. Only the kind of each line is
+// looked at; nothing of it is kept. False when the file could not be read to its end.
+bool CountEntriesNotRead(JsimLineReader& lines, JsimFile& read) {
+  const auto look = [&read](std::string_view line, int number) {
+    if (!IsStartLine(line) || IsColumnDefinition(line)) return;
+    if (read.entriesNotRead++ == 0) read.firstEntryNotRead = number;
+  };
+  for (;;) {
+    look(lines.LongLineHead(), lines.LineNumber());
+    if (!lines.SkipLongLine()) return false;
+    std::string_view line;
+    JsimLineReader::Status status;
+    while ((status = lines.Next(&line)) == JsimLineReader::Status::kLine) {
+      look(line, lines.LineNumber());
+    }
+    if (status == JsimLineReader::Status::kEnd) return true;
+    if (status == JsimLineReader::Status::kError) return false;
+  }
+}
+
 }  // namespace
 
 platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader& lines) {
@@ -590,8 +645,10 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
       return platform::Fail(lines.Error());
     }
     if (status == JsimLineReader::Status::kTooLong) {
-      // Reading ends here as at the end of the file, but the lines not read are reported.
+      // Reading ends here as at the end of the file, but the lines not read are reported, and
+      // the entries among them counted, so that the import can refuse to drop them unread.
       read.stoppedAtLine = lines.LineNumber();
+      if (!CountEntriesNotRead(lines, read)) return platform::Fail(lines.Error());
       break;
     }
     if (lines.LineCut()) {

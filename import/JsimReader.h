@@ -41,6 +41,11 @@ struct JsimFile {
   // Each naming the file and the line; the one saying where reading stopped is last.
   std::vector<ImportWarning> warnings;
   int stoppedAtLine = 0;  // a line too long to read ended the reading here; 0 when none did
+  // The entries that the rest of the file holds past the stop and that were therefore not
+  // read: the start lines of entry blocks from stoppedAtLine on (that line included); 0 when
+  // reading did not stop. An import that took the file would remove them from the tables.
+  int entriesNotRead = 0;
+  int firstEntryNotRead = 0;  // the line of the first of them; 0 when there is none
 };
 
 // The lines of a file, from its content in memory or from an opened import file read in
@@ -59,9 +64,16 @@ class JsimLineReader {
 
   // kLine with *line viewing the next line (valid until the next call); kEnd after the last
   // line; kTooLong for a line of more than 127 characters, which ends the reading (every later
-  // call gives kEnd); kError when the file could not be read further (Error() says why; every
-  // later call gives kEnd).
+  // call gives kEnd, unless SkipLongLine goes on past it); kError when the file could not be
+  // read further (Error() says why; every later call gives kEnd).
   Status Next(std::string_view* line);
+  // After Next gave kTooLong: the start of that line, up to 128 bytes and never past a zero
+  // byte, enough to tell what kind of line it is. Empty before any line was too long.
+  std::string_view LongLineHead() const { return m_strLongHead; }
+  // After Next gave kTooLong: passes over the rest of that line, so that Next gives the lines
+  // after it, numbered on, for a look at what the reading left. False when the file could not
+  // be read further (Error() says why; Next then gives kEnd).
+  bool SkipLongLine();
   // The number, counted from 1, of the line that the last Next gave or stopped at.
   int LineNumber() const { return m_nLine; }
   // Whether the line that the last Next gave was cut short at a zero byte.
@@ -78,6 +90,9 @@ class JsimLineReader {
   // Points m_pZero at the first zero byte of m_window, or at its end when it has none.
   void FindZero();
   Status Finish(std::string_view text, const char* zero, std::string_view* line);
+  // Ends the reading at a line too long, whose first bytes text views (zero: its first zero
+  // byte, or past what text views); bPending when the rest of it is still to come.
+  Status TooLong(std::string_view text, const char* zero, bool bPending);
 
   ImportFile* m_pFile = nullptr;
   std::vector<char> m_buffer;  // the piece of the file that m_window views
@@ -87,6 +102,9 @@ class JsimLineReader {
   const char* m_pZero = nullptr;
   std::string m_strLine;  // the line being put together
   std::string m_strError;
+  std::string m_strLongHead;  // the start of the line that was too long
+  // The rest of that line, up to its line feed, is still to come in the file.
+  bool m_bLongPending = false;
   bool m_bDone = false;
   bool m_bCut = false;
   int m_nLine = 0;
@@ -96,7 +114,8 @@ class JsimLineReader {
 // Reads the file at path: line 1 into the header, the column-definition blocks into the
 // column maps (each block overwrites the columns it defines; the maps start as zeros), every
 // other block into an entry. A line too long to read ends the reading there (stoppedAtLine,
-// with a warning); what was read before it is kept. Fails (naming the file and the cause,
+// with a warning); what was read before it is kept, and the rest of the file is only looked
+// through for the entries it still holds (entriesNotRead). Fails (naming the file and the cause,
 // UTF-8) when the file cannot be opened, is no regular file, holds more than
 // kMaxJsimFileBytes, cannot be read to its end, is empty, or its line 1 is too long or lacks
 // one of FILE=, VERSION=, LAST_UPDATE=. Touches no table.

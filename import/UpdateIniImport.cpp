@@ -629,6 +629,25 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   return file;
 }
 
+platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& file) {
+  if (!file.version.empty() || !file.sections.empty()) return {};
+  // The first line the reading passed over points at what stands there instead (a page's
+  // first tag, say).
+  int line = 0;
+  for (const ImportWarning& w : file.warnings) {
+    if (w.kind == WarningKind::kLineSkipped && w.line > 0) {
+      line = w.line;
+      break;
+    }
+  }
+  return platform::Fail(
+      path +
+      ": not an antenna update file: it holds neither a Version in "
+      "[AntDatabaseInfo] nor an antenna section named through [AntennaGroup]" +
+      (line > 0 ? ", and its line " + std::to_string(line) + " is no ini line" : std::string()) +
+      "; importing it would only clear the update version");
+}
+
 ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   ImportReport r;
   model::SetSlot(t.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", file.version);
@@ -692,12 +711,16 @@ bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
 
 namespace {
 
-// The file at path read and put into the tables; kUnreadable with the reader's message when
-// it cannot be read, with the tables untouched.
-ImportResult ReadAndApply(model::AntennaTables& t, const std::string& path) {
-  platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
-  if (!file) return UnreadableFile(std::move(file).error().message);
-  return ApplyUpdateIni(std::move(file).value(), t);
+// The stop box of a file that the import refuses: the reason below the window's own words.
+constexpr const char* kUpdateIniRefused =
+    "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
+
+// What the reading of file gave, for the report of an import that refused it.
+ImportReport ReadReport(const UpdateIniFile& file) {
+  ImportReport r;
+  r.entriesRead = static_cast<int>(file.sections.size());
+  r.warnings = file.warnings;
+  return r;
 }
 
 // kNotSaved, with the report, when the save fails.
@@ -720,6 +743,14 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
   // Read once, before the question, so that the user sees what the file would change and the
   // import applies exactly what was shown. Reading touches no table.
   platform::Result<UpdateIniFile> file = ReadUpdateIni(st.m_strUpdateIniPath);
+  // A file the import refuses is not asked about: it is told at once, and nothing changes.
+  if (file) {
+    if (const platform::Result<> checked = CheckUpdateIni(st.m_strUpdateIniPath, *file); !checked) {
+      box.ShowDetails(kUpdateIniRefused + checked.message(), WarningDetails(file->warnings),
+                      host::MB_OK | host::MB_ICONSTOP);
+      return RefusedFile(ReadReport(*file), checked.message());
+    }
+  }
   const std::string details =
       file ? host::JoinDetails(
                  DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s), kDiffItemsInBox))
@@ -744,10 +775,22 @@ ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFil
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                                    ImportMode mode) {
   st.m_strUpdateIniPath = path;
-  ImportResult r = ReadAndApply(s, path);
-  if (!r) return r;
-  r = LinkAndSave(s, std::move(r).value(), "InpIniFile-2", mode);
+  platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
+  if (!file) return UnreadableFile(std::move(file).error().message);
+  return ImportUpdateIniSilent(s, st, path, std::move(file).value(), mode);
+}
+
+ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                                   UpdateIniFile file, ImportMode mode) {
+  st.m_strUpdateIniPath = path;
+  const platform::Result<> checked = CheckUpdateIni(path, file);
+  if (!checked && mode == ImportMode::kSave) {
+    return RefusedFile(ReadReport(file), checked.message());
+  }
+  ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file), s), "InpIniFile-2", mode);
   s.RefillList(model::ListOrder::kTableOrder);
+  // A dry run shows what the import would have read and merged, and fails as it would.
+  if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;
 }
 

@@ -62,6 +62,13 @@ platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path);
 // why); ReadUpdateIni never gives such a file.
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes);
 
+// Whether an import may take a file that was read: it fails (naming the file, the first line
+// it could not read when there is one, and the reason, UTF-8) when the file holds neither its
+// version ([AntDatabaseInfo] Version) nor an antenna section that was read, as a page of an
+// error or a log-in that stands where the file should: taking it would only clear the update
+// version. A file with either of the two may be taken.
+platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& file);
+
 // Puts a file that was read into the tables: version slot 4 (name "Update.ini", the version;
 // m_dwDirty value 4), then each section in turn (m_dwDirty value 1). A section's antenna is
 // the first record whose type equals its Type, or whose type is 20000 or more and whose name
@@ -81,17 +88,26 @@ bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
 // without details and then reported. The completion message's details hold the file's
 // warnings (WarningDetails). Gives the report, with status kCancelled when the user stopped it
 // at the dialog or the question. Fails with kUnreadable when the file cannot be read, with
-// kNotSaved when the save fails; both are shown with the stop icon.
+// kNotSaved when the save fails; both are shown with the stop icon. Fails with kRefused,
+// without the question and changing nothing, when CheckUpdateIni refuses the file, which is
+// shown with the stop icon too (the reason in its text, the file's warnings in its details).
 ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
                              host::IMessageBox& box);
 
 // The silent import of the online update and the command line: records path in
 // st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
 // refills the list; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
-// when nothing changed; with kNotSaved (the failure's report holding what was read) when the
-// store could not be saved. With kDryRun the same, but nothing is saved or written (the
-// tables in memory hold the merge); it never fails with kNotSaved.
+// when nothing changed; with kRefused (the report holding what was read) when CheckUpdateIni
+// refuses the file and nothing changed; with kNotSaved (the failure's report holding what was
+// read) when the store could not be saved. With kDryRun the same, but nothing is saved or
+// written (the tables in memory hold the merge, also of a file that is refused, whose report
+// then holds the merge's counts); it never fails with kNotSaved.
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                                    ImportMode mode = ImportMode::kSave);
+
+// The same on a file that was read already (from path, which names it in the messages), as
+// the online update reads its download before it resets the antenna data.
+ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
+                                   UpdateIniFile file, ImportMode mode = ImportMode::kSave);
 
 }  // namespace importpcv

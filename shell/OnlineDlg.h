@@ -75,9 +75,10 @@ class COnlineDlg : public CInfDispDlg {
   // the file now downloading (empty when none).
   void WaitForDownloads(const std::function<bool()>& running,
                         const std::function<std::string()>& fileNameNow);
-  // The data update's steps once both files are here (update::ApplyDataUpdate): restore, the
-  // two silent imports, the guarded silent export and its message. A step whose save fails,
-  // or a file that cannot be read, stops it.
+  // The data update's steps once both files are here (update::ApplyDataUpdate): both files
+  // read and checked, restore, the two silent imports, the guarded silent export and its
+  // message. A file that cannot be read or would be refused stops it before anything changes;
+  // a step whose save fails stops it, saying what the update had already done.
   void ApplyDownloadedData();
 
   update::OnlineMembers m_online;

@@ -87,18 +87,28 @@ platform::Result<void, DataUpdateStep> CheckDataDownloads(const OnlineMembers& d
 struct DataUpdateDone {
   std::string strWarnings;            // warnings of the steps, "; " between them; empty when none
   std::vector<std::string> warnings;  // the same one by one (one per antenna or file of the export)
+  // The versions installed, read back from slots 3 and 4 after the imports (UTF-8): the
+  // files' own, which a warning says when they are not the catalogue's.
+  std::string strJsimVersion;
+  std::string strAntUpdateVersion;
 };
 
-// The steps after the downloads: RestoreStore, the silent import of the antenna update file at
-// dlg.m_strAntUpdatePath and of the phase-characteristic file at dlg.m_strJsimPath, the
-// silent export (refused with the not-installed messages when m_bVendorPresent is not 1), the
-// removal of the two downloads, and the message of the export's result; fnRefreshStatus (may
-// be empty) runs before the finished message. Succeeds only when the export finished.
-// A restore or an import whose save fails stops there: the stop message names the store, the
-// tables are read anew from it, and neither the export nor the finished message follow. A
-// file that cannot be read stops with the reading-abandoned message. The downloads stay in
-// their folder after a stop before the export. The failure's message says in English what
-// failed and why.
+// The steps after the downloads: both downloads read and checked as their imports check them
+// (CheckJsimFile, CheckUpdateIni), RestoreStore, the silent import of what was read of the
+// antenna update file at dlg.m_strAntUpdatePath and of the phase-characteristic file at
+// dlg.m_strJsimPath, the silent export (refused with the not-installed messages when
+// m_bVendorPresent is not 1), the removal of the two downloads, and the message of the
+// export's result; fnRefreshStatus (may be empty) runs before the finished message. Succeeds
+// only when the export finished, with the warnings of every step (a file whose own version is
+// not the catalogue's among them) and the versions installed.
+// A download that cannot be read or that its import would refuse stops before anything
+// changes, as a failure of its download step, with the reading-abandoned message naming the
+// file, the line and the reason. A restore or an import whose save fails stops there: the stop
+// message names the store, the tables are read anew from it, and neither the export nor the
+// finished message follow. Every stop after the reset (an export that does not finish too)
+// says in its message and its box what the update had already done (the reset, the imports
+// that were saved) and that a rerun recovers. The downloads stay in their folder after a stop
+// before the export. The failure's message says in English what failed and why.
 platform::Result<DataUpdateDone, DataUpdateStep> ApplyDataUpdate(
     model::AntCorrState& s, const OnlineMembers& dlg, host::IMessageBox& box,
     host::IProgress& progress, IDataUpdateSteps* steps = nullptr,

@@ -172,9 +172,9 @@ TEST(ImportCli, UnreadableFilesExitOneWithoutTouchingTheStore) {
   }
 }
 
-TEST(ImportCli, ReadingStoppedIsReportedWithItsLine) {
+TEST(ImportCli, ReadingStoppedAfterTheLastEntryIsReportedWithItsLine) {
   ImportWorkspace w;
-  const CliRun r = w.Run({"import-jsim", ImportFixture("line_too_long_in_entries.001")});
+  const CliRun r = w.Run({"import-jsim", ImportFixture("line_too_long_in_last_entry.001")});
   EXPECT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("2 entries read"), std::string::npos) << r.out;
   // The entry the long line cut short is reported too, before where reading stopped.
@@ -183,6 +183,79 @@ TEST(ImportCli, ReadingStoppedIsReportedWithItsLine) {
   EXPECT_NE(r.err.find("line 18: the entry DEF-200 has 3 of the 22 numbers"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("reading stopped at line 21"), std::string::npos) << r.err;
+}
+
+// Before, a file whose reading stopped at a long line before entries that follow was imported
+// with exit 0, and the entries it never read were gone from the store; a file of only a header,
+// or an error page for Update.ini, emptied the entries or cleared the update version. Now the
+// import refuses them and changes nothing, naming the file, the line and the reason; its dry
+// run still shows what was read and ends as the import does; diff compares and warns.
+TEST(ImportCli, FilesThatWouldRemoveWhatWasNeverReadAreRefused) {
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* fixture;
+    const char* reason;  // after "antcorrcfg: nothing imported: FILE: "
+  } cases[] = {
+      {"reading stopped before entries that follow", "import-jsim", "line_too_long_in_entries.001",
+       "line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
+       "entry that the rest of the file holds (at line 25); importing the file would remove it "
+       "unread"},
+      {"start line of the last entry too long", "import-jsim", "entry_start_line_too_long.001",
+       "line 18: reading stopped at this line, which is longer than 127 characters, before 1 "
+       "entry that the rest of the file holds (at line 18); importing the file would remove it "
+       "unread"},
+      {"only the header", "import-jsim", "only_header.001",
+       "no entry follows the header at line 1; importing the file would empty the entry table"},
+      {"only the header and the column definitions", "import-jsim", "only_header_and_columns.001",
+       "no entry follows the header at line 1; importing the file would empty the entry table"},
+      {"update file that is an HTML page", "import-update", "update_html_page.ini",
+       "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+       "antenna section named through [AntennaGroup], and its line 1 is no ini line; importing "
+       "it would only clear the update version"},
+      {"update file without a version or an antenna that can be read", "import-update",
+       "update_without_version_or_antennas.ini",
+       "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+       "antenna section named through [AntennaGroup]; importing it would only clear the update "
+       "version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = ImportFixture(c.fixture);
+    const std::string refused = "antcorrcfg: nothing imported: " + file + ": " + c.reason + "\n";
+    ImportWorkspace w;
+    ASSERT_EQ(w.Run({"import-jsim", Sample("JSIM_ANT.001")}).exitCode, 0);
+    // Every loading for a change writes the version file anew from what the store holds, so
+    // that file is left out; the store and every other file are compared.
+    const auto snapshot = [&w] {
+      testsupport::TreeSnapshot t = testsupport::SnapshotTree(w.root);
+      t.erase("CommonData/GpsAntenna.imd");
+      return t;
+    };
+    const testsupport::TreeSnapshot before = snapshot();
+    const auto changes = [&] { return testsupport::TreeDifference(before, snapshot()); };
+
+    const CliRun real = w.Run({c.command, file});
+    EXPECT_EQ(real.exitCode, 1) << Describe(real);
+    EXPECT_EQ(real.out, "");
+    ASSERT_GE(real.err.size(), refused.size()) << real.err;
+    EXPECT_EQ(real.err.substr(real.err.size() - refused.size()), refused) << real.err;
+    EXPECT_EQ(changes(), " (none)") << "the refused import saved";
+
+    const CliRun dry = w.Run({c.command, "--dry-run", file});
+    EXPECT_EQ(dry.exitCode, real.exitCode) << Describe(dry);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(dry.out.rfind(file + ": ", 0), 0u) << dry.out;
+    EXPECT_NE(dry.out.find("\ndry run: nothing was saved\n"), std::string::npos) << dry.out;
+
+    const CliRun diff = w.Run({"diff", file});
+    EXPECT_EQ(diff.exitCode, 0) << Describe(diff);
+    EXPECT_NE(diff.err.find("antcorrcfg: warning: " + file + ": " + c.reason +
+                            "; the import refuses it\n"),
+              std::string::npos)
+        << diff.err;
+    EXPECT_EQ(changes(), " (none)");
+  }
 }
 
 // Before, a FIFO made both imports wait for ever, and /dev/zero or a huge file was read whole
@@ -347,8 +420,8 @@ TEST(ImportCli, DryRunReportsAsTheImportDoesAndChangesNothing) {
   } cases[] = {
       {"sample JSIM file", "import-jsim", Sample("JSIM_ANT.001"), "", 0},
       {"sample update file", "import-update", Sample("Update.ini"), "", 0},
-      {"reading stopped at a long line", "import-jsim",
-       ImportFixture("line_too_long_in_entries.001"), "", 0},
+      {"reading stopped at a long line of the last entry", "import-jsim",
+       ImportFixture("line_too_long_in_last_entry.001"), "", 0},
       {"many warnings of one kind", "import-jsim", "", JsimWithOverlongBlocks(12), 0},
       {"update file with skipped sections", "import-update", "", UpdateWithUntypedSections(12), 0},
       {"not a JSIM_ANT file", "import-jsim", ImportFixture("header_missing_version.001"), "", 1},

@@ -189,16 +189,20 @@ struct ServedUpdate {
       updatetest::LocalServer::Options{served, "", "", std::string("upduser:") + kPassword}};
 
   explicit ServedUpdate(const std::string& jsimName = "JSIM_ANT.001",
-                        const std::string& updateName = "Update.ini") {
+                        const std::string& updateName = "Update.ini",
+                        const std::string& jsimVersion = "1.06",
+                        const std::string& updateVersion = "3.03") {
     WriteFile(served + "/UpdateData/GNSSData/GnssInfo.xml",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AntennaPhaseCharacteristic>\n"
               " <Receiver><Version>3.12</Version></Receiver>\n"
               " <Antenna><Version>6.29</Version></Antenna>\n"
-              " <JSIM_ANT><Version>1.06</Version><Url>" +
-                  server.Url("/auth/files/JSIM_ANT.001") + "</Url><FileName>" + jsimName +
+              " <JSIM_ANT><Version>" +
+                  jsimVersion + "</Version><Url>" + server.Url("/auth/files/JSIM_ANT.001") +
+                  "</Url><FileName>" + jsimName +
                   "</FileName></JSIM_ANT>\n"
-                  " <UPDATE><Version>3.03</Version><Url>" +
-                  server.Url("/auth/files/Update.ini") + "</Url><FileName>" + updateName +
+                  " <UPDATE><Version>" +
+                  updateVersion + "</Version><Url>" + server.Url("/auth/files/Update.ini") +
+                  "</Url><FileName>" + updateName +
                   "</FileName></UPDATE>\n"
                   " <KorvaneCFGUpdate><Version>3.12</Version></KorvaneCFGUpdate>\n"
                   "</AntennaPhaseCharacteristic>\n");
@@ -277,8 +281,9 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
        {},
        false},
       {"store held by another program", "step 4 (restore)", {}, {}, true},
+      // Before, a download that could not be read stopped only after the reset.
       {"phase-characteristic file unreadable",
-       "step 6 (import of the phase-characteristic data)",
+       "step 2 (download of the phase-characteristic data)",
        [](const std::string& served) {
          WriteFile(served + "/files/JSIM_ANT.001", "this is not a phase-characteristic file\r\n");
        },
@@ -318,7 +323,8 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
     EXPECT_NE(r.err.find(c.step), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("update finished"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find(kPassword), std::string::npos);
-    if (c.serve && std::string(c.step).starts_with("step 2")) {
+    if (c.serve && std::string(c.name).ends_with("missing") &&
+        std::string(c.step).starts_with("step 2")) {
       // The antenna update file is not asked for after the first download failed.
       EXPECT_EQ(server.Hits("/auth/files/Update.ini"), 0);
     }
@@ -382,4 +388,125 @@ TEST(UpdateCli, NewerInstalledDataAreReplacedOnlyWithForce) {
 
   const CliRun forced = RunCli({"update", "--force", "--root", u.pw.root}, {kNoProxy});
   EXPECT_EQ(forced.exitCode, 0) << Describe(forced);
+}
+
+// Before, a served file that an import would refuse was imported after the reset: the entries
+// after a long line were gone, an error page for Update.ini cleared the update version, and
+// the update reported success. Each stops the update before anything changes, naming the
+// downloaded file, the line and the reason; a file whose reading stops after its last entry
+// is imported, and its warning reaches the command line.
+TEST(UpdateCli, ServedFilesThatAnImportWouldRefuseStopBeforeAnythingChanges) {
+  struct Case {
+    const char* name;
+    const char* served;  // the fixture served in place of one of the files
+    const char* file;    // which: "JSIM_ANT.001" or "Update.ini"
+    const char* step;    // null: the update finishes
+    const char* says;    // on stderr after "FILE: " (FILE the download)
+  } cases[] = {
+      {"phase-characteristic file cut at a long line before entries",
+       "line_too_long_in_entries.001", "JSIM_ANT.001",
+       "step 2 (download of the phase-characteristic data)",
+       "line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
+       "entry that the rest of the file holds (at line 25)"},
+      {"phase-characteristic file of only a header", "only_header.001", "JSIM_ANT.001",
+       "step 2 (download of the phase-characteristic data)",
+       "no entry follows the header at line 1"},
+      {"antenna update file that is an HTML page", "update_html_page.ini", "Update.ini",
+       "step 3 (download of the antenna update data)",
+       "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+       "antenna section named through [AntennaGroup], and its line 1 is no ini line"},
+      {"antenna update file without a version or an antenna",
+       "update_without_version_or_antennas.ini", "Update.ini",
+       "step 3 (download of the antenna update data)", "not an antenna update file"},
+      {"phase-characteristic file whose last entry is cut short", "truncated_last_entry.001",
+       "JSIM_ANT.001", nullptr,
+       "line 18: the entry ABC-100 has 22 of the 22 numbers its L1 columns define and 17 of the "
+       "22 of L2; the missing ones stay 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServedUpdate u;
+    fs::copy_file(testsupport::FixturePath("import", c.served), u.served + "/files/" + c.file,
+                  fs::copy_options::overwrite_existing);
+    const std::string download = u.pw.root + "/Temp/" + c.file;
+    const CliRun before = RunCli({"dump", "--root", u.pw.root});
+    ASSERT_EQ(before.exitCode, 0) << Describe(before);
+
+    const CliRun r = Update(u.pw.root);
+    const std::string said = download + ": " + c.says;
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+    if (c.step == nullptr) {
+      EXPECT_EQ(r.exitCode, 0) << Describe(r);
+      EXPECT_NE(r.err.find("antcorrcfg: warning: " + said), std::string::npos) << r.err;
+      EXPECT_NE(r.out.find("update finished"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_NE(r.err.find("update stopped at " + std::string(c.step) +
+                         ": the downloaded file cannot be imported: " + download + ": "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; nothing was changed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("step 4/7"), std::string::npos) << "the reset began: " << r.out;
+    EXPECT_EQ(RunCli({"dump", "--root", u.pw.root}).out, before.out);
+    // The download stays where the user can look at it.
+    EXPECT_TRUE(Exists(download));
+  }
+}
+
+// Before, the update printed the catalogue's versions as the ones installed, also when the
+// files served were older. It prints what the store holds after the imports, and warns of
+// each file whose own version is not the catalogue's.
+TEST(UpdateCli, TheVersionsPrintedAreThoseInstalled) {
+  ServedUpdate u("JSIM_ANT.001", "Update.ini", "1.07", "3.04");
+  const CliRun r = Update(u.pw.root);
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("update finished: phase-characteristic data 1.06, antenna update data "
+                       "3.03 installed, exported to "),
+            std::string::npos)
+      << r.out;
+  for (const std::string& said :
+       {"antcorrcfg: warning: " + u.pw.root +
+            "/Temp/JSIM_ANT.001: the file's own version is 1.06, the catalogue's 1.07; the "
+            "file's is what gets installed\n",
+        "antcorrcfg: warning: " + u.pw.root +
+            "/Temp/Update.ini: the file's own version is 3.03, the catalogue's 3.04; the file's "
+            "is what gets installed\n"}) {
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << r.err;
+  }
+  const CliRun versions = RunCli({"versions", "--root", u.pw.root});
+  ASSERT_EQ(versions.exitCode, 0) << Describe(versions);
+  EXPECT_NE(versions.out.find("\t1.06 issued "), std::string::npos) << versions.out;
+  EXPECT_NE(versions.out.find("\t3.03\t"), std::string::npos) << versions.out;
+}
+
+// Before, "update stopped at step 7 (export)" did not say that the antenna data had already
+// been reset and both files imported. The stop says what the workspace holds and that a rerun
+// recovers, and a rerun once the staging folder is usable again does.
+TEST(UpdateCli, AStopAfterTheResetSaysWhatTheWorkspaceHoldsAndARerunRecovers) {
+  ServedUpdate u;
+  // A file where the export's staging folders belong: the export fails after both imports.
+  const std::string staging = u.pw.BinderTemp();
+  fs::remove_all(staging);
+  WriteFile(staging, "a file where the staging folders belong\n");
+
+  const CliRun r = Update(u.pw.root);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  for (const char* said :
+       {"update stopped at step 7 (export): ",
+        "the antenna data had already been reset to the data as installed and saved, which "
+        "discarded earlier changes; the antenna update data (3.03) and the phase-characteristic "
+        "data (1.06) were imported and saved, but nothing was exported, so the custom folder "
+        "keeps its earlier files; once the cause is mended, a rerun of update recovers\n"}) {
+    EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+  }
+  const CliRun versions = RunCli({"versions", "--root", u.pw.root});
+  EXPECT_NE(versions.out.find("\t3.03\t"), std::string::npos) << versions.out;
+  EXPECT_FALSE(Exists(u.pw.Custom() + "/antenna.ini"));
+
+  fs::remove(staging);
+  fs::create_directory(staging);
+  const CliRun again = Update(u.pw.root);
+  EXPECT_EQ(again.exitCode, 0) << Describe(again);
+  EXPECT_TRUE(Exists(u.pw.Custom() + "/antenna.ini"));
 }

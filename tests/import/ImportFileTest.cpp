@@ -44,6 +44,32 @@ std::vector<std::string> AllLines(JsimLineReader& lines) {
   }
 }
 
+// As AllLines, but a line too long gives "too long " and its first ten bytes, and the reading
+// goes on past it.
+std::vector<std::string> LinesPastLongOnes(JsimLineReader& lines) {
+  std::vector<std::string> out;
+  for (;;) {
+    std::string_view line;
+    switch (lines.Next(&line)) {
+      case JsimLineReader::Status::kLine:
+        out.push_back("line " + std::string(line));
+        continue;
+      case JsimLineReader::Status::kTooLong:
+        out.push_back("too long " + std::string(lines.LongLineHead().substr(0, 10)) + " at " +
+                      std::to_string(lines.LineNumber()));
+        if (!lines.SkipLongLine()) out.push_back("error");
+        continue;
+      case JsimLineReader::Status::kEnd:
+        out.push_back("end");
+        break;
+      case JsimLineReader::Status::kError:
+        out.push_back("error");
+        break;
+    }
+    return out;
+  }
+}
+
 // Appends to the file in place, so that a descriptor already open on it sees the bytes.
 void Append(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
@@ -212,6 +238,59 @@ TEST(JsimLineReader, FileAndMemoryGiveTheSameLines) {
   // The long line at the piece boundary is where reading ends; what comes after is not read.
   JsimLineReader lines(longAtBoundary);
   EXPECT_EQ(AllLines(lines).back(), "too long");
+}
+
+// The lines after a line too long are looked through for the entries they hold: past it,
+// the reader gives them numbered on, the same from a file read in pieces as from memory.
+TEST(JsimLineReader, GoesOnPastALongLineWhenAsked) {
+  using namespace std::string_literals;
+  // A long line that begins in one piece of the file and ends in the next.
+  std::string acrossPieces(65536 - 20, 'x');
+  for (size_t i = 99; i < acrossPieces.size(); i += 100) acrossPieces[i] = '\n';
+  acrossPieces.back() = '\n';
+  acrossPieces += "START " + std::string(200000, 'L') + "\nAFTER\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> expected;  // the last lines; empty: only the two compared
+  } cases[] = {
+      {"128 characters and a line feed",
+       "first\n" + std::string(128, 'a') + "\nnext\n",
+       {"line first", "too long aaaaaaaaaa at 2", "line next", "end"}},
+      {"a line far too long",
+       "ABC " + std::string(5000, 'b') + "\r\nnext\n\nlast",
+       {"too long ABC bbbbbb at 1", "line next", "line ", "line last", "end"}},
+      {"two long lines in a row",
+       std::string(300, 'c') + "\n" + std::string(129, 'd') + "\r\nend\n",
+       {"too long cccccccccc at 1", "too long dddddddddd at 2", "line end", "end"}},
+      {"a long last line without a line feed",
+       "one\n" + std::string(400, 'e'),
+       {"line one", "too long eeeeeeeeee at 2", "end"}},
+      {"a zero byte ends the head",
+       "AB\0"s + std::string(200, 'f') + "\nx\n",
+       {"too long AB at 1", "line x", "end"}},
+      {"a long line across a piece boundary",
+       acrossPieces,
+       {"too long START LLLL at 657", "line AFTER", "end"}},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("lines.001");
+    testsupport::WriteFile(path, c.bytes);
+    ImportFile file;
+    const platform::Result<> opened = file.Open(path, kMaxJsimFileBytes);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    JsimLineReader fromFile(file);
+    JsimLineReader fromMemory(c.bytes);
+    const auto fileLines = LinesPastLongOnes(fromFile);
+    const auto memoryLines = LinesPastLongOnes(fromMemory);
+    EXPECT_EQ(fileLines, memoryLines);
+    ASSERT_GE(memoryLines.size(), c.expected.size());
+    EXPECT_EQ(std::vector<std::string>(
+                  memoryLines.end() - static_cast<ptrdiff_t>(c.expected.size()), memoryLines.end()),
+              c.expected);
+  }
 }
 
 // Before, a read that failed part-way had to put back every table it had changed; now the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -90,6 +91,10 @@ TEST(ImportOutcome, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsCoun
       text += "LONG-" + std::to_string(100 + i) + "              SOK LONG BLOCK\n";
       for (int k = 0; k < 8; ++k) text += "       0.6      -0.4      64.3\n";
     }
+    // A block of the usual size last, so that even the file without long blocks holds an entry
+    // (a file of none is refused).
+    text += "PLAIN-1             SOK PLAIN BLOCK\n";
+    for (int k = 0; k < 6; ++k) text += "       0.6      -0.4      64.3\n";
     host::ScriptedFileDialog dialog;
     dialog.Choose(w.File("long.001", text));
     host::ScriptedMessageBox box;
@@ -175,5 +180,74 @@ TEST(ImportOutcome, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
       at = finished.details.find(said, at);
       ASSERT_NE(at, std::string::npos) << said << "\nin: " << finished.details;
     }
+  }
+}
+
+// Before, the window's import of a file cut at a long line before entries that follow, of a
+// file of only a header, or of an error page for Update.ini finished as usual and removed what
+// it never read. The file is refused before the question with the stop box, whose text says
+// why and whose details hold the file's warnings; nothing changes.
+TEST(ImportOutcome, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
+  const auto jsim = [](ImportWorkspace& w, host::IFileDialog& d, host::IMessageBox& b) {
+    return ImportJsim(w.state, w.st, d, b);
+  };
+  const auto update = [](ImportWorkspace& w, host::IFileDialog& d, host::IMessageBox& b) {
+    return ImportUpdateIni(w.state, w.st, d, b);
+  };
+  constexpr const char* kJsimLead =
+      "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
+  constexpr const char* kUpdateLead =
+      "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    ImportCall run;
+    const char* lead;
+    const char* reason;   // after "FILE: " in the box's text
+    const char* details;  // a part of the box's details; empty: none
+  } cases[] = {
+      {"reading stopped before entries that follow", "line_too_long_in_entries.001", jsim,
+       kJsimLead,
+       "line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
+       "entry that the rest of the file holds (at line 25); importing the file would remove it "
+       "unread",
+       "reading stopped at line 21, which is longer than 127 characters"},
+      {"only the header", "only_header.001", jsim, kJsimLead,
+       "no entry follows the header at line 1; importing the file would empty the entry table", ""},
+      {"update file that is an HTML page", "update_html_page.ini", update, kUpdateLead,
+       "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+       "antenna section named through [AntennaGroup], and its line 1 is no ini line; importing "
+       "it would only clear the update version",
+       "line 1: \"<!DOCTYPE html>\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWorkspace w;
+    ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
+    const std::string store = testsupport::ReadFile(model::WorkingStorePath(w.state.m_ws));
+    const model::AntCorrState before = w.state;
+    host::ScriptedFileDialog dialog;
+    dialog.Choose(Fixture(c.file));
+    host::ScriptedMessageBox box;
+
+    const ImportResult r = c.run(w, dialog, box);
+
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(importtest::FailedAt(r, ImportError::kRefused));
+    EXPECT_EQ(r.message(), Fixture(c.file) + ": " + c.reason);
+    ASSERT_EQ(box.Boxes().size(), 1u) << "no question before the refusal";
+    EXPECT_EQ(box.Boxes()[0].text, c.lead + r.message());
+    EXPECT_EQ(box.Boxes()[0].flags, host::MB_OK | host::MB_ICONSTOP);
+    if (*c.details == 0) {
+      EXPECT_EQ(box.Boxes()[0].details, "");
+    } else {
+      EXPECT_NE(box.Boxes()[0].details.find(c.details), std::string::npos)
+          << box.Boxes()[0].details;
+    }
+    EXPECT_EQ(w.state.m_dwDirty, 0u);
+    EXPECT_EQ(w.state.m_pJsimRecords.size(), before.m_pJsimRecords.size());
+    EXPECT_EQ(w.state.m_pAntennas.size(), before.m_pAntennas.size());
+    EXPECT_EQ(0, std::memcmp(&w.state.Slot(4), &before.Slot(4), sizeof(model::VersionSlot)));
+    EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(w.state.m_ws)), store);
   }
 }

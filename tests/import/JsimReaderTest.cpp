@@ -225,6 +225,45 @@ TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
             (std::vector<double>{0.6, -0.4, 64.3}));
 }
 
+// Before, nothing told the import that entries followed the line where reading stopped: a file
+// cut there replaced the whole entry table with what came before.
+TEST(JsimReader, CountsTheEntriesPastWhereReadingStopped) {
+  const std::string clean = importtest::JsimText({{"AAA"}, {"BBB"}, {"CCC"}});
+  // After the long line: a column-definition block (no entry), two entries, a long
+  // continuation line (none) and a long start line (one).
+  std::string generated = clean.substr(0, clean.find("BBB"));
+  const std::string rest = clean.substr(clean.find("BBB"));
+  generated += "   " + std::string(200, '9') + "\n";
+  generated += "ANTENNA ID\n" + rest;
+  generated += "   " + std::string(300, '1') + "\n";
+  generated += "DDD " + std::string(300, 'x') + "\n";
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: the fixture
+    const char* fixture;
+    int stoppedAt;
+    int notRead;
+    int firstNotRead;
+    size_t read;
+  } cases[] = {
+      {"entry after the long line", "", "line_too_long_in_entries.001", 21, 1, 25, 2},
+      {"long line in the last entry", "", "line_too_long_in_last_entry.001", 21, 0, 0, 2},
+      {"start line too long", "", "entry_start_line_too_long.001", 18, 1, 18, 1},
+      {"entries, columns and long lines after the stop", generated, "", 18, 3, 20, 1},
+      {"no stop", clean, "", 0, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Result<JsimFile> r =
+        c.bytes.empty() ? ReadJsimFile(Fixture(c.fixture)) : ReadJsimBytes("test.001", c.bytes);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->stoppedAtLine, c.stoppedAt);
+    EXPECT_EQ(r->entriesNotRead, c.notRead);
+    EXPECT_EQ(r->firstEntryNotRead, c.firstNotRead);
+    EXPECT_EQ(r->entries.size(), c.read);
+  }
+}
+
 TEST(JsimReader, BlockShapesAndFields) {
   struct Case {
     const char* file;

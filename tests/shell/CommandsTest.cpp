@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <cstring>
 #include <optional>
 
 #include "HostFixture.h"
@@ -106,6 +107,41 @@ TEST_F(CommandsTest, JsimImportShowsTheDiffBeforeAndTheFaultsAfter) {
                                      "columns define and 17 of the 22 of L2"),
       std::string::npos)
       << finished.details;
+}
+
+// Before, the window imported a file whose reading stopped at a long line before entries that
+// follow, and those entries were gone from the store. On the real window the file is refused
+// with the stop box, without the question; the list and the store stay as they were.
+TEST_F(CommandsTest, JsimImportOfAFileCutBeforeItsEntriesIsRefusedWithTheStopBox) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  const std::string file = testsupport::FixturePath("import", "line_too_long_in_entries.001");
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return file; });
+  const int rows = dlg->List().GetItemCount();
+  const model::AntCorrState stored = ws.Reloaded();
+  host_qt::ScriptedMessageBoxResponder boxes;
+  dlg->FindMenuCommand(shell::kCmdImportJsim)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n" +
+                file +
+                ": line 21: reading stopped at this line, which is longer than 127 characters, "
+                "before 1 entry that the rest of the file holds (at line 25); importing the file "
+                "would remove it unread");
+  EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Critical);
+  EXPECT_NE(boxes.Boxes()[0].details.find("reading stopped at line 21"), std::string::npos)
+      << boxes.Boxes()[0].details;
+  EXPECT_EQ(dlg->List().GetItemCount(), rows);
+  EXPECT_EQ(dlg->State().m_dwDirty, 0u);
+  const model::AntCorrState after = ws.Reloaded();
+  ASSERT_EQ(after.m_pJsimRecords.size(), stored.m_pJsimRecords.size());
+  EXPECT_EQ(0, std::memcmp(after.m_pJsimRecords.data(), stored.m_pJsimRecords.data(),
+                           stored.m_pJsimRecords.size() * sizeof(model::JsimPcvRecord)));
+  EXPECT_EQ(0, std::memcmp(&after.Slot(3), &stored.Slot(3), sizeof(model::VersionSlot)));
 }
 
 TEST_F(CommandsTest, UpdateIniImportShowsItsFaultsInTheFinishedBoxDetails) {

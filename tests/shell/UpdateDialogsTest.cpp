@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,12 @@ constexpr char kMsgUpdated[] = "「位相特性データ」「アンテナ更新
 constexpr char kMsgNoOfficeExport[] =
     "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
 constexpr char kMsgNoOffice[] = "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。";
+// What a stop after both imports says of the workspace (the served files are 2.10 and 1.02).
+constexpr char kStateBoth[] =
+    "\n\nアンテナデータは既にインストール時のデータに戻されています（それまでの変更は失われまし"
+    "た）。\n「アンテナ更新データ」(2.10)と「位相特性データ」(1.02)は取り込まれましたが、カスタム"
+    "フォルダへは出力されていません。\n原因を取り除いてから「更新」をもう一度実行すると復旧します"
+    "。";
 constexpr char kCloseQuestionEnd[] =
     "\nの更新が必要です。 オンライン更新を終了してよろしいですか？";
 
@@ -589,7 +596,7 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
        {},
        true,
        false,
-       {kMsgNoOfficeExport, kMsgNoOffice},
+       {kMsgNoOfficeExport, std::string(kMsgNoOffice) + kStateBoth},
        true,
        true,
        false,
@@ -703,7 +710,7 @@ TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
   EXPECT_EQ(
       boxes.Boxes()[1].text,
       "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[" +
-          platform::Cp932ToUtf8(custom) + "]");
+          platform::Cp932ToUtf8(custom) + "]" + kStateBoth);
   EXPECT_EQ(boxes.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
   EXPECT_FALSE(fs::exists(ws.root + "/Temp/JSIM_ANT.001"));
   EXPECT_EQ(ReadFile(custom), "not a folder");
@@ -814,6 +821,69 @@ TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
     EXPECT_EQ(s.m_dwDirty == 0, c.reloaded);
     // The library's work folder does not outlive the run.
     EXPECT_FALSE(fs::exists(ws.root + "/Temp/IKKATU"));
+  }
+}
+
+}  // namespace shelltest
+
+namespace shelltest {
+
+// Before, the window's update reset the antenna data and then imported a served file cut at a
+// long line, losing the entries after it, with the finished message. The file is read and
+// checked first: the stop names it, its line and why, and nothing changes. A file read with
+// warnings is imported, and its warnings are in the finished message's details.
+TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsShown) {
+  struct Case {
+    const char* name;
+    const char* served;  // the phase-characteristic file served
+    bool refused;
+    const char* says;  // in the last box's text (refused) or details
+  } cases[] = {
+      {"a file cut at a long line before entries", "line_too_long_in_entries.001", true,
+       ": line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
+       "entry that the rest of the file holds (at line 25); importing the file would remove it "
+       "unread"},
+      {"a file whose last entry is cut short", "truncated_last_entry.001", false,
+       ": line 18: the entry ABC-100 has 22 of the 22 numbers its L1 columns define and 17 of "
+       "the 22 of L2; the missing ones stay 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    ws.AddVendor();
+    fs::copy_file(testsupport::FixturePath("import", c.served), served.File("files/JSIM_ANT.001"),
+                  fs::copy_options::overwrite_existing);
+    Publish({});
+    fs::remove(ws.root + "/Temp/JSIM_ANT.001");
+    shell::CMainDlg* main = OpenMain({.jsim = "1.01", .upd = "1.4"});
+    ASSERT_NE(main, nullptr);
+    const model::AntCorrState before = ws.Reloaded();
+    host_qt::ScriptedMessageBoxResponder boxes;
+    RunOnline(main, [&](shell::COnlineDlg& d) {
+      d.OnCommand(shell::kUpdateButton);
+      EXPECT_TRUE(d.IsEnabled());
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, kMsgAskUpdate);
+    const std::string download = ws.root + "/Temp/JSIM_ANT.001";
+    const host_qt::ScriptedMessageBoxResponder::Shown& last = boxes.Boxes()[1];
+    if (!c.refused) {
+      EXPECT_EQ(last.text, kMsgUpdated);
+      EXPECT_NE(last.details.find(download + c.says), std::string::npos) << last.details;
+      continue;
+    }
+    EXPECT_EQ(last.text,
+              "データ読込を中止しました。\nダウンロードした「位相特性データ」を取り込めないため、"
+              "アンテナデータは変更されていません。\n\n" +
+                  download + c.says);
+    EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+    const model::AntCorrState after = ws.Reloaded();
+    EXPECT_EQ(after.m_pAntennas.size(), before.m_pAntennas.size());
+    ASSERT_EQ(after.m_pJsimRecords.size(), before.m_pJsimRecords.size());
+    EXPECT_EQ(0, std::memcmp(after.m_pJsimRecords.data(), before.m_pJsimRecords.data(),
+                             before.m_pJsimRecords.size() * sizeof(model::JsimPcvRecord)));
+    EXPECT_EQ(main->State().m_pAntennas.size(), before.m_pAntennas.size());
+    EXPECT_TRUE(fs::exists(download));
   }
 }
 

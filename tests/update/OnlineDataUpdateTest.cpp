@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,21 @@ std::string Texts(const host::ScriptedMessageBox& mb) {
   return all;
 }
 
+// What the stop messages after the reset say of the workspace, by how far the update came.
+constexpr const char* kStateReset =
+    "アンテナデータは既にインストール時のデータに戻されています（それまでの変更は失われました）。\n"
+    "ダウンロードしたデータは取り込まれていません。\n"
+    "原因を取り除いてから「更新」をもう一度実行すると復旧します。";
+constexpr const char* kStateUpdate =
+    "アンテナデータは既にインストール時のデータに戻されています（それまでの変更は失われました）。\n"
+    "「アンテナ更新データ」(3.03)は取り込まれましたが、「位相特性データ」は取り込まれていません。\n"
+    "原因を取り除いてから「更新」をもう一度実行すると復旧します。";
+constexpr const char* kStateBoth =
+    "アンテナデータは既にインストール時のデータに戻されています（それまでの変更は失われました）。\n"
+    "「アンテナ更新データ」(3.03)と「位相特性データ」(1.06)は取り込まれましたが、カスタムフォルダ"
+    "へは出力されていません。\n"
+    "原因を取り除いてから「更新」をもう一度実行すると復旧します。";
+
 // A demo workspace loaded as the main window holds it, with the two served files as if they
 // had just been downloaded into the temporary folder.
 struct DataUpdateSetup {
@@ -56,6 +72,9 @@ struct DataUpdateSetup {
     dlg.m_strAntUpdatePath = temp + "/Update.ini";
     fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001", dlg.m_strJsimPath);
     fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini", dlg.m_strAntUpdatePath);
+    // The versions the catalogue gives for the two served files.
+    dlg.m_gnssInfo.jsimAnt.version = "1.06";
+    dlg.m_gnssInfo.antUpdate.version = "3.03";
   }
 
   std::string Slot(int kind) const { return std::string(model::FieldText(s.Slot(kind).version)); }
@@ -220,10 +239,14 @@ TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
   struct Case {
     const char* name;
     update::DataUpdateStep at;
-    std::string seen;  // the steps begun
+    std::string seen;   // the steps begun
+    const char* state;  // what the box says the update had done
+    const char* done;   // what the message says of it
   } cases[] = {
-      {"import of the antenna update file", update::DataUpdateStep::kImportUpdate, "34"},
-      {"import of the phase-characteristic file", update::DataUpdateStep::kImportJsim, "345"},
+      {"import of the antenna update file", update::DataUpdateStep::kImportUpdate, "34",
+       kStateReset, "neither downloaded file was imported"},
+      {"import of the phase-characteristic file", update::DataUpdateStep::kImportJsim, "345",
+       kStateUpdate, "the antenna update data (3.03) were imported and saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +266,13 @@ TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
     EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
     EXPECT_NE(r.message().find(model::WorkingStorePath(t.s.m_ws)), std::string::npos)
         << r.message();
+    // Before, the stop said nothing of the reset that had already replaced the antenna data.
+    const std::string& text = t.mb.Boxes()[0].text;
+    EXPECT_EQ(text.substr(text.size() - std::strlen(c.state)), c.state) << text;
+    for (const char* said :
+         {"already been reset to the data as installed", c.done, "a rerun of update recovers"}) {
+      EXPECT_NE(r.message().find(said), std::string::npos) << said << "\n" << r.message();
+    }
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
     // The tables were read anew from the store, so nothing is left to save.
     EXPECT_EQ(t.s.m_dwDirty, 0u);
@@ -277,47 +307,70 @@ TEST(OnlineDataUpdate, ARestoreThatCannotSaveStopsBeforeTheImports) {
 }
 
 TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
+  constexpr const char* kNotImported =
+      "データ読込を中止しました。\nダウンロードした「位相特性データ」を取り込めないため、アンテナ"
+      "データは変更されていません。\n\ncannot read ";
+  constexpr const char* kUpdateNotImported =
+      "データ読込を中止しました。\nダウンロードした「アンテナ更新データ」を取り込めないため、アン"
+      "テナデータは変更されていません。\n\ncannot read ";
   struct Case {
     const char* name;
     std::function<void(DataUpdateSetup&)> arrange;
     update::DataUpdateStep step;
-    std::vector<std::string> texts;
+    std::function<std::vector<std::string>(const DataUpdateSetup&)> texts;
+    std::string seen;  // the steps begun
     bool downloadsKept;
   } cases[] = {
+      // Before, a download that could not be read stopped only after the reset.
       {"unreadable phase-characteristic file",
        [](DataUpdateSetup& t) {
          fs::remove(t.dlg.m_strJsimPath);
          fs::create_directory(t.dlg.m_strJsimPath);
        },
-       update::DataUpdateStep::kImportJsim,
-       {update::kReadingAbandoned},
-       true},
+       update::DataUpdateStep::kJsimDownload,
+       [&](const DataUpdateSetup& t) -> std::vector<std::string> {
+         return {kNotImported + t.dlg.m_strJsimPath + ": a folder, not a regular file"};
+       },
+       "", true},
       {"unreadable antenna update file",
        [](DataUpdateSetup& t) {
          fs::remove(t.dlg.m_strAntUpdatePath);
          fs::create_directory(t.dlg.m_strAntUpdatePath);
        },
-       update::DataUpdateStep::kImportUpdate,
-       {update::kReadingAbandoned},
-       true},
-      {"office software absent",
-       [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
+       update::DataUpdateStep::kAntUpdateDownload,
+       [&](const DataUpdateSetup& t) -> std::vector<std::string> {
+         return {kUpdateNotImported + t.dlg.m_strAntUpdatePath + ": a folder, not a regular file"};
+       },
+       "", true},
+      {"office software absent", [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
        update::DataUpdateStep::kExport,
-       {"ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。",
-        "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。"},
-       false},
+       [](const DataUpdateSetup&) -> std::vector<std::string> {
+         return {"ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。",
+                 std::string("ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。"
+                             "\n\n") +
+                     kStateBoth};
+       },
+       "3456", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DataUpdateSetup t;
     c.arrange(t);
-    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+    const std::string storeBefore = testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws));
+    CStepHook steps(update::DataUpdateStep::kCatalogue, {});
+    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code(), c.step) << r.message();
-    ASSERT_EQ(t.mb.Boxes().size(), c.texts.size()) << Texts(t.mb);
-    for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(t.mb.Boxes()[i].text, c.texts[i]);
+    EXPECT_EQ(steps.m_strSeen, c.seen);
+    const std::vector<std::string> texts = c.texts(t);
+    ASSERT_EQ(t.mb.Boxes().size(), texts.size()) << Texts(t.mb);
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(t.mb.Boxes()[i].text, texts[i]);
     EXPECT_EQ(Exists(t.dlg.m_strJsimPath), c.downloadsKept);
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
+    if (c.seen.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws)), storeBefore)
+          << "a stop before the reset changed the store";
+    }
   }
 }
 
@@ -451,7 +504,8 @@ TEST(OnlineDataUpdate, AFailedExportNamesTheCustomFolderInUtf8) {
   std::string expected =
       "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
   expected += t.pw.root;
-  expected += "/カスタム]";
+  expected += "/カスタム]\n\n";
+  expected += kStateBoth;
   EXPECT_EQ(t.mb.Boxes()[0].text, expected);
   EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
   EXPECT_EQ(testsupport::ReadFile(custom), "not a folder");
