@@ -119,7 +119,7 @@ def check(argv):
         fail(f"{' '.join(argv)} ended with {done.returncode}: "
              + done.stderr.decode(errors="replace").strip())
     lines = done.stdout.decode(errors="replace").strip().splitlines()
-    return lines[-1] if lines else ""
+    return " ".join(lines[-1].split()) if lines else ""
 
 
 def compare(ours, peer, runs):
