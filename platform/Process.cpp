@@ -1,5 +1,6 @@
-// Child processes through posix_spawnp: the argument vector goes to the program as it is, with
-// no shell in between to split, expand or run anything in it.
+// Child processes through posix_spawnp, and the running program replaced through execv: the
+// argument vector goes to the program as it is, with no shell in between to split, expand or
+// run anything in it.
 #include "platform/Process.h"
 
 #include <signal.h>
@@ -127,6 +128,17 @@ Result<> SpawnDetached(const std::vector<std::string>& argv) {
     // No thread to spare: the program runs anyway and is reaped when the host ends.
   }
   return {};
+}
+
+Result<> ReplaceProcess(const std::vector<std::string>& argv) {
+  if (std::string refused = CheckArgv(argv); !refused.empty()) return Fail(std::move(refused));
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  // execv takes char* const[] for historical reasons; it does not write to them.
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  return Fail(argv[0] + ": " + ErrnoText(errno));
 }
 
 std::string ExecutableDir() {

@@ -28,6 +28,11 @@ Result<ProgramEnd> SpawnAndWait(const std::vector<std::string>& argv);
 // An error saying why when it cannot be spawned.
 Result<> SpawnDetached(const std::vector<std::string>& argv);
 
+// Replaces the running program with argv[0] (a path: no PATH look-up), given argv as its
+// arguments, in this same process: its id, open files, signal mask and ignored signals stay as
+// they are. Returns only when the program cannot be run, with an error saying why.
+Result<> ReplaceProcess(const std::vector<std::string>& argv);
+
 // The folder of the running executable, from /proc/self/exe.
 std::string ExecutableDir();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, running and testing AntCorrCfg needs and that
-# is not yet on the machine. Safe to run again: it installs only what is missing.
+# is not yet on the machine, and the further packages named as arguments (what a bench script
+# alone needs, e.g. sqlite3). Safe to run again: it installs only what is missing.
+#   scripts/setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   python3 openssl clang libclang-rt-14-dev clang-format
   # The desktop: a display server for screenshots and headless runs, and a Japanese font.
   xvfb xauth fonts-ipafont-gothic
+  "$@"
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // The programs as installed: antcorrcfg finds the demo data under PREFIX/share/antcorrcfg/data
-// and its file mover beside itself; the host zelto finds the module under
+// and its file mover and its update program beside itself; the host zelto finds the module under
 // PREFIX/lib/antcorrcfg and, through it, the file mover beside itself.
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
   const std::string bin = prefix + "/bin/";
   const std::string data = prefix + "/share/antcorrcfg/data";
   const std::string module = prefix + "/lib/antcorrcfg/AntCorrCfg.so";
-  for (const std::string& p :
-       {bin + "antcorrcfg", bin + "AntCorrCfgAux", bin + "make_store", bin + "antcorrplot",
-        bin + "zelto", module, data + "/seed/pristine.json", data + "/JSIM_ANT.001"}) {
+  for (const std::string& p : {bin + "antcorrcfg", bin + "antcorrcfg-update", bin + "AntCorrCfgAux",
+                               bin + "make_store", bin + "antcorrplot", bin + "zelto", module,
+                               data + "/seed/pristine.json", data + "/JSIM_ANT.001"}) {
     EXPECT_TRUE(fs::is_regular_file(p)) << p;
   }
   // A file only the installed copy holds shows which data folder the new workspace came from.
@@ -48,6 +48,13 @@ TEST(InstallCli, InstalledProgramUsesItsInstalledDataAndHelper) {
   ASSERT_EQ(r->exitCode, 0);
   const std::string exported = root + "/Vendor/Shared/CustomConfig/antenna.ini";
   EXPECT_TRUE(fs::is_regular_file(exported));
+
+  // check-updates runs in the installed antcorrcfg-update, which says that no server is set.
+  const testsupport::CliRun check =
+      testsupport::RunInGroup(bin + "antcorrcfg", {"check-updates", "--root", root});
+  EXPECT_EQ(check.exitCode, 1) << check.err;
+  EXPECT_NE(check.err.find("check-updates: no update server is set"), std::string::npos)
+      << check.err;
 
   // Before, neither zelto nor the module was installed. The window's export, answered yes,
   // delivers through the same installed file mover.

@@ -200,6 +200,18 @@ TEST(Process, DetachedProgramThatCannotStartIsAnError) {
   EXPECT_FALSE(empty.ok() || empty.message().empty());
 }
 
+// Replacing the running program succeeds only by not returning; what is left to test in the
+// test's own process is the refusal, which must leave the process running with a reason.
+TEST(Process, ProgramThatCannotReplaceTheRunningOneIsAnError) {
+  const platform::Result<> missing = platform::ReplaceProcess({"/nonexistent/antcorr-program"});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "/nonexistent/antcorr-program: No such file or directory");
+  const platform::Result<> zero = platform::ReplaceProcess({"/bin/sh", std::string("a\0b", 3)});
+  ASSERT_FALSE(zero.ok());
+  EXPECT_NE(zero.message().find("zero byte"), std::string::npos) << zero.message();
+  EXPECT_FALSE(platform::ReplaceProcess({}).ok());
+}
+
 TEST(Process, ExecutableDirIsTheFolderOfTheRunningProgram) {
   std::string dir = platform::ExecutableDir();
   ASSERT_FALSE(dir.empty());

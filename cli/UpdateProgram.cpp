@@ -1,0 +1,49 @@
+#include "cli/UpdateProgram.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliContext.h"
+#include "platform/Process.h"
+
+namespace cli {
+
+namespace {
+
+// Runs antcorrcfg-update in place of this program; returns only when it cannot, after saying
+// why in one line.
+void ReplaceWithUpdateProgram(const std::string& command, char** argv) {
+  const std::string dir = platform::ExecutableDir();
+  const std::string program = (dir.empty() ? std::string(".") : dir) + "/" + kUpdateProgram;
+  std::vector<std::string> args = {program};
+  for (char** arg = argv + 1; *arg != nullptr; ++arg) args.emplace_back(*arg);
+  const platform::Result<> replaced = platform::ReplaceProcess(args);
+  std::fprintf(stderr, "antcorrcfg: %s: cannot start the program of the update commands: %s\n",
+               command.c_str(), replaced.ok() ? program.c_str() : replaced.message().c_str());
+}
+
+}  // namespace
+
+void AddUpdateProgramCommands(CLI::App& app, char** argv) {
+  // The summaries are those of antcorrcfg-update's own commands (a test compares the helps).
+  const char* commands[][2] = {
+      {"check-updates",
+       "fetch the update catalogue and show the installed and the latest versions side by side"},
+      {"update",
+       "the online data update: fetch the catalogue, download the phase-characteristic and "
+       "antenna update files, reset the antenna data to the data as installed, import both "
+       "files and export (exit 0 only when every step finished)"},
+  };
+  for (const auto& [name, summary] : commands) {
+    CLI::App* cmd = app.add_subcommand(name, summary);
+    // Its arguments, --help among them, are for antcorrcfg-update alone: it takes over before
+    // the parser reads them.
+    cmd->preparse_callback([name = std::string(name), argv](std::size_t) {
+      ReplaceWithUpdateProgram(name, argv);
+      throw CLI::RuntimeError(kExitFailed);
+    });
+  }
+}
+
+}  // namespace cli
