@@ -53,7 +53,8 @@ void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
                 const update::TransferProgress& counters, host::IProgress& progress,
                 const std::string& message, update::TransferResult* result) {
   if (!worker.Start(std::move(proc))) {
-    *result = platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+    *result =
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
     return;
   }
   progress.Show();
@@ -75,6 +76,13 @@ void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
   progress.Hide();
 }
 
+// A download that could not create or write its file says so on stderr, before the line that
+// stops the update.
+void TellFileError(CliContext& ctx, const update::TransferResult& r) {
+  const std::string text = update::FileErrorOf(r);
+  if (!text.empty()) ctx.m_messageBox.Show(text, host::MB_OK | host::MB_ICONEXCLAMATION);
+}
+
 void Stop(CliContext& ctx, update::DataUpdateStep step, const std::string& why) {
   ctx.Fail("update stopped at step " + std::to_string(static_cast<int>(step) + 1) + " (" +
            update::DataUpdateStepName(step) + "): " + why);
@@ -90,7 +98,6 @@ void RunUpdate(CliContext& ctx, bool force) {
   PrintStep(update::DataUpdateStep::kCatalogue);
   update::UpdateServerAccess server;
   server.m_ws = ws;
-  server.m_pMessageBox = &ctx.m_messageBox;  // the file-error messages of the downloads
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
     Stop(ctx, update::DataUpdateStep::kCatalogue, settings.message());
@@ -155,11 +162,13 @@ void RunUpdate(CliContext& ctx, bool force) {
   RunWithBar(
       dlg.m_hJsimThread, [&dlg] { return update::JsimDownloadThreadProc(dlg); }, dlg, progress,
       "JSIM_ANT", &dlg.m_jsimResult);
+  TellFileError(ctx, dlg.m_jsimResult);
   if (dlg.m_jsimResult) {
     PrintStep(update::DataUpdateStep::kAntUpdateDownload);
     RunWithBar(
         dlg.m_hAntUpdateThread, [&dlg] { return update::AntUpdateDownloadThreadProc(dlg); }, dlg,
         progress, "UPDATE", &dlg.m_antUpdateResult);
+    TellFileError(ctx, dlg.m_antUpdateResult);
   }
   if (auto downloaded = update::CheckDataDownloads(dlg, quiet); !downloaded) {
     Stop(ctx, downloaded.code(), downloaded.message());

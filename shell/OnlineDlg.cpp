@@ -231,9 +231,10 @@ void COnlineDlg::OnDownload() {
       WaitForDownloads([&thread] { return thread.IsRunning(); }, [name] { return name; });
     } else {
       m_online.m_cfgUpdateResult =
-          platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+          update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
     }
   }
+  TellFileError(m_online.m_cfgUpdateResult);
   if (!m_online.m_cfgUpdateResult.ok()) {
     Message(kMsgCfgNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
     SetEnabled(true);
@@ -285,10 +286,10 @@ void COnlineDlg::OnUpdate() {
                     });
   if (!bJsim) {
     m_online.m_jsimResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   } else if (!bUpd) {
     m_online.m_antUpdateResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   }
   WaitForDownloads(
       [this] {
@@ -301,6 +302,10 @@ void COnlineDlg::OnUpdate() {
       });
   m_online.m_hJsimThread.Wait();
   m_online.m_hAntUpdateThread.Wait();
+  // The antenna update file is fetched only after the first download completed: one of the two
+  // at most has a file error.
+  TellFileError(m_online.m_jsimResult);
+  TellFileError(m_online.m_antUpdateResult);
 
   if (!update::CheckDataDownloads(m_online, *m_pMessageBox)) {
     SetEnabled(true);

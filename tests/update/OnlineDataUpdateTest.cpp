@@ -393,9 +393,10 @@ TEST(OnlineDataUpdate, FailedDownloadsAreReportedByItem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     update::OnlineMembers dlg;
-    if (c.jsimFails) dlg.m_jsimResult = platform::Fail(update::TransferCode::Status, "status 404");
+    if (c.jsimFails)
+      dlg.m_jsimResult = update::TransferFail(update::TransferCode::Status, "status 404");
     if (c.updateFails) {
-      dlg.m_antUpdateResult = platform::Fail(update::TransferCode::Network, "refused");
+      dlg.m_antUpdateResult = update::TransferFail(update::TransferCode::Network, "refused");
     }
     host::ScriptedMessageBox mb;
     const auto r = update::CheckDataDownloads(dlg, mb);
