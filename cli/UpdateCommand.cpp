@@ -30,13 +30,6 @@ namespace {
 
 constexpr int kStepCount = 7;
 
-// The window's messages have no place on the console: the failure's own line says it in
-// English. Questions get their default answer (none is asked here).
-class CQuietMessageBox : public host::IMessageBox {
- public:
-  int Show(const std::string&, unsigned flags) override { return host::DefaultAnswer(flags); }
-};
-
 void PrintStep(update::DataUpdateStep step) {
   std::printf("step %d/%d: %s\n", static_cast<int>(step) + 1, kStepCount,
               update::DataUpdateStepName(step));
@@ -92,7 +85,6 @@ void RunUpdate(CliContext& ctx, bool force) {
   if (!ctx.OpenWorkspaceForChange()) return;
   model::AntCorrState& s = ctx.m_state;
   const host::Workspace& ws = s.m_ws;
-  CQuietMessageBox quiet;
   host::CTerminalProgress progress(stderr);
 
   PrintStep(update::DataUpdateStep::kCatalogue);
@@ -154,7 +146,7 @@ void RunUpdate(CliContext& ctx, bool force) {
               platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str());
 
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
-  if (auto prepared = update::PrepareDataDownloads(dlg, folder, quiet); !prepared) {
+  if (auto prepared = update::PrepareDataDownloads(dlg, folder); !prepared) {
     Stop(ctx, prepared.code(), prepared.message());
     return;
   }
@@ -170,16 +162,16 @@ void RunUpdate(CliContext& ctx, bool force) {
         progress, "UPDATE", &dlg.m_antUpdateResult);
     TellFileError(ctx, dlg.m_antUpdateResult);
   }
-  if (auto downloaded = update::CheckDataDownloads(dlg, quiet); !downloaded) {
+  if (auto downloaded = update::CheckDataDownloads(dlg); !downloaded) {
     Stop(ctx, downloaded.code(), downloaded.message());
     return;
   }
 
   CPrintedSteps steps;
-  const platform::Result<update::DataUpdateDone, update::DataUpdateStep> applied =
-      update::ApplyDataUpdate(s, dlg, quiet, progress, &steps);
+  const platform::Result<update::DataUpdateDone, update::DataUpdateStop> applied =
+      update::ApplyDataUpdate(s, dlg, progress, &steps);
   if (!applied) {
-    Stop(ctx, applied.code(), applied.message());
+    Stop(ctx, applied.code().step, applied.message());
     return;
   }
   // One line per warning: the export's name one antenna or file each.
