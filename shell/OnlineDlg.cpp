@@ -8,10 +8,10 @@
 #include "model/AntennaStore.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
+#include "shell/AutoUpdate.h"
 #include "shell/DataUpdateFlow.h"
 #include "shell/MainDlg.h"
 #include "shell/ProgressDlg.h"
-#include "update/AutoUpdate.h"
 #include "update/CompareVersion.h"
 
 namespace shell {
@@ -86,7 +86,7 @@ void COnlineDlg::OnAutoUpdate() {
     return outdated;
   });
   SetEnabled(false);
-  (void)update::RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
+  (void)RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
     CInfDispDlg::RefreshStatus();
     RefreshStatus();
   });
