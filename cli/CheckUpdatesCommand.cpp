@@ -58,7 +58,6 @@ void CheckUpdates(CliContext& ctx, bool json) {
   const host::Workspace& ws = ctx.m_state.m_ws;
   update::UpdateServerAccess server;
   server.m_ws = ws;
-  server.m_pMessageBox = &ctx.m_messageBox;
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
     ctx.Fail("check-updates: " + settings.message());
@@ -84,7 +83,7 @@ void CheckUpdates(CliContext& ctx, bool json) {
     worker.Wait();
   } else {
     fetch.m_fetchResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
     fetch.m_strFetchError = fetch.m_fetchResult.message();
   }
   const std::string url = update::UrlForDisplay(fetch.m_strCatalogueUrl);

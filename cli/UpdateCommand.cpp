@@ -30,13 +30,6 @@ namespace {
 
 constexpr int kStepCount = 7;
 
-// The window's messages have no place on the console: the failure's own line says it in
-// English. Questions get their default answer (none is asked here).
-class CQuietMessageBox : public host::IMessageBox {
- public:
-  int Show(const std::string&, unsigned flags) override { return host::DefaultAnswer(flags); }
-};
-
 void PrintStep(update::DataUpdateStep step) {
   std::printf("step %d/%d: %s\n", static_cast<int>(step) + 1, kStepCount,
               update::DataUpdateStepName(step));
@@ -53,7 +46,8 @@ void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
                 const update::TransferProgress& counters, host::IProgress& progress,
                 const std::string& message, update::TransferResult* result) {
   if (!worker.Start(std::move(proc))) {
-    *result = platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+    *result =
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
     return;
   }
   progress.Show();
@@ -75,6 +69,13 @@ void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
   progress.Hide();
 }
 
+// A download that could not create or write its file says so on stderr, before the line that
+// stops the update.
+void TellFileError(CliContext& ctx, const update::TransferResult& r) {
+  const std::string text = update::FileErrorOf(r);
+  if (!text.empty()) ctx.m_messageBox.Show(text, host::MB_OK | host::MB_ICONEXCLAMATION);
+}
+
 void Stop(CliContext& ctx, update::DataUpdateStep step, const std::string& why) {
   ctx.Fail("update stopped at step " + std::to_string(static_cast<int>(step) + 1) + " (" +
            update::DataUpdateStepName(step) + "): " + why);
@@ -84,13 +85,11 @@ void RunUpdate(CliContext& ctx, bool force) {
   if (!ctx.OpenWorkspaceForChange()) return;
   model::AntCorrState& s = ctx.m_state;
   const host::Workspace& ws = s.m_ws;
-  CQuietMessageBox quiet;
   host::CTerminalProgress progress(stderr);
 
   PrintStep(update::DataUpdateStep::kCatalogue);
   update::UpdateServerAccess server;
   server.m_ws = ws;
-  server.m_pMessageBox = &ctx.m_messageBox;  // the file-error messages of the downloads
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
     Stop(ctx, update::DataUpdateStep::kCatalogue, settings.message());
@@ -147,7 +146,7 @@ void RunUpdate(CliContext& ctx, bool force) {
               platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str());
 
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
-  if (auto prepared = update::PrepareDataDownloads(dlg, folder, quiet); !prepared) {
+  if (auto prepared = update::PrepareDataDownloads(dlg, folder); !prepared) {
     Stop(ctx, prepared.code(), prepared.message());
     return;
   }
@@ -155,22 +154,24 @@ void RunUpdate(CliContext& ctx, bool force) {
   RunWithBar(
       dlg.m_hJsimThread, [&dlg] { return update::JsimDownloadThreadProc(dlg); }, dlg, progress,
       "JSIM_ANT", &dlg.m_jsimResult);
+  TellFileError(ctx, dlg.m_jsimResult);
   if (dlg.m_jsimResult) {
     PrintStep(update::DataUpdateStep::kAntUpdateDownload);
     RunWithBar(
         dlg.m_hAntUpdateThread, [&dlg] { return update::AntUpdateDownloadThreadProc(dlg); }, dlg,
         progress, "UPDATE", &dlg.m_antUpdateResult);
+    TellFileError(ctx, dlg.m_antUpdateResult);
   }
-  if (auto downloaded = update::CheckDataDownloads(dlg, quiet); !downloaded) {
+  if (auto downloaded = update::CheckDataDownloads(dlg); !downloaded) {
     Stop(ctx, downloaded.code(), downloaded.message());
     return;
   }
 
   CPrintedSteps steps;
-  const platform::Result<update::DataUpdateDone, update::DataUpdateStep> applied =
-      update::ApplyDataUpdate(s, dlg, quiet, progress, &steps);
+  const platform::Result<update::DataUpdateDone, update::DataUpdateStop> applied =
+      update::ApplyDataUpdate(s, dlg, progress, &steps);
   if (!applied) {
-    Stop(ctx, applied.code(), applied.message());
+    Stop(ctx, applied.code().step, applied.message());
     return;
   }
   // One line per warning: the export's name one antenna or file each.

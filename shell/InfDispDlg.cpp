@@ -60,7 +60,6 @@ int CInfDispDlg::OnInitDialog() {
   // Unreadable settings leave the server unnamed: the fetch then fails without any traffic.
   if (platform::Result<host::ModuleSettings> s = host::ReadModuleSettings(m_server.m_ws))
     m_server.m_settings = std::move(*s);
-  m_server.m_pMessageBox = m_pMessageBox.get();
   ResetStatus();
   FetchCatalogue();
   if (m_pMainDlg != nullptr)
@@ -101,10 +100,11 @@ void CInfDispDlg::FetchInto(update::CatalogueMembers& members, std::function<voi
     WaitForWorkers([&thread] { return thread.IsRunning(); }, true, nullptr);
   } else {
     members.m_fetchResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   }
   thread.Wait();
   m_bFetching = false;
+  TellFileError(members.m_fetchResult);
   if (!members.m_strGnssInfoPath.empty()) {
     std::error_code ec;
     std::filesystem::remove(members.m_strGnssInfoPath, ec);
@@ -144,6 +144,11 @@ void CInfDispDlg::WaitForWorkers(const std::function<bool()>& running, bool wait
 
 int CInfDispDlg::Message(const std::string& text, unsigned flags) {
   return m_pMessageBox->Show(text, flags);
+}
+
+void CInfDispDlg::TellFileError(const update::TransferResult& r) {
+  const std::string text = update::FileErrorOf(r);
+  if (!text.empty()) Message(text, host::MB_OK | host::MB_ICONEXCLAMATION);
 }
 
 std::string CInfDispDlg::SlotVersion(int kind) const {

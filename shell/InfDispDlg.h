@@ -76,6 +76,9 @@ class CInfDispDlg : public host_qt::CZfxDialog {
                       const std::function<void(CLPrgDispDlg&)>& progress);
   // Shows text with flags in a message box of this dialog; the answer.
   int Message(const std::string& text, unsigned flags);
+  // The file-error message of a transfer that could not create or write its file, in a box with
+  // the exclamation icon; nothing for any other result. Called once the worker has ended.
+  void TellFileError(const update::TransferResult& r);
   // The colours of the rows (red status line).
   virtual void ApplyColors();
   // Applies a text colour (ColorRef) to a static control, on an opaque background.

@@ -8,11 +8,11 @@
 #include "model/AntennaStore.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
+#include "shell/AutoUpdate.h"
+#include "shell/DataUpdateFlow.h"
 #include "shell/MainDlg.h"
 #include "shell/ProgressDlg.h"
-#include "update/AutoUpdate.h"
 #include "update/CompareVersion.h"
-#include "update/OnlineDataUpdate.h"
 
 namespace shell {
 
@@ -28,11 +28,6 @@ constexpr char kMsgCfgNotDownloaded[] =
     "「Korvane GPS Configuration Update」が\nダウンロードできませんでした。";
 constexpr char kMsgCfgDownloaded[] =
     "ダウンロードが完了しました。\n「Korvane GPS Configuration Update」を実行して下さい。";
-constexpr char kMsgCfgFirst[] = "「Korvane GPS Configuration Update」を先に行って下さい。";
-constexpr char kMsgAskUpdate[] =
-    "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
-constexpr char kMsgAskUpdateNewer[] =
-    "より新しいバージョンのデータが\n既にインストールされています。\n更新してよろしいですか？";
 constexpr char kMsgCloseQuestion[] =
     "\nの更新が必要です。 オンライン更新を終了してよろしいですか？";
 constexpr char kDownloading[] = "ダウンロード中 ";
@@ -91,7 +86,7 @@ void COnlineDlg::OnAutoUpdate() {
     return outdated;
   });
   SetEnabled(false);
-  (void)update::RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
+  (void)RunAutoUpdate(m_pMainDlg->State(), library, this, *m_pMessageBox, [this] {
     CInfDispDlg::RefreshStatus();
     RefreshStatus();
   });
@@ -231,9 +226,10 @@ void COnlineDlg::OnDownload() {
       WaitForDownloads([&thread] { return thread.IsRunning(); }, [name] { return name; });
     } else {
       m_online.m_cfgUpdateResult =
-          platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+          update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
     }
   }
+  TellFileError(m_online.m_cfgUpdateResult);
   if (!m_online.m_cfgUpdateResult.ok()) {
     Message(kMsgCfgNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
     SetEnabled(true);
@@ -252,23 +248,21 @@ void COnlineDlg::OnDownload() {
 void COnlineDlg::OnUpdate() {
   RefreshInstalled();
   if (m_pMainDlg == nullptr) return;
-  if (IsConfigurationOutstanding()) {
-    Message(kMsgCfgFirst, host::MB_OK | host::MB_ICONINFORMATION);
-    return;
-  }
   const bool bPlain = m_bNewer[2] == 0 && m_bNewer[3] == 0 &&
                       (IsAntennaDataOutstanding() || (m_bDiffers[1] == 0 && m_bDiffers[6] == 0));
-  const int answer = bPlain
-                         ? Message(kMsgAskUpdate, host::MB_OKCANCEL | host::MB_ICONQUESTION)
-                         : Message(kMsgAskUpdateNewer,
-                                   host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2);
-  if (answer != host::IDOK) return;
+  const update::DataUpdateGate gate = IsConfigurationOutstanding()
+                                          ? update::DataUpdateGate::kConfigurationFirst
+                                      : bPlain ? update::DataUpdateGate::kAsk
+                                               : update::DataUpdateGate::kAskNewerInstalled;
+  if (!AskDataUpdate(gate, *m_pMessageBox)) return;
 
   SetEnabled(false);
   // Only the last name component of each catalogue name counts; a name that leaves none, or
   // two that name the same file, are refused before anything is fetched.
-  if (!update::PrepareDataDownloads(m_online, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath(),
-                                    *m_pMessageBox)) {
+  if (const auto prepared = update::PrepareDataDownloads(
+          m_online, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath());
+      !prepared) {
+    TellDownloadFailed(prepared.code(), *m_pMessageBox);
     SetEnabled(true);
     return;
   }
@@ -285,10 +279,10 @@ void COnlineDlg::OnUpdate() {
                     });
   if (!bJsim) {
     m_online.m_jsimResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   } else if (!bUpd) {
     m_online.m_antUpdateResult =
-        platform::Fail(update::TransferCode::Network, "no worker thread could be started");
+        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   }
   WaitForDownloads(
       [this] {
@@ -301,8 +295,13 @@ void COnlineDlg::OnUpdate() {
       });
   m_online.m_hJsimThread.Wait();
   m_online.m_hAntUpdateThread.Wait();
+  // The antenna update file is fetched only after the first download completed: one of the two
+  // at most has a file error.
+  TellFileError(m_online.m_jsimResult);
+  TellFileError(m_online.m_antUpdateResult);
 
-  if (!update::CheckDataDownloads(m_online, *m_pMessageBox)) {
+  if (const auto downloaded = update::CheckDataDownloads(m_online); !downloaded) {
+    TellDownloadFailed(downloaded.code(), *m_pMessageBox);
     SetEnabled(true);
     return;
   }
@@ -321,10 +320,9 @@ void COnlineDlg::ApplyDownloadedData() {
     CInfDispDlg::RefreshStatus();
     RefreshStatus();
   };
-  const platform::Result<update::DataUpdateDone, update::DataUpdateStep> r =
-      update::ApplyDataUpdate(m_pMainDlg->State(), m_online, *m_pMessageBox, m_pMainDlg->Progress(),
-                              nullptr, refresh);
-  if (!r && r.code() != update::DataUpdateStep::kExport) refresh();
+  const platform::Result<update::DataUpdateDone, update::DataUpdateStop> r = ApplyDataUpdateAndTell(
+      m_pMainDlg->State(), m_online, *m_pMessageBox, m_pMainDlg->Progress(), refresh);
+  if (!r && r.code().step != update::DataUpdateStep::kExport) refresh();
 }
 
 }  // namespace shell

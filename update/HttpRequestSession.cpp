@@ -81,7 +81,6 @@ struct Transfer {
   CURL* easy = nullptr;
   const char* outputPath = nullptr;
   TransferProgress* progress = nullptr;
-  host::IMessageBox* messageBox = nullptr;
   int fd = -1;
   std::string* memory = nullptr;     // receives the body instead of a file when not null
   uint64_t maxBytes = 0;             // size limit of the body; 0: none
@@ -95,15 +94,13 @@ struct Transfer {
   bool bodyStarted = false;
   std::optional<TransferCode> failure;  // Network to Create, taken by a callback
   std::string why;
+  std::string fileError;         // the file-error message of Write and Create
   int64_t announcedLength = -1;  // Content-Length of the latest response head, -1 when none
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastUpload = 0;
 
-  void ShowFileError(const char* what, int err) {
-    if (!messageBox) return;
-    messageBox->Show(
-        std::string("ファイル「") + outputPath + "」" + what + "\n" + FileErrorCause(err),
-        host::MB_OK | host::MB_ICONEXCLAMATION);
+  void TakeFileError(const char* what, int err) {
+    fileError = std::string("ファイル「") + outputPath + "」" + what + "\n" + FileErrorCause(err);
   }
 
   // The head of a 200 answer is complete: create the file and reset the counters. False (with
@@ -138,7 +135,7 @@ struct Transfer {
         const int err = errno;
         failure = TransferCode::Create;
         why = std::string(outputPath) + ": cannot be created: " + std::strerror(err);
-        ShowFileError("を作成できませんでした。", err);
+        TakeFileError("を作成できませんでした。", err);
         return false;
       }
     }
@@ -159,7 +156,7 @@ struct Transfer {
         const int err = w < 0 ? errno : ENOSPC;
         failure = TransferCode::Write;
         why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
-        ShowFileError("への書き込み中にエラーが発生しました。", err);
+        TakeFileError("への書き込み中にエラーが発生しました。", err);
         return false;
       }
       p += w;
@@ -177,7 +174,7 @@ struct Transfer {
       const int err = errno;
       failure = TransferCode::Write;
       why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
-      ShowFileError("への書き込み中にエラーが発生しました。", err);
+      TakeFileError("への書き込み中にエラーが発生しました。", err);
       return false;
     }
     return true;
@@ -418,16 +415,15 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
     progress->m_nReceived = 0;
   }
   if (outputPath && (std::strlen(outputPath) < 2 || IsFolder(outputPath))) {
-    return platform::Fail(
-        TransferCode::BadArgument,
-        std::string("the output path \"") + outputPath + "\" is too short or a folder");
+    return TransferFail(TransferCode::BadArgument, std::string("the output path \"") + outputPath +
+                                                       "\" is too short or a folder");
   }
   const std::string_view body = data ? data : "";
   std::string target;
   std::string refused;
   if (!url || !FormUrl(url, get, body, &target, &refused)) {
     if (!url) refused = "no address given";
-    return platform::Fail(TransferCode::BadArgument, std::move(refused));
+    return TransferFail(TransferCode::BadArgument, std::move(refused));
   }
 
   Transfer t;
@@ -435,7 +431,6 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
   t.memory = memory;
   t.maxBytes = m_settings.m_nMaxBodyBytes;
   t.progress = progress;
-  t.messageBox = m_settings.m_pMessageBox;
   const bool hasCredentials = (user && *user) || (password && *password);
   const bool sendCredentials = hasCredentials && CredentialsMayTravelTo(target);
   t.credentialsWithheld = hasCredentials && !sendCredentials;
@@ -582,7 +577,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
   removeOnSignal.reset();
   // Every transfer that went as far as the network ends with a pause of just over 10 ms.
   std::this_thread::sleep_for(std::chrono::milliseconds(11));
-  if (result) return platform::Fail(*result, std::move(t.why));
+  if (result) return TransferFail(*result, std::move(t.why), std::move(t.fileError));
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "host/MessageBox.h"
 #include "update/TransferResult.h"
 
 namespace update {
@@ -19,9 +18,6 @@ struct TransferSettings {
   // CA file that signs a private server's certificate; empty: the system's trusted CAs. The
   // server certificate and its name are always verified.
   std::string m_strCaBundle;
-  // Shows the file-error message of codes Write and Create (from the calling thread); not owned;
-  // null shows nothing.
-  host::IMessageBox* m_pMessageBox = nullptr;
   // Longest time the whole transfer may take, redirects and authentication included, in
   // milliseconds; 0: no limit (the one-second idle time-outs still hold). The default is that
   // of a data-file download, five minutes.
@@ -66,7 +62,8 @@ class CHttpRequestSession {
   //     than 5, to a scheme other than http or https, or from https to plain http);
   //  Status (-3) for a final status other than 200 (no body is read, no file is created);
   //  Create (-5) when the output file cannot be created, Write (-4) when writing a piece to it
-  //     fails; both after the file-error message naming the file and the cause.
+  //     fails; both with the file-error message naming the file and the cause
+  //     (TransferFailure::strFileError), which the caller shows.
   // The failure's message says why in one line for the command line (the status received or
   // the connection's own error text); it never holds the credentials.
   // method Get sends data (may be null or empty) appended to the URL's object as "?" + data;

@@ -22,20 +22,14 @@ namespace update {
 namespace {
 
 using StepResult = platform::Result<void, DataUpdateStep>;
-using ApplyResult = platform::Result<DataUpdateDone, DataUpdateStep>;
+using ApplyResult = platform::Result<DataUpdateDone, DataUpdateStop>;
+using Landed = DataUpdateLanded;
 
-constexpr const char* kNotInstalledExport =
-    "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。";
-constexpr const char* kNotInstalledStopped =
-    "ＱＦＳ/ＱＤＳがインストールされていません。\n処理を中断しました。";
-constexpr const char* kNoDataToExport = "エクスポートするデータが存在しません。";
-constexpr const char* kExportInterrupted =
-    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
-constexpr const char* kExportFailed =
-    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
-constexpr const char* kNotSavedStop =
-    "「位相特性データ」「アンテナ更新データ」の更新を中止しました。\nアンテナデータを保存できませ"
-    "んでした。\n\n[";
+// The silent export shows nothing and asks nothing; the answerer it takes is never used.
+class CSilentExportBox : public host::IMessageBox {
+ public:
+  int Show(const std::string&, unsigned flags) override { return host::DefaultAnswer(flags); }
+};
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -81,15 +75,7 @@ void WarnOfOtherVersion(DataUpdateDone& done, const std::string& path, const std
                        "; the file's is what gets installed");
 }
 
-// How far an update came before a step stopped it.
-enum class Landed {
-  kNothing,  // the antenna data are as they were
-  kReset,    // reset to the data as installed and saved
-  kUpdate,   // ... and the antenna update file imported and saved
-  kBoth,     // ... and the phase-characteristic file too; only the export is missing
-};
-
-// What a stop leaves in the workspace, for the command line (English) ...
+// What a stop leaves in the workspace, in words.
 std::string StateText(Landed landed, const model::AntCorrState& s) {
   const std::string update =
       "the antenna update data (" + VersionShown(InstalledVersion(s, model::kSlotUpdate)) + ")";
@@ -121,39 +107,24 @@ std::string StateText(Landed landed, const model::AntCorrState& s) {
   return "";
 }
 
-// ... and for the window's stop message (Japanese, as the window's other texts).
-std::string StateMessage(Landed landed, const model::AntCorrState& s) {
-  const std::string update =
-      "「アンテナ更新データ」(" + VersionShown(InstalledVersion(s, model::kSlotUpdate)) + ")";
-  const std::string jsim =
-      "「位相特性データ」(" + VersionShown(InstalledVersion(s, model::kSlotJsim)) + ")";
-  constexpr const char* kReset =
-      "アンテナデータは既にインストール時のデータに戻されています（それまでの変更は失われまし"
-      "た）。\n";
-  constexpr const char* kRerun = "\n原因を取り除いてから「更新」をもう一度実行すると復旧します。";
-  switch (landed) {
-    case Landed::kNothing:
-      return "アンテナデータは変更されていません。";
-    case Landed::kReset:
-      return std::string(kReset) + "ダウンロードしたデータは取り込まれていません。" + kRerun;
-    case Landed::kUpdate:
-      return std::string(kReset) + update + "は取り込まれましたが、「位相特性データ」は取り込ま" +
-             "れていません。" + kRerun;
-    case Landed::kBoth:
-      return std::string(kReset) + update + "と" + jsim +
-             "は取り込まれましたが、カスタムフォルダへは出力されていません。" + kRerun;
-  }
-  return "";
+DataUpdateStop StopAt(DataUpdateStep step, DataUpdateStopKind kind, Landed landed) {
+  DataUpdateStop stop;
+  stop.step = step;
+  stop.kind = kind;
+  stop.landed = landed;
+  return stop;
 }
 
-// A save of the restore or of an import failed: the stop message naming the store and what the
-// update had done so far, the tables read anew from what the store holds, and the failure of
-// step.
-ApplyResult StopNotSaved(model::AntCorrState& s, host::IMessageBox& box, DataUpdateStep step,
-                         Landed landed, const std::string& why) {
-  const std::string store = model::WorkingStorePath(s.m_ws);
-  std::string message = "the antenna data could not be saved in " + store + " (" + why + ")";
+// A save of the restore or of an import failed: the tables read anew from what the store
+// holds, and the stop of step saying what the update had done so far.
+ApplyResult StopNotSaved(model::AntCorrState& s, DataUpdateStep step, Landed landed,
+                         const std::string& why) {
+  DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kNotSaved, landed);
+  stop.strStore = model::WorkingStorePath(s.m_ws);
+  std::string message =
+      "the antenna data could not be saved in " + stop.strStore + " (" + why + ")";
   const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
+  stop.bReloaded = reload.ok();
   if (reload) {
     // The tables are what the store holds again: nothing of them is left unsaved.
     s.m_dwDirty = 0;
@@ -161,28 +132,22 @@ ApplyResult StopNotSaved(model::AntCorrState& s, host::IMessageBox& box, DataUpd
   } else {
     message += "; reading the store again failed too: " + reload.message();
   }
-  box.Show(kNotSavedStop + store + "]" + (reload ? "\n\n" + StateMessage(landed, s) : ""),
-           host::MB_OK | host::MB_ICONSTOP);
-  return platform::Fail(step, std::move(message));
+  return platform::Fail(std::move(stop), std::move(message));
 }
 
 // A download that cannot be read, or that an import would refuse: the update stops before
 // anything changes.
-ApplyResult StopBeforeChange(host::IMessageBox& box, DataUpdateStep step, const std::string& why) {
-  const char* item =
-      step == DataUpdateStep::kJsimDownload ? "「位相特性データ」" : "「アンテナ更新データ」";
-  box.Show(std::string(kReadingAbandoned) + "\nダウンロードした" + item +
-               "を取り込めないため、アンテナデータは変更されていません。\n\n" + why,
-           host::MB_OK | host::MB_ICONEXCLAMATION);
-  return platform::Fail(step,
+ApplyResult StopBeforeChange(DataUpdateStep step, const std::string& why) {
+  DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kUnreadable, Landed::kNothing);
+  stop.strCause = why;
+  return platform::Fail(std::move(stop),
                         "the downloaded file cannot be imported: " + why + "; nothing was changed");
 }
 
 // An import's failure after the checks: not saved (when the store did not take the tables),
 // or, should the file have changed its mind, any other.
-std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, host::IMessageBox& box,
-                                               DataUpdateStep step, Landed landed,
-                                               const importpcv::ImportResult& r,
+std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, DataUpdateStep step,
+                                               Landed landed, const importpcv::ImportResult& r,
                                                DataUpdateDone& warnings) {
   if (r) return std::nullopt;
   if (r.error().code.where == importpcv::ImportError::kNotSaved) {
@@ -192,12 +157,12 @@ std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, host::IMe
       AddWarning(warnings, r.message());
       return std::nullopt;
     }
-    return StopNotSaved(s, box, step, landed, r.message());
+    return StopNotSaved(s, step, landed, r.message());
   }
   // The tables are untouched by a read that failed or a file refused.
-  box.Show(std::string(kReadingAbandoned) + "\n\n" + StateMessage(landed, s) + "\n\n" + r.message(),
-           host::MB_OK | host::MB_ICONEXCLAMATION);
-  return platform::Fail(step, r.message() + "; " + StateText(landed, s));
+  DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kImportFailed, landed);
+  stop.strCause = r.message();
+  return platform::Fail(std::move(stop), r.message() + "; " + StateText(landed, s));
 }
 
 }  // namespace
@@ -234,29 +199,11 @@ DataUpdateGate GateOf(const ComparedItems& items) {
   return DataUpdateGate::kAskNewerInstalled;
 }
 
-bool AskDataUpdate(DataUpdateGate gate, host::IMessageBox& box) {
-  switch (gate) {
-    case DataUpdateGate::kConfigurationFirst:
-      box.Show(kConfigurationFirstMessage, host::MB_OK | host::MB_ICONINFORMATION);
-      return false;
-    case DataUpdateGate::kAsk:
-      return box.Show(kDataUpdateQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION) == host::IDOK;
-    case DataUpdateGate::kAskNewerInstalled:
-      return box.Show(kNewerDataQuestion, host::MB_OKCANCEL | host::MB_ICONQUESTION |
-                                              host::MB_DEFBUTTON2) == host::IDOK;
-  }
-  return false;
-}
-
-StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder,
-                                host::IMessageBox& box) {
+StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder) {
   dlg.m_strJsimPath.clear();
   dlg.m_strAntUpdatePath.clear();
   const GnssInfo& info = dlg.m_gnssInfo;
-  const auto refuse = [&box](DataUpdateStep step, std::string why) -> StepResult {
-    box.Show(std::string(step == DataUpdateStep::kJsimDownload ? kJsimNotDownloaded
-                                                               : kAntUpdateNotDownloaded),
-             host::MB_OK | host::MB_ICONSTOP);
+  const auto refuse = [](DataUpdateStep step, std::string why) -> StepResult {
     return platform::Fail(step, std::move(why));
   };
   const std::string jsim = DownloadPath(folder, info.jsimAnt.fileName);
@@ -286,21 +233,18 @@ StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder,
   return {};
 }
 
-StepResult CheckDataDownloads(const OnlineMembers& dlg, host::IMessageBox& box) {
+StepResult CheckDataDownloads(const OnlineMembers& dlg) {
   if (!dlg.m_jsimResult) {
-    box.Show(kJsimNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
     return platform::Fail(DataUpdateStep::kJsimDownload, dlg.m_jsimResult.message());
   }
   if (!dlg.m_antUpdateResult) {
-    box.Show(kAntUpdateNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
     return platform::Fail(DataUpdateStep::kAntUpdateDownload, dlg.m_antUpdateResult.message());
   }
   return {};
 }
 
 ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
-                            host::IMessageBox& box, host::IProgress& progress,
-                            IDataUpdateSteps* steps, const std::function<void()>& fnRefreshStatus) {
+                            host::IProgress& progress, IDataUpdateSteps* steps) {
   const auto begin = [steps](DataUpdateStep step) {
     if (steps) steps->OnStep(step);
   };
@@ -310,16 +254,16 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   // reset: a file cut short, an error page or a file without entries stops the update while
   // the antenna data are still the user's. The imports then take what was read here.
   platform::Result<importpcv::JsimFile> jsim = importpcv::ReadJsimFile(dlg.m_strJsimPath);
-  if (!jsim) return StopBeforeChange(box, DataUpdateStep::kJsimDownload, jsim.message());
+  if (!jsim) return StopBeforeChange(DataUpdateStep::kJsimDownload, jsim.message());
   if (const platform::Result<> checked = importpcv::CheckJsimFile(dlg.m_strJsimPath, *jsim);
       !checked) {
-    return StopBeforeChange(box, DataUpdateStep::kJsimDownload, checked.message());
+    return StopBeforeChange(DataUpdateStep::kJsimDownload, checked.message());
   }
   platform::Result<importpcv::UpdateIniFile> ini = importpcv::ReadUpdateIni(dlg.m_strAntUpdatePath);
-  if (!ini) return StopBeforeChange(box, DataUpdateStep::kAntUpdateDownload, ini.message());
+  if (!ini) return StopBeforeChange(DataUpdateStep::kAntUpdateDownload, ini.message());
   if (const platform::Result<> checked = importpcv::CheckUpdateIni(dlg.m_strAntUpdatePath, *ini);
       !checked) {
-    return StopBeforeChange(box, DataUpdateStep::kAntUpdateDownload, checked.message());
+    return StopBeforeChange(DataUpdateStep::kAntUpdateDownload, checked.message());
   }
   WarnOfOtherVersion(done, dlg.m_strAntUpdatePath, ini->version, dlg.m_gnssInfo.antUpdate.version);
   WarnOfOtherVersion(done, dlg.m_strJsimPath, std::string(model::FieldText(jsim->header.version)),
@@ -332,7 +276,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     // store that cannot be loaded leaves no tables to import into, however clean they look.
     // Any other failure left the working store as it was.
     if (!r && r.code() != model::SaveFault::VersionFileNotWritten) {
-      return StopNotSaved(s, box, DataUpdateStep::kRestore, Landed::kNothing, r.message());
+      return StopNotSaved(s, DataUpdateStep::kRestore, Landed::kNothing, r.message());
     }
     if (!r) AddWarning(done, r.message());
     if (r) AddWarning(done, r->strNote);
@@ -343,8 +287,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(s, st, dlg.m_strAntUpdatePath, std::move(ini).value());
-    if (auto stop =
-            StopOnImportFailure(s, box, DataUpdateStep::kImportUpdate, Landed::kReset, r, done))
+    if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportUpdate, Landed::kReset, r, done))
       return std::move(*stop);
     if (r) AddImportWarnings(done, *r);
   }
@@ -354,8 +297,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportJsimSilent(s, st, dlg.m_strJsimPath, std::move(jsim).value());
-    if (auto stop =
-            StopOnImportFailure(s, box, DataUpdateStep::kImportJsim, Landed::kUpdate, r, done))
+    if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportJsim, Landed::kUpdate, r, done))
       return std::move(*stop);
     if (r) AddImportWarnings(done, *r);
   }
@@ -364,62 +306,47 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   done.strAntUpdateVersion = InstalledVersion(s, model::kSlotUpdate);
 
   begin(DataUpdateStep::kExport);
-  int code = 3;
+  DataUpdateStop stop =
+      StopAt(DataUpdateStep::kExport, DataUpdateStopKind::kVendorAbsent, Landed::kBoth);
   std::string why;
+  bool exported = false;
   if (s.m_bVendorPresent != 1) {
-    box.Show(kNotInstalledExport, host::MB_OK | host::MB_ICONEXCLAMATION);
     why = "the office software is not installed";
   } else {
+    CSilentExportBox silent;
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r =
-        exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, box, progress);
+        exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, silent, progress);
     if (r) {
-      code = 4;
+      exported = true;
       for (const std::string& w : r->warnings) AddWarning(done, w);
     } else {
-      code = static_cast<int>(r.code());
+      stop.kind = DataUpdateStopKind::kExportFailed;
+      stop.exportCode = r.code();
       why = r.message();
     }
   }
   ::unlink(dlg.m_strJsimPath.c_str());
   ::unlink(dlg.m_strAntUpdatePath.c_str());
+  if (exported) return done;
 
-  const auto failed = [&why, &s](const char* what) {
-    return platform::Fail(DataUpdateStep::kExport, std::string("export: ") + what +
-                                                       (why.empty() ? "" : ": " + why) + "; " +
-                                                       StateText(Landed::kBoth, s));
-  };
-  // Each stop message of the export says too what the update had done before it.
-  const std::string state = "\n\n" + StateMessage(Landed::kBoth, s);
-  switch (code) {
-    case 4:
-      if (fnRefreshStatus) fnRefreshStatus();
-      // What the steps warned of (the export's antennas without their PCV tables among them)
-      // goes into the finished message's details; its text stays the same.
-      box.ShowDetails(kDataUpdateFinished,
-                      host::JoinDetails(done.warnings, host::kDetailLinesInBox),
-                      host::MB_OK | host::MB_ICONINFORMATION);
-      return done;
-    case 0:
-      box.Show(kNoDataToExport + state, host::MB_OK | host::MB_ICONEXCLAMATION);
-      return failed("nothing to export, no antenna carries a PCV table");
-    case 1:
-      box.Show(kExportInterrupted + state, host::MB_OK | host::MB_ICONEXCLAMATION);
-      return failed("interrupted, the file-mover helper could not be started");
-    case 2: {
-      // The folder is held in CP932; the message is UTF-8.
-      std::string text(kExportFailed);
-      text += platform::Cp932ToUtf8(
-          std::string(s.m_szCustomDir, ::strnlen(s.m_szCustomDir, sizeof s.m_szCustomDir)));
-      text += "]";
-      box.Show(text + state, host::MB_OK | host::MB_ICONSTOP);
-      return failed((std::string("the files did not all reach ") + s.m_szCustomDir).c_str());
+  std::string what = "not carried out";  // also when the office software is not installed
+  if (stop.kind == DataUpdateStopKind::kExportFailed) {
+    switch (stop.exportCode) {
+      case exportpcv::ExportCode::kNoData:
+        what = "nothing to export, no antenna carries a PCV table";
+        break;
+      case exportpcv::ExportCode::kNotStarted:
+        what = "interrupted, the file-mover helper could not be started";
+        break;
+      case exportpcv::ExportCode::kFailed:
+        what = std::string("the files did not all reach ") + s.m_szCustomDir;
+        break;
+      case exportpcv::ExportCode::kNotInstalled:
+        break;
     }
-    case 3:
-      box.Show(kNotInstalledStopped + state, host::MB_OK | host::MB_ICONEXCLAMATION);
-      return failed("not carried out");
-    default:
-      return failed("ended with an unknown result");
   }
+  return platform::Fail(std::move(stop), "export: " + what + (why.empty() ? "" : ": " + why) +
+                                             "; " + StateText(Landed::kBoth, s));
 }
 
 }  // namespace update

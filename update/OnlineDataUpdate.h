@@ -1,16 +1,16 @@
 // The online data update without its window: the phase-characteristic file and the antenna
 // update file that the catalogue names are downloaded into the suite's temporary folder, the
 // antenna data are reset to the data as installed, both files are imported silently and the
-// antennas exported silently into the office software's custom folder. The online update
-// dialog runs the downloads on its worker threads between PrepareDataDownloads and
-// CheckDataDownloads; the command line runs the same steps in a row.
+// antennas exported silently into the office software's custom folder. Each step returns what
+// it did or where and why it stopped; the front ends ask and tell (the online update dialog
+// runs the downloads on its worker threads between PrepareDataDownloads and
+// CheckDataDownloads; the command line runs the same steps in a row).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "host/MessageBox.h"
+#include "export/ExportCommand.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
 #include "platform/Result.h"
@@ -41,21 +41,6 @@ class IDataUpdateSteps {
   virtual void OnStep(DataUpdateStep step) = 0;
 };
 
-// The messages (UTF-8).
-inline constexpr const char* kConfigurationFirstMessage =
-    "「Korvane GPS Configuration Update」を先に行って下さい。";
-inline constexpr const char* kDataUpdateQuestion =
-    "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
-inline constexpr const char* kNewerDataQuestion =
-    "より新しいバージョンのデータが\n既にインストールされています。\n更新してよろしいですか？";
-inline constexpr const char* kJsimNotDownloaded =
-    "「位相特性データ」がダウンロードできませんでした。";
-inline constexpr const char* kAntUpdateNotDownloaded =
-    "「アンテナ更新データ」がダウンロードできませんでした。";
-inline constexpr const char* kReadingAbandoned = "データ読込を中止しました。";
-inline constexpr const char* kDataUpdateFinished =
-    "「位相特性データ」「アンテナ更新データ」の\n更新が完了しました。";
-
 // What the comparison of the catalogue with the installed versions allows.
 enum class DataUpdateGate {
   kConfigurationFirst,  // the configuration product, its receiver.ini or antenna.ini is older
@@ -64,9 +49,37 @@ enum class DataUpdateGate {
 };
 DataUpdateGate GateOf(const ComparedItems& items);
 
-// Shows the message or question of the gate (the information icon for kConfigurationFirst).
-// True when the update is to go on: an OK to the question.
-bool AskDataUpdate(DataUpdateGate gate, host::IMessageBox& box);
+// How far an update came before a step stopped it.
+enum class DataUpdateLanded {
+  kNothing,  // the antenna data are as they were
+  kReset,    // reset to the data as installed and saved
+  kUpdate,   // ... and the antenna update file imported and saved
+  kBoth,     // ... and the phase-characteristic file too; only the export is missing
+};
+
+// Why the steps after the downloads stopped, for the front end's message.
+enum class DataUpdateStopKind {
+  kUnreadable,    // a download cannot be read or its import would refuse it: nothing changed
+  kNotSaved,      // a save of the restore or of an import failed
+  kImportFailed,  // an import failed after its checks
+  kVendorAbsent,  // the office software is not installed: no export was run
+  kExportFailed,  // the export did not finish (exportCode)
+};
+
+// A stop of ApplyDataUpdate; the failure's message says in English what failed and why, with
+// what the update had already done.
+struct DataUpdateStop {
+  DataUpdateStep step = DataUpdateStep::kCatalogue;
+  DataUpdateStopKind kind = DataUpdateStopKind::kUnreadable;
+  DataUpdateLanded landed = DataUpdateLanded::kNothing;
+  // kUnreadable, kImportFailed: the reading's, the check's or the import's own message.
+  std::string strCause;
+  // kNotSaved: the store that did not take the tables, and whether the tables were then read
+  // anew from it.
+  std::string strStore;
+  bool bReloaded = false;
+  exportpcv::ExportCode exportCode = exportpcv::ExportCode::kFailed;  // kExportFailed
+};
 
 // Forms m_strJsimPath and m_strAntUpdatePath in folder (the suite's temporary folder, created
 // when missing) from the catalogue's file names, of which only the last name component is
@@ -74,15 +87,13 @@ bool AskDataUpdate(DataUpdateGate gate, host::IMessageBox& box);
 // sending nothing, when a name gives no file name (empty, ".", "..", a folder), when both
 // downloads would have one name (the antenna update file would replace the phase-
 // characteristic file before its import; compared without regard to ASCII letter case) or when
-// folder cannot be created. The refused download's failure message is shown through box.
+// folder cannot be created.
 platform::Result<void, DataUpdateStep> PrepareDataDownloads(OnlineMembers& dlg,
-                                                            const std::string& folder,
-                                                            host::IMessageBox& box);
+                                                            const std::string& folder);
 
-// After both download threads have ended: the first failed download's message through box and
-// its step as the failure (its message the transfer's); a success when both are complete.
-platform::Result<void, DataUpdateStep> CheckDataDownloads(const OnlineMembers& dlg,
-                                                          host::IMessageBox& box);
+// After both download threads have ended: the first failed download's step as the failure (its
+// message the transfer's); a success when both are complete.
+platform::Result<void, DataUpdateStep> CheckDataDownloads(const OnlineMembers& dlg);
 
 struct DataUpdateDone {
   std::string strWarnings;            // warnings of the steps, "; " between them; empty when none
@@ -96,22 +107,18 @@ struct DataUpdateDone {
 // The steps after the downloads: both downloads read and checked as their imports check them
 // (CheckJsimFile, CheckUpdateIni), RestoreStore, the silent import of what was read of the
 // antenna update file at dlg.m_strAntUpdatePath and of the phase-characteristic file at
-// dlg.m_strJsimPath, the silent export (refused with the not-installed messages when
-// m_bVendorPresent is not 1), the removal of the two downloads, and the message of the
-// export's result; fnRefreshStatus (may be empty) runs before the finished message. Succeeds
-// only when the export finished, with the warnings of every step (a file whose own version is
-// not the catalogue's among them) and the versions installed.
+// dlg.m_strJsimPath, the silent export (not run when m_bVendorPresent is not 1) and the removal
+// of the two downloads. Succeeds only when the export finished, with the warnings of every step
+// (a file whose own version is not the catalogue's among them) and the versions installed.
 // A download that cannot be read or that its import would refuse stops before anything
-// changes, as a failure of its download step, with the reading-abandoned message naming the
-// file, the line and the reason. A restore or an import whose save fails stops there: the stop
-// message names the store, the tables are read anew from it, and neither the export nor the
-// finished message follow. Every stop after the reset (an export that does not finish too)
-// says in its message and its box what the update had already done (the reset, the imports
-// that were saved) and that a rerun recovers. The downloads stay in their folder after a stop
-// before the export. The failure's message says in English what failed and why.
-platform::Result<DataUpdateDone, DataUpdateStep> ApplyDataUpdate(
-    model::AntCorrState& s, const OnlineMembers& dlg, host::IMessageBox& box,
-    host::IProgress& progress, IDataUpdateSteps* steps = nullptr,
-    const std::function<void()>& fnRefreshStatus = {});
+// changes, as a failure of its download step (kUnreadable). A restore or an import whose save
+// fails stops there (kNotSaved): the tables are read anew from the store, and the export does
+// not follow. Every stop after the reset (an export that does not finish too) says in its
+// message what the update had already done (the reset, the imports that were saved) and that a
+// rerun recovers. The downloads stay in their folder after a stop before the export.
+platform::Result<DataUpdateDone, DataUpdateStop> ApplyDataUpdate(model::AntCorrState& s,
+                                                                 const OnlineMembers& dlg,
+                                                                 host::IProgress& progress,
+                                                                 IDataUpdateSteps* steps = nullptr);
 
 }  // namespace update

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/Result.h"
 
@@ -23,21 +24,43 @@ enum class TransferCode : int32_t {
   Create = -5,
 };
 
+// Why a transfer failed: the code, and for Write and Create the file-error message that names
+// the file and the cause in the user's words, which the front end that started the transfer
+// shows (the window in a box with the exclamation icon, the command line on stderr); empty for
+// the other codes.
+struct TransferFailure {
+  TransferCode code;
+  std::string strFileError;
+};
+
 // Success: status 200 and the whole body read (and stored when an output path was given).
 // Failure: the code, and the message saying why in one line for the command line (the status
 // received or the connection's own error text); it never holds the credentials.
-using TransferResult = platform::Result<void, TransferCode>;
+using TransferResult = platform::Result<void, TransferFailure>;
 
 // A transfer whose body is kept in memory: the body on success.
-using TransferBody = platform::Result<std::string, TransferCode>;
+using TransferBody = platform::Result<std::string, TransferFailure>;
+
+// A failure of code with the one-line why and, for Write and Create, the file-error message.
+inline platform::Error<TransferFailure> TransferFail(TransferCode code, std::string why,
+                                                     std::string fileError = {}) {
+  return {TransferFailure{code, std::move(fileError)}, std::move(why)};
+}
+
+// The file-error message of a failed transfer; empty for a success or a failure of another
+// kind.
+template <class T>
+std::string FileErrorOf(const platform::Result<T, TransferFailure>& r) {
+  return r.ok() ? std::string() : r.error().code.strFileError;
+}
 
 // The number of a success.
 inline constexpr int32_t kTransferOk = 0;
 
 // The transfer's result number: 0 on success, else the code's value (-1 .. -5).
 template <class T>
-int32_t TransferNumber(const platform::Result<T, TransferCode>& r) {
-  return r.ok() ? kTransferOk : static_cast<int32_t>(r.code());
+int32_t TransferNumber(const platform::Result<T, TransferFailure>& r) {
+  return r.ok() ? kTransferOk : static_cast<int32_t>(r.code().code);
 }
 
 }  // namespace update

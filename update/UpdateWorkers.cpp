@@ -18,7 +18,6 @@ TransferSettings SettingsOf(const UpdateServerAccess* server) {
   s.m_nMaxBodyBytes = kMaxDownloadBytes;
   if (server) {
     s.m_strCaBundle = server->m_settings.m_strCaBundle;
-    s.m_pMessageBox = server->m_pMessageBox;
     s.m_nDeadlineMs = long{server->m_settings.m_nDownloadDeadline} * 1000;
   }
   return s;
@@ -82,14 +81,14 @@ int GnssInfoThreadProc(CatalogueMembers& dlg) {
     }
   };
   if (!dlg.m_pServer) {
-    dlg.m_fetchResult = platform::Fail(TransferCode::BadArgument, "no update server given");
+    dlg.m_fetchResult = TransferFail(TransferCode::BadArgument, "no update server given");
   } else {
     const UpdateServerAccess& server = *dlg.m_pServer;
     const host::ModuleSettings& s = server.m_settings;
     dlg.m_strCatalogueUrl = CatalogueUrl(s.m_strBaseUrl, UseTestServer(server.m_ws));
     const TransferSettings settings = CatalogueSettingsOf(server);
     if (platform::Result<> access = CheckServerAccess(s); !access) {
-      dlg.m_fetchResult = platform::Fail(TransferCode::BadArgument, access.message());
+      dlg.m_fetchResult = TransferFail(TransferCode::BadArgument, access.message());
     } else if (dlg.m_bInMemory) {
       TransferBody bytes =
           DownloadToMemory(settings, dlg.m_strCatalogueUrl.c_str(), s.m_strUser.c_str(),

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "host/HostSettings.h"
-#include "host/MessageBox.h"
 #include "host/Workspace.h"
 #include "platform/Result.h"
 #include "update/GnssInfo.h"
@@ -24,9 +23,8 @@ namespace update {
 
 // How to reach the update server; read-only while workers run.
 struct UpdateServerAccess {
-  host::Workspace m_ws;                        // AutoUpdate.ini lies in its configuration folder
-  host::ModuleSettings m_settings;             // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
-  host::IMessageBox* m_pMessageBox = nullptr;  // file-error messages of transfers; not owned
+  host::Workspace m_ws;             // AutoUpdate.ini lies in its configuration folder
+  host::ModuleSettings m_settings;  // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
 };
 
 // What a dialog that fetches the catalogue owns. The progress counters m_nContentLength and

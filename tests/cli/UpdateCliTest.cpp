@@ -340,6 +340,25 @@ TEST(UpdateCli, AFailingStepStopsTheUpdateAndTheStoreStillLoads) {
 // Before, the export's warnings of an update came on one line joined with "; ". A served file
 // whose entry names collide gives one warning per PCV table file written under another name,
 // each on its own line.
+// The file-error message of a download that cannot be created comes on stderr, as it came
+// when the transfer showed it itself, before the line that stops the update.
+TEST(UpdateCli, ADownloadThatCannotBeCreatedSaysWhichFileAndWhy) {
+  ServedUpdate u;
+  const std::string temp = u.pw.root + "/Temp";
+  fs::remove_all(temp);
+  WriteFile(temp, "a file where the temporary folder belongs\n");
+  const CliRun r = Update(u.pw.root);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  const std::string said = "ファイル「" + temp +
+                           "/JSIM_ANT.001」を作成できませんでした。\n"
+                           "パスの途中にフォルダでないものがあります。\n"
+                           "antcorrcfg: update stopped at step 2 (download of the "
+                           "phase-characteristic data): " +
+                           temp + "/JSIM_ANT.001: cannot be created: Not a directory\n";
+  EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+  EXPECT_EQ(u.server.Hits("/auth/files/Update.ini"), 0);
+}
+
 TEST(UpdateCli, ExportWarningsOfTheUpdateComeOneALine) {
   ServedUpdate u;
   fs::copy_file(testsupport::FixturePath("export", "colliding_names.001"),

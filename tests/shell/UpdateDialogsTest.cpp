@@ -54,6 +54,8 @@ constexpr char kMsgAskDownloadNewer[] =
     "ダウンロードしてよろしいですか？";
 constexpr char kMsgCfgDownloaded[] =
     "ダウンロードが完了しました。\n「Korvane GPS Configuration Update」を実行して下さい。";
+constexpr char kMsgCfgNotDownloaded[] =
+    "「Korvane GPS Configuration Update」が\nダウンロードできませんでした。";
 constexpr char kMsgCfgFirst[] = "「Korvane GPS Configuration Update」を先に行って下さい。";
 constexpr char kMsgAskUpdate[] =
     "「位相特性データ」「アンテナ更新データ」を更新します。\nよろしいですか？";
@@ -568,6 +570,39 @@ TEST_F(UpdateDialogsTest, DownloadingTheInstaller) {
   EXPECT_EQ(boxes.Boxes()[2].text, kMsgCfgDownloaded);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", saveTo.Path().string()}));
+}
+
+// Before, the file-error message was shown from inside the transfer on its worker thread.
+TEST_F(UpdateDialogsTest, AnInstallerThatCannotBeSavedShowsTheFileErrorAfterTheDownload) {
+  Publish({.product = "3.13"});
+  shell::CMainDlg* main = OpenMain({});
+  ASSERT_NE(main, nullptr);
+  TempDir saveTo;
+  // A regular file where the folder of the chosen path should be.
+  WriteFile(saveTo.File("plain-file"), "x");
+  const std::string chosen = saveTo.File("plain-file") + "/Setup.exe";
+  host_qt::ScriptedMessageBoxResponder boxes;  // OK to every question
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return chosen; });
+  std::vector<std::vector<std::string>> opened;
+  RunOnline(main, [&](shell::COnlineDlg& d) {
+    d.SetFolderOpener([&](const std::vector<std::string>& argv) -> platform::Result<> {
+      opened.push_back(argv);
+      return {};
+    });
+    d.OnCommand(shell::kDownloadButton);
+    EXPECT_TRUE(d.IsEnabled());
+  });
+  ASSERT_EQ(boxes.Boxes().size(), 3u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kMsgAskDownload);
+  EXPECT_EQ(boxes.Boxes()[1].text, "ファイル「" + chosen +
+                                       "」を作成できませんでした。\n"
+                                       "パスの途中にフォルダでないものがあります。");
+  EXPECT_EQ(boxes.Boxes()[1].flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+  EXPECT_EQ(boxes.Boxes()[2].text, kMsgCfgNotDownloaded);
+  EXPECT_EQ(boxes.Boxes()[2].flags, host::MB_OK | host::MB_ICONSTOP);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ReadFile(saveTo.File("plain-file")), "x");
 }
 
 TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {

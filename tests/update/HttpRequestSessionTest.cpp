@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/MessageBox.h"
 #include "support/TestSupport.h"
 #include "update/HttpRequestSession.h"
 #include "update/LocalServer.h"
@@ -52,7 +51,7 @@ constexpr int32_t kCreate = static_cast<int32_t>(TransferCode::Create);
 
 // Why a transfer failed; empty for a success.
 template <class T>
-std::string Why(const platform::Result<T, TransferCode>& r) {
+std::string Why(const platform::Result<T, update::TransferFailure>& r) {
   return r.ok() ? std::string() : r.message();
 }
 
@@ -81,17 +80,24 @@ class HttpRequest : public testing::Test {
     TransferProgress p;
     p.m_nContentLength = 77;
     p.m_nReceived = 77;
-    CHttpRequestSession session(TransferSettings{"", &m_box});
+    CHttpRequestSession session(TransferSettings{""});
     const TransferResult r =
         session.Request(url.c_str(), RequestMethod::Get, data, user, password, out, &p);
     m_strLastError = Why(r);
+    Note(r);
     return {TransferNumber(r), p.m_nContentLength.load(), p.m_nReceived.load()};
+  }
+
+  // Keeps the file-error message of a result that carries one.
+  template <class T>
+  void Note(const platform::Result<T, update::TransferFailure>& r) {
+    if (!update::FileErrorOf(r).empty()) m_fileErrors.push_back(update::FileErrorOf(r));
   }
 
   static inline std::unique_ptr<TempDir> s_root;
   static inline std::unique_ptr<LocalServer> s_server;
   TempDir m_dir;
-  host::ScriptedMessageBox m_box;
+  std::vector<std::string> m_fileErrors;  // the file-error messages of the results, in order
   std::string m_strLastError;
 };
 
@@ -142,7 +148,7 @@ TEST_F(HttpRequest, RefusesBadArgumentsBeforeAnyTraffic) {
   }
   EXPECT_EQ(s_server->Hits("/s/body"), 0) << "an argument error sends nothing";
   EXPECT_EQ(s_server->Hits("/arg"), 0);
-  EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_TRUE(m_fileErrors.empty());
 }
 
 TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
@@ -173,7 +179,7 @@ TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
     EXPECT_TRUE(Exists(out)) << c.name;
     EXPECT_TRUE(ReadFile(out) == c.body) << c.name << ": the file differs from the body";
   }
-  EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_TRUE(m_fileErrors.empty());
 }
 
 // Before, a link planted at the download's path had the body written into the file it
@@ -225,10 +231,10 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
     }
     EXPECT_FALSE(m_strLastError.empty()) << c.name;
   }
-  EXPECT_TRUE(m_box.Boxes().empty()) << "network and status failures show nothing";
+  EXPECT_TRUE(m_fileErrors.empty()) << "network and status failures show nothing";
 }
 
-TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
+TEST_F(HttpRequest, FileErrorsCarryTheMessageNamingTheFile) {
   // Root may write anywhere: a regular file where the folder should be stands in for a
   // write-protected folder.
   const std::string notAFolder = m_dir.File("plain-file");
@@ -237,21 +243,20 @@ TEST_F(HttpRequest, FileErrorsShowTheMessageNamingTheFile) {
   Run r = Get(s_server->Url("/s/body?size=5000&case=create"), unCreatable.c_str());
   EXPECT_EQ(r.result, kCreate);
   EXPECT_EQ(r.received, 0u) << "nothing is read from the body";
-  ASSERT_EQ(m_box.Boxes().size(), 1u);
-  EXPECT_NE(m_box.Boxes()[0].text.find(unCreatable), std::string::npos) << m_box.Boxes()[0].text;
-  EXPECT_NE(m_box.Boxes()[0].text.find("フォルダでない"), std::string::npos)
-      << "the message names the cause: " << m_box.Boxes()[0].text;
-  EXPECT_EQ(m_box.Boxes()[0].flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+  ASSERT_EQ(m_fileErrors.size(), 1u);
+  EXPECT_NE(m_fileErrors[0].find(unCreatable), std::string::npos) << m_fileErrors[0];
+  EXPECT_NE(m_fileErrors[0].find("フォルダでない"), std::string::npos)
+      << "the message names the cause: " << m_fileErrors[0];
   EXPECT_EQ(ReadFile(notAFolder), "x");
 
   r = Get(s_server->Url("/s/body?size=5000&case=write"), "/dev/full");
   EXPECT_EQ(r.result, kWrite);
   EXPECT_GT(r.received, 0u) << "the piece whose write failed is counted";
   EXPECT_LE(r.received, 1023u) << "and nothing after it is read";
-  ASSERT_EQ(m_box.Boxes().size(), 2u);
-  EXPECT_NE(m_box.Boxes()[1].text.find("/dev/full"), std::string::npos) << m_box.Boxes()[1].text;
-  EXPECT_NE(m_box.Boxes()[1].text.find("空き容量"), std::string::npos)
-      << "the message names the cause: " << m_box.Boxes()[1].text;
+  ASSERT_EQ(m_fileErrors.size(), 2u);
+  EXPECT_NE(m_fileErrors[1].find("/dev/full"), std::string::npos) << m_fileErrors[1];
+  EXPECT_NE(m_fileErrors[1].find("空き容量"), std::string::npos)
+      << "the message names the cause: " << m_fileErrors[1];
   // Regression: the cleanup once unlinked whatever was at the path, a device node included.
   EXPECT_TRUE(Exists("/dev/full"));
 }
@@ -362,7 +367,7 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
     const std::string out = dir.File("tls.bin");
     WriteFile(out, "earlier");
     TransferProgress p;
-    const TransferResult r = update::DownloadFile(TransferSettings{c.caBundle, nullptr},
+    const TransferResult r = update::DownloadFile(TransferSettings{c.caBundle},
                                                   c.server->Url("/s/body?size=3000").c_str(),
                                                   nullptr, nullptr, out.c_str(), &p);
     const std::string why = Why(r);
@@ -416,10 +421,11 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
     const std::string out = m_dir.File("redirected.bin");
     WriteFile(out, "an older download");
     TransferProgress p;
-    CHttpRequestSession session(TransferSettings{"", &m_box});
+    CHttpRequestSession session(TransferSettings{""});
     const TransferResult r = session.Request(s_server->Url(c.target).c_str(), RequestMethod::Get,
                                              nullptr, nullptr, nullptr, out.c_str(), &p);
     EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << Why(r);
+    Note(r);
     if (c.result == kOk) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name
                                                   << ": the redirect's own body is "
@@ -435,7 +441,7 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
     }
   }
   EXPECT_EQ(s_server->Hits("/r6"), 0) << "nothing was sent to the ftp address";
-  EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_TRUE(m_fileErrors.empty());
 }
 
 TEST_F(HttpRequest, FinalUrlIsShownWithoutCredentials) {
@@ -513,7 +519,7 @@ TEST_F(HttpRequest, DeadlineEndsATransferThatTrickles) {
   // A byte every half second keeps the one-second idle time-outs from ever ending it.
   const std::string out = m_dir.File("trickle.bin");
   TransferProgress p;
-  TransferSettings settings{"", &m_box};
+  TransferSettings settings{""};
   settings.m_nDeadlineMs = 1500;
   CHttpRequestSession session(settings);
   const TransferResult r =
@@ -547,7 +553,7 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
       const std::string out = m_dir.File("capped.bin");
       std::string body = "left from before";
       TransferProgress p;
-      TransferSettings settings{"", &m_box};
+      TransferSettings settings{""};
       settings.m_nMaxBodyBytes = kLimit;
       CHttpRequestSession session(settings);
       const std::string url = s_server->Url(c.target);
@@ -558,11 +564,13 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
         body = r ? *r : std::string();
         number = TransferNumber(r);
         why = Why(r);
+        Note(r);
       } else {
         const TransferResult r = session.Request(url.c_str(), RequestMethod::Get, nullptr, nullptr,
                                                  nullptr, out.c_str(), &p);
         number = TransferNumber(r);
         why = Why(r);
+        Note(r);
       }
       EXPECT_EQ(number, c.result) << label << ": " << why;
       EXPECT_LE(p.m_nReceived.load(), kLimit) << label << ": nothing past the limit is taken";
@@ -585,7 +593,7 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
       std::filesystem::remove(out);
     }
   }
-  EXPECT_TRUE(m_box.Boxes().empty()) << "a size limit is no file error";
+  EXPECT_TRUE(m_fileErrors.empty()) << "a size limit is no file error";
 }
 
 TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
@@ -619,11 +627,11 @@ TEST(TransferResult, KeepsTheTransfersNumbers) {
     int32_t number;
   } cases[] = {
       {"success", TransferResult(), 0},
-      {"bad argument", platform::Fail(TransferCode::BadArgument, "refused"), -1},
-      {"network", platform::Fail(TransferCode::Network, "broken"), -2},
-      {"status", platform::Fail(TransferCode::Status, "404"), -3},
-      {"write", platform::Fail(TransferCode::Write, "full"), -4},
-      {"create", platform::Fail(TransferCode::Create, "no folder"), -5},
+      {"bad argument", update::TransferFail(TransferCode::BadArgument, "refused"), -1},
+      {"network", update::TransferFail(TransferCode::Network, "broken"), -2},
+      {"status", update::TransferFail(TransferCode::Status, "404"), -3},
+      {"write", update::TransferFail(TransferCode::Write, "full"), -4},
+      {"create", update::TransferFail(TransferCode::Create, "no folder"), -5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TransferNumber(c.result), c.number) << c.name;
@@ -662,7 +670,7 @@ TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
     TransferProgress p;
     std::string finalUrl;
     const TransferResult r =
-        update::DownloadFile(TransferSettings{cert.m_strCert, nullptr}, c.url.c_str(), "upduser",
+        update::DownloadFile(TransferSettings{cert.m_strCert}, c.url.c_str(), "upduser",
                              "Secret-Pass-1", out.c_str(), &p, &finalUrl);
     const std::string why = Why(r);
     EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << why;

@@ -28,7 +28,7 @@ constexpr int32_t kStatus = static_cast<int32_t>(TransferCode::Status);
 
 // What a dialog sets into a result member before a worker runs, to see whether it is touched.
 update::TransferResult SetByTheDialog() {
-  return platform::Fail(TransferCode::Write, "set by the dialog");
+  return update::TransferFail(TransferCode::Write, "set by the dialog");
 }
 bool IsSetByTheDialog(const update::TransferResult& r) {
   return !r.ok() && r.message() == "set by the dialog";
@@ -84,7 +84,6 @@ class UpdateWorkers : public testing::Test {
     m_server.m_settings.m_strBaseUrl = s_server->Url("/auth");
     m_server.m_settings.m_strUser = kUser;
     m_server.m_settings.m_strPassword = kPassword;
-    m_server.m_pMessageBox = &m_box;
     m_dlg.m_pServer = &m_server;
     m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws).value();
     m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
@@ -105,7 +104,6 @@ class UpdateWorkers : public testing::Test {
   static inline std::unique_ptr<TempDir> s_root;
   static inline std::unique_ptr<LocalServer> s_server;
   TempDir m_ws;
-  host::ScriptedMessageBox m_box;
   update::UpdateServerAccess m_server;
   update::OnlineMembers m_dlg;
   std::atomic<int> m_nRefreshes{0};
@@ -136,7 +134,7 @@ TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
     EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.tag) << c.name;
     EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the status refresh runs once";
   }
-  EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_TRUE(update::FileErrorOf(m_dlg.m_fetchResult).empty());
   EXPECT_EQ(m_dlg.m_strGnssInfoPath, m_ws.File("Temp/GnssInfo.Xml"));
 }
 
@@ -279,7 +277,7 @@ TEST_F(UpdateWorkers, CatalogueFetchIsBoundedAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": file left";
     EXPECT_LE(m_dlg.m_nReceived.load(), update::kMaxCatalogueBytes) << c.name;
   }
-  EXPECT_TRUE(m_box.Boxes().empty());
+  EXPECT_TRUE(update::FileErrorOf(m_dlg.m_fetchResult).empty());
 }
 
 TEST_F(UpdateWorkers, InMemoryFetchWritesNoFile) {

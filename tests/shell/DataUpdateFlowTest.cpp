@@ -1,6 +1,7 @@
-// The online data update's engine on a demo workspace made by the real program: the download
-// names the catalogue may give, the steps after the downloads with a real store, the real
-// import and export, and the stops when a save fails.
+// The online data update as the online update dialog runs it, on a demo workspace made by the
+// real program: the download names the catalogue may give, the steps after the downloads with a
+// real store, the real import and export, the stops when a save fails, and what the window
+// says of each.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "platform/BoundedPath.h"
+#include "shell/DataUpdateFlow.h"
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
@@ -121,7 +123,7 @@ void SaveFromAnotherProgram(const std::string& root) {
 
 }  // namespace
 
-TEST(OnlineDataUpdate, DownloadNamesStayInTheTemporaryFolder) {
+TEST(DataUpdateFlow, DownloadNamesStayInTheTemporaryFolder) {
   testsupport::TempDir dir;
   const std::string folder = dir.File("Temp");
   struct Case {
@@ -158,7 +160,8 @@ TEST(OnlineDataUpdate, DownloadNamesStayInTheTemporaryFolder) {
     dlg.m_gnssInfo.jsimAnt.fileName = c.jsim;
     dlg.m_gnssInfo.antUpdate.fileName = c.update;
     host::ScriptedMessageBox mb;
-    const auto r = update::PrepareDataDownloads(dlg, folder, mb);
+    const auto r = update::PrepareDataDownloads(dlg, folder);
+    if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (c.jsimPath) {
       ASSERT_TRUE(r.ok()) << r.message();
       EXPECT_EQ(dlg.m_strJsimPath, folder + "/" + c.jsimPath);
@@ -172,23 +175,23 @@ TEST(OnlineDataUpdate, DownloadNamesStayInTheTemporaryFolder) {
     EXPECT_TRUE(dlg.m_strAntUpdatePath.empty());
     ASSERT_EQ(mb.Boxes().size(), 1u);
     EXPECT_EQ(mb.Boxes()[0].text, c.refused == update::DataUpdateStep::kJsimDownload
-                                      ? update::kJsimNotDownloaded
-                                      : update::kAntUpdateNotDownloaded);
+                                      ? shell::kJsimNotDownloaded
+                                      : shell::kAntUpdateNotDownloaded);
     EXPECT_EQ(mb.Boxes()[0].flags, host::MB_ICONSTOP);
   }
 }
 
-TEST(OnlineDataUpdate, CompleteRunImportsExportsAndDeletesTheDownloads) {
+TEST(DataUpdateFlow, CompleteRunImportsExportsAndDeletesTheDownloads) {
   DataUpdateSetup t;
   int refreshed = 0;
   CStepHook steps(update::DataUpdateStep::kCatalogue, {});
-  const auto r =
-      update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps, [&refreshed] { ++refreshed; });
+  const auto r = shell::ApplyDataUpdateAndTell(
+      t.s, t.dlg, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(steps.m_strSeen, "3456");
   EXPECT_EQ(refreshed, 1);
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
-  EXPECT_EQ(t.mb.Boxes()[0].text, update::kDataUpdateFinished);
+  EXPECT_EQ(t.mb.Boxes()[0].text, shell::kDataUpdateFinished);
   EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONINFORMATION);
   EXPECT_FALSE(Exists(t.dlg.m_strJsimPath));
   EXPECT_FALSE(Exists(t.dlg.m_strAntUpdatePath));
@@ -200,7 +203,7 @@ TEST(OnlineDataUpdate, CompleteRunImportsExportsAndDeletesTheDownloads) {
 // The finished message of an update keeps its text; what the export warned of (here the PCV
 // table files of colliding entry names written under other names) is in its details, one
 // warning a line, as the result lists them.
-TEST(OnlineDataUpdate, FinishedMessageCarriesTheExportWarningsInItsDetails) {
+TEST(DataUpdateFlow, FinishedMessageCarriesTheExportWarningsInItsDetails) {
   const struct {
     const char* name;
     const char* jsim;  // the downloaded phase-characteristic file; nullptr: the served one
@@ -216,10 +219,10 @@ TEST(OnlineDataUpdate, FinishedMessageCarriesTheExportWarningsInItsDetails) {
       fs::copy_file(testsupport::FixturePath("export", c.jsim), t.dlg.m_strJsimPath,
                     fs::copy_options::overwrite_existing);
     }
-    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+    const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress);
     ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
-    EXPECT_EQ(t.mb.Boxes()[0].text, update::kDataUpdateFinished);
+    EXPECT_EQ(t.mb.Boxes()[0].text, shell::kDataUpdateFinished);
     EXPECT_EQ(t.mb.Boxes()[0].details, host::JoinDetails(r->warnings));
     if (c.warnings == 0) {
       EXPECT_EQ(r->warnings.size(), 0u) << r->strWarnings;
@@ -235,7 +238,7 @@ TEST(OnlineDataUpdate, FinishedMessageCarriesTheExportWarningsInItsDetails) {
   }
 }
 
-TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
+TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
   struct Case {
     const char* name;
     update::DataUpdateStep at;
@@ -253,11 +256,11 @@ TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
     DataUpdateSetup t;
     int refreshed = 0;
     CStepHook steps(c.at, [&t] { SaveFromAnotherProgram(t.pw.root); });
-    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps,
-                                           [&refreshed] { ++refreshed; });
+    const auto r = shell::ApplyDataUpdateAndTell(
+        t.s, t.dlg, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
     // Before, the update went on to the export and reported completion over an unsaved import.
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.code(), c.at);
+    EXPECT_EQ(r.code().step, c.at);
     EXPECT_EQ(steps.m_strSeen, c.seen);
     EXPECT_EQ(refreshed, 0);
     ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
@@ -282,7 +285,7 @@ TEST(OnlineDataUpdate, ASaveThatFailsStopsBeforeTheExport) {
   }
 }
 
-TEST(OnlineDataUpdate, ARestoreThatCannotSaveStopsBeforeTheImports) {
+TEST(DataUpdateFlow, ARestoreThatCannotSaveStopsBeforeTheImports) {
   DataUpdateSetup t;
   sqlite3* db = nullptr;
   // Another program holds the store for writing while the restore wants to save.
@@ -290,14 +293,14 @@ TEST(OnlineDataUpdate, ARestoreThatCannotSaveStopsBeforeTheImports) {
     ASSERT_EQ(sqlite3_open(model::WorkingStorePath(t.s.m_ws).c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   });
-  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
+  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
   if (db) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
   // Before, the imports and the export followed a restore that had not been saved.
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.code(), update::DataUpdateStep::kRestore);
+  EXPECT_EQ(r.code().step, update::DataUpdateStep::kRestore);
   EXPECT_EQ(steps.m_strSeen, "3");
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
   EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
@@ -306,7 +309,7 @@ TEST(OnlineDataUpdate, ARestoreThatCannotSaveStopsBeforeTheImports) {
   EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
 }
 
-TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
+TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
   constexpr const char* kNotImported =
       "データ読込を中止しました。\nダウンロードした「位相特性データ」を取り込めないため、アンテナ"
       "データは変更されていません。\n\ncannot read ";
@@ -358,9 +361,9 @@ TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
     c.arrange(t);
     const std::string storeBefore = testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws));
     CStepHook steps(update::DataUpdateStep::kCatalogue, {});
-    const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
+    const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.code(), c.step) << r.message();
+    EXPECT_EQ(r.code().step, c.step) << r.message();
     EXPECT_EQ(steps.m_strSeen, c.seen);
     const std::vector<std::string> texts = c.texts(t);
     ASSERT_EQ(t.mb.Boxes().size(), texts.size()) << Texts(t.mb);
@@ -374,7 +377,7 @@ TEST(OnlineDataUpdate, StopsAndMessagesOfTheLaterSteps) {
   }
 }
 
-TEST(OnlineDataUpdate, FailedDownloadsAreReportedByItem) {
+TEST(DataUpdateFlow, FailedDownloadsAreReportedByItem) {
   struct Case {
     const char* name;
     bool jsimFails;
@@ -383,22 +386,24 @@ TEST(OnlineDataUpdate, FailedDownloadsAreReportedByItem) {
     update::DataUpdateStep step;
   } cases[] = {
       {"both complete", false, false, nullptr, {}},
-      {"JSIM failed", true, false, update::kJsimNotDownloaded,
+      {"JSIM failed", true, false, shell::kJsimNotDownloaded,
        update::DataUpdateStep::kJsimDownload},
-      {"UPDATE failed", false, true, update::kAntUpdateNotDownloaded,
+      {"UPDATE failed", false, true, shell::kAntUpdateNotDownloaded,
        update::DataUpdateStep::kAntUpdateDownload},
-      {"both failed: only the first is told", true, true, update::kJsimNotDownloaded,
+      {"both failed: only the first is told", true, true, shell::kJsimNotDownloaded,
        update::DataUpdateStep::kJsimDownload},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     update::OnlineMembers dlg;
-    if (c.jsimFails) dlg.m_jsimResult = platform::Fail(update::TransferCode::Status, "status 404");
+    if (c.jsimFails)
+      dlg.m_jsimResult = update::TransferFail(update::TransferCode::Status, "status 404");
     if (c.updateFails) {
-      dlg.m_antUpdateResult = platform::Fail(update::TransferCode::Network, "refused");
+      dlg.m_antUpdateResult = update::TransferFail(update::TransferCode::Network, "refused");
     }
     host::ScriptedMessageBox mb;
-    const auto r = update::CheckDataDownloads(dlg, mb);
+    const auto r = update::CheckDataDownloads(dlg);
+    if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (!c.text) {
       EXPECT_TRUE(r.ok());
       EXPECT_TRUE(mb.Boxes().empty());
@@ -411,7 +416,7 @@ TEST(OnlineDataUpdate, FailedDownloadsAreReportedByItem) {
   }
 }
 
-TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
+TEST(DataUpdateFlow, GateFollowsTheComparedItems) {
   struct Case {
     const char* name;
     std::vector<int> older;  // items older than the catalogue
@@ -460,7 +465,7 @@ TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
     }
     EXPECT_EQ(update::GateOf(items), c.gate);
     host::ScriptedMessageBox mb;
-    const bool go = update::AskDataUpdate(c.gate, mb);
+    const bool go = shell::AskDataUpdate(c.gate, mb);
     ASSERT_EQ(mb.Boxes().size(), 1u);
     EXPECT_EQ(mb.Boxes()[0].flags, c.flags);
     // Unanswered boxes take their default: OK for the plain question, Cancel otherwise.
@@ -470,14 +475,14 @@ TEST(OnlineDataUpdate, GateFollowsTheComparedItems) {
 
 // Before, a pristine store that could not be loaded left the tables empty yet clean, and the
 // update went on to import into them.
-TEST(OnlineDataUpdate, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
+TEST(DataUpdateFlow, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
   DataUpdateSetup t;
   ASSERT_EQ(t.s.m_dwDirty, 0u);
   ASSERT_TRUE(fs::remove(model::PristineStorePath(t.s.m_ws)));
   CStepHook steps(update::DataUpdateStep::kExport, {});
-  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress, &steps);
+  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.code(), update::DataUpdateStep::kRestore) << r.message();
+  EXPECT_EQ(r.code().step, update::DataUpdateStep::kRestore) << r.message();
   EXPECT_EQ(steps.m_strSeen, "3");
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
   EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
@@ -490,16 +495,16 @@ TEST(OnlineDataUpdate, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
 }
 
 // Before, the failed export's message carried the custom folder's CP932 bytes as they were.
-TEST(OnlineDataUpdate, AFailedExportNamesTheCustomFolderInUtf8) {
+TEST(DataUpdateFlow, AFailedExportNamesTheCustomFolderInUtf8) {
   DataUpdateSetup t;
   // "カスタム" in CP932, a regular file where the folder should be.
   const std::string custom = t.pw.root + "/\x83\x4a\x83\x58\x83\x5e\x83\x80";
   testsupport::WriteFile(custom, "not a folder");
   ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomDir, custom));
   ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomAntennaIni, custom + "/antenna.ini"));
-  const auto r = update::ApplyDataUpdate(t.s, t.dlg, t.mb, t.progress);
+  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.code(), update::DataUpdateStep::kExport) << r.message();
+  EXPECT_EQ(r.code().step, update::DataUpdateStep::kExport) << r.message();
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
   std::string expected =
       "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";

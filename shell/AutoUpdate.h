@@ -11,7 +11,7 @@
 #include "host/MessageBox.h"
 #include "model/AntCorrState.h"
 
-namespace update {
+namespace shell {
 
 // The messages of the run (UTF-8).
 inline constexpr const char* kAutoUpToDate = "全て最新の状態です。";
@@ -58,4 +58,4 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
                             void* pOwner, host::IMessageBox& box,
                             const std::function<void()>& fnRefreshStatus = {});
 
-}  // namespace update
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "update/AutoUpdate.h"
+#include "shell/AutoUpdate.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include "model/AntennaStore.h"
 #include "update/CatalogueSource.h"
 
-namespace update {
+namespace shell {
 
 namespace {
 
@@ -44,7 +44,7 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
                             const std::function<void()>& fnRefreshStatus) {
   AutoUpdateRun run;
   std::unique_ptr<host::CAutoUpdateCtrl> ctrl = library.CreateCtrl(pOwner, kSystemKind);
-  ctrl->m_nTestServer = UseTestServer(s.m_ws) ? 1 : 0;
+  ctrl->m_nTestServer = update::UseTestServer(s.m_ws) ? 1 : 0;
 
   run.strWorkFolder = AutoUpdateWorkFolder(s.m_ws);
   const std::string folder = run.strWorkFolder.substr(0, run.strWorkFolder.size() - 1);
@@ -100,4 +100,4 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
   return run;
 }
 
-}  // namespace update
+}  // namespace shell

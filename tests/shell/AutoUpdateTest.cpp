@@ -11,10 +11,10 @@
 #include "host/MessageBox.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
+#include "shell/AutoUpdate.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
-#include "update/AutoUpdate.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ struct AutoUpdateSetup {
     s.m_pAntennas.clear();
   }
 
-  update::AutoUpdateRun Run(host::IAntennaUpdateLibrary& lib) {
-    return update::RunAutoUpdate(s, lib, this, mb, [this] { ++refreshed; });
+  shell::AutoUpdateRun Run(host::IAntennaUpdateLibrary& lib) {
+    return shell::RunAutoUpdate(s, lib, this, mb, [this] { ++refreshed; });
   }
   bool Reloaded() const { return !s.m_pAntennas.empty(); }
 };
@@ -60,7 +60,7 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
     int result, stopFlag, reasonCode;
     std::string calls;
     std::vector<Shown> boxes;
-    update::AutoUpdateOutcome outcome;
+    shell::AutoUpdateOutcome outcome;
     bool reloaded;
   } cases[] = {
       {"up to date",
@@ -72,8 +72,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        6,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate",
-       {{update::kAutoUpToDate, kInfo}},
-       update::AutoUpdateOutcome::kUpToDate,
+       {{shell::kAutoUpToDate, kInfo}},
+       shell::AutoUpdateOutcome::kUpToDate,
        false},
       {"old office software skips the not-fixed test",
        1,
@@ -84,8 +84,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        6,
        "IsOldQDSJSL,IsGnssAntennaUpdate",
-       {{update::kAutoUpToDate, kInfo}},
-       update::AutoUpdateOutcome::kUpToDate,
+       {{shell::kAutoUpToDate, kInfo}},
+       shell::AutoUpdateOutcome::kUpToDate,
        false},
       {"not fixed asks even without an update",
        0,
@@ -96,8 +96,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        6,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate",
-       {{update::kAutoQuestion, kQuestion}},
-       update::AutoUpdateOutcome::kCancelled,
+       {{shell::kAutoQuestion, kQuestion}},
+       shell::AutoUpdateOutcome::kCancelled,
        true},
       {"finished",
        1,
@@ -108,8 +108,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        6,
        "IsOldQDSJSL,IsGnssAntennaUpdate,GnssAntennaUpdate",
-       {{update::kAutoQuestion, kQuestion}, {update::kAutoFinished, kInfo}},
-       update::AutoUpdateOutcome::kFinished,
+       {{shell::kAutoQuestion, kQuestion}, {shell::kAutoFinished, kInfo}},
+       shell::AutoUpdateOutcome::kFinished,
        true},
       {"stopped",
        0,
@@ -120,8 +120,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        3,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate,GnssAntennaUpdate",
-       {{update::kAutoQuestion, kQuestion}, {update::kAutoStopped, host::MB_ICONEXCLAMATION}},
-       update::AutoUpdateOutcome::kStopped,
+       {{shell::kAutoQuestion, kQuestion}, {shell::kAutoStopped, host::MB_ICONEXCLAMATION}},
+       shell::AutoUpdateOutcome::kStopped,
        true},
       {"reason 6 shows nothing",
        0,
@@ -132,8 +132,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        1,
        6,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate,GnssAntennaUpdate",
-       {{update::kAutoQuestion, kQuestion}},
-       update::AutoUpdateOutcome::kFailed,
+       {{shell::kAutoQuestion, kQuestion}},
+       shell::AutoUpdateOutcome::kFailed,
        true},
   };
   for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
     lib.m_nStopFlag = c.stopFlag;
     lib.m_nReasonCode = c.reasonCode;
     t.mb.Answer(c.answer);
-    const update::AutoUpdateRun run = t.Run(lib);
+    const shell::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(lib.CallNames(), c.calls);
     ASSERT_EQ(t.mb.Boxes().size(), c.boxes.size());
@@ -190,8 +190,8 @@ TEST(AutoUpdate, ReasonCodesGiveTheirStopMessages) {
     lib.m_nUpdateResult = 0;
     lib.m_nStopFlag = 1;
     lib.m_nReasonCode = c.reason;
-    const update::AutoUpdateRun run = t.Run(lib);
-    EXPECT_EQ(run.outcome, update::AutoUpdateOutcome::kFailed);
+    const shell::AutoUpdateRun run = t.Run(lib);
+    EXPECT_EQ(run.outcome, shell::AutoUpdateOutcome::kFailed);
     EXPECT_EQ(run.nReasonCode, c.reason);
     EXPECT_TRUE(t.Reloaded());
     ASSERT_EQ(t.mb.Boxes().size(), c.says ? 2u : 1u);
@@ -239,38 +239,38 @@ TEST(AutoUpdate, SettingsStandInAnswersFromWhatIsOutdatedUnlessZeltoIniSays) {
     const char* name;
     host::OutdatedData outdated;  // as the dialog compares
     const char* section;          // lines of [AntennaUpdate]
-    update::AutoUpdateOutcome outcome;
+    shell::AutoUpdateOutcome outcome;
     int reason;
   } cases[] = {
-      {"nothing outdated, nothing set", {}, "", update::AutoUpdateOutcome::kUpToDate, 6},
-      {"the product outdated", {.bProduct = true}, "", update::AutoUpdateOutcome::kFailed, 2},
+      {"nothing outdated, nothing set", {}, "", shell::AutoUpdateOutcome::kUpToDate, 6},
+      {"the product outdated", {.bProduct = true}, "", shell::AutoUpdateOutcome::kFailed, 2},
       {"the product's files outdated",
        {.bProductFiles = true},
        "",
-       update::AutoUpdateOutcome::kFailed,
+       shell::AutoUpdateOutcome::kFailed,
        3},
-      {"the data outdated", {.bData = true}, "", update::AutoUpdateOutcome::kFailed, 5},
+      {"the data outdated", {.bData = true}, "", shell::AutoUpdateOutcome::kFailed, 5},
       {"the product before the data",
        {.bProduct = true, .bData = true},
        "",
-       update::AutoUpdateOutcome::kFailed,
+       shell::AutoUpdateOutcome::kFailed,
        2},
       {"not fixed with nothing outdated",
        {},
        "NotFix=1\r\n",
-       update::AutoUpdateOutcome::kFinished,
+       shell::AutoUpdateOutcome::kFinished,
        6},
-      {"update carried out", {}, "UpdateAvailable=1\r\n", update::AutoUpdateOutcome::kFinished, 6},
+      {"update carried out", {}, "UpdateAvailable=1\r\n", shell::AutoUpdateOutcome::kFinished, 6},
       {"set as not available beside outdated data",
        {.bData = true},
        "UpdateAvailable=0\r\n",
-       update::AutoUpdateOutcome::kUpToDate,
+       shell::AutoUpdateOutcome::kUpToDate,
        6},
-      {"stopped", {}, "NotFix=1\r\nUpdateResult=0\r\n", update::AutoUpdateOutcome::kStopped, 6},
+      {"stopped", {}, "NotFix=1\r\nUpdateResult=0\r\n", shell::AutoUpdateOutcome::kStopped, 6},
       {"failed with reason 4",
        {},
        "UpdateAvailable=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=4\r\n",
-       update::AutoUpdateOutcome::kFailed,
+       shell::AutoUpdateOutcome::kFailed,
        4},
   };
   for (const Case& c : cases) {
@@ -280,7 +280,7 @@ TEST(AutoUpdate, SettingsStandInAnswersFromWhatIsOutdatedUnlessZeltoIniSays) {
                            std::string("[Host]\r\nLegacyOs=0\r\n[AntennaUpdate]\r\n") + c.section);
     host::CSettingsAntennaUpdateLibrary lib(t.s.m_ws, [&c] { return c.outdated; });
     t.mb.Answer(host::IDOK);
-    const update::AutoUpdateRun run = t.Run(lib);
+    const shell::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(run.nReasonCode, c.reason);
   }
