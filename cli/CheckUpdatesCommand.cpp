@@ -15,8 +15,7 @@
 #include "update/CatalogueSource.h"
 #include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
-#include "update/UpdateWorkers.h"
-#include "update/WorkerThread.h"
+#include "update/UpdateServer.h"
 
 namespace cli {
 
@@ -64,7 +63,6 @@ void CheckUpdates(CliContext& ctx, bool json) {
     return;
   }
   server.m_settings = std::move(*settings);
-  std::string error;
   if (server.m_settings.m_strBaseUrl.empty()) {
     ctx.Fail("check-updates: no update server is set (BaseUrl in [UpdateServer] of " +
              ws.ModuleSettingsPath() + ")");
@@ -75,35 +73,24 @@ void CheckUpdates(CliContext& ctx, bool json) {
              ws.ModuleSettingsPath() + ")");
     return;
   }
-  update::CatalogueMembers fetch;
-  fetch.m_pServer = &server;
-  fetch.m_bInMemory = true;
-  update::CWorkerThread worker;
-  if (worker.Start([&fetch] { return update::GnssInfoThreadProc(fetch); })) {
-    worker.Wait();
-  } else {
-    fetch.m_fetchResult =
-        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-    fetch.m_strFetchError = fetch.m_fetchResult.message();
-  }
-  const std::string url = update::UrlForDisplay(fetch.m_strCatalogueUrl);
+  // The check has nothing else to do meanwhile and shows no bar: the fetch runs here.
+  const update::CatalogueFetch fetch = update::FetchCatalogue(server, nullptr);
+  const std::string url = update::UrlForDisplay(fetch.strUrl);
   // Where the catalogue came from when the server redirected the request.
-  const std::string finalUrl = fetch.m_strFinalUrl.empty() ? url : fetch.m_strFinalUrl;
+  const std::string finalUrl = fetch.strFinalUrl.empty() ? url : fetch.strFinalUrl;
   const std::string from = finalUrl == url ? url : finalUrl + " (redirected from " + url + ")";
-  if (!fetch.m_fetchResult) {
-    ctx.Fail("check-updates: cannot fetch the update catalogue " + url + ": " +
-             fetch.m_strFetchError);
+  if (!fetch.transfer) {
+    ctx.Fail("check-updates: cannot fetch the update catalogue " + url + ": " + fetch.strError);
     return;
   }
-  if (!fetch.m_bGnssInfoRead) {
-    ctx.Fail("check-updates: the update catalogue " + from +
-             " cannot be read: " + fetch.m_strFetchError);
+  if (!fetch.bRead) {
+    ctx.Fail("check-updates: the update catalogue " + from + " cannot be read: " + fetch.strError);
     return;
   }
 
   const std::string cfgInstalled = update::GetInstalledVersions(ctx.m_state);
   const update::ComparedItems items =
-      update::CompareItems(cfgInstalled, ctx.m_state, fetch.m_gnssInfo, fetch.m_bGnssInfoRead);
+      update::CompareItems(cfgInstalled, ctx.m_state, fetch.info, fetch.bRead);
 
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

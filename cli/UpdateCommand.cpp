@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
+#include <system_error>
 
 #include "cli/CliContext.h"
 #include "host/HostSettings.h"
@@ -21,7 +22,7 @@
 #include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
 #include "update/OnlineDataUpdate.h"
-#include "update/UpdateWorkers.h"
+#include "update/UpdateServer.h"
 #include "update/UrlPolicy.h"
 
 namespace cli {
@@ -41,18 +42,19 @@ class CPrintedSteps : public update::IDataUpdateSteps {
   void OnStep(update::DataUpdateStep step) override { PrintStep(step); }
 };
 
-// Runs proc on worker while the bar follows the transfer's counters.
-void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
-                const update::TransferProgress& counters, host::IProgress& progress,
-                const std::string& message, update::TransferResult* result) {
-  if (!worker.Start(std::move(proc))) {
-    *result =
-        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-    return;
+// Runs work on a worker thread while the bar follows the transfer's counters; work's result.
+update::TransferResult RunWithBar(std::function<update::TransferResult()> work,
+                                  const update::TransferProgress& counters,
+                                  host::IProgress& progress, const std::string& message) {
+  std::future<update::TransferResult> done;
+  try {
+    done = std::async(std::launch::async, std::move(work));
+  } catch (const std::system_error&) {
+    return update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
   }
   progress.Show();
   uint32_t total = 0;
-  while (worker.IsRunning()) {
+  while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
     const uint32_t length = counters.m_nContentLength.load();
     if (length != 0 && length != total) {
       total = length;
@@ -61,12 +63,13 @@ void RunWithBar(update::CWorkerThread& worker, std::function<int()> proc,
     if (total != 0) {
       progress.SetPos(static_cast<int>(std::min(counters.m_nReceived.load(), total)));
     }
-    // The console has no messages to serve; a short sleep keeps the bar current.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The console has no messages to serve; a short wait keeps the bar current.
+    (void)done.wait_for(std::chrono::milliseconds(50));
   }
-  worker.Wait();
-  if (total != 0 && result->ok()) progress.SetPos(static_cast<int>(total));
+  update::TransferResult result = done.get();
+  if (total != 0 && result.ok()) progress.SetPos(static_cast<int>(total));
   progress.Hide();
+  return result;
 }
 
 // A download that could not create or write its file says so on stderr, before the line that
@@ -106,24 +109,28 @@ void RunUpdate(CliContext& ctx, bool force) {
          access.message() + " (BaseUrl in [UpdateServer] of " + ws.ModuleSettingsPath() + ")");
     return;
   }
-  update::OnlineMembers dlg;
-  dlg.m_pServer = &server;
-  dlg.m_bInMemory = true;  // the catalogue is small; nothing of it needs a file
-  {
-    update::CWorkerThread worker;
-    RunWithBar(
-        worker, [&dlg] { return update::GnssInfoThreadProc(dlg); }, dlg, progress, "catalogue",
-        &dlg.m_fetchResult);
+  update::TransferProgress counters;
+  update::CatalogueFetch fetch;
+  // The catalogue is small; nothing of it needs a file.
+  const update::TransferResult fetched = RunWithBar(
+      [&] {
+        fetch = update::FetchCatalogue(server, &counters);
+        return fetch.transfer;
+      },
+      counters, progress, "catalogue");
+  if (!fetched) {
+    fetch.transfer = fetched;
+    fetch.strError = fetched.message();
   }
-  const std::string url = update::UrlForDisplay(dlg.m_strCatalogueUrl);
-  if (!dlg.m_fetchResult || !dlg.m_bGnssInfoRead) {
+  const std::string url = update::UrlForDisplay(fetch.strUrl);
+  if (!fetch.bRead) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
-         "the update catalogue " + url + " cannot be " +
-             (dlg.m_fetchResult ? "read: " : "fetched: ") + dlg.m_strFetchError);
+         "the update catalogue " + url + " cannot be " + (fetch.transfer ? "read: " : "fetched: ") +
+             fetch.strError);
     return;
   }
   const update::ComparedItems items =
-      update::CompareItems(update::GetInstalledVersions(s), s, dlg.m_gnssInfo, dlg.m_bGnssInfoRead);
+      update::CompareItems(update::GetInstalledVersions(s), s, fetch.info, fetch.bRead);
   switch (update::GateOf(items)) {
     case update::DataUpdateGate::kConfigurationFirst:
       Stop(ctx, update::DataUpdateStep::kCatalogue,
@@ -142,34 +149,44 @@ void RunUpdate(CliContext& ctx, bool force) {
       break;
   }
   std::printf("catalogue %s: phase-characteristic data %s, antenna update data %s\n", url.c_str(),
-              platform::Cp932ToUtf8(dlg.m_gnssInfo.jsimAnt.version).c_str(),
-              platform::Cp932ToUtf8(dlg.m_gnssInfo.antUpdate.version).c_str());
+              platform::Cp932ToUtf8(fetch.info.jsimAnt.version).c_str(),
+              platform::Cp932ToUtf8(fetch.info.antUpdate.version).c_str());
 
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
-  if (auto prepared = update::PrepareDataDownloads(dlg, folder); !prepared) {
+  const auto prepared = update::PrepareDataDownloads(fetch.info, folder);
+  if (!prepared) {
     Stop(ctx, prepared.code(), prepared.message());
     return;
   }
+  const update::DataDownloads& files = *prepared;
   PrintStep(update::DataUpdateStep::kJsimDownload);
-  RunWithBar(
-      dlg.m_hJsimThread, [&dlg] { return update::JsimDownloadThreadProc(dlg); }, dlg, progress,
-      "JSIM_ANT", &dlg.m_jsimResult);
-  TellFileError(ctx, dlg.m_jsimResult);
-  if (dlg.m_jsimResult) {
+  const update::TransferResult jsim = RunWithBar(
+      [&] {
+        return update::DownloadFromServer(server, fetch.info.jsimAnt.url, files.strJsimPath,
+                                          &counters);
+      },
+      counters, progress, "JSIM_ANT");
+  TellFileError(ctx, jsim);
+  // The antenna update file is fetched only once the phase-characteristic file is here.
+  update::TransferResult antUpdate;
+  if (jsim) {
     PrintStep(update::DataUpdateStep::kAntUpdateDownload);
-    RunWithBar(
-        dlg.m_hAntUpdateThread, [&dlg] { return update::AntUpdateDownloadThreadProc(dlg); }, dlg,
-        progress, "UPDATE", &dlg.m_antUpdateResult);
-    TellFileError(ctx, dlg.m_antUpdateResult);
+    antUpdate = RunWithBar(
+        [&] {
+          return update::DownloadFromServer(server, fetch.info.antUpdate.url,
+                                            files.strAntUpdatePath, &counters);
+        },
+        counters, progress, "UPDATE");
+    TellFileError(ctx, antUpdate);
   }
-  if (auto downloaded = update::CheckDataDownloads(dlg); !downloaded) {
+  if (auto downloaded = update::CheckDataDownloads(jsim, antUpdate); !downloaded) {
     Stop(ctx, downloaded.code(), downloaded.message());
     return;
   }
 
   CPrintedSteps steps;
   const platform::Result<update::DataUpdateDone, update::DataUpdateStop> applied =
-      update::ApplyDataUpdate(s, dlg, progress, &steps);
+      update::ApplyDataUpdate(s, fetch.info, files, progress, &steps);
   if (!applied) {
     Stop(ctx, applied.code().step, applied.message());
     return;

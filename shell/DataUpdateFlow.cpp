@@ -140,11 +140,11 @@ void TellDownloadFailed(update::DataUpdateStep step, host::IMessageBox& box) {
 }
 
 platform::Result<update::DataUpdateDone, DataUpdateStop> ApplyDataUpdateAndTell(
-    model::AntCorrState& s, const update::OnlineMembers& dlg, host::IMessageBox& box,
-    host::IProgress& progress, const std::function<void()>& refresh,
+    model::AntCorrState& s, const update::GnssInfo& catalogue, const update::DataDownloads& files,
+    host::IMessageBox& box, host::IProgress& progress, const std::function<void()>& refresh,
     update::IDataUpdateSteps* steps) {
   platform::Result<update::DataUpdateDone, DataUpdateStop> r =
-      update::ApplyDataUpdate(s, dlg, progress, steps);
+      update::ApplyDataUpdate(s, catalogue, files, progress, steps);
   if (!r) {
     TellStop(r.error().code, s, box);
     return r;

@@ -40,8 +40,8 @@ void TellDownloadFailed(update::DataUpdateStep step, host::IMessageBox& box);
 // message with the warnings of every step in its details, or the stop message of the step
 // that stopped it, saying what the update had already done. The engine's result unchanged.
 platform::Result<update::DataUpdateDone, update::DataUpdateStop> ApplyDataUpdateAndTell(
-    model::AntCorrState& s, const update::OnlineMembers& dlg, host::IMessageBox& box,
-    host::IProgress& progress, const std::function<void()>& refresh = {},
+    model::AntCorrState& s, const update::GnssInfo& catalogue, const update::DataDownloads& files,
+    host::IMessageBox& box, host::IProgress& progress, const std::function<void()>& refresh = {},
     update::IDataUpdateSteps* steps = nullptr);
 
 }  // namespace shell

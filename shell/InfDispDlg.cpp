@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QPalette>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -10,9 +12,9 @@
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/UiThread.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "shell/MainDlg.h"
 #include "shell/ProgressDlg.h"
-#include "update/CatalogueSource.h"
 #include "update/CompareVersion.h"
 #include "update/InstalledVersions.h"
 
@@ -40,6 +42,16 @@ void CompareInto(const std::string& installed, const std::string& latest, int* d
 
 }  // namespace
 
+platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws) {
+  const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
+  std::error_code ec;
+  (void)platform::MakeFolders(folder, 0700);  // downloads are ours alone until applied
+  if (!std::filesystem::is_directory(folder, ec)) {
+    return platform::Fail(folder + ": the folder for downloads cannot be created");
+  }
+  return folder + "/GnssInfo.Xml";
+}
+
 CInfDispDlg::CInfDispDlg(CMainDlg* pMainDlg, int templateId)
     : CZfxDialog(templateId, pMainDlg != nullptr ? pMainDlg->Window() : nullptr,
                  &ModuleResources()),
@@ -49,7 +61,6 @@ CInfDispDlg::CInfDispDlg(CMainDlg* pMainDlg, int templateId)
     m_server.m_ws = pMainDlg->State().m_ws;
     m_nWaitingThresholdMs = pMainDlg->WaitingThreshold();
   }
-  m_base.m_pServer = &m_server;
 }
 
 CInfDispDlg::~CInfDispDlg() = default;
@@ -76,50 +87,46 @@ void CInfDispDlg::OnDestroy() {
 
 void CInfDispDlg::ResetStatus() {
   m_strCfgUpdateInstalled.clear();
-  m_base.m_bGnssInfoRead = false;
+  m_catalogue.bRead = false;
   m_bCfgDiffers = m_bRxDiffers = m_bAntDiffers = 0;
   m_bCfgNewer = m_bRxNewer = m_bAntNewer = 0;
 }
 
 void CInfDispDlg::FetchCatalogue() {
-  FetchInto(m_base, [this] { RefreshStatus(); });
+  m_catalogue = FetchCatalogueFile();
+  RefreshStatus();
+  TellFileError(m_catalogue.transfer);
 }
 
-void CInfDispDlg::FetchInto(update::CatalogueMembers& members, std::function<void()> refresh) {
-  members.m_nContentLength = 0;
-  members.m_nReceived = 0;
-  platform::Result<std::string> path = update::CatalogueFilePath(m_server.m_ws);
-  members.m_strGnssInfoPath = path ? *path : std::string();
-  members.m_fetchResult = update::TransferResult();
-  // The worker asks for the status refresh at its end; it runs here, where the controls and
-  // the main window's tables live, while the worker waits.
-  members.m_fnRefreshStatus = [refresh = std::move(refresh)] { host_qt::RunOnUiThread(refresh); };
+update::CatalogueFetch CInfDispDlg::FetchCatalogueFile() {
+  platform::Result<std::string> made = CatalogueFilePath(m_server.m_ws);
+  const std::string path = made ? *made : std::string();
   m_bFetching = true;
-  update::CWorkerThread thread;
-  if (StartWaking(thread, [&members] { return update::GnssInfoThreadProc(members); })) {
-    WaitForWorkers([&thread] { return thread.IsRunning(); }, true, nullptr);
-  } else {
-    members.m_fetchResult =
-        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-  }
-  thread.Wait();
+  // The worker takes copies: nothing of the dialog but its counters is touched meanwhile.
+  update::CatalogueFetch fetch = RunWorker<update::CatalogueFetch>(
+      [server = m_server, path, progress = &m_progress] {
+        return update::FetchCatalogueFile(server, path, progress);
+      },
+      true, nullptr);
   m_bFetching = false;
-  TellFileError(members.m_fetchResult);
-  if (!members.m_strGnssInfoPath.empty()) {
+  if (!path.empty()) {
     std::error_code ec;
-    std::filesystem::remove(members.m_strGnssInfoPath, ec);
+    std::filesystem::remove(path, ec);
   }
+  return fetch;
 }
 
 void CInfDispDlg::WaitForWorkers(const std::function<bool()>& running, bool waitingForm,
                                  const std::function<void(CLPrgDispDlg&)>& progress) {
   std::unique_ptr<CLPrgDispDlg> window;
   {
-    const CSleeper sleeper(m_nWaitingThresholdMs);
+    QTimer sleeper;  // the window waits for its end
+    sleeper.setSingleShot(true);
+    sleeper.start(std::max(m_nWaitingThresholdMs, 0));
     host_qt::PumpUntil(
         [&] {
           if (!running()) return true;
-          if (sleeper.IsRunning()) return false;
+          if (sleeper.isActive()) return false;
           if (window == nullptr) {
             window = std::make_unique<CLPrgDispDlg>(Window());
             window->CreateModeless(kModuleTitle);
@@ -168,8 +175,8 @@ void CInfDispDlg::RefreshStatus() {
   m_bCfgNewer = m_bRxNewer = m_bAntNewer = 0;
   SetDlgItemText(kCfgInstalled, Utf8(m_strCfgUpdateInstalled));
   if (m_pMainDlg == nullptr) return;
-  const update::GnssInfo& info = m_base.m_gnssInfo;
-  if (m_base.m_bGnssInfoRead) {
+  const update::GnssInfo& info = m_catalogue.info;
+  if (m_catalogue.bRead) {
     CompareInto(m_strCfgUpdateInstalled, info.cfgUpdate.version, &m_bCfgDiffers, &m_bCfgNewer);
     if (!SlotVersion(model::kSlotReceiverIni).empty())
       CompareInto(SlotVersion(model::kSlotReceiverIni), info.receiverVersion, &m_bRxDiffers,
@@ -202,16 +209,16 @@ void CInfDispDlg::RefreshInstalled() {
     m_strCfgUpdateInstalled = update::GetInstalledVersions(m_pMainDlg->State());
   SetDlgItemText(kCfgInstalled, Utf8(m_strCfgUpdateInstalled));
   if (m_pMainDlg == nullptr) return;
-  const update::GnssInfo& info = m_base.m_gnssInfo;
+  const update::GnssInfo& info = m_catalogue.info;
   m_bCfgDiffers = m_bCfgNewer = 0;
-  if (m_base.m_bGnssInfoRead)
+  if (m_catalogue.bRead)
     CompareInto(m_strCfgUpdateInstalled, info.cfgUpdate.version, &m_bCfgDiffers, &m_bCfgNewer);
   m_bRxDiffers = m_bRxNewer = 0;
-  if (m_base.m_bGnssInfoRead && !SlotVersion(model::kSlotReceiverIni).empty())
+  if (m_catalogue.bRead && !SlotVersion(model::kSlotReceiverIni).empty())
     CompareInto(SlotVersion(model::kSlotReceiverIni), info.receiverVersion, &m_bRxDiffers,
                 &m_bRxNewer);
   m_bAntDiffers = m_bAntNewer = 0;
-  if (m_base.m_bGnssInfoRead)
+  if (m_catalogue.bRead)
     CompareInto(SlotVersion(model::kSlotVendorAntennaIni), info.antennaVersion, &m_bAntDiffers,
                 &m_bAntNewer);
   SetDlgItemText(kStatusLine, IsPartialMismatch() != 0 ? kMsgPartialMismatch : "");
@@ -229,7 +236,7 @@ void CInfDispDlg::OnTimer(unsigned id) {
     CZfxDialog::OnTimer(id);
     return;
   }
-  // A fetch thread is writing a catalogue: its members are read once it has ended.
+  // A catalogue is being fetched: the rows are filled once it is here.
   if (m_bFetching || m_bUpdating) return;
   RefreshInstalled();
 }

@@ -6,14 +6,19 @@
 // the online update dialog, which inherits its members, its fetch and its refreshes.
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/MessageBox.h"
+#include "host/Workspace.h"
 #include "host_qt/ZfxDialog.h"
+#include "platform/Result.h"
 #include "shell/Resources.h"
-#include "shell/WorkerWait.h"
-#include "update/UpdateWorkers.h"
+#include "update/UpdateServer.h"
 
 namespace shell {
 
@@ -22,7 +27,14 @@ class CLPrgDispDlg;
 
 inline constexpr unsigned kRefreshTimer = 200;
 inline constexpr unsigned kRefreshPeriodMs = 2000;
+// How long a wait runs before its window appears.
+inline constexpr int kWaitingThresholdMs = 500;
 inline constexpr char kMsgPartialMismatch[] = "部分的にバージョンの一致しないファイルが存在します";
+
+// Where the dialogs keep the catalogue while they read it: the host's temporary root folder
+// (created when missing) followed by GnssInfo.Xml. Fails, naming the folder, when it cannot be
+// created.
+platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws);
 
 class CInfDispDlg : public host_qt::CZfxDialog {
  public:
@@ -39,7 +51,7 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   void ResetStatus();
   // Fetches and reads the catalogue on a worker thread while this thread serves its events;
   // the waiting window appears only when the fetch outlasts the waiting threshold. The file
-  // fetched is deleted afterwards.
+  // fetched is deleted afterwards; then the rows are filled and a file error is told.
   void FetchCatalogue();
   // Compares the installed versions with this dialog's catalogue and fills every row.
   void RefreshStatus();
@@ -52,7 +64,7 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   void SetWaitingThreshold(int ms) { m_nWaitingThresholdMs = ms; }
   // How many waiting or progress windows this dialog has shown.
   int WaitingWindowsShown() const { return m_nWindowsShown; }
-  const update::CatalogueMembers& BaseCatalogue() const { return m_base; }
+  const update::CatalogueFetch& BaseCatalogue() const { return m_catalogue; }
 
   // The flags of the comparison, as the dialog holds them.
   int m_bCfgDiffers = 0;
@@ -65,10 +77,21 @@ class CInfDispDlg : public host_qt::CZfxDialog {
  protected:
   CInfDispDlg(CMainDlg* pMainDlg, int templateId);
 
-  // Fetches the catalogue into members (its path formed here) on a worker thread and serves
-  // this thread's events until it has ended, with the waiting window after the threshold; the
-  // worker's status refresh runs refresh on this thread. Deletes the fetched file.
-  void FetchInto(update::CatalogueMembers& members, std::function<void()> refresh);
+  // Fetches the catalogue through CatalogueFilePath on a worker thread and serves this
+  // thread's events until it has ended, with the waiting window after the threshold; the timer
+  // refreshes nothing meanwhile. Deletes the fetched file. What the fetch found.
+  update::CatalogueFetch FetchCatalogueFile();
+  // Runs work on a worker thread and serves this thread's events until it has returned, as
+  // WaitForWorkers; work's result. work must not touch this dialog but for m_progress.
+  template <class T>
+  T RunWorker(std::function<T()> work, bool waitingForm,
+              const std::function<void(CLPrgDispDlg&)>& progress) {
+    const QFuture<T> future = QtConcurrent::run(std::move(work));
+    QFutureWatcher<T> watcher;  // its end event wakes the wait
+    watcher.setFuture(future);
+    WaitForWorkers([&future] { return !future.isFinished(); }, waitingForm, progress);
+    return future.result();
+  }
   // Serves this thread's events until running() is false: after the threshold a progress
   // window appears (in the waiting form when waitingForm, else progress() drives it each
   // pass); it is destroyed at the end.
@@ -90,8 +113,11 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   CMainDlg* m_pMainDlg;
   std::string m_strCfgUpdateInstalled;  // CP932; empty when the product is not installed
   update::UpdateServerAccess m_server;
+  // The counters of this dialog's running transfer, which its progress window shows.
+  update::TransferProgress m_progress;
   std::unique_ptr<host::IMessageBox> m_pMessageBox;
-  // While a fetch thread writes catalogue members, the timer reads none of them.
+  // While a catalogue is being fetched, the timer refreshes no row: they are filled once it is
+  // here.
   bool m_bFetching = false;
   // While the online data update changes the main window's tables (its export lets pending
   // events run), the timer leaves them alone.
@@ -100,7 +126,7 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   int m_nWindowsShown = 0;
 
  private:
-  update::CatalogueMembers m_base;  // this dialog's catalogue
+  update::CatalogueFetch m_catalogue;  // this dialog's catalogue
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "host_qt/QtFileDialog.h"
@@ -40,19 +41,17 @@ std::string Utf8(const std::string& cp932) { return platform::Cp932ToUtf8(cp932)
 }  // namespace
 
 COnlineDlg::COnlineDlg(CMainDlg* pMainDlg)
-    : CInfDispDlg(pMainDlg, kOnlineDialog), m_fnOpenFolder(platform::SpawnDetached) {
-  m_online.m_pServer = &m_server;
-}
+    : CInfDispDlg(pMainDlg, kOnlineDialog), m_fnOpenFolder(platform::SpawnDetached) {}
 
 COnlineDlg::~COnlineDlg() = default;
 
 int COnlineDlg::OnInitDialog() {
   CInfDispDlg::OnInitDialog();
-  m_online.m_bGnssInfoRead = false;
+  m_online.bRead = false;
   std::fill(std::begin(m_bDiffers), std::end(m_bDiffers), 0);
   std::fill(std::begin(m_bNewer), std::end(m_bNewer), 0);
   FetchCatalogue();
-  if (!m_online.m_fetchResult.ok() || !m_online.m_bGnssInfoRead) {
+  if (!m_online.bRead) {
     Message(kMsgNoCatalogue, host::MB_OK | host::MB_ICONSTOP);
     OnOK();
   }
@@ -94,17 +93,19 @@ void COnlineDlg::OnAutoUpdate() {
 }
 
 void COnlineDlg::FetchCatalogue() {
-  FetchInto(m_online, [this] { RefreshStatus(); });
+  m_online = FetchCatalogueFile();
+  RefreshStatus();
+  TellFileError(m_online.transfer);
 }
 
 std::string COnlineDlg::Latest(const std::string& cp932) const {
-  return m_online.m_bGnssInfoRead ? Utf8(cp932) : std::string("-");
+  return m_online.bRead ? Utf8(cp932) : std::string("-");
 }
 
 void COnlineDlg::TakeItems(std::initializer_list<int> items) {
   const update::ComparedItems compared =
       m_pMainDlg != nullptr ? update::CompareItems(m_strCfgUpdateInstalled, m_pMainDlg->State(),
-                                                   m_online.m_gnssInfo, m_online.m_bGnssInfoRead)
+                                                   m_online.info, m_online.bRead)
                             : update::ComparedItems{};
   const update::ItemFlags flags = update::FlagsOf(compared);
   for (const int i : items) {
@@ -116,7 +117,7 @@ void COnlineDlg::TakeItems(std::initializer_list<int> items) {
 void COnlineDlg::RefreshStatus() {
   std::fill(std::begin(m_bDiffers), std::end(m_bDiffers), 0);
   std::fill(std::begin(m_bNewer), std::end(m_bNewer), 0);
-  const update::GnssInfo& info = m_online.m_gnssInfo;
+  const update::GnssInfo& info = m_online.info;
   TakeItems({0, 1, 2, 3, 4, 5, 6});
   SetDlgItemText(kCfgLatest, Latest(info.cfgUpdate.version));
   SetDlgItemText(kAntIniLatest, Latest(info.antennaVersion));
@@ -131,7 +132,7 @@ void COnlineDlg::RefreshInstalled() {
   // The timer runs while this dialog's own fetch is under way: its catalogue is read after.
   if (m_bFetching) return;
   TakeItems({0, 4, 5});
-  SetDlgItemText(kCfgLatest, Latest(m_online.m_gnssInfo.cfgUpdate.version));
+  SetDlgItemText(kCfgLatest, Latest(m_online.info.cfgUpdate.version));
   SetDlgItemText(kStatusLine, IsOnlinePartialMismatch() ? kMsgPartialMismatch : "");
   ApplyColors();
 }
@@ -175,18 +176,19 @@ void COnlineDlg::SetEnabled(bool bOn) {
   if (Window() != nullptr) Window()->setEnabled(bOn);
 }
 
-void COnlineDlg::WaitForDownloads(const std::function<bool()>& running,
-                                  const std::function<std::string()>& fileNameNow) {
+template <class T>
+T COnlineDlg::RunDownloads(std::function<T()> work,
+                           const std::function<std::string()>& fileNameNow) {
   std::string shownName;
-  WaitForWorkers(running, false, [&](CLPrgDispDlg& window) {
+  return RunWorker<T>(std::move(work), false, [&](CLPrgDispDlg& window) {
     const std::string name = fileNameNow();
     if (!name.empty() && update::CompareVersion(name.c_str(), shownName.c_str()) != 0) {
       shownName = name;
-      window.BeginPhase(static_cast<int>(m_online.m_nContentLength.load()),
+      window.BeginPhase(static_cast<int>(m_progress.m_nContentLength.load()),
                         kDownloading + Utf8(name));
     }
-    const auto total = m_online.m_nContentLength.load();
-    const auto received = m_online.m_nReceived.load();
+    const auto total = m_progress.m_nContentLength.load();
+    const auto received = m_progress.m_nReceived.load();
     if (total == 0 || received > total)
       window.SetPosOf(0, 1);
     else
@@ -203,10 +205,10 @@ void COnlineDlg::OnDownload() {
                                    host::MB_OKCANCEL | host::MB_ICONQUESTION | host::MB_DEFBUTTON2);
   if (answer != host::IDOK) return;
 
-  m_online.m_strCfgUpdatePath.clear();
+  m_strCfgUpdatePath.clear();
   SetEnabled(false);
   host::FileDialogSettings save;
-  save.m_strInitialFile = Utf8(m_online.m_gnssInfo.cfgUpdate.fileName.substr(0, 259));
+  save.m_strInitialFile = Utf8(m_online.info.cfgUpdate.fileName.substr(0, 259));
   save.m_strFilter = "すべてのﾌｧｲﾙ(*.*)|*.*||";
   save.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT | host::OFN_PATHMUSTEXIST |
                    host::OFN_EXPLORER;
@@ -215,22 +217,14 @@ void COnlineDlg::OnDownload() {
     SetEnabled(true);
     return;
   }
-  m_online.m_strCfgUpdatePath = *chosen;
-  m_online.m_nContentLength = 0;
-  m_online.m_nReceived = 0;
-  m_online.m_cfgUpdateResult = update::TransferResult();
-  {
-    update::CWorkerThread thread;
-    if (StartWaking(thread, [this] { return update::CfgUpdateDownloadThreadProc(m_online); })) {
-      const std::string name = m_online.m_gnssInfo.cfgUpdate.fileName;
-      WaitForDownloads([&thread] { return thread.IsRunning(); }, [name] { return name; });
-    } else {
-      m_online.m_cfgUpdateResult =
-          update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-    }
-  }
-  TellFileError(m_online.m_cfgUpdateResult);
-  if (!m_online.m_cfgUpdateResult.ok()) {
+  m_strCfgUpdatePath = *chosen;
+  const std::string name = m_online.info.cfgUpdate.fileName;
+  const update::TransferResult downloaded = RunDownloads<update::TransferResult>(
+      [server = m_server, url = m_online.info.cfgUpdate.url, path = m_strCfgUpdatePath,
+       progress = &m_progress] { return update::DownloadFromServer(server, url, path, progress); },
+      [name] { return name; });
+  TellFileError(downloaded);
+  if (!downloaded) {
     Message(kMsgCfgNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
     SetEnabled(true);
     return;
@@ -239,8 +233,7 @@ void COnlineDlg::OnDownload() {
   SetEnabled(true);
   // The desktop's file manager shows the folder that holds the installer; the user runs it.
   // The path travels as one argument: no shell ever reads it.
-  const std::string folder =
-      std::filesystem::path(m_online.m_strCfgUpdatePath).parent_path().string();
+  const std::string folder = std::filesystem::path(m_strCfgUpdatePath).parent_path().string();
   if (m_fnOpenFolder)
     (void)m_fnOpenFolder({"xdg-open", folder.empty() ? std::string(".") : folder});
 }
@@ -259,54 +252,54 @@ void COnlineDlg::OnUpdate() {
   SetEnabled(false);
   // Only the last name component of each catalogue name counts; a name that leaves none, or
   // two that name the same file, are refused before anything is fetched.
-  if (const auto prepared = update::PrepareDataDownloads(
-          m_online, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath());
-      !prepared) {
+  const auto prepared = update::PrepareDataDownloads(
+      m_online.info, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath());
+  if (!prepared) {
     TellDownloadFailed(prepared.code(), *m_pMessageBox);
     SetEnabled(true);
     return;
   }
-  const update::GnssInfo& info = m_online.m_gnssInfo;
+  const update::DataDownloads& files = *prepared;
+  const update::GnssInfo& info = m_online.info;
 
-  m_online.m_jsimResult = update::TransferResult();
-  m_online.m_antUpdateResult = update::TransferResult();
-  m_online.m_nContentLength = 0;
-  m_online.m_nReceived = 0;
-  const bool bJsim = StartWaking(m_online.m_hJsimThread,
-                                 [this] { return update::JsimDownloadThreadProc(m_online); });
-  const bool bUpd = bJsim && StartWaking(m_online.m_hAntUpdateThread, [this] {
-                      return update::AntUpdateDownloadThreadProc(m_online);
-                    });
-  if (!bJsim) {
-    m_online.m_jsimResult =
-        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-  } else if (!bUpd) {
-    m_online.m_antUpdateResult =
-        update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
-  }
-  WaitForDownloads(
-      [this] {
-        return m_online.m_hJsimThread.IsRunning() || m_online.m_hAntUpdateThread.IsRunning();
+  // The two downloads share one pair of counters, so they run one after the other; the
+  // antenna update file only once the phase-characteristic file is here. Which one runs: 1 or
+  // 2, 0 when both are over.
+  std::atomic<int> running{1};
+  struct Downloaded {
+    update::TransferResult jsim;
+    update::TransferResult antUpdate;
+  };
+  const Downloaded downloaded = RunDownloads<Downloaded>(
+      [server = m_server, jsimUrl = info.jsimAnt.url, antUrl = info.antUpdate.url, files,
+       progress = &m_progress, &running] {
+        Downloaded d;
+        d.jsim = update::DownloadFromServer(server, jsimUrl, files.strJsimPath, progress);
+        if (d.jsim) {
+          running = 2;
+          d.antUpdate =
+              update::DownloadFromServer(server, antUrl, files.strAntUpdatePath, progress);
+        }
+        running = 0;
+        return d;
       },
-      [this, &info] {
-        if (m_online.m_hJsimThread.IsRunning()) return info.jsimAnt.fileName;
-        if (m_online.m_hAntUpdateThread.IsRunning()) return info.antUpdate.fileName;
+      [&running, &info] {
+        if (running == 1) return info.jsimAnt.fileName;
+        if (running == 2) return info.antUpdate.fileName;
         return std::string();
       });
-  m_online.m_hJsimThread.Wait();
-  m_online.m_hAntUpdateThread.Wait();
-  // The antenna update file is fetched only after the first download completed: one of the two
-  // at most has a file error.
-  TellFileError(m_online.m_jsimResult);
-  TellFileError(m_online.m_antUpdateResult);
+  // One of the two at most has a file error.
+  TellFileError(downloaded.jsim);
+  TellFileError(downloaded.antUpdate);
 
-  if (const auto downloaded = update::CheckDataDownloads(m_online); !downloaded) {
-    TellDownloadFailed(downloaded.code(), *m_pMessageBox);
+  if (const auto checked = update::CheckDataDownloads(downloaded.jsim, downloaded.antUpdate);
+      !checked) {
+    TellDownloadFailed(checked.code(), *m_pMessageBox);
     SetEnabled(true);
     return;
   }
   m_bUpdating = true;
-  ApplyDownloadedData();
+  ApplyDownloadedData(files);
   m_bUpdating = false;
   SetEnabled(true);
 }
@@ -315,13 +308,13 @@ void COnlineDlg::OnUpdate() {
 // command line runs them: restore, the two silent imports, the guarded silent export and its
 // message. The status columns are refreshed before the finished message, and after a stop,
 // since a step that stops has read the tables anew from the store.
-void COnlineDlg::ApplyDownloadedData() {
+void COnlineDlg::ApplyDownloadedData(const update::DataDownloads& files) {
   const auto refresh = [this] {
     CInfDispDlg::RefreshStatus();
     RefreshStatus();
   };
   const platform::Result<update::DataUpdateDone, update::DataUpdateStop> r = ApplyDataUpdateAndTell(
-      m_pMainDlg->State(), m_online, *m_pMessageBox, m_pMainDlg->Progress(), refresh);
+      m_pMainDlg->State(), m_online.info, files, *m_pMessageBox, m_pMainDlg->Progress(), refresh);
   if (!r && r.code().step != update::DataUpdateStep::kExport) refresh();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Result.h"
 #include "shell/InfDispDlg.h"
 #include "update/ComparedItems.h"
+#include "update/OnlineDataUpdate.h"
 
 namespace shell {
 
@@ -51,7 +52,6 @@ class COnlineDlg : public CInfDispDlg {
   // The outstanding items of the close check, one a line; empty when none.
   std::string OutstandingList() const;
 
-  const update::OnlineMembers& Online() const { return m_online; }
   // How the folder of a downloaded installer is opened: xdg-open started with an argument
   // vector (platform::SpawnDetached); a test records the call instead.
   using FolderOpener = std::function<platform::Result<>(const std::vector<std::string>&)>;
@@ -71,17 +71,18 @@ class COnlineDlg : public CInfDispDlg {
   void TakeItems(std::initializer_list<int> items);
   // The shown latest version of the catalogue, or "-" without one.
   std::string Latest(const std::string& cp932) const;
-  // Waits for the running downloads with the progress window; fileNameNow gives the name of
-  // the file now downloading (empty when none).
-  void WaitForDownloads(const std::function<bool()>& running,
-                        const std::function<std::string()>& fileNameNow);
+  // Runs the downloads of work on a worker thread and waits for them with the progress window
+  // (RunWorker); fileNameNow gives the name of the file now downloading (empty when none).
+  template <class T>
+  T RunDownloads(std::function<T()> work, const std::function<std::string()>& fileNameNow);
   // The data update's steps once both files are here (update::ApplyDataUpdate): both files
   // read and checked, restore, the two silent imports, the guarded silent export and its
   // message. A file that cannot be read or would be refused stops it before anything changes;
   // a step whose save fails stops it, saying what the update had already done.
-  void ApplyDownloadedData();
+  void ApplyDownloadedData(const update::DataDownloads& files);
 
-  update::OnlineMembers m_online;
+  update::CatalogueFetch m_online;  // this dialog's own catalogue
+  std::string m_strCfgUpdatePath;   // where the installer is saved (chosen by the user)
   FolderOpener m_fnOpenFolder;
 };
 

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "host/Workspace.h"
-#include "platform/Result.h"
 #include "update/UrlPolicy.h"
 
 namespace update {
 
 inline constexpr const char* kCataloguePath = "/UpdateData/GNSSData/GnssInfo.xml";
 inline constexpr const char* kTestCataloguePath = "/UpdateData/GNSSDataTEST/GnssInfo.xml";
-inline constexpr const char* kCatalogueFileName = "GnssInfo.Xml";
 
 // AutoUpdate.ini in the host's configuration folder (ZeltoIni::GetZeltoPath(0x10004)).
 std::string AutoUpdateIniPath(const host::Workspace& ws);
@@ -25,9 +23,5 @@ bool UseTestServer(const host::Workspace& ws);
 // followed by the production or the test catalogue path. An empty baseUrl gives a URL
 // without scheme, which every transfer refuses.
 std::string CatalogueUrl(const std::string& baseUrl, bool test);
-
-// Where a dialog keeps the downloaded catalogue: the host's temporary root folder (created
-// when missing) followed by GnssInfo.Xml. Fails, naming the folder, when it cannot be created.
-platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws);
 
 }  // namespace update

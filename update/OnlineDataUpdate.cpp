@@ -16,6 +16,7 @@
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "update/CompareVersion.h"
+#include "update/UpdateServer.h"
 
 namespace update {
 
@@ -199,11 +200,9 @@ DataUpdateGate GateOf(const ComparedItems& items) {
   return DataUpdateGate::kAskNewerInstalled;
 }
 
-StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder) {
-  dlg.m_strJsimPath.clear();
-  dlg.m_strAntUpdatePath.clear();
-  const GnssInfo& info = dlg.m_gnssInfo;
-  const auto refuse = [](DataUpdateStep step, std::string why) -> StepResult {
+platform::Result<DataDownloads, DataUpdateStep> PrepareDataDownloads(const GnssInfo& info,
+                                                                     const std::string& folder) {
+  const auto refuse = [](DataUpdateStep step, std::string why) {
     return platform::Fail(step, std::move(why));
   };
   const std::string jsim = DownloadPath(folder, info.jsimAnt.fileName);
@@ -228,23 +227,18 @@ StepResult PrepareDataDownloads(OnlineMembers& dlg, const std::string& folder) {
     return refuse(DataUpdateStep::kJsimDownload,
                   folder + ": the temporary folder cannot be created: " + std::strerror(errno));
   }
-  dlg.m_strJsimPath = jsim;
-  dlg.m_strAntUpdatePath = ant;
+  return DataDownloads{jsim, ant};
+}
+
+StepResult CheckDataDownloads(const TransferResult& jsim, const TransferResult& antUpdate) {
+  if (!jsim) return platform::Fail(DataUpdateStep::kJsimDownload, jsim.message());
+  if (!antUpdate) return platform::Fail(DataUpdateStep::kAntUpdateDownload, antUpdate.message());
   return {};
 }
 
-StepResult CheckDataDownloads(const OnlineMembers& dlg) {
-  if (!dlg.m_jsimResult) {
-    return platform::Fail(DataUpdateStep::kJsimDownload, dlg.m_jsimResult.message());
-  }
-  if (!dlg.m_antUpdateResult) {
-    return platform::Fail(DataUpdateStep::kAntUpdateDownload, dlg.m_antUpdateResult.message());
-  }
-  return {};
-}
-
-ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
-                            host::IProgress& progress, IDataUpdateSteps* steps) {
+ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
+                            const DataDownloads& files, host::IProgress& progress,
+                            IDataUpdateSteps* steps) {
   const auto begin = [steps](DataUpdateStep step) {
     if (steps) steps->OnStep(step);
   };
@@ -253,21 +247,21 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   // Both downloads are read and checked as the imports would check them before anything is
   // reset: a file cut short, an error page or a file without entries stops the update while
   // the antenna data are still the user's. The imports then take what was read here.
-  platform::Result<importpcv::JsimFile> jsim = importpcv::ReadJsimFile(dlg.m_strJsimPath);
+  platform::Result<importpcv::JsimFile> jsim = importpcv::ReadJsimFile(files.strJsimPath);
   if (!jsim) return StopBeforeChange(DataUpdateStep::kJsimDownload, jsim.message());
-  if (const platform::Result<> checked = importpcv::CheckJsimFile(dlg.m_strJsimPath, *jsim);
+  if (const platform::Result<> checked = importpcv::CheckJsimFile(files.strJsimPath, *jsim);
       !checked) {
     return StopBeforeChange(DataUpdateStep::kJsimDownload, checked.message());
   }
-  platform::Result<importpcv::UpdateIniFile> ini = importpcv::ReadUpdateIni(dlg.m_strAntUpdatePath);
+  platform::Result<importpcv::UpdateIniFile> ini = importpcv::ReadUpdateIni(files.strAntUpdatePath);
   if (!ini) return StopBeforeChange(DataUpdateStep::kAntUpdateDownload, ini.message());
-  if (const platform::Result<> checked = importpcv::CheckUpdateIni(dlg.m_strAntUpdatePath, *ini);
+  if (const platform::Result<> checked = importpcv::CheckUpdateIni(files.strAntUpdatePath, *ini);
       !checked) {
     return StopBeforeChange(DataUpdateStep::kAntUpdateDownload, checked.message());
   }
-  WarnOfOtherVersion(done, dlg.m_strAntUpdatePath, ini->version, dlg.m_gnssInfo.antUpdate.version);
-  WarnOfOtherVersion(done, dlg.m_strJsimPath, std::string(model::FieldText(jsim->header.version)),
-                     dlg.m_gnssInfo.jsimAnt.version);
+  WarnOfOtherVersion(done, files.strAntUpdatePath, ini->version, catalogue.antUpdate.version);
+  WarnOfOtherVersion(done, files.strJsimPath, std::string(model::FieldText(jsim->header.version)),
+                     catalogue.jsimAnt.version);
 
   begin(DataUpdateStep::kRestore);
   {
@@ -286,7 +280,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   {
     importpcv::ImportState st;
     const importpcv::ImportResult r =
-        importpcv::ImportUpdateIniSilent(s, st, dlg.m_strAntUpdatePath, std::move(ini).value());
+        importpcv::ImportUpdateIniSilent(s, st, files.strAntUpdatePath, std::move(ini).value());
     if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportUpdate, Landed::kReset, r, done))
       return std::move(*stop);
     if (r) AddImportWarnings(done, *r);
@@ -296,7 +290,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
   {
     importpcv::ImportState st;
     const importpcv::ImportResult r =
-        importpcv::ImportJsimSilent(s, st, dlg.m_strJsimPath, std::move(jsim).value());
+        importpcv::ImportJsimSilent(s, st, files.strJsimPath, std::move(jsim).value());
     if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportJsim, Landed::kUpdate, r, done))
       return std::move(*stop);
     if (r) AddImportWarnings(done, *r);
@@ -325,8 +319,8 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const OnlineMembers& dlg,
       why = r.message();
     }
   }
-  ::unlink(dlg.m_strJsimPath.c_str());
-  ::unlink(dlg.m_strAntUpdatePath.c_str());
+  ::unlink(files.strJsimPath.c_str());
+  ::unlink(files.strAntUpdatePath.c_str());
   if (exported) return done;
 
   std::string what = "not carried out";  // also when the office software is not installed

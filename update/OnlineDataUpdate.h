@@ -2,9 +2,8 @@
 // update file that the catalogue names are downloaded into the suite's temporary folder, the
 // antenna data are reset to the data as installed, both files are imported silently and the
 // antennas exported silently into the office software's custom folder. Each step returns what
-// it did or where and why it stopped; the front ends ask and tell (the online update dialog
-// runs the downloads on its worker threads between PrepareDataDownloads and
-// CheckDataDownloads; the command line runs the same steps in a row).
+// it did or where and why it stopped; the front ends ask and tell, and download the two files
+// (DownloadFromServer) between PrepareDataDownloads and CheckDataDownloads.
 #pragma once
 
 #include <string>
@@ -15,7 +14,8 @@
 #include "model/AntCorrState.h"
 #include "platform/Result.h"
 #include "update/ComparedItems.h"
-#include "update/UpdateWorkers.h"
+#include "update/GnssInfo.h"
+#include "update/TransferResult.h"
 
 namespace update {
 
@@ -81,19 +81,26 @@ struct DataUpdateStop {
   exportpcv::ExportCode exportCode = exportpcv::ExportCode::kFailed;  // kExportFailed
 };
 
-// Forms m_strJsimPath and m_strAntUpdatePath in folder (the suite's temporary folder, created
-// when missing) from the catalogue's file names, of which only the last name component is
+// Where the two data files of the update are downloaded.
+struct DataDownloads {
+  std::string strJsimPath;       // the phase-characteristic file
+  std::string strAntUpdatePath;  // the antenna update file
+};
+
+// The two download paths in folder (the suite's temporary folder, created when missing) from
+// the catalogue's file names, of which only the last name component is
 // used, so that no download lands outside folder. Fails, naming the download it refuses and
 // sending nothing, when a name gives no file name (empty, ".", "..", a folder), when both
 // downloads would have one name (the antenna update file would replace the phase-
 // characteristic file before its import; compared without regard to ASCII letter case) or when
 // folder cannot be created.
-platform::Result<void, DataUpdateStep> PrepareDataDownloads(OnlineMembers& dlg,
-                                                            const std::string& folder);
+platform::Result<DataDownloads, DataUpdateStep> PrepareDataDownloads(const GnssInfo& catalogue,
+                                                                     const std::string& folder);
 
-// After both download threads have ended: the first failed download's step as the failure (its
-// message the transfer's); a success when both are complete.
-platform::Result<void, DataUpdateStep> CheckDataDownloads(const OnlineMembers& dlg);
+// After both downloads: the first failed download's step as the failure (its message the
+// transfer's); a success when both are complete.
+platform::Result<void, DataUpdateStep> CheckDataDownloads(const TransferResult& jsim,
+                                                          const TransferResult& antUpdate);
 
 struct DataUpdateDone {
   std::string strWarnings;            // warnings of the steps, "; " between them; empty when none
@@ -106,8 +113,8 @@ struct DataUpdateDone {
 
 // The steps after the downloads: both downloads read and checked as their imports check them
 // (CheckJsimFile, CheckUpdateIni), RestoreStore, the silent import of what was read of the
-// antenna update file at dlg.m_strAntUpdatePath and of the phase-characteristic file at
-// dlg.m_strJsimPath, the silent export (not run when m_bVendorPresent is not 1) and the removal
+// antenna update file and of the phase-characteristic file at their paths in files, the
+// silent export (not run when m_bVendorPresent is not 1) and the removal
 // of the two downloads. Succeeds only when the export finished, with the warnings of every step
 // (a file whose own version is not the catalogue's among them) and the versions installed.
 // A download that cannot be read or that its import would refuse stops before anything
@@ -115,9 +122,11 @@ struct DataUpdateDone {
 // fails stops there (kNotSaved): the tables are read anew from the store, and the export does
 // not follow. Every stop after the reset (an export that does not finish too) says in its
 // message what the update had already done (the reset, the imports that were saved) and that a
-// rerun recovers. The downloads stay in their folder after a stop before the export.
+// rerun recovers. The downloads stay in their folder after a stop before the export. The
+// catalogue gives the versions the two files should carry.
 platform::Result<DataUpdateDone, DataUpdateStop> ApplyDataUpdate(model::AntCorrState& s,
-                                                                 const OnlineMembers& dlg,
+                                                                 const GnssInfo& catalogue,
+                                                                 const DataDownloads& files,
                                                                  host::IProgress& progress,
                                                                  IDataUpdateSteps* steps = nullptr);
 

@@ -61,7 +61,8 @@ struct DataUpdateSetup {
   model::AntCorrState s;
   host::ScriptedMessageBox mb;
   host::CRecordingProgress progress;
-  update::OnlineMembers dlg;
+  update::GnssInfo catalogue;
+  update::DataDownloads files;
   std::string temp = pw.root + "/Temp";
 
   DataUpdateSetup() {
@@ -70,13 +71,13 @@ struct DataUpdateSetup {
     const auto loaded = model::LoadStore(s, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
     fs::create_directories(temp);
-    dlg.m_strJsimPath = temp + "/JSIM_ANT.001";
-    dlg.m_strAntUpdatePath = temp + "/Update.ini";
-    fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001", dlg.m_strJsimPath);
-    fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini", dlg.m_strAntUpdatePath);
+    files.strJsimPath = temp + "/JSIM_ANT.001";
+    files.strAntUpdatePath = temp + "/Update.ini";
+    fs::copy_file(testsupport::SourceDir() + "/data/server/JSIM_ANT.001", files.strJsimPath);
+    fs::copy_file(testsupport::SourceDir() + "/data/server/Update.ini", files.strAntUpdatePath);
     // The versions the catalogue gives for the two served files.
-    dlg.m_gnssInfo.jsimAnt.version = "1.06";
-    dlg.m_gnssInfo.antUpdate.version = "3.03";
+    catalogue.jsimAnt.version = "1.06";
+    catalogue.antUpdate.version = "3.03";
   }
 
   std::string Slot(int kind) const { return std::string(model::FieldText(s.Slot(kind).version)); }
@@ -156,23 +157,21 @@ TEST(DataUpdateFlow, DownloadNamesStayInTheTemporaryFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    update::OnlineMembers dlg;
-    dlg.m_gnssInfo.jsimAnt.fileName = c.jsim;
-    dlg.m_gnssInfo.antUpdate.fileName = c.update;
+    update::GnssInfo catalogue;
+    catalogue.jsimAnt.fileName = c.jsim;
+    catalogue.antUpdate.fileName = c.update;
     host::ScriptedMessageBox mb;
-    const auto r = update::PrepareDataDownloads(dlg, folder);
+    const auto r = update::PrepareDataDownloads(catalogue, folder);
     if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (c.jsimPath) {
       ASSERT_TRUE(r.ok()) << r.message();
-      EXPECT_EQ(dlg.m_strJsimPath, folder + "/" + c.jsimPath);
-      EXPECT_EQ(dlg.m_strAntUpdatePath, folder + "/" + c.updatePath);
+      EXPECT_EQ(r->strJsimPath, folder + "/" + c.jsimPath);
+      EXPECT_EQ(r->strAntUpdatePath, folder + "/" + c.updatePath);
       EXPECT_TRUE(mb.Boxes().empty()) << Texts(mb);
       continue;
     }
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code(), c.refused);
-    EXPECT_TRUE(dlg.m_strJsimPath.empty());
-    EXPECT_TRUE(dlg.m_strAntUpdatePath.empty());
     ASSERT_EQ(mb.Boxes().size(), 1u);
     EXPECT_EQ(mb.Boxes()[0].text, c.refused == update::DataUpdateStep::kJsimDownload
                                       ? shell::kJsimNotDownloaded
@@ -186,15 +185,15 @@ TEST(DataUpdateFlow, CompleteRunImportsExportsAndDeletesTheDownloads) {
   int refreshed = 0;
   CStepHook steps(update::DataUpdateStep::kCatalogue, {});
   const auto r = shell::ApplyDataUpdateAndTell(
-      t.s, t.dlg, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
+      t.s, t.catalogue, t.files, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(steps.m_strSeen, "3456");
   EXPECT_EQ(refreshed, 1);
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
   EXPECT_EQ(t.mb.Boxes()[0].text, shell::kDataUpdateFinished);
   EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONINFORMATION);
-  EXPECT_FALSE(Exists(t.dlg.m_strJsimPath));
-  EXPECT_FALSE(Exists(t.dlg.m_strAntUpdatePath));
+  EXPECT_FALSE(Exists(t.files.strJsimPath));
+  EXPECT_FALSE(Exists(t.files.strAntUpdatePath));
   EXPECT_EQ(t.StoredSlot(3), "1.06");
   EXPECT_EQ(t.StoredSlot(4), "3.03");
   EXPECT_TRUE(Exists(t.pw.Custom() + "/antenna.ini"));
@@ -216,10 +215,10 @@ TEST(DataUpdateFlow, FinishedMessageCarriesTheExportWarningsInItsDetails) {
     SCOPED_TRACE(c.name);
     DataUpdateSetup t;
     if (c.jsim != nullptr) {
-      fs::copy_file(testsupport::FixturePath("export", c.jsim), t.dlg.m_strJsimPath,
+      fs::copy_file(testsupport::FixturePath("export", c.jsim), t.files.strJsimPath,
                     fs::copy_options::overwrite_existing);
     }
-    const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress);
+    const auto r = shell::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress);
     ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
     EXPECT_EQ(t.mb.Boxes()[0].text, shell::kDataUpdateFinished);
@@ -257,7 +256,7 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
     int refreshed = 0;
     CStepHook steps(c.at, [&t] { SaveFromAnotherProgram(t.pw.root); });
     const auto r = shell::ApplyDataUpdateAndTell(
-        t.s, t.dlg, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
+        t.s, t.catalogue, t.files, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
     // Before, the update went on to the export and reported completion over an unsaved import.
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code().step, c.at);
@@ -281,7 +280,7 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
     EXPECT_EQ(t.s.m_dwDirty, 0u);
     EXPECT_FALSE(t.s.m_bStoreMoved);
     EXPECT_EQ(t.Slot(3), t.StoredSlot(3));
-    EXPECT_TRUE(Exists(t.dlg.m_strJsimPath));
+    EXPECT_TRUE(Exists(t.files.strJsimPath));
   }
 }
 
@@ -293,7 +292,8 @@ TEST(DataUpdateFlow, ARestoreThatCannotSaveStopsBeforeTheImports) {
     ASSERT_EQ(sqlite3_open(model::WorkingStorePath(t.s.m_ws).c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   });
-  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
+  const auto r =
+      shell::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress, {}, &steps);
   if (db) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -327,22 +327,22 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
       // Before, a download that could not be read stopped only after the reset.
       {"unreadable phase-characteristic file",
        [](DataUpdateSetup& t) {
-         fs::remove(t.dlg.m_strJsimPath);
-         fs::create_directory(t.dlg.m_strJsimPath);
+         fs::remove(t.files.strJsimPath);
+         fs::create_directory(t.files.strJsimPath);
        },
        update::DataUpdateStep::kJsimDownload,
        [&](const DataUpdateSetup& t) -> std::vector<std::string> {
-         return {kNotImported + t.dlg.m_strJsimPath + ": a folder, not a regular file"};
+         return {kNotImported + t.files.strJsimPath + ": a folder, not a regular file"};
        },
        "", true},
       {"unreadable antenna update file",
        [](DataUpdateSetup& t) {
-         fs::remove(t.dlg.m_strAntUpdatePath);
-         fs::create_directory(t.dlg.m_strAntUpdatePath);
+         fs::remove(t.files.strAntUpdatePath);
+         fs::create_directory(t.files.strAntUpdatePath);
        },
        update::DataUpdateStep::kAntUpdateDownload,
        [&](const DataUpdateSetup& t) -> std::vector<std::string> {
-         return {kUpdateNotImported + t.dlg.m_strAntUpdatePath + ": a folder, not a regular file"};
+         return {kUpdateNotImported + t.files.strAntUpdatePath + ": a folder, not a regular file"};
        },
        "", true},
       {"office software absent", [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
@@ -361,14 +361,15 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
     c.arrange(t);
     const std::string storeBefore = testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws));
     CStepHook steps(update::DataUpdateStep::kCatalogue, {});
-    const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
+    const auto r =
+        shell::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress, {}, &steps);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code().step, c.step) << r.message();
     EXPECT_EQ(steps.m_strSeen, c.seen);
     const std::vector<std::string> texts = c.texts(t);
     ASSERT_EQ(t.mb.Boxes().size(), texts.size()) << Texts(t.mb);
     for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(t.mb.Boxes()[i].text, texts[i]);
-    EXPECT_EQ(Exists(t.dlg.m_strJsimPath), c.downloadsKept);
+    EXPECT_EQ(Exists(t.files.strJsimPath), c.downloadsKept);
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
     if (c.seen.empty()) {
       EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws)), storeBefore)
@@ -395,14 +396,12 @@ TEST(DataUpdateFlow, FailedDownloadsAreReportedByItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    update::OnlineMembers dlg;
-    if (c.jsimFails)
-      dlg.m_jsimResult = update::TransferFail(update::TransferCode::Status, "status 404");
-    if (c.updateFails) {
-      dlg.m_antUpdateResult = update::TransferFail(update::TransferCode::Network, "refused");
-    }
+    update::TransferResult jsim;
+    update::TransferResult antUpdate;
+    if (c.jsimFails) jsim = update::TransferFail(update::TransferCode::Status, "status 404");
+    if (c.updateFails) antUpdate = update::TransferFail(update::TransferCode::Network, "refused");
     host::ScriptedMessageBox mb;
-    const auto r = update::CheckDataDownloads(dlg);
+    const auto r = update::CheckDataDownloads(jsim, antUpdate);
     if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (!c.text) {
       EXPECT_TRUE(r.ok());
@@ -480,7 +479,8 @@ TEST(DataUpdateFlow, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
   ASSERT_EQ(t.s.m_dwDirty, 0u);
   ASSERT_TRUE(fs::remove(model::PristineStorePath(t.s.m_ws)));
   CStepHook steps(update::DataUpdateStep::kExport, {});
-  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress, {}, &steps);
+  const auto r =
+      shell::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress, {}, &steps);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.code().step, update::DataUpdateStep::kRestore) << r.message();
   EXPECT_EQ(steps.m_strSeen, "3");
@@ -490,7 +490,7 @@ TEST(DataUpdateFlow, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
   // The tables are those of the working store again.
   EXPECT_FALSE(t.s.m_pAntennas.empty());
   EXPECT_EQ(t.s.m_dwDirty, 0u);
-  EXPECT_TRUE(Exists(t.dlg.m_strJsimPath));
+  EXPECT_TRUE(Exists(t.files.strJsimPath));
   EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
 }
 
@@ -502,7 +502,7 @@ TEST(DataUpdateFlow, AFailedExportNamesTheCustomFolderInUtf8) {
   testsupport::WriteFile(custom, "not a folder");
   ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomDir, custom));
   ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomAntennaIni, custom + "/antenna.ini"));
-  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.dlg, t.mb, t.progress);
+  const auto r = shell::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.code().step, update::DataUpdateStep::kExport) << r.message();
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);

@@ -501,7 +501,7 @@ TEST_F(UpdateDialogsTest, TheTimerReadsNoCatalogueWhileTheDialogsOwnFetchRuns) {
     // The waiting window's parent is the dialog that waits.
     auto* d =
         dynamic_cast<shell::COnlineDlg*>(host_qt::CZfxDialog::FromWidget(window->parentWidget()));
-    if (d != nullptr && d->BaseCatalogue().m_bGnssInfoRead) {
+    if (d != nullptr && d->BaseCatalogue().bRead) {
       ++ownWindows;
       d->OnTimer(shell::kRefreshTimer);  // the 2-second refresh, while the fetch is held
       latestAfterTimer = d->GetDlgItemText(shell::kCfgLatest);
@@ -920,6 +920,23 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
     EXPECT_EQ(main->State().m_pAntennas.size(), before.m_pAntennas.size());
     EXPECT_TRUE(fs::exists(download));
   }
+}
+
+// The dialogs keep the catalogue in the temporary folder; a regular file where that folder
+// belongs gives no path, and the reason names it.
+TEST(CatalogueFilePath, LiesInTheTemporaryFolderOrNamesTheFolderThatCannotBeMade) {
+  TempDir dir;
+  host::Workspace ws;
+  ws.m_strRoot = dir.Path().string();
+  const platform::Result<std::string> made = shell::CatalogueFilePath(ws);
+  ASSERT_TRUE(made.ok()) << made.message();
+  EXPECT_EQ(*made, dir.File("Temp/GnssInfo.Xml"));
+  const std::string folder = std::filesystem::path(*made).parent_path().string();
+  std::filesystem::remove_all(folder);
+  WriteFile(folder, "a file, not a folder");
+  const platform::Result<std::string> refused = shell::CatalogueFilePath(ws);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.message().find(folder), std::string::npos) << refused.message();
 }
 
 }  // namespace shelltest

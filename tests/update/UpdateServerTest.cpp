@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/Cp932.h"
 #include "support/TestSupport.h"
-#include "update/CatalogueSource.h"
 #include "update/LocalServer.h"
-#include "update/UpdateWorkers.h"
+#include "update/UpdateServer.h"
 #include "update/UrlPolicy.h"
 
 using testsupport::ReadFile;
@@ -25,14 +23,6 @@ namespace {
 constexpr int32_t kBadArgument = static_cast<int32_t>(TransferCode::BadArgument);
 constexpr int32_t kNetwork = static_cast<int32_t>(TransferCode::Network);
 constexpr int32_t kStatus = static_cast<int32_t>(TransferCode::Status);
-
-// What a dialog sets into a result member before a worker runs, to see whether it is touched.
-update::TransferResult SetByTheDialog() {
-  return update::TransferFail(TransferCode::Write, "set by the dialog");
-}
-bool IsSetByTheDialog(const update::TransferResult& r) {
-  return !r.ok() && r.message() == "set by the dialog";
-}
 
 constexpr const char* kUser = "upduser";
 constexpr const char* kPassword = "Secret-Pass-1";
@@ -58,7 +48,7 @@ std::string Catalogue(const std::string& tag, const std::string& base, const std
          "</AntennaPhaseCharacteristic>\n";
 }
 
-class UpdateWorkers : public testing::Test {
+class UpdateServer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_root = std::make_unique<TempDir>();
@@ -79,39 +69,36 @@ class UpdateWorkers : public testing::Test {
     s_root.reset();
   }
 
-  UpdateWorkers() {
+  UpdateServer() {
     m_server.m_ws.m_strRoot = m_ws.Path().string();
     m_server.m_settings.m_strBaseUrl = s_server->Url("/auth");
     m_server.m_settings.m_strUser = kUser;
     m_server.m_settings.m_strPassword = kPassword;
-    m_dlg.m_pServer = &m_server;
-    m_dlg.m_strGnssInfoPath = update::CatalogueFilePath(m_server.m_ws).value();
-    m_dlg.m_fnRefreshStatus = [this] { ++m_nRefreshes; };
+    std::filesystem::create_directories(m_ws.Path() / "Temp");
   }
 
   void TestServer(std::optional<std::string> ini) {
     if (ini) WriteFile(m_ws.File("Config/AutoUpdate.ini"), *ini);
   }
 
-  // Fetches the catalogue on a worker thread and waits for it.
-  void Fetch() {
-    update::CWorkerThread thread;
-    ASSERT_TRUE(thread.Start([this] { return update::GnssInfoThreadProc(m_dlg); }));
-    thread.Wait();
-    EXPECT_EQ(thread.ExitCode(), 0);
+  // Fetches the catalogue through m_strPath, or into memory.
+  void Fetch(bool inMemory = false) {
+    m_fetch = inMemory ? update::FetchCatalogue(m_server, &m_progress)
+                       : update::FetchCatalogueFile(m_server, m_strPath, &m_progress);
   }
 
   static inline std::unique_ptr<TempDir> s_root;
   static inline std::unique_ptr<LocalServer> s_server;
   TempDir m_ws;
   update::UpdateServerAccess m_server;
-  update::OnlineMembers m_dlg;
-  std::atomic<int> m_nRefreshes{0};
+  std::string m_strPath = m_ws.File("Temp/GnssInfo.Xml");
+  update::TransferProgress m_progress;
+  update::CatalogueFetch m_fetch;
 };
 
 }  // namespace
 
-TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
+TEST_F(UpdateServer, FetchesTheTestOrTheProductionCatalogue) {
   struct Case {
     const char* name;
     std::optional<std::string> ini;
@@ -126,106 +113,74 @@ TEST_F(UpdateWorkers, FetchesTheTestOrTheProductionCatalogue) {
   for (const Case& c : cases) {
     std::filesystem::remove(m_ws.File("Config/AutoUpdate.ini"));
     TestServer(c.ini);
-    m_nRefreshes = 0;
-    m_dlg.m_bGnssInfoRead = false;
     Fetch();
-    EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << c.name << ": " << m_dlg.m_strFetchError;
-    EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << c.name << ": " << m_dlg.m_strFetchError;
-    EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.tag) << c.name;
-    EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the status refresh runs once";
+    EXPECT_TRUE(m_fetch.transfer.ok()) << c.name << ": " << m_fetch.strError;
+    EXPECT_TRUE(m_fetch.bRead) << c.name << ": " << m_fetch.strError;
+    EXPECT_EQ(m_fetch.info.gnssDataVersion, c.tag) << c.name;
   }
-  EXPECT_TRUE(update::FileErrorOf(m_dlg.m_fetchResult).empty());
-  EXPECT_EQ(m_dlg.m_strGnssInfoPath, m_ws.File("Temp/GnssInfo.Xml"));
+  EXPECT_TRUE(update::FileErrorOf(m_fetch.transfer).empty());
 }
 
-TEST_F(UpdateWorkers, WithoutACatalogueNoDownloadRuns) {
+TEST_F(UpdateServer, AFailedFetchGivesNoCatalogue) {
   struct Case {
     const char* name;
     std::string baseUrl;
     int32_t fetchResult;
-    bool infoKept;  // a failed download leaves the catalogue as the dialog set it
   } cases[] = {
-      {"catalogue missing on the server", s_server->Url("/auth/nothing"), kStatus, true},
-      {"credentials refused", s_server->Url("/auth"), kStatus, true},
-      {"catalogue that is no catalogue", s_server->Url("/auth/broken"), update::kTransferOk, false},
+      {"catalogue missing on the server", s_server->Url("/auth/nothing"), kStatus},
+      {"credentials refused", s_server->Url("/auth"), kStatus},
+      {"catalogue that is no catalogue", s_server->Url("/auth/broken"), update::kTransferOk},
   };
   for (const Case& c : cases) {
     m_server.m_settings.m_strBaseUrl = c.baseUrl;
     m_server.m_settings.m_strPassword =
         std::string(c.name) == "credentials refused" ? "wrong" : kPassword;
-    m_dlg.m_gnssInfo = {};
-    m_dlg.m_gnssInfo.gnssDataVersion = "set by the dialog";
-    m_dlg.m_bGnssInfoRead = false;
-    m_nRefreshes = 0;
     Fetch();
-    EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), c.fetchResult) << c.name;
-    EXPECT_FALSE(m_dlg.m_bGnssInfoRead) << c.name;
-    EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, c.infoKept ? "set by the dialog" : "") << c.name;
-    EXPECT_EQ(m_nRefreshes.load(), 1) << c.name << ": the refresh runs whatever happened";
-    if (c.infoKept) {
-      EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": no file left";
+    EXPECT_EQ(TransferNumber(m_fetch.transfer), c.fetchResult) << c.name;
+    EXPECT_FALSE(m_fetch.bRead) << c.name;
+    EXPECT_FALSE(m_fetch.strError.empty()) << c.name;
+    EXPECT_EQ(m_fetch.info.gnssDataVersion, "") << c.name;
+    if (!m_fetch.transfer) {
+      EXPECT_FALSE(std::filesystem::exists(m_strPath)) << c.name << ": no file left";
     }
-
-    m_dlg.m_cfgUpdateResult = m_dlg.m_jsimResult = m_dlg.m_antUpdateResult = SetByTheDialog();
-    m_dlg.m_strCfgUpdatePath = m_ws.File("Setup.exe");
-    m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
-    m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
-    EXPECT_EQ(update::CfgUpdateDownloadThreadProc(m_dlg), 0);
-    EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
-    EXPECT_EQ(update::AntUpdateDownloadThreadProc(m_dlg), 0);
-    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_cfgUpdateResult)) << c.name;
-    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_jsimResult)) << c.name;
-    EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_antUpdateResult)) << c.name;
   }
   EXPECT_EQ(s_server->Hits("/auth/files/"), 0) << "no file was requested";
 }
 
-TEST_F(UpdateWorkers, DownloadsTheFilesWithTheCredentials) {
+TEST_F(UpdateServer, DownloadsTheFilesWithTheCredentials) {
   Fetch();
-  ASSERT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
+  ASSERT_TRUE(m_fetch.bRead) << m_fetch.strError;
+  const update::GnssInfo& info = m_fetch.info;
   const std::string temp = m_ws.File("Temp");
-  m_dlg.m_strJsimPath = update::DownloadPath(temp, m_dlg.m_gnssInfo.jsimAnt.fileName);
-  m_dlg.m_strAntUpdatePath = update::DownloadPath(temp, m_dlg.m_gnssInfo.antUpdate.fileName);
-  m_dlg.m_strCfgUpdatePath = m_ws.File("chosen/Setup.exe");
+  const std::string jsim = update::DownloadPath(temp, info.jsimAnt.fileName);
+  const std::string antUpdate = update::DownloadPath(temp, info.antUpdate.fileName);
+  const std::string cfgUpdate = m_ws.File("chosen/Setup.exe");
   std::filesystem::create_directories(m_ws.Path() / "chosen");
-  EXPECT_EQ(m_dlg.m_strJsimPath, temp + "/JSIM_ANT.001") << "the parent reference is dropped";
+  EXPECT_EQ(jsim, temp + "/JSIM_ANT.001") << "the parent reference is dropped";
 
-  // The two data downloads start together; the second waits for the first.
-  m_dlg.m_jsimResult = m_dlg.m_antUpdateResult = m_dlg.m_cfgUpdateResult = SetByTheDialog();
-  ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
-  ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
-      [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
-  m_dlg.m_hAntUpdateThread.Wait();
-  m_dlg.m_hJsimThread.Wait();
-  update::CWorkerThread cfg;
-  ASSERT_TRUE(cfg.Start([this] { return update::CfgUpdateDownloadThreadProc(m_dlg); }));
-  cfg.Wait();
-  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), 0);
-  EXPECT_EQ(TransferNumber(m_dlg.m_antUpdateResult), 0);
-  EXPECT_EQ(TransferNumber(m_dlg.m_cfgUpdateResult), 0);
-  EXPECT_EQ(ReadFile(m_dlg.m_strJsimPath), "phase data");
-  EXPECT_EQ(ReadFile(m_dlg.m_strAntUpdatePath), "[UPDATE]\r\n");
-  EXPECT_EQ(ReadFile(m_dlg.m_strCfgUpdatePath), "installer");
-  EXPECT_EQ(m_dlg.m_nReceived.load(), 9u) << "the counters show the last transfer";
+  EXPECT_EQ(
+      TransferNumber(update::DownloadFromServer(m_server, info.jsimAnt.url, jsim, &m_progress)), 0);
+  EXPECT_EQ(TransferNumber(
+                update::DownloadFromServer(m_server, info.antUpdate.url, antUpdate, &m_progress)),
+            0);
+  EXPECT_EQ(TransferNumber(
+                update::DownloadFromServer(m_server, info.cfgUpdate.url, cfgUpdate, &m_progress)),
+            0);
+  EXPECT_EQ(ReadFile(jsim), "phase data");
+  EXPECT_EQ(ReadFile(antUpdate), "[UPDATE]\r\n");
+  EXPECT_EQ(ReadFile(cfgUpdate), "installer");
+  EXPECT_EQ(m_progress.m_nReceived.load(), 9u) << "the counters show the last transfer";
 }
 
-TEST_F(UpdateWorkers, AFailedJsimDownloadSkipsTheAntennaUpdate) {
+TEST_F(UpdateServer, AFailedDownloadLeavesNoFile) {
   TestServer("[DEBUG]\r\nTEST_SERVER=1\r\n");  // the test catalogue names a missing JSIM file
   Fetch();
-  ASSERT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
-  m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
-  m_dlg.m_strAntUpdatePath = m_ws.File("Temp/Update.ini");
-  m_dlg.m_jsimResult = {};
-  m_dlg.m_antUpdateResult = SetByTheDialog();
-  const int before = s_server->Hits("/auth/files/Update.ini");
-  ASSERT_TRUE(m_dlg.m_hJsimThread.Start([this] { return update::JsimDownloadThreadProc(m_dlg); }));
-  ASSERT_TRUE(m_dlg.m_hAntUpdateThread.Start(
-      [this] { return update::AntUpdateDownloadThreadProc(m_dlg); }));
-  m_dlg.m_hAntUpdateThread.Wait();
-  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), kStatus);
-  EXPECT_TRUE(IsSetByTheDialog(m_dlg.m_antUpdateResult));
-  EXPECT_EQ(s_server->Hits("/auth/files/Update.ini"), before) << "the update file is not requested";
-  EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath));
+  ASSERT_TRUE(m_fetch.bRead) << m_fetch.strError;
+  const std::string jsim = m_ws.File("Temp/JSIM_ANT.001");
+  const update::TransferResult r =
+      update::DownloadFromServer(m_server, m_fetch.info.jsimAnt.url, jsim, &m_progress);
+  EXPECT_EQ(TransferNumber(r), kStatus);
+  EXPECT_FALSE(std::filesystem::exists(jsim));
 }
 
 TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
@@ -251,7 +206,7 @@ TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
   }
 }
 
-TEST_F(UpdateWorkers, CatalogueFetchIsBoundedAndLeavesNoFile) {
+TEST_F(UpdateServer, CatalogueFetchIsBoundedAndLeavesNoFile) {
   m_server.m_settings.m_nCatalogueDeadline = 1;
   struct Case {
     const char* name;
@@ -267,40 +222,36 @@ TEST_F(UpdateWorkers, CatalogueFetchIsBoundedAndLeavesNoFile) {
   };
   for (const Case& c : cases) {
     m_server.m_settings.m_strBaseUrl = c.baseUrl;
-    m_dlg.m_bInMemory = c.inMemory;
-    m_dlg.m_bGnssInfoRead = false;
-    Fetch();
-    EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), kNetwork) << c.name;
-    EXPECT_FALSE(m_dlg.m_bGnssInfoRead) << c.name;
-    EXPECT_NE(m_dlg.m_strFetchError.find(c.says), std::string::npos)
-        << c.name << ": " << m_dlg.m_strFetchError;
-    EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strGnssInfoPath)) << c.name << ": file left";
-    EXPECT_LE(m_dlg.m_nReceived.load(), update::kMaxCatalogueBytes) << c.name;
+    Fetch(c.inMemory);
+    EXPECT_EQ(TransferNumber(m_fetch.transfer), kNetwork) << c.name;
+    EXPECT_FALSE(m_fetch.bRead) << c.name;
+    EXPECT_NE(m_fetch.strError.find(c.says), std::string::npos)
+        << c.name << ": " << m_fetch.strError;
+    EXPECT_FALSE(std::filesystem::exists(m_strPath)) << c.name << ": file left";
+    EXPECT_LE(m_progress.m_nReceived.load(), update::kMaxCatalogueBytes) << c.name;
   }
-  EXPECT_TRUE(update::FileErrorOf(m_dlg.m_fetchResult).empty());
+  EXPECT_TRUE(update::FileErrorOf(m_fetch.transfer).empty());
 }
 
-TEST_F(UpdateWorkers, InMemoryFetchWritesNoFile) {
-  m_dlg.m_bInMemory = true;
-  m_dlg.m_strGnssInfoPath.clear();
+TEST_F(UpdateServer, InMemoryFetchWritesNoFile) {
   std::filesystem::remove_all(m_ws.File("Temp"));
-  Fetch();
-  EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << m_dlg.m_strFetchError;
-  EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
-  EXPECT_EQ(m_dlg.m_gnssInfo.gnssDataVersion, "PROD");
-  EXPECT_EQ(m_dlg.m_strFinalUrl, m_dlg.m_strCatalogueUrl) << "no redirect";
+  Fetch(true);
+  EXPECT_TRUE(m_fetch.transfer.ok()) << m_fetch.strError;
+  EXPECT_TRUE(m_fetch.bRead) << m_fetch.strError;
+  EXPECT_EQ(m_fetch.info.gnssDataVersion, "PROD");
+  EXPECT_EQ(m_fetch.strFinalUrl, m_fetch.strUrl) << "no redirect";
   EXPECT_TRUE(std::filesystem::is_empty(m_ws.Path())) << "nothing was written";
 }
 
-TEST_F(UpdateWorkers, FetchFollowsARedirectedCatalogue) {
+TEST_F(UpdateServer, FetchFollowsARedirectedCatalogue) {
   m_server.m_settings.m_strBaseUrl = s_server->Url("/hops/2/auth");
   Fetch();
-  EXPECT_TRUE(m_dlg.m_fetchResult.ok()) << m_dlg.m_strFetchError;
-  EXPECT_TRUE(m_dlg.m_bGnssInfoRead) << m_dlg.m_strFetchError;
-  EXPECT_EQ(m_dlg.m_strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
+  EXPECT_TRUE(m_fetch.transfer.ok()) << m_fetch.strError;
+  EXPECT_TRUE(m_fetch.bRead) << m_fetch.strError;
+  EXPECT_EQ(m_fetch.strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
 }
 
-TEST_F(UpdateWorkers, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
+TEST_F(UpdateServer, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
   // Requests for other hosts would go to the local server, used as a proxy.
   setenv("http_proxy", s_server->Base().c_str(), 1);
   struct Case {
@@ -327,33 +278,18 @@ TEST_F(UpdateWorkers, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
     const int before = s_server->Hits("http://updates.example/");
     Fetch();
     if (c.refused) {
-      EXPECT_EQ(TransferNumber(m_dlg.m_fetchResult), kBadArgument) << c.name;
-      EXPECT_NE(m_dlg.m_strFetchError.find("clear text"), std::string::npos)
-          << c.name << ": " << m_dlg.m_strFetchError;
+      EXPECT_EQ(TransferNumber(m_fetch.transfer), kBadArgument) << c.name;
+      EXPECT_NE(m_fetch.strError.find("clear text"), std::string::npos)
+          << c.name << ": " << m_fetch.strError;
       EXPECT_EQ(s_server->Hits("http://updates.example/"), before) << c.name << ": sent anyway";
     } else {
-      EXPECT_NE(TransferNumber(m_dlg.m_fetchResult), kBadArgument)
-          << c.name << ": " << m_dlg.m_strFetchError;
+      EXPECT_NE(TransferNumber(m_fetch.transfer), kBadArgument)
+          << c.name << ": " << m_fetch.strError;
     }
-    EXPECT_EQ(m_dlg.m_strFetchError.find(kPassword), std::string::npos) << c.name;
+    EXPECT_EQ(m_fetch.strError.find(kPassword), std::string::npos) << c.name;
   }
   unsetenv("http_proxy");
   EXPECT_EQ(s_server->CredentialedHits("http://updates.example/"), 0);
-}
-
-// A regular file where the temporary folder belongs: no catalogue path, and the reason names it.
-TEST(CatalogueSource, FilePathFailsNamingAFolderThatCannotBeMade) {
-  TempDir dir;
-  host::Workspace ws;
-  ws.m_strRoot = dir.Path().string();
-  const platform::Result<std::string> made = update::CatalogueFilePath(ws);
-  ASSERT_TRUE(made.ok()) << made.message();
-  const std::string folder = std::filesystem::path(*made).parent_path().string();
-  std::filesystem::remove_all(folder);
-  WriteFile(folder, "a file, not a folder");
-  const platform::Result<std::string> refused = update::CatalogueFilePath(ws);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.message().find(folder), std::string::npos) << refused.message();
 }
 
 TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
@@ -385,14 +321,12 @@ TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
   }
 }
 
-TEST_F(UpdateWorkers, DataDownloadsEndAtTheirDeadline) {
+TEST_F(UpdateServer, DataDownloadsEndAtTheirDeadline) {
   m_server.m_settings.m_nDownloadDeadline = 1;
-  m_dlg.m_bGnssInfoRead = true;
-  m_dlg.m_gnssInfo.jsimAnt.url = s_server->Url("/trickle/JSIM_ANT.001");
-  m_dlg.m_strJsimPath = m_ws.File("Temp/JSIM_ANT.001");
-  m_dlg.m_jsimResult = SetByTheDialog();
-  EXPECT_EQ(update::JsimDownloadThreadProc(m_dlg), 0);
-  EXPECT_EQ(TransferNumber(m_dlg.m_jsimResult), kNetwork);
-  EXPECT_GT(m_dlg.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
-  EXPECT_FALSE(std::filesystem::exists(m_dlg.m_strJsimPath)) << "the partial download is left";
+  const std::string jsim = m_ws.File("Temp/JSIM_ANT.001");
+  const update::TransferResult r = update::DownloadFromServer(
+      m_server, s_server->Url("/trickle/JSIM_ANT.001"), jsim, &m_progress);
+  EXPECT_EQ(TransferNumber(r), kNetwork);
+  EXPECT_GT(m_progress.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_FALSE(std::filesystem::exists(jsim)) << "the partial download is left";
 }
