@@ -450,7 +450,8 @@ void CMainDlg::RunUpdateDialog(int command) {
   const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
   // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
   if (now.data() != shownAt || now.size() != shown.size() ||
-      std::memcmp(now.data(), shown.data(), now.size() * sizeof(model::AntennaRecord)) != 0)
+      (!now.empty() &&
+       std::memcmp(now.data(), shown.data(), now.size() * sizeof(model::AntennaRecord)) != 0))
     FillAntennaList();
   RunDeferred();
 }
