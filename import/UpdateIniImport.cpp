@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "import/HalfWidthKana.h"
-#include "import/ImportDiff.h"
 #include "import/ImportFile.h"
-#include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
@@ -696,26 +694,6 @@ ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   return r;
 }
 
-bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
-  st.m_strUpdateIniPath.clear();
-  host::FileDialogSettings settings;
-  settings.m_strDefaultExt = "ini";
-  settings.m_strInitialFile = "Update.ini";
-  settings.m_strFilter = "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||";
-  settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER;
-  const std::optional<std::string> path = dialog.ChooseOpenFile(settings);
-  if (!path || path->empty()) return false;
-  st.m_strUpdateIniPath = *path;
-  return true;
-}
-
-namespace {
-
-// The stop box of a file that the import refuses: the reason below the window's own words.
-constexpr const char* kUpdateIniRefused =
-    "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
-
-// What the reading of file gave, for the report of an import that refused it.
 ImportReport ReadReport(const UpdateIniFile& file) {
   ImportReport r;
   r.entriesRead = static_cast<int>(file.sections.size());
@@ -723,52 +701,14 @@ ImportReport ReadReport(const UpdateIniFile& file) {
   return r;
 }
 
-// kNotSaved, with the report, when the save fails.
 ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation,
-                         ImportMode mode = ImportMode::kSave) {
+                         ImportMode mode) {
   s.LinkAntennas();
   if (mode == ImportMode::kDryRun) return r;
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
     return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
   }
-  return r;
-}
-
-}  // namespace
-
-ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
-                             host::IMessageBox& box) {
-  if (!ChooseUpdateIni(st, dialog)) return CancelledImport();
-  // Read once, before the question, so that the user sees what the file would change and the
-  // import applies exactly what was shown. Reading touches no table.
-  platform::Result<UpdateIniFile> file = ReadUpdateIni(st.m_strUpdateIniPath);
-  // A file the import refuses is not asked about: it is told at once, and nothing changes.
-  if (file) {
-    if (const platform::Result<> checked = CheckUpdateIni(st.m_strUpdateIniPath, *file); !checked) {
-      box.ShowDetails(kUpdateIniRefused + checked.message(), WarningDetails(file->warnings),
-                      host::MB_OK | host::MB_ICONSTOP);
-      return RefusedFile(ReadReport(*file), checked.message());
-    }
-  }
-  const std::string details =
-      file ? host::JoinDetails(
-                 DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s), kDiffItemsInBox))
-           : std::string();
-  if (box.ShowDetails("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
-                      details, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return CancelledImport();
-  }
-  // A file that cannot be read is reported after the question, as always.
-  if (!file) {
-    const ImportResult r = UnreadableFile(std::move(file).error().message);
-    box.Show("更新データファイルを読み込めませんでした。\n" + r.message(),
-             host::MB_OK | host::MB_ICONSTOP);
-    return r;
-  }
-  ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file).value(), s), "InpIniFile-1");
-  ShowImportOutcome(s, r, box);
-  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 
@@ -788,7 +728,6 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, cons
     return RefusedFile(ReadReport(file), checked.message());
   }
   ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file), s), "InpIniFile-2", mode);
-  s.RefillList(model::ListOrder::kTableOrder);
   // A dry run shows what the import would have read and merged, and fails as it would.
   if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;
