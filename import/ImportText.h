@@ -20,8 +20,10 @@ int64_t ReadWholeNumber(std::string_view text);
 double ReadDecimalNumber(std::string_view text);
 
 // The field that text begins with, up to its first blank (' ') or its end, read as
-// ReadDecimalNumber reads it; *length is set to the field's length. With wellFormed, it is set
-// to whether the whole field is a decimal number (IsDecimalText).
+// ReadDecimalNumber reads it; *length is set to the field's length. Gives the same double as
+// ReadDecimalNumber on the field, reading most fields in one pass. With wellFormed, it is set
+// to whether the whole field is a decimal number (IsDecimalText), checked only off the fast
+// paths, which read well-formed fields alone.
 double ReadDecimalField(std::string_view text, size_t* length, bool* wellFormed = nullptr);
 
 // Whether text is wholly a decimal number: a sign or none, digits with a point or none (at
