@@ -91,7 +91,7 @@ void BM_FillAndColumnSort(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
   for (auto _ : st) {
-    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    win.Dlg()->FillAntennaList();
     win.ClickColumn(3);
     benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
   }
@@ -103,7 +103,7 @@ void BM_Fill(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
   for (auto _ : st) {
-    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    win.Dlg()->FillAntennaList();
     benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -115,7 +115,7 @@ void BM_ColumnSort(benchmark::State& st) {
   for (auto _ : st) {
     // The table order again outside the timing, so that every click sorts the same rows.
     st.PauseTiming();
-    win.Dlg()->FillAntennaList(model::ListOrder::kTableOrder);
+    win.Dlg()->FillAntennaList();
     st.ResumeTiming();
     win.ClickColumn(3);
     benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/CliContext.h"
+#include "cli/UpdateProgram.h"
 #include "host/HostSettings.h"
 #include "host/Workspace.h"
 #include "platform/Cp932.h"
@@ -120,9 +121,7 @@ void CheckUpdates(CliContext& ctx, bool json) {
 }  // namespace
 
 void AddCheckUpdatesCommand(CLI::App& app, CliContext& ctx) {
-  auto* cmd = app.add_subcommand(
-      "check-updates",
-      "fetch the update catalogue and show the installed and the latest versions side by side");
+  auto* cmd = app.add_subcommand("check-updates", kCheckUpdatesSummary);
   auto json = std::make_shared<bool>(false);
   cmd->add_flag("--json", *json, "write one JSON object {\"items\": [...]} for the seven items");
   cmd->callback([&ctx, json] { CheckUpdates(ctx, *json); });

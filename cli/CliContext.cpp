@@ -12,6 +12,7 @@
 #include "host/Workspace.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
+#include "model/SortAntennas.h"
 #include "platform/FileIo.h"
 
 namespace cli {
@@ -90,7 +91,9 @@ bool CheckVendorFiles(CliContext& ctx) {
 bool FindFolders(CliContext& ctx) {
   if (!CheckWorkspaceFiles(ctx)) return false;
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
-  static_cast<void>(model::InitConfigPaths(ctx.m_state, ctx.m_messageBox));
+  const model::FolderSearch folders = model::InitConfigPaths(ctx.m_state);
+  if (!folders.notice.empty())
+    ctx.m_messageBox.Show(folders.notice, host::MB_OK | host::MB_ICONSTOP);
   return CheckVendorFiles(ctx);
 }
 
@@ -126,9 +129,9 @@ bool CliContext::OpenWorkspace() {
 bool CliContext::OpenWorkspaceForChange() {
   if (!LockWorkspace() || !LoadWorkingStore(*this, model::LoadMode::RewriteVersionFile))
     return false;
-  // The window fills its list sorted by name right after this load, which puts the table in
-  // that order for every save and export that follows; so does the command line.
-  m_state.RefillList(model::ListOrder::kByName);
+  // The window puts the table in name order right after this load, for every save and export
+  // that follows; so does the command line.
+  model::SortAntennasByName(m_state.m_pAntennas);
   return true;
 }
 

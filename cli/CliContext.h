@@ -38,8 +38,8 @@ struct CliContext {
   bool OpenWorkspace();
   // For the commands that change the workspace: takes its lock (LockWorkspace), then opens it as
   // the main window does (the version file is rewritten from the store, the antenna table
-  // sorted by name as its first fill sorts it). False, with one line printed, when the lock
-  // cannot be taken or the store not loaded.
+  // put in name order, as the window puts it after its load). False, with one line printed, when
+  // the lock cannot be taken or the store not loaded.
   bool OpenWorkspaceForChange();
   // For restore: takes the lock and finds the vendor folders but does not load the working
   // store, which may be the damaged file the restore is to replace.

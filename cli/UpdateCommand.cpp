@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "cli/CliContext.h"
+#include "cli/UpdateProgram.h"
 #include "host/HostSettings.h"
 #include "host/Progress.h"
 #include "host/Workspace.h"
@@ -209,12 +210,7 @@ void RunUpdate(CliContext& ctx, bool force) {
 }  // namespace
 
 void AddUpdateCommand(CLI::App& app, CliContext& ctx) {
-  auto* cmd = app.add_subcommand(
-      "update",
-      "the online data update: fetch the catalogue, download the phase-characteristic and "
-      "antenna update files and check them as their imports do, reset the antenna data to the "
-      "data as installed, import both files and export (exit 0 only when every step "
-      "finished; a stop says what the update had already changed)");
+  auto* cmd = app.add_subcommand("update", kUpdateSummary);
   auto force = std::make_shared<bool>(false);
   cmd->add_flag("--force", *force,
                 "go on when newer data than the catalogue's are installed (they are replaced)");

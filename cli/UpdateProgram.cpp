@@ -26,14 +26,9 @@ void ReplaceWithUpdateProgram(const std::string& command, char** argv) {
 }  // namespace
 
 void AddUpdateProgramCommands(CLI::App& app, char** argv) {
-  // The summaries are those of antcorrcfg-update's own commands (a test compares the helps).
   const char* commands[][2] = {
-      {"check-updates",
-       "fetch the update catalogue and show the installed and the latest versions side by side"},
-      {"update",
-       "the online data update: fetch the catalogue, download the phase-characteristic and "
-       "antenna update files, reset the antenna data to the data as installed, import both "
-       "files and export (exit 0 only when every step finished)"},
+      {"check-updates", kCheckUpdatesSummary},
+      {"update", kUpdateSummary},
   };
   for (const auto& [name, summary] : commands) {
     CLI::App* cmd = app.add_subcommand(name, summary);

@@ -17,26 +17,23 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-int GnssAntennaInstall(const Workspace& ws, IMessageBox& mb) {
+platform::Result<> GnssAntennaInstall(const Workspace& ws) {
   const ZeltoIni ini(ws);
   const std::string working = ini.GetCommonDataPath(0) + "/GpsAntenna.mdb";
   const std::string pristine = ini.GetZeltoSystemDataRootPath() + "/SysJkn/GpsAntenna.mdb";
-  if (IsFile(working)) return 1;
+  if (IsFile(working)) return {};
   if (!IsFile(pristine)) {
-    mb.Show("アンテナデータがインストールされていません。\n" + working + " も " + pristine +
-                " もありません。",
-            MB_OK | MB_ICONSTOP);
-    return 0;
+    return platform::Fail("アンテナデータがインストールされていません。\n" + working + " も " +
+                          pristine + " もありません。");
   }
   const platform::Result<std::string> bytes = platform::ReadWholeFile(pristine);
   platform::Result<> written = bytes ? platform::WriteFileAtomic(working, *bytes)
                                      : platform::Result<>(platform::Fail(bytes.message()));
   if (!written) {
-    mb.Show("アンテナデータをインストールできませんでした。\n" + working + ": " + written.message(),
-            MB_OK | MB_ICONSTOP);
-    return 0;
+    return platform::Fail("アンテナデータをインストールできませんでした。\n" + working + ": " +
+                          written.message());
   }
-  return 1;
+  return {};
 }
 
 }  // namespace host

@@ -2,15 +2,15 @@
 // module's window opens it makes sure the working antenna store is installed.
 #pragma once
 
-#include "host/MessageBox.h"
 #include "host/Workspace.h"
+#include "platform/Result.h"
 
 namespace host {
 
 // Makes sure the working store (CommonData/GpsAntenna.mdb) exists, copying the pristine one
-// (SystemData/SysJkn/GpsAntenna.mdb) in when it is missing. Returns 1 when the working store is
-// there afterwards; 0 after telling the user why through mb (stop icon) when neither store
-// exists or the copy failed.
-int GnssAntennaInstall(const Workspace& ws, IMessageBox& mb);
+// (SystemData/SysJkn/GpsAntenna.mdb) in when it is missing. Succeeds when the working store is
+// there afterwards; fails, with what the user must be told (the entry shows it with the stop
+// icon), when neither store exists or the copy failed.
+platform::Result<> GnssAntennaInstall(const Workspace& ws);
 
 }  // namespace host

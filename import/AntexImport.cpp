@@ -16,6 +16,7 @@
 #include "model/EntrySource.h"
 #include "model/FixedText.h"
 #include "model/NameKey.h"
+#include "model/SortAntennas.h"
 
 namespace importpcv {
 
@@ -488,7 +489,7 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
     failure.code.read.antennasUpdated = updated;
     r = std::move(failure);
   }
-  s.RefillList(model::ListOrder::kByName);
+  model::SortAntennasByName(s.m_pAntennas);
   return r;
 }
 

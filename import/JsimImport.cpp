@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "import/ImportDiff.h"
-#include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "import/JsimReader.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
 #include "model/NameKey.h"
+#include "model/SortAntennas.h"
 #include "platform/Cp932.h"
 
 namespace importpcv {
@@ -251,30 +250,14 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
   }
 }
 
-bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog) {
-  st.m_strPcvFilePath.clear();
-  host::FileDialogSettings settings;
-  settings.m_strDefaultExt = "001";
-  settings.m_strInitialFile = "JSIM_ANT.001";
-  settings.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||";
-  settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST;
-  const std::optional<std::string> path = dialog.ChooseOpenFile(settings);
-  if (!path || path->empty()) return false;
-  st.m_strPcvFilePath = *path;
-  return true;
-}
-
 namespace {
-
-// The stop box of a file that the import refuses: the reason below the window's own words.
-constexpr const char* kJsimRefused =
-    "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
 
 std::string Count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// What the reading of file gave, for the report of an import that refused it.
+}  // namespace
+
 ImportReport ReadReport(const JsimFile& file) {
   ImportReport r;
   r.entriesRead = static_cast<int>(file.entries.size());
@@ -282,8 +265,6 @@ ImportReport ReadReport(const JsimFile& file) {
   r.warnings = file.warnings;
   return r;
 }
-
-}  // namespace
 
 platform::Result<> CheckJsimFile(const std::string& path, const JsimFile& file) {
   if (file.entriesNotRead > 0) {
@@ -325,39 +306,6 @@ ImportResult MarkAndSave(model::AntCorrState& s, ImportReport r, const char* ope
   return r;
 }
 
-ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
-                        host::IMessageBox& box) {
-  if (!ChooseJsimFile(st, dialog)) return CancelledImport();
-  // Read once, before the question, so that the user sees what the file would change and the
-  // import applies exactly what was shown. Reading touches no table.
-  platform::Result<JsimFile> file = ReadJsimFile(st.m_strPcvFilePath);
-  // A file the import refuses is not asked about: it is told at once, and nothing changes.
-  if (file) {
-    if (const platform::Result<> checked = CheckJsimFile(st.m_strPcvFilePath, *file); !checked) {
-      box.ShowDetails(kJsimRefused + checked.message(), WarningDetails(file->warnings),
-                      host::MB_OK | host::MB_ICONSTOP);
-      return RefusedFile(ReadReport(*file), checked.message());
-    }
-  }
-  const std::string details =
-      file ? host::JoinDetails(
-                 DiffSummaryLines(st.m_strPcvFilePath, DiffJsimFile(*file, s), kDiffItemsInBox))
-           : std::string();
-  if (box.ShowDetails("位相特性ファイルを取り込みます。よろしいですか？", details,
-                      host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return CancelledImport();
-  }
-  // A file that cannot be read ends the command without a message, after the question as
-  // always; the result carries why, for a caller that reports it.
-  if (!file) return UnreadableFile(std::move(file).error().message);
-  ImportResult r = LinkMergeSave(s, ApplyJsimFile(std::move(file).value(), s), "InpPcvFile-1",
-                                 ImportMode::kSave);
-  ShowImportOutcome(s, r, box);
-  // Records were added in any case: no row may keep pointing at a moved one.
-  s.RefillList(model::ListOrder::kByName);
-  return r;
-}
-
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                               ImportMode mode) {
   st.m_strPcvFilePath = path;
@@ -374,7 +322,8 @@ ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std
     return RefusedFile(ReadReport(file), checked.message());
   }
   ImportResult r = LinkMergeSave(s, ApplyJsimFile(std::move(file), s), "InpPcvFile-2", mode);
-  s.RefillList(model::ListOrder::kByName);
+  // After the save, as the window's import does: the next save writes the table in this order.
+  model::SortAntennasByName(s.m_pAntennas);
   // A dry run shows what the import would have read and merged, and fails as it would.
   if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;

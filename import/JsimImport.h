@@ -1,13 +1,11 @@
 // The import of a phase-characteristic file into the antenna tables: the merge that gives
 // every linked entry an antenna (an existing one or a new one, completed from the vendor
-// catalogue and numbered), the interactive command of the main window and the silent one of
-// the online update.
+// catalogue and numbered), and the whole import on a path of the online update and the
+// command line. It shows nothing: the window asks and tells around these steps.
 #pragma once
 
 #include <string>
 
-#include "host/FileDialog.h"
-#include "host/MessageBox.h"
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
 #include "import/JsimReader.h"
@@ -56,9 +54,9 @@ ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 void MergeJsimEntries(model::AntennaTables& t, ImportReport& result);
 
 // What an import does once a file's entries are in the tables (ApplyJsimFile): links, merges,
-// sets the import mark and, with kSave, saves the store as operation; refills the list. Gives
-// applied with the merge's counts and warnings added; fails with kNotSaved (the report
-// holding them) when the save fails.
+// sets the import mark and, with kSave, saves the store as operation. Gives applied with the
+// merge's counts and warnings added; fails with kNotSaved (the report holding them) when the
+// save fails. The antenna table is left in merge order (new antennas at its end).
 ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport applied, const char* operation,
                            ImportMode mode);
 
@@ -68,31 +66,16 @@ ImportResult LinkMergeSave(model::AntCorrState& s, ImportReport applied, const c
 ImportResult MarkAndSave(model::AntCorrState& s, ImportReport merged, const char* operation,
                          ImportMode mode);
 
-// Asks for the phase-characteristic file. Returns true with its full path in
-// st.m_strPcvFilePath, false when the user cancelled (the path is then empty).
-bool ChooseJsimFile(ImportState& st, host::IFileDialog& dialog);
+// What the reading of file gave (its entries, where it stopped, its warnings), for the report
+// of an import that refused it.
+ImportReport ReadReport(const JsimFile& file);
 
-// The main window's import command: file dialog, read, confirmation, link, merge, import
-// mark, save, completion message, list refill sorted by name. The file is read once, before
-// the question, whose details then hold what it would change (DiffSummaryLines); a file that
-// cannot be read is asked about without details. The completion message's details hold the
-// file's warnings (WarningDetails). Gives the report, with status
-// kCancelled when the user stopped it at the dialog or the question. Fails with kUnreadable
-// when the file cannot be read, which ends the command without a message (the error says why);
-// with kRefused, without the question, when CheckJsimFile refuses the file, which is shown in a
-// message box with the stop icon (the reason in its text, the file's warnings in its details)
-// and changes nothing; with kNotSaved when the save fails, which is shown in a message box
-// with the stop icon (or, when only the version file could not be written, as finished with
-// the exclamation icon).
-ImportResult ImportJsim(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
-                        host::IMessageBox& box);
-
-// The silent import of the online update and the command line: records path in
-// st.m_strPcvFilePath, reads it, links, merges,
-// marks and saves, refills the list; shows nothing. Gives the report (status kFinished). Fails
-// with kUnreadable when the file could not be read and nothing changed; with kRefused (the
-// failure's report holding what was read) when CheckJsimFile refuses the file and nothing
-// changed; with kNotSaved (the failure's report holding what was read) when the tables were
+// The import of the online update and the command line: records path in
+// st.m_strPcvFilePath, reads it, links, merges, marks and saves, then puts the antenna table in
+// name order (as the window's import leaves it); shows nothing. Gives the report (status
+// kFinished). Fails with kUnreadable when the file could not be read and nothing changed; with
+// kRefused (the failure's report holding what was read) when CheckJsimFile refuses the file and
+// nothing changed; with kNotSaved (the failure's report holding what was read) when the tables were
 // changed in memory but the store could not be saved (message says why). With kDryRun the
 // same, but nothing is saved or written (the tables in memory hold the merge, also of a file
 // that is refused, whose report then holds the merge's counts); it never fails with kNotSaved.

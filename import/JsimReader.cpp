@@ -1,8 +1,5 @@
 #include "import/JsimReader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,13 +20,9 @@
 
 namespace importpcv {
 
-JsimLineReader::JsimLineReader(std::string_view bytes)
-    : m_window(bytes), m_nByteCount(bytes.size()) {
-  FindZero();
-}
+JsimLineReader::JsimLineReader(std::string_view bytes) : m_window(bytes) { FindZero(); }
 
-JsimLineReader::JsimLineReader(ImportFile& file)
-    : m_pFile(&file), m_buffer(65536), m_nByteCount(file.SizeAtOpen()) {}
+JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
 
 void JsimLineReader::FindZero() {
   if (m_window.empty()) {
@@ -164,7 +157,6 @@ using model::JsimPcvRecord;
 
 inline constexpr int kBlockLines = 8;   // a start line and at most 7 continuation lines
 inline constexpr int kValueCount = 22;  // three offsets, then PCV at 0, 5, ... 90 degrees
-inline constexpr uint64_t kBytesPerEntryAtLeast = 256;  // what the reserve expects an entry to take
 
 // One block of the file: its lines, each ended by a zero byte, and the file's line number of
 // each (for the warnings). Of a block of n lines, the line after the last is kept empty: an
@@ -226,17 +218,6 @@ int32_t EntryValue(const std::string& name) {
   const int64_t e = ReadWholeNumber(name);
   if (e < -4 || e > 94) return kIgnoredColumn;
   return static_cast<int32_t>(e / 5 + 3);
-}
-
-// Asks the kernel to back a large table with large pages, where it can: filling tens of
-// megabytes of fresh memory page by page costs more in page faults than the reading does. Only
-// a hint; nothing depends on it being taken.
-void AdviseLargePages(void* begin, size_t bytes) {
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) / page * page;
-  if (last <= first || last - first < (uintptr_t{2} << 20)) return;
-  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 // The warnings of one read, each text made once, whole: a file of repeated entries gives one
@@ -502,8 +483,8 @@ static_assert(std::is_trivially_default_constructible_v<JsimPcvRecord>,
               "a value-initialised entry is all zero bytes");
 
 void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* warnings) {
-  // Made in its place in the table (which has room reserved), all bytes zero as ZeroRecord
-  // makes records (value-initialised, which for a record is all zeros).
+  // Made in its place in the table, all bytes zero as ZeroRecord makes records
+  // (value-initialised, which for a record is all zeros).
   const uint32_t serial = static_cast<uint32_t>(file.entries.size() + 1);
   JsimPcvRecord& entry = file.entries.emplace_back();
   entry.serial = serial;
@@ -582,12 +563,6 @@ bool CountEntriesNotRead(JsimLineReader& lines, JsimFile& read) {
 
 platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader& lines) {
   JsimFile read;
-  // Room for every entry at once: an entry of the file's layout takes some 300 to 600 bytes, so
-  // one per 256 bytes is seldom too few, and the part of the room that is never filled is
-  // never touched either.
-  read.entries.reserve(static_cast<size_t>(
-      std::min<uint64_t>(lines.ByteCount(), kMaxJsimFileBytes) / kBytesPerEntryAtLeast + 1));
-  AdviseLargePages(read.entries.data(), read.entries.capacity() * sizeof(JsimPcvRecord));
   std::string why;
   if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.
@@ -615,7 +590,6 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   };
   // The line where each entry name was first given.
   std::unordered_map<model::Name20Key, int, model::Name20KeyHash> firstOfName;
-  firstOfName.reserve(read.entries.capacity());
   const auto finishBlock = [&] {
     if (!collecting) return;
     if (IsColumnDefinition(BlockLine(c.block, 0))) {

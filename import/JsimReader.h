@@ -80,9 +80,6 @@ class JsimLineReader {
   bool LineCut() const { return m_bCut; }
   // Why the last Next gave kError ("cannot read PATH: cause"); empty when it did not.
   const std::string& Error() const { return m_strError; }
-  // How many bytes the lines come from: the content's size, or the file's size when it was
-  // opened (a hint for reserving room; the file may have changed since).
-  uint64_t ByteCount() const { return m_nByteCount; }
 
  private:
   // Makes m_window hold further bytes of the file; false at its end or on an error.
@@ -108,7 +105,6 @@ class JsimLineReader {
   bool m_bDone = false;
   bool m_bCut = false;
   int m_nLine = 0;
-  uint64_t m_nByteCount = 0;
 };
 
 // Reads the file at path: line 1 into the header, the column-definition blocks into the

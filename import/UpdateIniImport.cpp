@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -13,15 +14,14 @@
 #include <vector>
 
 #include "import/HalfWidthKana.h"
-#include "import/ImportDiff.h"
 #include "import/ImportFile.h"
-#include "import/ImportOutcome.h"
 #include "import/ImportText.h"
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
-#include "platform/IniView.h"
+#include "platform/IniText.h"
+#include "platform/PrivateProfile.h"
 
 namespace importpcv {
 
@@ -83,8 +83,11 @@ class AntennaIndex {
   std::unordered_map<std::string, std::set<size_t>> m_highByName;
 };
 
-using platform::IniLineKind;
-using platform::IniView;
+using platform::IniDocument;
+using platform::IniKeyLine;
+// Names as the ini reading compares them: trimmed, ASCII letters without regard to case.
+using IniNameSet =
+    std::unordered_set<std::string_view, platform::IniNameHash, platform::IniNameEqual>;
 
 // The first line of each key name of one section, for telling the keys given again; a short
 // section is searched, a long one hashed.
@@ -120,17 +123,23 @@ class KeyNames {
 // are neither a section nor a key=value line.
 class IniLines {
  public:
-  IniLines(const IniView& view, const std::string& path, std::vector<ImportWarning>* warnings) {
-    size_t section = IniView::kNone;  // the view's section the lines belong to
-    bool repeated = false;            // the current section is a second one of its name: never read
+  IniLines(std::string_view bytes, const std::string& path, std::vector<ImportWarning>* warnings) {
+    // The line of the first header of each section name.
+    std::unordered_map<std::string_view, int, platform::IniNameHash, platform::IniNameEqual>
+        firstHeader;
+    std::string_view section;  // the name of the section the lines belong to
+    bool repeated = false;     // the current section is a second one of its name: never read
     bool inSection = false;
     KeyNames keys;  // of the current section
-    for (const IniView::Line& ln : view.Lines()) {
-      std::string_view line = view.Text(ln);
-      // A last line without its line end is read without a '\r' at its end, as any other.
-      if (!ln.bLineEnd && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-      const int number = static_cast<int>(ln.number);
-      if (ln.kind == IniLineKind::kHeader) ++section;
+    int number = 0;
+    for (size_t pos = 0; pos < bytes.size();) {
+      const size_t nl = bytes.find('\n', pos);
+      const size_t end = nl == std::string_view::npos ? bytes.size() : nl;
+      std::string_view line = bytes.substr(pos, end - pos);
+      pos = end + 1;
+      // A '\r' before the line end, or at the end of a last line without one, is no part of it.
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++number;
       const std::string_view t = TrimBlanks(line);
       if (t.empty() || t.front() == ';') continue;
       if (t.front() == '[') {
@@ -138,17 +147,14 @@ class IniLines {
         const std::string_view name = TrimBlanks(t.substr(1, close - 1));
         inSection = true;
         keys.Clear();
-        // The view read the same name, except where a last line keeps its '\r'.
-        const size_t first = name == view.Name(view.Lines()[view.Sections()[section].header])
-                                 ? view.Sections()[section].first
-                                 : view.FindSection(name);
-        repeated = first != IniView::kNone && first < section;
+        section = name;
+        const auto [first, added] = firstHeader.try_emplace(name, number);
+        repeated = !added;
         if (repeated && warnings) {
-          const uint32_t firstLine = view.Lines()[view.Sections()[first].header].number;
           warnings->push_back({WarningKind::kDuplicateName, number, "[" + Utf8(name) + "]",
                                Ref(path, number) + "the section [" + Utf8(name) +
-                                   "] is given again (first at line " + std::to_string(firstLine) +
-                                   "); its keys are not read"});
+                                   "] is given again (first at line " +
+                                   std::to_string(first->second) + "); its keys are not read"});
         }
         continue;
       }
@@ -180,12 +186,10 @@ class IniLines {
     }
   }
   // Warns of the keys given again in a section read by key (not [AntennaGroup] or a group
-  // section, whose lines are all read in turn, repeated keys included); readWhole marks those
-  // by their index in the view's sections.
-  void WarnRepeatedKeys(const std::vector<bool>& readWhole,
-                        std::vector<ImportWarning>* warnings) const {
+  // section, whose lines are all read in turn, repeated keys included); readWhole names those.
+  void WarnRepeatedKeys(const IniNameSet& readWhole, std::vector<ImportWarning>* warnings) const {
     for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
-      if (!readWhole[m_repeatedKeySections[i]]) warnings->push_back(m_repeatedKeys[i]);
+      if (readWhole.count(m_repeatedKeySections[i]) == 0) warnings->push_back(m_repeatedKeys[i]);
     }
   }
 
@@ -206,31 +210,27 @@ class IniLines {
   }
 
   std::vector<ImportWarning> m_repeatedKeys;
-  std::vector<size_t> m_repeatedKeySections;  // the view's section of each
+  std::vector<std::string_view> m_repeatedKeySections;  // the name of the section of each
 };
 
-// Where the vendor keys of one section stand: the first line (an index in the view's lines) of
-// each key and of its misspelt alternative; IniView::kNone where the section has none.
+// The vendor keys of one section as a read by key finds them: the value of the first line of each
+// key and of its misspelt alternative, and the line of each key (0 where the section has none).
 struct SectionKeys {
-  size_t primary[model::kAntennaKeyCount];
-  size_t alternative[model::kAntennaKeyCount];
+  std::optional<std::string_view> primary[model::kAntennaKeyCount];
+  std::optional<std::string_view> alternative[model::kAntennaKeyCount];
+  int line[model::kAntennaKeyCount] = {};
 
-  SectionKeys() {
-    std::fill(std::begin(primary), std::end(primary), IniView::kNone);
-    std::fill(std::begin(alternative), std::end(alternative), IniView::kNone);
-  }
-  // One walk over the lines of section s of view (none when s is kNone).
-  SectionKeys(const IniView& view, size_t s) : SectionKeys() {
-    if (s == IniView::kNone) return;
-    const IniView::Section& section = view.Sections()[s];
-    for (size_t i = section.header + 1; i < section.end; ++i) {
-      const IniView::Line& ln = view.Lines()[i];
-      if (ln.kind != IniLineKind::kKey) continue;
-      const std::string_view name = view.Name(ln);
+  SectionKeys() = default;
+  // One walk over the key lines of a section.
+  explicit SectionKeys(const std::vector<IniKeyLine>& lines) {
+    for (const IniKeyLine& ln : lines) {
       for (const KeySpelling& k : Spellings()) {
-        if (k.name.size() != name.size() || !platform::IniNamesMatch(name, k.name)) continue;
-        size_t& at = k.bAlternative ? alternative[k.key] : primary[k.key];
-        if (at == IniView::kNone) at = i;
+        if (k.name.size() != ln.name.size() || !platform::IniNamesMatch(ln.name, k.name)) continue;
+        std::optional<std::string_view>& at = k.bAlternative ? alternative[k.key] : primary[k.key];
+        if (!at) {
+          at = ln.value;
+          if (!k.bAlternative) line[k.key] = ln.number;
+        }
         break;  // the spellings differ from each other, so no other one matches
       }
     }
@@ -256,24 +256,23 @@ struct SectionKeys {
   }
 };
 
-// The key lines of each section read by key. A long section's are found once however many names
-// in the groups lead to it; a short one is walked again, which costs less than keeping them.
+// The vendor keys of each section read by key. A section that a second name leads to is kept,
+// so that many names of one long section do not walk it once each.
 class SectionKeyTable {
  public:
-  explicit SectionKeyTable(const IniView& view) : m_view(view) {}
-  SectionKeys Of(size_t s) {
-    if (s == IniView::kNone) return SectionKeys();
-    const IniView::Section& section = m_view.Sections()[s];
-    if (section.end - section.header <= kWalkedAgain) return SectionKeys(m_view, s);
-    const auto [at, added] = m_long.try_emplace(s);
-    if (added) at->second = SectionKeys(m_view, s);
-    return at->second;
+  explicit SectionKeyTable(const IniDocument& doc) : m_doc(doc) {}
+  SectionKeys Of(std::string_view section) {
+    std::string folded = platform::FoldIniName(platform::TrimIniBlanks(section));
+    if (const auto at = m_kept.find(folded); at != m_kept.end()) return at->second;
+    const SectionKeys keys(m_doc.KeyLines(section));
+    if (!m_seen.insert(folded).second) m_kept.emplace(std::move(folded), keys);
+    return keys;
   }
 
  private:
-  static constexpr size_t kWalkedAgain = 64;  // lines of a section that is not kept
-  const IniView& m_view;
-  std::unordered_map<size_t, SectionKeys> m_long;
+  const IniDocument& m_doc;
+  std::unordered_set<std::string> m_seen;  // folded names of the sections walked
+  std::unordered_map<std::string, SectionKeys> m_kept;
 };
 
 // Where the warnings about one section go; nowhere when out is null. The texts naming the
@@ -282,7 +281,6 @@ struct SectionWarnings {
   std::vector<ImportWarning>* out = nullptr;
   const std::string* path = nullptr;  // the file
   std::string_view name;              // the section's name (CP932)
-  const IniView* view = nullptr;      // the file's lines
   const SectionKeys* keys = nullptr;  // where the section's keys stand
 
   std::string Bracketed() const { return "[" + Utf8(name) + "]"; }
@@ -294,11 +292,9 @@ struct SectionWarnings {
   }
   // The line of the vendor key named key in the section; 0 when it has none.
   int KeyLine(const char* key) const {
-    if (!view || !keys) return 0;
+    if (!keys) return 0;
     for (int k = 0; k < model::kAntennaKeyCount; ++k) {
-      if (std::string_view(AntennaKeyName(k)) != key) continue;
-      const size_t line = keys->primary[k];
-      return line == IniView::kNone ? 0 : static_cast<int>(view->Lines()[line].number);
+      if (std::string_view(AntennaKeyName(k)) == key) return keys->line[k];
     }
     return 0;
   }
@@ -414,14 +410,14 @@ void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
   warnings.Text("the section name", section.name, a.sectionName);
 }
 
-// GetPrivateProfileString on a line of the view: the key line's value (or def, without its
-// trailing blanks, when line is kNone) copied into buffer of size chars, cut to size - 1 chars
-// and zero-terminated.
-void ReadProfileLine(const IniView& view, size_t line, std::string_view def, char* buffer,
-                     size_t size) {
+// GetPrivateProfileString on a key's value as found: the value (or def, without its trailing
+// blanks, when there is none) copied into buffer of size chars, cut to size - 1 chars and
+// zero-terminated.
+void ReadProfileValue(const std::optional<std::string_view>& found, std::string_view def,
+                      char* buffer, size_t size) {
   std::string_view value = def;
-  if (line != IniView::kNone) {
-    value = view.Value(view.Lines()[line]);
+  if (found) {
+    value = *found;
   } else {
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
   }
@@ -433,9 +429,9 @@ void ReadProfileLine(const IniView& view, size_t line, std::string_view def, cha
 // The vendor key read on the key lines of one section: true when the key's value is neither
 // empty nor begins with "?", else the same for its misspelt alternative; buffer (kKeyBuffer
 // chars) then holds what was read last.
-bool ReadKey(const IniView& view, const SectionKeys& keys, int key, char* buffer) {
-  const auto readOne = [&](size_t line) {
-    ReadProfileLine(view, line, "?", buffer, kKeyBuffer);
+bool ReadKey(const SectionKeys& keys, int key, char* buffer) {
+  const auto readOne = [&](const std::optional<std::string_view>& found) {
+    ReadProfileValue(found, "?", buffer, kKeyBuffer);
     return buffer[0] != '?' && buffer[0] != 0;
   };
   if (readOne(keys.primary[key])) return true;
@@ -445,11 +441,10 @@ bool ReadKey(const IniView& view, const SectionKeys& keys, int key, char* buffer
 // Reads the antenna section name, whose keys stand where keys say, into *section; false (with a
 // warning) when it lacks its Type or RINEXName or its Type is outside 16 bits. A value cut to
 // the key buffer is told by the whole value of the key where named says.
-bool ReadSection(const IniView& view, const SectionKeys& keys, const SectionKeys& named,
-                 std::string_view name, const SectionWarnings& warnings,
-                 UpdateIniSection* section) {
+bool ReadSection(const SectionKeys& keys, const SectionKeys& named, std::string_view name,
+                 const SectionWarnings& warnings, UpdateIniSection* section) {
   char value[kKeyBuffer];
-  if (!ReadKey(view, keys, kKeyType, value)) {
+  if (!ReadKey(keys, kKeyType, value)) {
     warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
     return false;
   }
@@ -463,20 +458,19 @@ bool ReadSection(const IniView& view, const SectionKeys& keys, const SectionKeys
                        std::numeric_limits<int16_t>::max(), &type)) {
     return false;
   }
-  if (!ReadKey(view, keys, kKeyRinexName, value)) {
+  if (!ReadKey(keys, kKeyRinexName, value)) {
     warnings.Warn(WarningKind::kSectionSkipped, "no RINEXName; the antenna is skipped");
     return false;
   }
   section->name = name;
   section->type = static_cast<int16_t>(type);
   for (int key = 1; key <= 18; ++key) {
-    if (!ReadKey(view, keys, key, value)) continue;
+    if (!ReadKey(keys, key, value)) continue;
     section->keys[key] = value;
     // The key buffer holds what every reader of these files has read of a value; the rest of a
     // longer one is lost.
-    const size_t whole = named.primary[key];
-    if (whole != IniView::kNone &&
-        view.Value(view.Lines()[whole]).size() > section->keys[key]->size()) {
+    const std::optional<std::string_view>& whole = named.primary[key];
+    if (whole && whole->size() > section->keys[key]->size()) {
       warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
                        std::string(AntennaKeyName(key)) + " is longer than " +
                            std::to_string(kKeyBuffer - 1) + " bytes; only its first " +
@@ -528,19 +522,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Calls f(key, value) for each key line of section s of view (none when s is kNone), in file
-// order, repeated keys included: what a whole-section read gives as "key=value" (the value
-// trimmed, quotes kept). Lines without '=' give no value and are passed over.
-template <class F>
-void ForEachKey(const IniView& view, size_t s, F&& f) {
-  if (s == IniView::kNone) return;
-  const IniView::Section& section = view.Sections()[s];
-  for (size_t i = section.header + 1; i < section.end; ++i) {
-    const IniView::Line& ln = view.Lines()[i];
-    if (ln.kind == IniLineKind::kKey) f(view.Name(ln), view.Raw(ln));
-  }
-}
-
 }  // namespace
 
 bool ReadMeasurePosition(std::string_view value, model::MeasurePosition& position) {
@@ -567,60 +548,55 @@ platform::Result<UpdateIniFile> ReadUpdateIni(const std::string& path) {
 
 UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes) {
   UpdateIniFile file;
-  const platform::Result<IniView> parsed = IniView::Parse(bytes);
-  if (!parsed) {
-    file.warnings.push_back({WarningKind::kOther, 0, {}, path + ": " + parsed.message()});
-    return file;
-  }
-  const IniView& view = *parsed;
-  const IniLines lines(view, path, &file.warnings);
+  const IniDocument doc = IniDocument::Parse(bytes);
+  const IniLines lines(bytes, path, &file.warnings);
 
   char version[255];
-  ReadProfileLine(view, view.FindKey(view.FindSection("AntDatabaseInfo"), "Version"), "?", version,
-                  sizeof version);
+  const std::string* found = doc.Find("AntDatabaseInfo", "Version");
+  ReadProfileValue(found ? std::optional<std::string_view>(*found) : std::nullopt, "?", version,
+                   sizeof version);
   std::string_view text = version;
   if (StartsWith(text, "?")) text = text.substr(0, 0);
   file.version = platform::CutAtAsciiChar(text, 'J');
 
-  const size_t groupSection = view.FindSection("AntennaGroup");
-  if (groupSection == IniView::kNone) {
+  if (!doc.HasSection("AntennaGroup")) {
     file.warnings.push_back(
         {WarningKind::kOther, 0, {}, path + ": no [AntennaGroup] section; no antenna read"});
   }
-  std::vector<bool> readWhole(view.Sections().size(), false);
+  // A whole-section read gives every key line, repeated keys included, as "key=value" (the value
+  // trimmed, quotes kept); lines without '=' are passed over.
+  const std::vector<IniKeyLine> groupLines = doc.KeyLines("AntennaGroup");
+  IniNameSet readWhole = {"AntennaGroup"};
   std::vector<std::string_view> groups;
-  ForEachKey(view, groupSection, [&](std::string_view key, std::string_view value) {
-    if (StartsWith(key, "Group") && StartsWith(value, "Update")) groups.push_back(value);
-  });
-  if (groupSection != IniView::kNone) readWhole[groupSection] = true;
+  for (const IniKeyLine& ln : groupLines) {
+    if (StartsWith(ln.name, "Group") && StartsWith(ln.raw, "Update")) groups.push_back(ln.raw);
+  }
 
   // The sections are read whole, however long: no antenna of a long group is lost.
   std::vector<std::string_view> names;
   std::unordered_set<std::string_view> seen;
   for (const std::string_view group : groups) {
-    const size_t s = view.FindSection(group);
-    if (s != IniView::kNone) readWhole[s] = true;
-    ForEachKey(view, s, [&](std::string_view key, std::string_view value) {
-      if (!StartsWith(key, "Ant")) return;
+    readWhole.insert(platform::TrimIniBlanks(group));
+    for (const IniKeyLine& ln : doc.KeyLines(group)) {
+      if (!StartsWith(ln.name, "Ant")) continue;
       // Blanks around the name would only make a second name of the same section.
-      const std::string_view name = TrimBlanks(value.substr(0, value.find(',')));
+      const std::string_view name = TrimBlanks(ln.raw.substr(0, ln.raw.find(',')));
       if (!name.empty() && seen.insert(name).second) names.push_back(name);
-    });
+    }
   }
   lines.WarnRepeatedKeys(readWhole, &file.warnings);
 
-  SectionKeyTable keyTable(view);
+  SectionKeyTable keyTable(doc);
   file.sections.reserve(names.size());
   for (const std::string_view name : names) {
     // The keys are read by the name as a zero-terminated text gives it, the whole values and
     // the lines named in warnings by the name itself: they differ for a name with a zero byte.
     const std::string_view cName = name.substr(0, name.find('\0'));
-    const SectionKeys keys = keyTable.Of(view.FindSection(cName));
-    const SectionKeys named =
-        cName.size() == name.size() ? keys : keyTable.Of(view.FindSection(name));
-    const SectionWarnings warnings{&file.warnings, &path, name, &view, &named};
+    const SectionKeys keys = keyTable.Of(cName);
+    const SectionKeys named = cName.size() == name.size() ? keys : keyTable.Of(name);
+    const SectionWarnings warnings{&file.warnings, &path, name, &named};
     UpdateIniSection section;
-    if (!ReadSection(view, keys, named, name, warnings, &section)) continue;
+    if (!ReadSection(keys, named, name, warnings, &section)) continue;
     CheckNumbers(section, warnings);
     AntennaRecord scratch = model::ZeroRecord<AntennaRecord>();
     StoreSection(section, scratch, true, warnings);
@@ -696,26 +672,6 @@ ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   return r;
 }
 
-bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog) {
-  st.m_strUpdateIniPath.clear();
-  host::FileDialogSettings settings;
-  settings.m_strDefaultExt = "ini";
-  settings.m_strInitialFile = "Update.ini";
-  settings.m_strFilter = "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||";
-  settings.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER;
-  const std::optional<std::string> path = dialog.ChooseOpenFile(settings);
-  if (!path || path->empty()) return false;
-  st.m_strUpdateIniPath = *path;
-  return true;
-}
-
-namespace {
-
-// The stop box of a file that the import refuses: the reason below the window's own words.
-constexpr const char* kUpdateIniRefused =
-    "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n";
-
-// What the reading of file gave, for the report of an import that refused it.
 ImportReport ReadReport(const UpdateIniFile& file) {
   ImportReport r;
   r.entriesRead = static_cast<int>(file.sections.size());
@@ -723,52 +679,14 @@ ImportReport ReadReport(const UpdateIniFile& file) {
   return r;
 }
 
-// kNotSaved, with the report, when the save fails.
 ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* operation,
-                         ImportMode mode = ImportMode::kSave) {
+                         ImportMode mode) {
   s.LinkAntennas();
   if (mode == ImportMode::kDryRun) return r;
   const platform::Result<void, model::SaveFault> saved = model::SaveStore(s, operation);
   if (!saved) {
     return platform::Fail(ImportFailure{ImportError::kNotSaved, std::move(r)}, saved.message());
   }
-  return r;
-}
-
-}  // namespace
-
-ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
-                             host::IMessageBox& box) {
-  if (!ChooseUpdateIni(st, dialog)) return CancelledImport();
-  // Read once, before the question, so that the user sees what the file would change and the
-  // import applies exactly what was shown. Reading touches no table.
-  platform::Result<UpdateIniFile> file = ReadUpdateIni(st.m_strUpdateIniPath);
-  // A file the import refuses is not asked about: it is told at once, and nothing changes.
-  if (file) {
-    if (const platform::Result<> checked = CheckUpdateIni(st.m_strUpdateIniPath, *file); !checked) {
-      box.ShowDetails(kUpdateIniRefused + checked.message(), WarningDetails(file->warnings),
-                      host::MB_OK | host::MB_ICONSTOP);
-      return RefusedFile(ReadReport(*file), checked.message());
-    }
-  }
-  const std::string details =
-      file ? host::JoinDetails(
-                 DiffSummaryLines(st.m_strUpdateIniPath, DiffUpdateIni(*file, s), kDiffItemsInBox))
-           : std::string();
-  if (box.ShowDetails("更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
-                      details, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return CancelledImport();
-  }
-  // A file that cannot be read is reported after the question, as always.
-  if (!file) {
-    const ImportResult r = UnreadableFile(std::move(file).error().message);
-    box.Show("更新データファイルを読み込めませんでした。\n" + r.message(),
-             host::MB_OK | host::MB_ICONSTOP);
-    return r;
-  }
-  ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file).value(), s), "InpIniFile-1");
-  ShowImportOutcome(s, r, box);
-  s.RefillList(model::ListOrder::kTableOrder);
   return r;
 }
 
@@ -788,7 +706,6 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, cons
     return RefusedFile(ReadReport(file), checked.message());
   }
   ImportResult r = LinkAndSave(s, ApplyUpdateIni(std::move(file), s), "InpIniFile-2", mode);
-  s.RefillList(model::ListOrder::kTableOrder);
   // A dry run shows what the import would have read and merged, and fails as it would.
   if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;

@@ -1,6 +1,7 @@
 // The antenna update file (Update.ini): its antennas, named through the group sections, enter
-// the antenna table as new antennas or as updates of existing ones; with the interactive
-// command of the main window and the silent one of the online update.
+// the antenna table as new antennas or as updates of existing ones; with the whole import on a
+// path of the online update and the command line. It shows nothing: the window asks and tells
+// around these steps.
 //
 // The file: [AntDatabaseInfo] Version; [AntennaGroup] keys Group* naming group sections whose
 // names begin with "Update"; in each group section keys Ant* naming antenna sections (the
@@ -13,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/FileDialog.h"
-#include "host/MessageBox.h"
 #include "import/ImportResult.h"
 #include "import/ImportState.h"
 #include "import/ImportWarning.h"
@@ -78,25 +77,19 @@ platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& 
 // antennasAdded, antennasUpdated and the file's warnings.
 ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t);
 
-// Asks for the antenna update file. Returns true with its full path in st.m_strUpdateIniPath,
-// false when the user cancelled (the path is then empty).
-bool ChooseUpdateIni(ImportState& st, host::IFileDialog& dialog);
+// What the reading of file gave (its sections, its warnings), for the report of an import
+// that refused it.
+ImportReport ReadReport(const UpdateIniFile& file);
 
-// The main window's command: file dialog, read, confirmation, link, save, completion message,
-// list refill in table order. The file is read once, before the question, whose details then
-// hold what it would change (DiffSummaryLines); a file that cannot be read is asked about
-// without details and then reported. The completion message's details hold the file's
-// warnings (WarningDetails). Gives the report, with status kCancelled when the user stopped it
-// at the dialog or the question. Fails with kUnreadable when the file cannot be read, with
-// kNotSaved when the save fails; both are shown with the stop icon. Fails with kRefused,
-// without the question and changing nothing, when CheckUpdateIni refuses the file, which is
-// shown with the stop icon too (the reason in its text, the file's warnings in its details).
-ImportResult ImportUpdateIni(model::AntCorrState& s, ImportState& st, host::IFileDialog& dialog,
-                             host::IMessageBox& box);
+// What an import does once a file is in the tables (ApplyUpdateIni): links and, with kSave,
+// saves the store as operation. Gives applied; fails with kNotSaved (the report holding it)
+// when the save fails. The antenna table stays in table order.
+ImportResult LinkAndSave(model::AntCorrState& s, ImportReport applied, const char* operation,
+                         ImportMode mode);
 
-// The silent import of the online update and the command line: records path in
-// st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves,
-// refills the list; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
+// The import of the online update and the command line: records path in
+// st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves; the antenna table
+// stays in table order; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
 // when nothing changed; with kRefused (the report holding what was read) when CheckUpdateIni
 // refuses the file and nothing changed; with kNotSaved (the failure's report holding what was
 // read) when the store could not be saved. With kDryRun the same, but nothing is saved or

@@ -1,6 +1,6 @@
 // Everything the main window owns while it lives: the antenna tables and slots, the vendor
 // configuration paths and the workspace. A plain object, shared by the window, the command
-// line and the tests.
+// line and the tests; it holds no view: operations change it and the window refills its list.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
-#include "model/SortAntennas.h"
 
 namespace model {
 
@@ -29,18 +28,10 @@ struct ConfigPaths {
   bool m_bFoldersSearched = false;
 };
 
-// The order in which the list view shows the antennas after a refill.
+// The order an operation leaves the antenna table in, and so the rows of a list that shows it.
 enum class ListOrder {
-  kTableOrder = 0,  // as the antenna table holds them
-  kByName = 1,      // sorted by name
-};
-
-// The list view of the main window, which the table operations refill after a change.
-// sortByName 1: the table is to be in name order first (RefillList has put it so already).
-class IAntennaList {
- public:
-  virtual ~IAntennaList() = default;
-  virtual void FillAntennaList(ListOrder order) = 0;
+  kTableOrder = 0,  // as the operation left the records
+  kByName = 1,      // sorted by name (SortAntennasByName)
 };
 
 struct AntCorrState : AntennaTables, ConfigPaths {
@@ -59,15 +50,6 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // Set when the last save was refused because another program saved the working store after
   // these tables were loaded: the window offers to reload. Cleared by a load and by a save.
   bool m_bStoreMoved = false;
-  IAntennaList* m_pList = nullptr;  // none until the window exists
-
-  // The refill after a change of the antenna table. By name, the table itself is sorted first,
-  // window or not, so that what a later save writes does not depend on the front end; then the
-  // window, if any, rebuilds its rows.
-  void RefillList(ListOrder order) {
-    if (order == ListOrder::kByName) SortAntennasByName(m_pAntennas);
-    if (m_pList) m_pList->FillAntennaList(order);
-  }
 };
 
 }  // namespace model

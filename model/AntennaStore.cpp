@@ -8,6 +8,7 @@
 
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
+#include "model/SortAntennas.h"
 #include "model/StoreFiles.h"
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
@@ -419,7 +420,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
 platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
   const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
-  s.RefillList(ListOrder::kByName);
+  SortAntennasByName(s.m_pAntennas);
   if (!loaded) return NotSaved(loaded.message());
   s.m_dwDirty |= kDirtyAll;
 
@@ -443,7 +444,7 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   s.ClearArrays();
   platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Working);
-  s.RefillList(ListOrder::kByName);
+  SortAntennasByName(s.m_pAntennas);
   return loaded;
 }
 

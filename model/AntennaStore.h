@@ -66,7 +66,8 @@ struct RestoreOutcome {
   std::string strNote;
 };
 
-// Back to the data as installed: LoadStore(Pristine), list refill, everything dirty, then the save
+// Back to the data as installed: LoadStore(Pristine), the table in name order, everything dirty,
+// then the save
 // into the working store, which need not load: a working store that is missing or cannot be
 // loaded (not a store, damaged, a record of the wrong size) is replaced by a new one holding
 // the pristine tables and its own vendor catalogue when that can still be read (else the
@@ -76,8 +77,8 @@ struct RestoreOutcome {
 // store is as it was, except for VersionFileNotWritten (see SaveFault).
 platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s);
 
-// After the working store was replaced from outside: empty the arrays, LoadStore(Working),
-// refill.
+// After the working store was replaced from outside: empty the arrays, LoadStore(Working), the
+// table in name order. The window refills its list afterwards.
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s);
 
 // Sets slot 8 to the PCV import mark; the caller saves afterwards.

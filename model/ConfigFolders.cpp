@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "host/HostSettings.h"
 #include "model/FixedText.h"
@@ -68,9 +69,9 @@ void RecordCustomFolder(ConfigPaths& p, platform::RegistryFile& reg, bool* chang
 }
 
 // FindConfigFolders on the paths p. changed nullptr: only look, change nothing (no key made,
-// no value recorded, no folder created, no message).
-int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* mb,
-                std::string* why, bool* changed) {
+// no value recorded, no folder created, no notice).
+int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice, std::string* why,
+                bool* changed) {
   if (!reg.KeyExists(kVendorKey)) {
     *why = "the registry has no key HKEY_LOCAL_MACHINE\\" + std::string(kVendorKey);
     return 0;
@@ -118,9 +119,8 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, host::IMessageBox* 
   if (!IsFolder(p.m_szCustomDir) && p.m_bLegacyOs && changed != nullptr) {
     (void)platform::MakeFolders(p.m_szCustomDir, 0755);
     if (!IsFolder(p.m_szCustomDir)) {
-      mb->Show("アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
-                   std::string(p.m_szCustomDir) + "]",
-               host::MB_OK | host::MB_ICONSTOP);
+      *notice = "アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
+                std::string(p.m_szCustomDir) + "]";
       *why = "the custom folder " + std::string(p.m_szCustomDir) + " cannot be created";
       return 0;
     }
@@ -151,15 +151,16 @@ bool FormPaths(ConfigPaths& p, const host::Workspace& ws, std::string* why) {
 
 }  // namespace
 
-FolderSearch FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg,
-                               host::IMessageBox& mb) {
+FolderSearch FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg) {
   FolderSearch search;
   std::string why;
-  if (!FindFolders(s, reg, &mb, &why, &search.bRegistryChanged)) search.found = platform::Fail(why);
+  if (!FindFolders(s, reg, &search.notice, &why, &search.bRegistryChanged)) {
+    search.found = platform::Fail(why);
+  }
   return search;
 }
 
-platform::Result<> InitConfigPaths(AntCorrState& s, host::IMessageBox& mb) {
+FolderSearch InitConfigPaths(AntCorrState& s) {
   std::string reason;
   s.ClearArrays();
   s.m_dwDirty = 0;
@@ -169,15 +170,22 @@ platform::Result<> InitConfigPaths(AntCorrState& s, host::IMessageBox& mb) {
   s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
-  if (platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) return loaded;
-  const FolderSearch search = FindConfigFolders(s, reg, mb);
+  if (platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+    FolderSearch none;
+    none.found = std::move(loaded);
+    return none;
+  }
+  FolderSearch search = FindConfigFolders(s, reg);
   // Keys made while looking and the recorded custom folder are kept; a registry that cannot
   // be rewritten does not stop the module.
   if (search.bRegistryChanged) (void)reg.Save();
-  if (!search.found) return search.found;
-  if (!FormPaths(s, s.m_ws, &reason)) return platform::Fail(reason);
+  if (!search.found) return search;
+  if (!FormPaths(s, s.m_ws, &reason)) {
+    search.found = platform::Fail(reason);
+    return search;
+  }
   s.m_bVendorPresent = 1;
-  return {};
+  return search;
 }
 
 std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {

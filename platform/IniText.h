@@ -1,5 +1,6 @@
-// How one line of a private-profile (ini) file reads and how its names compare: shared by the
-// editable document and the read-only view, so that both see every file alike.
+// How one line of a private-profile (ini) file reads and how its names compare: the ini document
+// reads its lines so, and readers that look through a file's lines themselves (to say where
+// something stands) compare names alike.
 #pragma once
 
 #include <cstddef>

@@ -31,6 +31,7 @@ struct Line {
   size_t nameLen = 0;
   size_t rawBegin = 0;  // kKey: the value trimmed, quotes kept (in text)
   size_t rawLen = 0;
+  int number = 0;  // its line in the text parsed, counted from 1; 0 for a line written since
   LineEnd end = LineEnd::kCrLf;
   LineKind kind = LineKind::kBlank;
 
@@ -147,8 +148,10 @@ struct IniDocument::Impl {
   std::deque<Section> sections;  // deleted ones stay as markers until they reach the end
   std::unordered_map<std::string, std::vector<size_t>> byName;  // folded name -> live indexes
 
-  void Load(std::string_view bytes) {
+  // Reads bytes into the document; bNumbered gives each line its number in them.
+  void Load(std::string_view bytes, bool bNumbered) {
     size_t pos = 0;
+    int number = 0;
     while (pos < bytes.size()) {
       const size_t nl = bytes.find('\n', pos);
       size_t stop = bytes.size();
@@ -165,6 +168,8 @@ struct IniDocument::Impl {
         }
       }
       Line ln = Classify(std::string(bytes.substr(pos, stop - pos)), end);
+      ++number;
+      if (bNumbered) ln.number = number;
       if (ln.kind == LineKind::kHeader) {
         sections.emplace_back().header = std::move(ln);
       } else if (sections.empty()) {
@@ -199,7 +204,8 @@ struct IniDocument::Impl {
     prelude.clear();
     sections.clear();
     byName.clear();
-    Load(bytes);
+    // Its lines no longer stand where the text first read had them.
+    Load(bytes, false);
   }
 
   const Section* FindSection(std::string_view name) const {
@@ -326,7 +332,7 @@ IniDocument& IniDocument::operator=(const IniDocument& other) {
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument doc;
-  doc.m_pImpl->Load(bytes);
+  doc.m_pImpl->Load(bytes, true);
   return doc;
 }
 
@@ -375,6 +381,16 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
       // A line without '=' is no key, but a whole-section read still gives it.
       lines.emplace_back(Trim(ln.text));
     }
+  }
+  return lines;
+}
+
+std::vector<IniKeyLine> IniDocument::KeyLines(std::string_view section) const {
+  std::vector<IniKeyLine> lines;
+  const Section* s = ReadView(m_pImpl).FindSection(section);
+  if (s == nullptr) return lines;
+  for (const Line& ln : s->lines) {
+    if (ln.kind == LineKind::kKey) lines.push_back({ln.Name(), ln.Raw(), ln.value, ln.number});
   }
   return lines;
 }

@@ -15,6 +15,16 @@
 
 namespace platform {
 
+// One key line of a section as read.
+struct IniKeyLine {
+  std::string_view name;   // trimmed
+  std::string_view raw;    // the value trimmed, quotes kept, as a whole-section read gives it
+  std::string_view value;  // as a read by key gives it: one pair of surrounding quotes stripped
+  // Its line in the text the document was parsed from, counted from 1; 0 for a line written
+  // since.
+  int number = 0;
+};
+
 // The parsed, editable content of one ini file. Lines the parser does not understand
 // (comments, garbage, blank lines) are kept and written back as they were.
 class IniDocument {
@@ -43,6 +53,10 @@ class IniDocument {
   // The lines of the first matching section as "key=value" (trimmed, quotes kept), comments
   // and blank lines left out; a line without '=' is given as its trimmed text.
   std::vector<std::string> SectionLines(std::string_view section) const;
+  // The key lines of the first matching section in file order, repeated keys included: for
+  // readers that say where in the file something stands. The views hold until the document
+  // changes.
+  std::vector<IniKeyLine> KeyLines(std::string_view section) const;
 
   // Per-key write semantics: an existing key is replaced in place; a new key goes after the
   // last key of its section; a new section is appended at the end of the file (no blank line

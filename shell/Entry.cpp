@@ -41,8 +41,10 @@ int WindowEdit(host_qt::ZCmdData* pCmd) {
     host_qt::QtMessageBox("", parent).Show(kMsgWrongDocument, host::MB_OK);
     return 0;
   }
-  host_qt::QtMessageBox installerBox("", parent);
-  if (host::GnssAntennaInstall(app->Workspace(), installerBox) == 0) return 0;
+  if (const platform::Result<> installed = host::GnssAntennaInstall(app->Workspace()); !installed) {
+    host_qt::QtMessageBox("", parent).Show(installed.message(), host::MB_OK | host::MB_ICONSTOP);
+    return 0;
+  }
 
   if (pCmd != nullptr && pCmd->m_pHelp != nullptr) {
     host::TZeltoHelpContext topic;

@@ -13,8 +13,6 @@
 #include "host_qt/QtFileDialog.h"
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/SizControl.h"
-#include "import/JsimImport.h"
-#include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
 #include "model/DeleteAntennas.h"
@@ -23,6 +21,7 @@
 #include "platform/Cp932.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
+#include "shell/ImportController.h"
 #include "shell/InfDispDlg.h"
 #include "shell/OnlineDlg.h"
 #include "shell/ProgressDlg.h"
@@ -129,7 +128,6 @@ CMainDlg::~CMainDlg() {
     m_pProgressDlg->DestroyWindow();
     delete m_pProgressDlg;
   }
-  m_state.m_pList = nullptr;
 }
 
 int CMainDlg::PaneId() const { return CmdData() != nullptr ? CmdData()->m_nPaneId : 0; }
@@ -138,14 +136,14 @@ int CMainDlg::OnInitDialog() {
   CZPrgDlg::OnInitDialog();
   m_pMessageBox = std::make_unique<host_qt::QtMessageBox>(kModuleTitle, Window());
   m_pFileDialog = std::make_unique<host_qt::QtFileDialog>(Window());
-  m_state.m_pList = this;
 
   if (CZSvyFrameWnd* svy = SurveyFrame()) {
     const int pane = PaneId();
     if (pane != kFixedPaneA && pane != kFixedPaneB) svy->HideAutoPartPane(pane);
   }
   // Without the office software the module goes on: the export then says so.
-  (void)model::InitConfigPaths(m_state, *m_pMessageBox);
+  const model::FolderSearch folders = model::InitConfigPaths(m_state);
+  if (!folders.notice.empty()) ShowFailure(folders.notice, host::MB_ICONSTOP);
   CenterWindow();
 
   m_list.Attach(this, kAntennaList);
@@ -167,7 +165,8 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  FillAntennaList(model::ListOrder::kByName);
+  model::SortAntennasByName(m_state.m_pAntennas);
+  FillAntennaList();
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
   m_pProgressDlg->CreateModeless(kModuleTitle);
@@ -259,15 +258,13 @@ bool CMainDlg::OnCommand(int id) {
     return true;
   }
   switch (id) {
-    case kCmdImportJsim: {
-      importpcv::ImportResult r =
-          importpcv::ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox);
-      if (!r.ok() && r.code().where == importpcv::ImportError::kUnreadable)
-        ShowFailure(r.message(), host::MB_ICONSTOP);
+    case kCmdImportJsim:
+      (void)ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                       [this] { FillAntennaList(); });
       return true;
-    }
     case kCmdImportUpdateIni:
-      (void)importpcv::ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox);
+      (void)ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                            [this] { FillAntennaList(); });
       return true;
     case kCmdExport:
       RunExport();
@@ -386,7 +383,7 @@ void CMainDlg::DeleteSelectedAntennas() {
     if (const int index = GetRecordIndex(row); index >= 0) indexes.push_back(index);
   if (platform::Result<> r = model::DeleteAntennas(m_state, indexes); !r.ok())
     ShowFailure(r.message(), host::MB_ICONSTOP);
-  FillAntennaList(model::ListOrder::kTableOrder);
+  FillAntennaList();
 }
 
 void CMainDlg::ShowAntennaInfo(int row) {
@@ -425,11 +422,9 @@ void CMainDlg::RunRestore() {
   // read was never saved, and the store still holds what the window showed.
   model::AntCorrState loaded = m_state;
   platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(m_state);
+  if (!r.ok() && r.code() != model::SaveFault::VersionFileNotWritten) m_state = std::move(loaded);
+  FillAntennaList();
   if (!r.ok()) {
-    if (r.code() != model::SaveFault::VersionFileNotWritten) {
-      m_state = std::move(loaded);
-      FillAntennaList(model::ListOrder::kTableOrder);
-    }
     ShowFailure(r.message(), host::MB_ICONSTOP);
   } else if (!r->strNote.empty()) {
     ShowFailure(r->strNote, host::MB_ICONEXCLAMATION);
@@ -439,7 +434,10 @@ void CMainDlg::RunRestore() {
 host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 
 void CMainDlg::RunUpdateDialog(int command) {
-  // The dialogs work on this window's tables; nothing else runs meanwhile.
+  // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
+  // antenna table (an import, a restore, a reload) the rows show once they close.
+  const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
+  const model::AntennaRecord* shownAt = m_state.m_pAntennas.data();
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -449,6 +447,12 @@ void CMainDlg::RunUpdateDialog(int command) {
     dlg.DoModal();
   }
   --m_nBusy;
+  const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
+  // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
+  if (now.data() != shownAt || now.size() != shown.size() ||
+      (!now.empty() &&
+       std::memcmp(now.data(), shown.data(), now.size() * sizeof(model::AntennaRecord)) != 0))
+    FillAntennaList();
   RunDeferred();
 }
 
@@ -476,11 +480,10 @@ void CMainDlg::OnDestroy() {
   }
 }
 
-void CMainDlg::FillAntennaList(model::ListOrder order) {
+void CMainDlg::FillAntennaList() {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
   auto& antennas = m_state.m_pAntennas;
-  if (order == model::ListOrder::kByName) model::SortAntennasByName(antennas);
   for (size_t k = 0; k < antennas.size(); ++k) {
     model::AntennaRecord& a = antennas[k];
     a.listRow = static_cast<decltype(a.listRow)>(k);

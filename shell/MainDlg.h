@@ -22,7 +22,7 @@ namespace shell {
 
 class CLPrgDispDlg;
 
-class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
+class CMainDlg : public host_qt::CZPrgDlg {
  public:
   // The window of the command pCmd in the workspace ws, child of parent (the host's frame).
   CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws);
@@ -44,8 +44,9 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   void OnListNotify(int controlId, const host_qt::ListNotify& notify) override;
   void OnDestroy() override;
 
-  // model::IAntennaList: rebuilds the rows; 1 sorts the table by name first.
-  void FillAntennaList(model::ListOrder order) override;
+  // Rebuilds the rows from the antenna table in the order it stands in: the operations that
+  // change the table leave it in their order, and the window refills after them.
+  void FillAntennaList();
 
   // The index in the antenna table of the record shown in row, read from the row's record and
   // checked against the table as it is now; -1 when the row leads to no record of it.
@@ -86,7 +87,8 @@ class CMainDlg : public host_qt::CZPrgDlg, public model::IAntennaList {
   void RunDelete();
   void SortByColumn(int column);
   void ShowListMenu(const QPoint& ptScreen);
-  // Runs the management information (32777) or online update (32781) dialog modally.
+  // Runs the management information (32777) or online update (32781) dialog modally; refills
+  // the list when the antenna table changed meanwhile.
   void RunUpdateDialog(int command);
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();

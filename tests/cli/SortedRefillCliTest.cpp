@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/MessageBox.h"
 #include "import/ImportState.h"
 #include "import/JsimImport.h"
 #include "import/UpdateIniImport.h"
@@ -70,12 +69,11 @@ struct ReversedWorkspace : testsupport::ProgramWorkspace {
 // The main window opened on root: folders found, working store loaded, its first fill sorted.
 struct Window {
   model::AntCorrState s;
-  host::ScriptedMessageBox mb;
   importpcv::ImportState st;
 
   explicit Window(const std::string& root) {
     s.m_ws.m_strRoot = root;
-    static_cast<void>(model::InitConfigPaths(s, mb));
+    static_cast<void>(model::InitConfigPaths(s));
     loaded = model::LoadStore(s, model::StoreSource::Working).ok();
     model::SortAntennasByName(s.m_pAntennas);
   }
@@ -108,9 +106,8 @@ TEST_P(SortedRefillCli, SavesWhatTheWindowSaves) {
     if (c == "restore") {
       // The restore: the data as installed, the sorted fill, everything marked, the save.
       model::AntCorrState s;
-      host::ScriptedMessageBox mb;
       s.m_ws.m_strRoot = byWindow.root;
-      static_cast<void>(model::InitConfigPaths(s, mb));
+      static_cast<void>(model::InitConfigPaths(s));
       ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Pristine).ok());
       model::SortAntennasByName(s.m_pAntennas);
       s.m_dwDirty |= model::kDirtyAll;

@@ -44,7 +44,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   model::AntCorrState s;
   s.m_ws.m_strRoot = root;
   host::ScriptedMessageBox mb;
-  ASSERT_TRUE(model::InitConfigPaths(s, mb).ok());
+  ASSERT_TRUE(model::InitConfigPaths(s).found.ok());
   ASSERT_EQ(s.m_bVendorPresent, 1);
   ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Working).ok());
   importpcv::ImportState st;

@@ -32,11 +32,6 @@ model::VendorAntennaRecord Vendor(int type, const std::string& rinexName,
   return v;
 }
 
-struct RecordingList : model::IAntennaList {
-  std::vector<model::ListOrder> fills;
-  void FillAntennaList(model::ListOrder order) override { fills.push_back(order); }
-};
-
 const model::AntennaRecord* Named(const model::AntCorrState& s, const std::string& name) {
   for (const model::AntennaRecord& a : s.m_pAntennas) {
     if (Text(a.rinexName) == name) return &a;
@@ -283,100 +278,5 @@ TEST(JsimImport, MakerAndPcvFileNames) {
     char pcvTable[33];
     MakePcvFileName(jsimName, pcvTable);
     EXPECT_EQ(Text(pcvTable), n.file) << n.jsimName;
-  }
-}
-
-TEST(JsimImport, InteractiveCommandAsksThenReports) {
-  const unsigned kQuestion = host::MB_OKCANCEL | host::MB_ICONQUESTION;
-  const unsigned kStop = host::MB_OK | host::MB_ICONSTOP;
-  struct Case {
-    const char* name;
-    const char* file;  // nullptr: the dialog is cancelled
-    int answer;
-    bool breakStore;
-    std::vector<std::pair<std::string, unsigned>> boxes;  // text start and flags
-    bool imported;
-  } cases[] = {
-      {"dialog cancelled", nullptr, host::IDOK, false, {}, false},
-      {"question cancelled",
-       "worked_example.001",
-       host::IDCANCEL,
-       false,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}},
-       false},
-      {"imported",
-       "worked_example.001",
-       host::IDOK,
-       false,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
-        {"データ取り込みが終了しました！", host::MB_OK}},
-       true},
-      {"file not a JSIM_ANT file ends without a message",
-       "header_missing_version.001",
-       host::IDOK,
-       false,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion}},
-       false},
-      {"store cannot be saved",
-       "worked_example.001",
-       host::IDOK,
-       true,
-       {{"位相特性ファイルを取り込みます。よろしいですか？", kQuestion},
-        {"アンテナデータを保存できませんでした。", kStop}},
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ImportWorkspace w;
-    RecordingList list;
-    w.state.m_pList = &list;
-    if (c.breakStore) {
-      std::filesystem::remove(w.Working());
-      std::filesystem::create_directory(w.Working());
-    }
-    host::ScriptedFileDialog dialog;
-    if (c.file) {
-      dialog.Choose(Fixture(c.file));
-    } else {
-      dialog.Cancel();
-    }
-    host::ScriptedMessageBox box;
-    box.Answer(c.answer);
-
-    const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
-
-    ASSERT_EQ(dialog.Dialogs().size(), 1u);
-    const host::FileDialogSettings& d = dialog.Dialogs()[0];
-    EXPECT_EQ(d.m_strDefaultExt, "001");
-    EXPECT_EQ(d.m_strInitialFile, "JSIM_ANT.001");
-    EXPECT_EQ(host::SplitFileFilter(d.m_strFilter),
-              (std::vector<std::pair<std::string, std::string>>{{"位相特性ﾌｧｲﾙ(*.001)", "*.001"},
-                                                                {"すべてのﾌｧｲﾙ(*.*)", "*.*"}}));
-    EXPECT_EQ(d.m_dwFlags, host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST);
-
-    ASSERT_EQ(box.Boxes().size(), c.boxes.size());
-    for (size_t i = 0; i < c.boxes.size(); ++i) {
-      EXPECT_EQ(box.Boxes()[i].text.rfind(c.boxes[i].first, 0), 0u) << box.Boxes()[i].text;
-      EXPECT_EQ(box.Boxes()[i].flags, c.boxes[i].second);
-    }
-    const bool cancelled = c.answer != host::IDOK || c.file == nullptr;
-    // Cancelled is its own outcome: neither a failure nor a finished import.
-    if (cancelled) {
-      EXPECT_TRUE(r.ok()) << r.message();
-    } else if (r.ok()) {
-      EXPECT_EQ(r->status, ImportStatus::kFinished);
-    }
-    EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
-    EXPECT_EQ(w.st.m_strPcvFilePath, c.file ? Fixture(c.file) : "");
-    if (c.breakStore) {
-      EXPECT_TRUE(importtest::FailedAt(r, ImportError::kNotSaved));
-      EXPECT_FALSE(r.ok());
-      EXPECT_EQ(list.fills, std::vector<model::ListOrder>{model::ListOrder::kByName})
-          << "records were added: the list is refilled";
-      continue;
-    }
-    EXPECT_EQ(list.fills, c.imported ? std::vector<model::ListOrder>{model::ListOrder::kByName}
-                                     : std::vector<model::ListOrder>{});
-    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.imported ? 1u : 0u);
   }
 }

@@ -282,67 +282,6 @@ TEST(UpdateIni, ReadingGivesTheSectionsAsTheFileHoldsThem) {
                 "v.ini: section [NOTYPE]: no Type; the antenna is skipped"}));
 }
 
-TEST(UpdateIni, InteractiveCommandAsksThenReports) {
-  const std::string question =
-      "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？";
-  struct Case {
-    const char* name;
-    const char* file;  // nullptr: the dialog is cancelled
-    int answer;
-    std::vector<std::string> boxes;  // the last one may be the start of its text
-    unsigned lastFlags;
-    size_t antennas;  // in the store afterwards
-  } cases[] = {
-      {"dialog cancelled", nullptr, host::IDOK, {}, 0, 0},
-      {"question cancelled", "update_groups.ini", host::IDCANCEL, {question}, 0, 0},
-      {"imported",
-       "update_groups.ini",
-       host::IDOK,
-       {question, "データ取り込みが終了しました！"},
-       host::MB_OK,
-       3},
-      // Before, a name typed for a file that does not exist reported a finished import.
-      {"file missing",
-       "no_such_update.ini",
-       host::IDOK,
-       {question, "更新データファイルを読み込めませんでした。\n"},
-       host::MB_OK | host::MB_ICONSTOP,
-       0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ImportWorkspace w;
-    host::ScriptedFileDialog dialog;
-    if (c.file) dialog.Choose(Fixture(c.file));
-    host::ScriptedMessageBox box;
-    box.Answer(c.answer);
-    const ImportResult r = ImportUpdateIni(w.state, w.st, dialog, box);
-    ASSERT_EQ(dialog.Dialogs().size(), 1u);
-    EXPECT_EQ(dialog.Dialogs()[0].m_strInitialFile, "Update.ini");
-    EXPECT_EQ(dialog.Dialogs()[0].m_strDefaultExt, "ini");
-    EXPECT_EQ(dialog.Dialogs()[0].m_strFilter, "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||");
-    EXPECT_EQ(dialog.Dialogs()[0].m_dwFlags,
-              host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER);
-    ASSERT_EQ(box.Boxes().size(), c.boxes.size());
-    for (size_t i = 0; i + 1 < c.boxes.size(); ++i) EXPECT_EQ(box.Boxes()[i].text, c.boxes[i]);
-    if (c.boxes.size() == 2) {
-      EXPECT_EQ(box.Boxes()[1].text.rfind(c.boxes[1], 0), 0u) << box.Boxes()[1].text;
-      EXPECT_EQ(box.Boxes()[1].flags, c.lastFlags);
-    } else if (c.boxes.size() == 1) {
-      EXPECT_EQ(box.Boxes()[0].text, c.boxes[0]);
-    }
-    const bool cancelled = c.boxes.size() < 2;
-    // Cancelled is its own outcome: neither a failure nor a finished import.
-    if (cancelled) {
-      EXPECT_TRUE(r.ok()) << r.message();
-    } else if (r.ok()) {
-      EXPECT_EQ(r->status, ImportStatus::kFinished);
-    }
-    EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
-    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.antennas);
-  }
-}
-
 TEST(UpdateIni, MeasurePositionPieces) {
   struct Case {
     const char* name;

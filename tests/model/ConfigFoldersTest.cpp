@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "host/MessageBox.h"
 #include "model/ConfigFolders.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
@@ -18,8 +17,8 @@ namespace fs = std::filesystem;
 struct RegFixture {
   TempDir dir;
   model::AntCorrState state;
-  host::ScriptedMessageBox mb;
   std::string why;
+  std::string notice;  // what the search asks the front end to tell the user
 
   RegFixture() { state.m_ws.m_strRoot = dir.Path().string(); }
   std::string Root() const { return dir.Path().string(); }
@@ -37,7 +36,9 @@ struct RegFixture {
     return v->data;
   }
   void Init() {
-    const platform::Result<> found = InitConfigPaths(state, mb);
+    const FolderSearch search = InitConfigPaths(state);
+    const platform::Result<>& found = search.found;
+    notice = search.notice;
     why = found.ok() ? std::string() : found.message();
     EXPECT_EQ(found.ok(), state.m_bVendorPresent == 1) << why;
   }
@@ -119,7 +120,7 @@ TEST(ConfigFolders, SoftwareCountsAsAbsent) {
     f.Init();
     EXPECT_EQ(f.state.m_bVendorPresent, 0) << c.name;
     EXPECT_FALSE(f.why.empty()) << c.name;
-    EXPECT_TRUE(f.mb.Boxes().empty()) << c.name << ": no message for an absent software";
+    EXPECT_TRUE(f.notice.empty()) << c.name << ": no message for an absent software";
     EXPECT_EQ(f.state.m_szAntennaIni[0], 0) << c.name;
     if (c.registry.empty()) {
       EXPECT_FALSE(fs::exists(f.state.m_ws.RegistryPath())) << "a missing registry is not made";
@@ -144,10 +145,8 @@ TEST(ConfigFolders, LegacyPlatformCreatesTheCustomFolderOrStops) {
   g.Registry(Share(g.Root() + "/Shared") + Custom(g.Root() + "/blocker/Custom"));
   g.Init();
   EXPECT_EQ(g.state.m_bVendorPresent, 0);
-  ASSERT_EQ(g.mb.Boxes().size(), 1u);
-  EXPECT_NE(g.mb.Boxes()[0].text.find("カスタムフォルダが作成できませんでした"), std::string::npos);
-  EXPECT_NE(g.mb.Boxes()[0].text.find(g.Root() + "/blocker/Custom"), std::string::npos);
-  EXPECT_EQ(g.mb.Boxes()[0].flags, static_cast<unsigned>(host::MB_OK | host::MB_ICONSTOP));
+  EXPECT_NE(g.notice.find("カスタムフォルダが作成できませんでした"), std::string::npos) << g.notice;
+  EXPECT_NE(g.notice.find(g.Root() + "/blocker/Custom"), std::string::npos) << g.notice;
 }
 
 namespace {
@@ -195,7 +194,7 @@ TEST(ConfigFolders, CustomValueThatCannotBeUsedIsKeptReportedAndStopsTheExport) 
           << "the vendor's value is kept";
       EXPECT_FALSE(fs::exists(f.Root() + "/Shared/CustomConfig")) << "no folder put in its place";
       EXPECT_EQ(DescribeConfigFolders(f.state), f.why);
-      EXPECT_TRUE(f.mb.Boxes().empty());
+      EXPECT_TRUE(f.notice.empty());
     }
   }
 }

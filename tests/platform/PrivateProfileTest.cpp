@@ -404,6 +404,33 @@ TEST(PrivateProfile, DocumentReadsSeeItsOwnWrites) {
   EXPECT_EQ(*doc.Find("b", "x"), "2");
 }
 
+// The key lines of a section, each with its line in the text read: what a reader names in its
+// warnings. A second section of the name and a line without '=' give none; a line written since
+// has no number.
+TEST(PrivateProfile, KeyLinesGiveEachKeyWithItsLineNumber) {
+  IniDocument doc = IniDocument::Parse(
+      "k=0\r\n[A]\r\n; note\r\n k = \"v\" \r\nplain\r\nk=again\n[b]\nj=1\n[a]\nz=2\nlast=3");
+  const std::vector<IniKeyLine> a = doc.KeyLines(" a ");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].name, "k");
+  EXPECT_EQ(a[0].raw, "\"v\"");
+  EXPECT_EQ(a[0].value, "v");
+  EXPECT_EQ(a[0].number, 4);
+  EXPECT_EQ(a[1].value, "again");
+  EXPECT_EQ(a[1].number, 6);
+  ASSERT_EQ(doc.KeyLines("B").size(), 1u);
+  EXPECT_EQ(doc.KeyLines("B")[0].number, 8);
+  EXPECT_TRUE(doc.KeyLines("missing").empty());
+
+  doc.SetValue("b", "j", "changed");
+  doc.SetValue("b", "new", "x");
+  const std::vector<IniKeyLine> b = doc.KeyLines("b");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].value, "changed");
+  EXPECT_EQ(b[0].number, 0);
+  EXPECT_EQ(b[1].number, 0);
+}
+
 // A deterministic mix of writes over few names, so that sections repeat, keys collide in case,
 // deletes hit and miss; one write in ten reads back differently from how it was asked (a key
 // holding '=' or starting a comment or header, a value holding a line end, a name holding ']').

@@ -31,7 +31,7 @@ struct AutoUpdateSetup {
 
   AutoUpdateSetup() {
     s.m_ws.m_strRoot = pw.root;
-    static_cast<void>(model::InitConfigPaths(s, mb));
+    static_cast<void>(model::InitConfigPaths(s));
     const auto loaded = model::LoadStore(s, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
     // Emptied tables tell whether the run read the store anew.

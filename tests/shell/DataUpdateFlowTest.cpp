@@ -67,7 +67,7 @@ struct DataUpdateSetup {
 
   DataUpdateSetup() {
     s.m_ws.m_strRoot = pw.root;
-    static_cast<void>(model::InitConfigPaths(s, mb));
+    static_cast<void>(model::InitConfigPaths(s));
     const auto loaded = model::LoadStore(s, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
     fs::create_directories(temp);
@@ -85,8 +85,7 @@ struct DataUpdateSetup {
   std::string StoredSlot(int kind) const {
     model::AntCorrState fresh;
     fresh.m_ws = s.m_ws;
-    host::ScriptedMessageBox quiet;
-    static_cast<void>(model::InitConfigPaths(fresh, quiet));
+    static_cast<void>(model::InitConfigPaths(fresh));
     const auto loaded = model::LoadStore(fresh, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
     return std::string(model::FieldText(fresh.Slot(kind).version));
@@ -114,8 +113,7 @@ class CStepHook : public update::IDataUpdateSteps {
 void SaveFromAnotherProgram(const std::string& root) {
   model::AntCorrState other;
   other.m_ws.m_strRoot = root;
-  host::ScriptedMessageBox quiet;
-  static_cast<void>(model::InitConfigPaths(other, quiet));
+  static_cast<void>(model::InitConfigPaths(other));
   ASSERT_TRUE(model::LoadStore(other, model::StoreSource::Working).ok());
   other.m_dwDirty = model::kDirtyAntennas;
   const auto saved = model::SaveStore(other, "test");

@@ -701,6 +701,10 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
     // restore, read anew from it).
     EXPECT_EQ(main->State().m_pAntennas.size(), ws.Reloaded().m_pAntennas.size());
     EXPECT_FALSE(main->State().m_pAntennas.empty());
+    // The list shows those tables once the dialog has closed: every row leads to its record.
+    ASSERT_EQ(main->List().GetItemCount(), main->State().m_nAntennaCount());
+    for (int row = 0; row < main->List().GetItemCount(); ++row)
+      EXPECT_EQ(main->GetRecordIndex(row), row) << row;
     if (c.exported) {
       // The store holds the imported data.
       const model::AntCorrState s = ws.Reloaded();

@@ -56,10 +56,7 @@ Workspace::Workspace(const std::string& sub) {
   SearchFolders(state);
 }
 
-void SearchFolders(model::AntCorrState& s) {
-  host::ScriptedMessageBox mb;
-  static_cast<void>(model::InitConfigPaths(s, mb));
-}
+void SearchFolders(model::AntCorrState& s) { static_cast<void>(model::InitConfigPaths(s)); }
 
 void Workspace::AddVendor() {
   fs::create_directories(ConfigDir());
@@ -96,7 +93,7 @@ void Workspace::Open(const std::vector<model::AntennaRecord>& antennas,
   content.Add(model::kTypeVersion, WorkedJsimSlot());
   if (bImported) content.Add(model::kTypeVersion, Version(8, "PCVimport", "2"));
   Seed(content);
-  const platform::Result<> found = model::InitConfigPaths(state, mb);
+  const platform::Result<> found = model::InitConfigPaths(state).found;
   ASSERT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
   const platform::Result<model::StoreLoad> loaded =
       model::LoadStore(state, model::StoreSource::Working);

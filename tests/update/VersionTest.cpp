@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "host/MessageBox.h"
 #include "model/AntCorrState.h"
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
@@ -190,7 +189,6 @@ namespace {
 struct VendorWorkspace {
   TempDir dir;
   model::AntCorrState state;
-  host::ScriptedMessageBox mb;
 
   explicit VendorWorkspace(const std::string& uninstall = "") {
     state.m_ws.m_strRoot = dir.Path().string();
@@ -201,7 +199,7 @@ struct VendorWorkspace {
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n\"SharedFilesLocation\"=\"" +
                   dir.File("Vendor/Shared/") + "\"\r\n\r\n" + uninstall);
-    const platform::Result<> found = model::InitConfigPaths(state, mb);
+    const platform::Result<> found = model::InitConfigPaths(state).found;
     EXPECT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
   }
   std::string Version(int kind) const {
