@@ -20,6 +20,7 @@
 #include "export/ExportCommand.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
+#include "support/RecordingProgress.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
 
@@ -55,7 +56,7 @@ class NoBoxes : public host::IMessageBox {
 void BM_ExportPcv(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   NoBoxes mb;
-  host::CRecordingProgress progress;
+  testsupport::CRecordingProgress progress;
   for (auto _ : st) {
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
         exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
@@ -76,7 +77,7 @@ enum class Before {
 
 bool Export(BenchWorkspace& w, benchmark::State& st) {
   NoBoxes mb;
-  host::CRecordingProgress progress;
+  testsupport::CRecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
       exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
   if (!exported.ok()) st.SkipWithError(("export failed: " + exported.message()).c_str());

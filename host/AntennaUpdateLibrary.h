@@ -2,8 +2,8 @@
 // calls them: the five calls of the library and the control object with its test-server
 // switch. The library's own work (what it fetches and installs) is outside the module; here
 // it stands behind IAntennaUpdateLibrary, answered on a workstation from what the online
-// update dialog finds outdated (Zelto.ini may script any answer), and by a scripted double in
-// the tests.
+// update dialog finds outdated (Zelto.ini may script any answer), and in the tests by the
+// scripted library of tests/support.
 #pragma once
 
 #include <functional>
@@ -101,43 +101,6 @@ class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
 
   Workspace m_ws;
   std::function<OutdatedData()> m_fnOutdated;
-};
-
-// Answers from its fields and records every call, for tests. The calls may come from any
-// thread; read Calls once no other thread calls any more.
-class CScriptedAntennaUpdateLibrary : public IAntennaUpdateLibrary {
- public:
-  struct Call {
-    std::string name;            // "IsOldQDSJSL", "IsGnssAntennaNotFix", ...
-    std::string workFolder;      // the update calls: the folder passed
-    int testServer = -1;         // the update calls: the control's switch at the call
-    int systemKind = -1;         // the update calls: the control's system kind
-    bool folderExisted = false;  // the update calls: the folder was there at the call
-  };
-
-  int m_nOldQdsJsl = 0;
-  int m_nNotFix = 0;
-  int m_nUpdateAvailable = 0;
-  int m_nUpdateResult = 1;
-  int m_nStopFlag = 0;    // given back when m_nUpdateResult is 0
-  int m_nReasonCode = 6;  // given back when m_nUpdateResult is 0
-
-  int IsOldQDSJSL(std::string& text) override;
-  int IsGnssAntennaNotFix() override;
-  int IsGnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& nFirst,
-                          int& nSecond) override;
-  int GnssAntennaUpdate(CAutoUpdateCtrl* pCtrl, const char* workFolder, int& stopFlag,
-                        int& reasonCode) override;
-
-  const std::vector<Call>& Calls() const { return m_calls; }
-  // The names of the calls made, in order, "," between them.
-  std::string CallNames() const;
-
- private:
-  void Record(Call call);
-
-  std::mutex m_mutex;  // guards the list against a call from another thread
-  std::vector<Call> m_calls;
 };
 
 }  // namespace host

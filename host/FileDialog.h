@@ -2,8 +2,6 @@
 // IFileDialog; the desktop window and the tests each put their own chooser behind it.
 #pragma once
 
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,31 +39,5 @@ class IFileDialog {
 
 // Splits a filter into its (description, pattern) pairs; an unpaired last piece is dropped.
 std::vector<std::pair<std::string, std::string>> SplitFileFilter(const std::string& filter);
-
-// Records every dialog and answers from a script: each Choose gives one path, each Cancel one
-// cancellation; when the script is used up it cancels. For tests. Choose, Cancel and
-// ChooseOpenFile may be called from any thread; read Dialogs once no other thread asks any more.
-class ScriptedFileDialog : public IFileDialog {
- public:
-  void Choose(std::string path) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back({true, std::move(path)});
-  }
-  void Cancel() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back({false, {}});
-  }
-  std::optional<std::string> ChooseOpenFile(const FileDialogSettings& settings) override;
-  const std::vector<FileDialogSettings>& Dialogs() const { return m_dialogs; }
-
- private:
-  struct Answer {
-    bool bChosen;
-    std::string strPath;
-  };
-  std::mutex m_mutex;  // guards both lists against a worker's dialog
-  std::deque<Answer> m_answers;
-  std::vector<FileDialogSettings> m_dialogs;
-};
 
 }  // namespace host

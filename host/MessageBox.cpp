@@ -40,18 +40,4 @@ int ConsoleMessageBox::ShowDetails(const std::string& text, const std::string& d
   return DefaultAnswer(flags);
 }
 
-int ScriptedMessageBox::Show(const std::string& text, unsigned flags) {
-  return ShowDetails(text, {}, flags);
-}
-
-int ScriptedMessageBox::ShowDetails(const std::string& text, const std::string& details,
-                                    unsigned flags) {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  m_boxes.push_back({text, flags, details});
-  if (m_answers.empty()) return DefaultAnswer(flags);
-  const int answer = m_answers.front();
-  m_answers.pop_front();
-  return answer;
-}
-
 }  // namespace host

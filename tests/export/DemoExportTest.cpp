@@ -12,6 +12,8 @@
 #include "platform/Cp932.h"
 #include "platform/Process.h"
 #include "support/FixturePaths.h"
+#include "support/RecordingProgress.h"
+#include "support/ScriptedMessageBox.h"
 
 using namespace exporttest;
 
@@ -43,7 +45,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
 
   model::AntCorrState s;
   s.m_ws.m_strRoot = root;
-  host::ScriptedMessageBox mb;
+  testsupport::ScriptedMessageBox mb;
   ASSERT_TRUE(model::InitConfigPaths(s).found.ok());
   ASSERT_EQ(s.m_bVendorPresent, 1);
   ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Working).ok());
@@ -51,7 +53,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
   ASSERT_TRUE(imported.ok()) << imported.message();
-  host::CRecordingProgress progress;
+  testsupport::CRecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
       exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, mb, progress);
   ASSERT_TRUE(exported.ok()) << exported.message();

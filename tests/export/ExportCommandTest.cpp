@@ -5,11 +5,12 @@
 
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
+#include "support/RecordingProgress.h"
 #include "support/TreeSnapshot.h"
 
 using namespace exportpcv;
 using namespace exporttest;
-using host::CRecordingProgress;
+using testsupport::CRecordingProgress;
 using testsupport::ReadFile;
 
 namespace {

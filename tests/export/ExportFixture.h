@@ -16,6 +16,7 @@
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
 #include "support/FixturePaths.h"
+#include "support/RecordingProgress.h"
 #include "support/Records.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
@@ -91,7 +92,7 @@ class ExportWorkspace : public testsupport::Workspace {
     return path;
   }
 
-  host::CRecordingProgress progress;
+  testsupport::CRecordingProgress progress;
 };
 
 }  // namespace exporttest

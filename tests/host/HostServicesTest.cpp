@@ -13,9 +13,13 @@
 #include "host/Rounding.h"
 #include "host/Utilities.h"
 #include "host/Workspace.h"
+#include "support/ScriptedFileDialog.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TestSupport.h"
 
 using namespace host;
+using testsupport::ScriptedFileDialog;
+using testsupport::ScriptedMessageBox;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 

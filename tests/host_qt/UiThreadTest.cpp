@@ -13,6 +13,9 @@
 #include "host_qt/UiThread.h"
 #include "host_qt/UiThreadProgress.h"
 #include "host_qt/ZfxDialog.h"
+#include "support/RecordingProgress.h"
+#include "support/ScriptedFileDialog.h"
+#include "support/ScriptedMessageBox.h"
 #include "tests/host_qt/TestDialogs.h"
 
 namespace {
@@ -104,9 +107,9 @@ TEST(UiThread, ProgressCallsFromAWorkerRunOnTheUiThread) {
 }
 
 TEST(UiThread, TestDoublesTakeCallsFromSeveralThreads) {
-  host::ScriptedMessageBox box;
-  host::ScriptedFileDialog files;
-  host::CRecordingProgress progress;
+  testsupport::ScriptedMessageBox box;
+  testsupport::ScriptedFileDialog files;
+  testsupport::CRecordingProgress progress;
   for (int i = 0; i < 50; ++i) box.Answer(host::IDOK);
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t)

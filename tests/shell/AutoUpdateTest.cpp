@@ -13,6 +13,8 @@
 #include "model/ConfigFolders.h"
 #include "shell/AutoUpdate.h"
 #include "support/Programs.h"
+#include "support/ScriptedAntennaUpdateLibrary.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
 
@@ -26,7 +28,7 @@ bool Exists(const std::string& path) {
 struct AutoUpdateSetup {
   testsupport::ProgramWorkspace pw;
   model::AntCorrState s;
-  host::ScriptedMessageBox mb;
+  testsupport::ScriptedMessageBox mb;
   int refreshed = 0;
 
   AutoUpdateSetup() {
@@ -139,7 +141,7 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AutoUpdateSetup t;
-    host::CScriptedAntennaUpdateLibrary lib;
+    testsupport::CScriptedAntennaUpdateLibrary lib;
     lib.m_nOldQdsJsl = c.oldQdsJsl;
     lib.m_nNotFix = c.notFix;
     lib.m_nUpdateAvailable = c.available;
@@ -185,7 +187,7 @@ TEST(AutoUpdate, ReasonCodesGiveTheirStopMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE("reason " + std::to_string(c.reason));
     AutoUpdateSetup t;
-    host::CScriptedAntennaUpdateLibrary lib;
+    testsupport::CScriptedAntennaUpdateLibrary lib;
     lib.m_nUpdateAvailable = 1;
     lib.m_nUpdateResult = 0;
     lib.m_nStopFlag = 1;
@@ -222,7 +224,7 @@ TEST(AutoUpdate, TestServerSwitchIsOneOnlyForOne) {
     } else {
       ::unlink(ini.c_str());
     }
-    host::CScriptedAntennaUpdateLibrary lib;
+    testsupport::CScriptedAntennaUpdateLibrary lib;
     lib.m_nUpdateAvailable = 1;
     t.mb.Answer(host::IDOK);
     static_cast<void>(t.Run(lib));

@@ -20,6 +20,8 @@
 #include "shell/DataUpdateFlow.h"
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
+#include "support/RecordingProgress.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
 #include "update/OnlineDataUpdate.h"
@@ -33,7 +35,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string Texts(const host::ScriptedMessageBox& mb) {
+std::string Texts(const testsupport::ScriptedMessageBox& mb) {
   std::string all;
   for (const auto& b : mb.Boxes()) all += "[" + b.text + "]";
   return all;
@@ -59,8 +61,8 @@ constexpr const char* kStateBoth =
 struct DataUpdateSetup {
   testsupport::ProgramWorkspace pw;
   model::AntCorrState s;
-  host::ScriptedMessageBox mb;
-  host::CRecordingProgress progress;
+  testsupport::ScriptedMessageBox mb;
+  testsupport::CRecordingProgress progress;
   update::GnssInfo catalogue;
   update::DataDownloads files;
   std::string temp = pw.root + "/Temp";
@@ -158,7 +160,7 @@ TEST(DataUpdateFlow, DownloadNamesStayInTheTemporaryFolder) {
     update::GnssInfo catalogue;
     catalogue.jsimAnt.fileName = c.jsim;
     catalogue.antUpdate.fileName = c.update;
-    host::ScriptedMessageBox mb;
+    testsupport::ScriptedMessageBox mb;
     const auto r = update::PrepareDataDownloads(catalogue, folder);
     if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (c.jsimPath) {
@@ -398,7 +400,7 @@ TEST(DataUpdateFlow, FailedDownloadsAreReportedByItem) {
     update::TransferResult antUpdate;
     if (c.jsimFails) jsim = update::TransferFail(update::TransferCode::Status, "status 404");
     if (c.updateFails) antUpdate = update::TransferFail(update::TransferCode::Network, "refused");
-    host::ScriptedMessageBox mb;
+    testsupport::ScriptedMessageBox mb;
     const auto r = update::CheckDataDownloads(jsim, antUpdate);
     if (!r) shell::TellDownloadFailed(r.code(), mb);
     if (!c.text) {
@@ -461,7 +463,7 @@ TEST(DataUpdateFlow, GateFollowsTheComparedItems) {
       items[static_cast<size_t>(i)].m_bNewer = true;
     }
     EXPECT_EQ(update::GateOf(items), c.gate);
-    host::ScriptedMessageBox mb;
+    testsupport::ScriptedMessageBox mb;
     const bool go = shell::AskDataUpdate(c.gate, mb);
     ASSERT_EQ(mb.Boxes().size(), 1u);
     EXPECT_EQ(mb.Boxes()[0].flags, c.flags);

@@ -17,6 +17,8 @@
 #include "import/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "shell/ImportController.h"
+#include "support/ScriptedFileDialog.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TestSupport.h"
 
 using namespace importpcv;
@@ -88,9 +90,9 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     const std::string imd = model::VersionFilePath(w.state.m_ws);
     std::filesystem::remove(imd);
     std::filesystem::create_directory(imd);
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(Fixture(c.file));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(host::IDOK);
 
     const ImportResult r = c.run(w, dialog, box);
@@ -99,7 +101,7 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     EXPECT_TRUE(importtest::FailedAt(r, ImportError::kNotSaved));
     EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store took every change";
     ASSERT_EQ(box.Boxes().size(), 2u);
-    const host::ScriptedMessageBox::Shown& last = box.Boxes()[1];
+    const testsupport::ScriptedMessageBox::Shown& last = box.Boxes()[1];
     EXPECT_EQ(last.text.rfind("データ取り込みが終了しました！\n", 0), 0u) << last.text;
     EXPECT_NE(last.text.find("were saved"), std::string::npos) << last.text;
     EXPECT_EQ(last.text.find("保存できませんでした"), std::string::npos) << last.text;
@@ -138,9 +140,9 @@ TEST(ImportController, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsC
     // (a file of none is refused).
     text += "PLAIN-1             SOK PLAIN BLOCK\n";
     for (int k = 0; k < 6; ++k) text += "       0.6      -0.4      64.3\n";
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(w.File("long.001", text));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(host::IDOK);
 
     const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
@@ -200,9 +202,9 @@ TEST(ImportController, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(*c.file != 0 ? Fixture(c.file) : testsupport::SamplePath("Update.ini"));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(host::IDOK);
 
     const ImportResult r = c.bUpdate ? ImportUpdateIni(w.state, w.st, dialog, box)
@@ -210,7 +212,7 @@ TEST(ImportController, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
 
     ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(box.Boxes().size(), 2u);
-    const host::ScriptedMessageBox::Shown& finished = box.Boxes()[1];
+    const testsupport::ScriptedMessageBox::Shown& finished = box.Boxes()[1];
     EXPECT_EQ(finished.text, "データ取り込みが終了しました！");
     EXPECT_EQ(finished.flags, host::MB_OK);
     EXPECT_EQ(finished.details, host::JoinDetails(ShownWarnings(r->warnings)));
@@ -269,9 +271,9 @@ TEST(ImportController, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
     ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
     const std::string store = testsupport::ReadFile(model::WorkingStorePath(w.state.m_ws));
     const model::AntCorrState before = w.state;
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(Fixture(c.file));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
 
     const ImportResult r = c.run(w, dialog, box);
 
@@ -312,16 +314,16 @@ TEST(ImportController, PhaseCharacteristicQuestionShowsTheDiffAndTheImportApplie
     SCOPED_TRACE(c.name);
     InstalledDiffWorkspace w;
     const std::string file = CliFixture("diff_new.001");
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(file);
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(c.answer);
 
     const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
 
     ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_GE(box.Boxes().size(), 1u);
-    const host::ScriptedMessageBox::Shown& question = box.Boxes()[0];
+    const testsupport::ScriptedMessageBox::Shown& question = box.Boxes()[0];
     EXPECT_EQ(question.text, kJsimQuestion);
     EXPECT_EQ(question.flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
     EXPECT_EQ(question.details,
@@ -344,9 +346,9 @@ TEST(ImportController, UpdateFileQuestionShowsTheDiff) {
   ImportWorkspace w;
   const std::string storeBefore = testsupport::ReadFile(w.Working());
   const std::string file = Fixture("update_groups.ini");
-  host::ScriptedFileDialog dialog;
+  testsupport::ScriptedFileDialog dialog;
   dialog.Choose(file);
-  host::ScriptedMessageBox box;
+  testsupport::ScriptedMessageBox box;
   box.Answer(host::IDCANCEL);
 
   const ImportResult r = ImportUpdateIni(w.state, w.st, dialog, box);
@@ -354,7 +356,7 @@ TEST(ImportController, UpdateFileQuestionShowsTheDiff) {
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->status, ImportStatus::kCancelled);
   ASSERT_EQ(box.Boxes().size(), 1u);
-  const host::ScriptedMessageBox::Shown& question = box.Boxes()[0];
+  const testsupport::ScriptedMessageBox::Shown& question = box.Boxes()[0];
   EXPECT_EQ(question.text, kUpdateQuestion);
   EXPECT_EQ(question.flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
   // What the comparison of the same file gives, line for line.
@@ -385,9 +387,9 @@ TEST(ImportController, UnreadableFileIsAskedAboutWithoutDetailsThenFailsAsBefore
     // A folder where the file should be.
     const std::string path = w.dir.File(c.bUpdate ? "Update.ini" : "JSIM_ANT.001");
     std::filesystem::create_directory(path);
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(path);
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(host::IDOK);
 
     const ImportResult r = c.bUpdate ? ImportUpdateIni(w.state, w.st, dialog, box)
@@ -423,9 +425,9 @@ TEST(ImportController, LongListsInTheQuestionNameAHundredAndCountTheRest) {
     addedNames.push_back(Numbered('B', 1000 + i));
   }
   const std::string file = w.File("next.001", importtest::JsimText(next));
-  host::ScriptedFileDialog dialog;
+  testsupport::ScriptedFileDialog dialog;
   dialog.Choose(file);
-  host::ScriptedMessageBox box;
+  testsupport::ScriptedMessageBox box;
   box.Answer(host::IDCANCEL);
 
   ASSERT_TRUE(ImportJsim(w.state, w.st, dialog, box).ok());
@@ -516,13 +518,13 @@ TEST(ImportController, JsimCommandAsksThenReports) {
       std::filesystem::remove(w.Working());
       std::filesystem::create_directory(w.Working());
     }
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     if (c.file) {
       dialog.Choose(Fixture(c.file));
     } else {
       dialog.Cancel();
     }
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(c.answer);
 
     int refills = 0;
@@ -592,9 +594,9 @@ TEST(ImportController, UpdateIniCommandAsksThenReports) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     if (c.file) dialog.Choose(Fixture(c.file));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(c.answer);
     const ImportResult r = ImportUpdateIni(w.state, w.st, dialog, box);
     ASSERT_EQ(dialog.Dialogs().size(), 1u);
@@ -642,9 +644,9 @@ TEST(ImportController, RefillFindsTheTableInTheOrderOfTheKind) {
     ImportWorkspace w(testsupport::StoreContent()
                           .Add(model::kTypeAntenna, testsupport::Antenna(7, "ZZZ-LAST"))
                           .Add(model::kTypeAntenna, testsupport::Antenna(8, "AAA-FIRST")));
-    host::ScriptedFileDialog dialog;
+    testsupport::ScriptedFileDialog dialog;
     dialog.Choose(Fixture(c.file));
-    host::ScriptedMessageBox box;
+    testsupport::ScriptedMessageBox box;
     box.Answer(host::IDOK);
     std::vector<std::string> atRefill;
     const auto refill = [&] {

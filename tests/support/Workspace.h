@@ -14,6 +14,7 @@
 #include "model/Records.h"
 #include "support/Programs.h"
 #include "support/Records.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TestSupport.h"
 
 namespace testsupport {
@@ -77,7 +78,7 @@ class Workspace {
   TempDir dir;
   std::string root;
   model::AntCorrState state;
-  host::ScriptedMessageBox mb;
+  testsupport::ScriptedMessageBox mb;
 };
 
 // A demo workspace made by the program in the folder zelto of a temporary one.
