@@ -13,8 +13,15 @@ QString ConvertFileFilter(const std::string& filter) {
     // Qt reads the patterns from the last parentheses of each entry, separated by blanks.
     QString patterns = QString::fromStdString(pattern);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    parts << QString::fromStdString(desc) + QStringLiteral(" (") + patterns.simplified() +
-                 QLatin1Char(')');
+    patterns = patterns.simplified();
+    const QString description = QString::fromStdString(desc);
+    // A description that already ends in its patterns, as "位相特性ﾌｧｲﾙ(*.001)", shows them once.
+    const QString named = QLatin1Char('(') + patterns + QLatin1Char(')');
+    if (description.endsWith(named)) {
+      parts << description;
+    } else {
+      parts << description + QStringLiteral(" ") + named;
+    }
   }
   return parts.join(QStringLiteral(";;"));
 }

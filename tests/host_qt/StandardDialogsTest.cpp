@@ -142,8 +142,10 @@ TEST(QtFileDialog, FiltersAreConverted) {
     const char* qt;
   } cases[] = {
       {"empty", "", ""},
+      // Before, a description that named its patterns showed them twice: "(*.001) (*.001)".
       {"two_pairs", "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||",
-       "位相特性ﾌｧｲﾙ(*.001) (*.001);;すべてのﾌｧｲﾙ(*.*) (*.*)"},
+       "位相特性ﾌｧｲﾙ(*.001);;すべてのﾌｧｲﾙ(*.*)"},
+      {"description_names_other_patterns", "text(*.txt)|*.ini||", "text(*.txt) (*.ini)"},
       {"several_patterns", "ini|*.ini;*.INI||", "ini (*.ini *.INI)"},
       {"unpaired_last_piece_dropped", "a|*.a|b", "a (*.a)"},
   };
