@@ -1,25 +1,31 @@
 // The PCV export of large antenna tables: the staged export through the real helper (antenna.ini,
 // one PCV table file per antenna, the store save and the move); a first export into an empty
 // custom folder against a repeated one with nothing changed and one with a tenth of the
-// antennas changed, on both paths; and the antenna.ini writer alone in its one-write form
-// against the per-key writes it reproduces.
+// antennas changed, on both paths; the yardstick for the first one: plain open, write and close
+// of the same files with the same bytes into an empty folder; and the antenna.ini writer alone
+// in its one-write form against the per-key writes it reproduces.
 //
 // The workspaces lie in $ANTCORR_BENCH_DIR, else in bench-work of the build folder: on the
 // real disk, since what a repeated export saves is the file system's work (a tmpfs would hide
 // it). The folder is named in the benchmark's context.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/AntennaIniWriter.h"
 #include "export/ExportCommand.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
+#include "platform/FileIo.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
 
@@ -105,6 +111,40 @@ void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
+// The yardstick of a first export: what it delivers, written with nothing but open, write and
+// close per file into an empty folder. The files are those a real export of the same
+// workspace delivered.
+void BM_PlainWrite(benchmark::State& st) {
+  BenchWorkspace w(static_cast<int>(st.range(0)));
+  if (!Export(w, st)) return;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : testsupport::NamesIn(w.Custom())) {
+    platform::Result<std::string> bytes = platform::ReadWholeFile(w.Custom() + "/" + name);
+    if (!bytes.ok()) {
+      st.SkipWithError(bytes.message().c_str());
+      return;
+    }
+    files.emplace_back(name, std::move(*bytes));
+  }
+  const std::string folder = w.root + "/plain";
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directory(folder, ec);
+    st.ResumeTiming();
+    for (const auto& [name, bytes] : files) {
+      const int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+          close(fd) != 0) {
+        st.SkipWithError(("cannot write " + name).c_str());
+        return;
+      }
+    }
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
 void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   const std::string path = w.root + "/antenna.ini";
@@ -135,6 +175,7 @@ BENCHMARK_CAPTURE(BM_ExportAgain, first_staged, false, Before::kEmpty)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_staged, false, Before::kSame)
     ->Arg(10000)
     ->UseRealTime()
