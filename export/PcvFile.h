@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "export/ExportFolder.h"
 #include "export/PcvFileNames.h"
 #include "model/AntennaTables.h"
 #include "platform/Result.h"
@@ -75,5 +76,10 @@ enum class PcvWrite {
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
                                         const std::string& folder, const CPcvIndex* index = nullptr,
                                         const std::string* heldFolder = nullptr);
+
+// The same into the export's folder: the file is left out (kKept) when the held folder already
+// holds it as the export would leave it (CExportFolder::Write).
+platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
+                                        CExportFolder& folder, const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv
