@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,51 @@ bool RemoveSource(int srcFd, const std::string& source, const std::vector<std::s
     bRemoved = false;
   }
   return bRemoved;
+}
+
+// Whether the entry name of dirFd is the folder open as fd (not swapped since it was opened).
+bool IsFolderOf(int dirFd, const std::string& name, int fd) {
+  struct stat a {};
+  struct stat b {};
+  return fstatat(dirFd, name.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &b) == 0 &&
+         S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Delivers the staging folder srcFd, adopted as the next folder of delivery: the staged files
+// that the folder holds already (names not in changed) give way to the folder's own, the
+// folder's other entries are linked in and the switch is made. On failure the staging folder
+// is put back as it was given (its entries, its mode) and the delivery abandoned. Returns 0,
+// or 1 after reporting the cause.
+int DeliverStagingFolder(exportpcv::CFolderDelivery& delivery, int srcFd,
+                         const std::vector<std::string>& names,
+                         const std::vector<std::string>& changed) {
+  struct stat given {};
+  fstat(srcFd, &given);
+  const std::unordered_set<std::string> delivered(changed.begin(), changed.end());
+  bool bFailed = false;
+  for (const std::string& name : names) {
+    // The same bytes and bits as the folder's file: the folder's own file stays.
+    if (delivered.count(name) == 0 && unlinkat(srcFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+      Report("cannot prepare the delivery of " + name, errno);
+      bFailed = true;
+    }
+  }
+  platform::Result<> step;
+  if (!bFailed) step = delivery.LinkRest();
+  if (!bFailed && step.ok()) step = delivery.Commit();
+  if (!bFailed && step.ok()) return 0;
+  if (!step.ok()) std::fprintf(stderr, "%s: %s\n", kProgram, step.message().c_str());
+  // What LinkRest added goes again; the staged files stay (those that gave way are the same
+  // bytes, now as the folder's own files).
+  const std::unordered_set<std::string> staged(names.begin(), names.end());
+  if (const auto entries = exportpcv::ListEntriesAt(srcFd)) {
+    for (const exportpcv::FolderEntry& e : *entries) {
+      if (staged.count(e.name) == 0) static_cast<void>(exportpcv::RemoveTreeAt(srcFd, e.name));
+    }
+  }
+  fchmod(srcFd, given.st_mode & 07777);
+  delivery.Abort();
+  return kExitFailed;
 }
 
 }  // namespace
@@ -173,6 +219,26 @@ int main(int argc, char** argv) {
     close(srcFd);
     return bRemoved ? 0 : kExitFailed;
   }
+
+  // On one file system the staging folder itself becomes the folder's next content: the
+  // custom folder's other entries are linked in and the two are switched, so that no staged
+  // file needs to be moved. SOURCE is gone only when the switch is done (its old content then
+  // stands under its name until removed).
+  const std::string binderTemp = source.substr(0, source.rfind('/'));
+  const std::string stageName = source.substr(source.rfind('/') + 1);
+  const int binderFd = open(binderTemp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (binderFd >= 0 && IsFolderOf(binderFd, stageName, srcFd) &&
+      delivery.AdoptNext(binderFd, stageName)) {
+    const int err = DeliverStagingFolder(delivery, srcFd, names, changed);
+    if (err == 0 && faccessat(binderFd, stageName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+      Report("cannot remove the source folder " + source, ENOTEMPTY);
+    }
+    const bool bGone = faccessat(binderFd, stageName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0;
+    close(binderFd);
+    close(srcFd);
+    return err == 0 && bGone ? 0 : kExitFailed;
+  }
+  if (binderFd >= 0) close(binderFd);
 
   platform::Result<> step = delivery.MakeNext();
   std::vector<std::string> moved;  // out of the source, to be put back should the delivery fail

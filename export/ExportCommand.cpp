@@ -382,10 +382,15 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   // writes and delivers the same files again.
   const bool bStoreCurrent = s.m_dwDirty == 0;
   RestoreMarks(s, marksWritten);
+  // The store holds the tables as they were before the files were written; marks that did not
+  // change need not be written again (a repeated export), only the export mark.
+  const bool bMarksChanged = marksWritten != marksBefore;
   if (!bStoreCurrent) {
     detail.Add("the export marks were not saved either");
   } else if (const platform::Result<void, model::SaveFault> marked =
-                 model::SavePcvExportMarks(s, !bLegacy);
+                 bMarksChanged ? model::SavePcvExportMarks(s, !bLegacy)
+                 : bLegacy     ? platform::Result<void, model::SaveFault>()
+                               : model::MarkPcvExport(s);
              marked) {
     s.m_dwDirty = 0;
   } else {

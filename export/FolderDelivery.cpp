@@ -118,10 +118,13 @@ void CFolderDelivery::Close() {
 }
 
 void CFolderDelivery::Abort() {
-  if (m_nParentFd >= 0 && !m_strNextName.empty()) {
+  // An adopted next folder is the caller's: it stays.
+  if (m_nParentFd >= 0 && !m_strNextName.empty() && !m_bAdopted) {
     static_cast<void>(RemoveTreeAt(m_nParentFd, m_strNextName));
   }
   m_strNextName.clear();
+  m_bAdopted = false;
+  m_nNextDirFd = -1;
   Close();
 }
 
@@ -252,6 +255,30 @@ platform::Result<> CFolderDelivery::MakeNext() {
   return {};
 }
 
+bool CFolderDelivery::AdoptNext(int dirFd, const std::string& name) {
+  if (m_nParentFd < 0 || m_nNextFd >= 0) return false;
+  const int fd = openat(dirFd, name.c_str(), kDirFlags);
+  if (fd < 0) return false;
+  struct stat parent {};
+  struct stat adopted {};
+  // The folder's owner, or ours for a folder that is made: as MakeNext gives them.
+  const uid_t uid = m_bExisted ? m_old.st_uid : geteuid();
+  const gid_t gid = m_bExisted ? m_old.st_gid : getegid();
+  // The switch writes the parent: one that cannot be written is MakeNext's to report.
+  if (faccessat(m_nParentFd, ".", W_OK, AT_EACCESS) != 0 || fstat(m_nParentFd, &parent) != 0 ||
+      fstat(fd, &adopted) != 0 || adopted.st_dev != parent.st_dev || adopted.st_uid != uid ||
+      adopted.st_gid != gid) {
+    close(fd);
+    return false;
+  }
+  m_nNextFd = fd;
+  m_nNextDirFd = dirFd;
+  m_strNextName = name;
+  m_strNextPath = name;
+  m_bAdopted = true;
+  return true;
+}
+
 platform::Result<> CFolderDelivery::LinkRest() {
   if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
   m_linked.clear();
@@ -290,24 +317,29 @@ platform::Result<> CFolderDelivery::Commit() {
   if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
   const mode_t mode = m_bExisted ? (m_old.st_mode & 07777) : 0755;
   if (fchmod(m_nNextFd, mode) != 0) return Fail("cannot deliver into " + m_strFolder, errno);
+  // The next folder lies beside the folder, or in the folder the caller's adopted one lies in.
+  const int nextDirFd = m_bAdopted ? m_nNextDirFd : m_nParentFd;
   const char* next = m_strNextName.c_str();
   const char* base = m_strBase.c_str();
   std::string oldName;
+  int oldDirFd = m_nParentFd;
   if (!m_bExisted) {
-    if (renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
+    if (renameat2(nextDirFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
       int err = errno;
       if (err == EINVAL || err == ENOSYS) {
-        err = renameat(m_nParentFd, next, m_nParentFd, base) == 0 ? 0 : errno;
+        err = renameat(nextDirFd, next, m_nParentFd, base) == 0 ? 0 : errno;
       }
       if (err != 0) return Fail("cannot create " + m_strFolder, err);
     }
   } else {
     int err = EINVAL;
     if (m_bExchange) {
-      err = renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
+      err = renameat2(nextDirFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
     }
     if (err == 0) {
-      oldName = m_strNextName;  // the exchange left the old content under the next name
+      // The exchange left the old content under the next name.
+      oldName = m_strNextName;
+      oldDirFd = nextDirFd;
     } else if (err == EINVAL || err == ENOSYS) {
       // No exchanging rename here: the old folder steps aside under a name that the next
       // delivery recognises and puts back should we be cut off before the second rename.
@@ -316,7 +348,7 @@ platform::Result<> CFolderDelivery::Commit() {
       if (!oldName.empty()) {
         err = renameat(m_nParentFd, base, m_nParentFd, oldName.c_str()) == 0 ? 0 : errno;
       }
-      if (err == 0 && renameat(m_nParentFd, next, m_nParentFd, base) != 0) {
+      if (err == 0 && renameat(nextDirFd, next, m_nParentFd, base) != 0) {
         err = errno;
         renameat(m_nParentFd, oldName.c_str(), m_nParentFd, base);
       }
@@ -342,8 +374,10 @@ platform::Result<> CFolderDelivery::Commit() {
       if (bInNew && (it == m_linked.end() || sn.st_ino != it->second)) continue;
       renameat(m_nOldFd, name.c_str(), m_nNextFd, name.c_str());
     }
-    static_cast<void>(RemoveTreeAt(m_nParentFd, oldName));
+    static_cast<void>(RemoveTreeAt(oldDirFd, oldName));
   }
+  m_bAdopted = false;
+  m_nNextDirFd = -1;
   Close();
   return {};
 }

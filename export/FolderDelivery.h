@@ -56,8 +56,17 @@ class CFolderDelivery {
   // or the owner cannot be kept; the delivery is then abandoned.
   platform::Result<> MakeNext();
 
-  // After MakeNext and the delivered files: hard-links into the next folder every entry of
-  // folder whose name it does not hold yet (the delivered files win), as Begin does. Fails
+  // After Prepare, instead of MakeNext: takes the caller's folder name of dirFd, which holds
+  // the delivered files, as the next folder, so that they need not be moved one by one. Only
+  // a folder on folder's file system with the owner MakeNext would give is taken (false
+  // otherwise: nothing changed, MakeNext is then the way). Commit switches it in by renames
+  // across the two folders and removes what folder held under name in dirFd; until Commit
+  // succeeds, Abort leaves the adopted folder where it is (with what LinkRest added). dirFd
+  // stays the caller's and open until Commit or Abort.
+  bool AdoptNext(int dirFd, const std::string& name);
+
+  // After MakeNext (or AdoptNext) and the delivered files: hard-links into the next folder every
+  // entry of folder whose name it does not hold yet (the delivered files win), as Begin does. Fails
   // (Begin's error) when an entry cannot be carried over; the next folder then stays, with the
   // delivered files in it, until Abort.
   platform::Result<> LinkRest();
@@ -108,6 +117,8 @@ class CFolderDelivery {
   std::string m_strNextPath;
   int m_nParentFd = -1;  // holds the delivery lock
   int m_nNextFd = -1;
+  int m_nNextDirFd = -1;  // the folder an adopted next folder lies in (the caller's)
+  bool m_bAdopted = false;
   int m_nOldFd = -1;  // the folder as it was, followed through the switch
   bool m_bExisted = false;
   struct stat m_old {};
