@@ -201,17 +201,25 @@ int main(int argc, char** argv) {
   // place of a folder there.
   std::vector<std::string> changed;
   const int customFd = delivery.FolderFd();
+  // One listing of the folder instead of a look for each name it does not hold.
+  std::unordered_set<std::string> held;
+  if (customFd >= 0) {
+    if (const auto entries = exportpcv::ListEntriesAt(customFd)) {
+      for (const exportpcv::FolderEntry& e : *entries) held.insert(e.name);
+    }
+  }
   for (const std::string& name : names) {
+    if (held.count(name) == 0) {
+      changed.push_back(name);
+      continue;
+    }
     struct stat st {};
-    if (customFd >= 0 && fstatat(customFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(st.st_mode)) {
+    if (fstatat(customFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
       Report("cannot move " + source + "/" + name + " to " + destination, EISDIR);
       close(srcFd);
       return kExitFailed;
     }
-    if (customFd < 0 || !exportpcv::SameFileAt(srcFd, name, customFd, name)) {
-      changed.push_back(name);
-    }
+    if (!exportpcv::SameFileAt(srcFd, name, customFd, name)) changed.push_back(name);
   }
   if (changed.empty()) {
     delivery.Abort();

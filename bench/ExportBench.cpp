@@ -58,11 +58,24 @@ class NoBoxes : public host::IMessageBox {
   int Show(const std::string&, unsigned) override { return host::IDOK; }
 };
 
+// Empties the custom folder of w, which stays (or is made).
+void EmptyCustom(const BenchWorkspace& w) {
+  std::error_code ec;
+  std::filesystem::create_directories(w.Custom(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(w.Custom(), ec)) {
+    std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+// An export of n antennas into an empty custom folder, every round.
 void BM_ExportPcv(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   NoBoxes mb;
   host::CRecordingProgress progress;
   for (auto _ : st) {
+    st.PauseTiming();
+    EmptyCustom(w);
+    st.ResumeTiming();
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
         exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
     if (!exported.ok()) {
@@ -75,7 +88,7 @@ void BM_ExportPcv(benchmark::State& st) {
 
 // What the custom folder holds when an export of the timed ones starts.
 enum class Before {
-  kEmpty,        // nothing: the first export
+  kEmpty,        // nothing (the folder is there, empty): the first export
   kSame,         // the previous export, and nothing changed since
   kTenthChanged  // the previous export, and every tenth antenna's table changed since
 };
@@ -96,8 +109,7 @@ void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
   for (auto _ : st) {
     st.PauseTiming();
     if (before == Before::kEmpty) {
-      std::error_code ec;
-      std::filesystem::remove_all(w.Custom(), ec);
+      EmptyCustom(w);
     } else if (before == Before::kTenthChanged) {
       for (size_t i = 0; i < w.state.m_pJsimRecords.size(); i += 10) {
         w.state.m_pJsimRecords[i].l1[3] += delta;
@@ -172,27 +184,33 @@ BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::CAntennaIniWriter::Mode::kP
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, first_staged, false, Before::kEmpty)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_staged, false, Before::kSame)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, tenth_staged, false, Before::kTenthChanged)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, first_direct, true, Before::kEmpty)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_direct, true, Before::kSame)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, tenth_direct, true, Before::kTenthChanged)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

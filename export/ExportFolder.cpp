@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,10 +32,10 @@ struct HeldEntry {
 };
 
 // Looks at name in heldFd (-1: no held folder) without following a link or waiting on a FIFO:
-// one open, one status.
-HeldEntry LookAt(int heldFd, const std::string& name) {
+// one open, one status; nothing when the held folder's listing (held) lacks the name.
+HeldEntry LookAt(int heldFd, const std::unordered_set<std::string>& held, const std::string& name) {
   HeldEntry e;
-  if (heldFd < 0) return e;
+  if (heldFd < 0 || held.count(name) == 0) return e;
   const int fd = openat(heldFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     e.bExists = errno != ENOENT;  // a link (ELOOP) or a file we may not read is there
@@ -90,6 +91,21 @@ CExportFolder::CExportFolder(Target target, int heldFd, std::string heldPath, He
       m_strHeldPath(std::move(heldPath)),
       m_held(held) {}
 
+const std::unordered_set<std::string>& CExportFolder::HeldNames() {
+  if (m_heldNames) return *m_heldNames;
+  // One listing instead of a failing open for each file the folder does not hold (a first
+  // export holds none). A name that appears after it is written as if new: no harm.
+  std::unordered_set<std::string>& names = m_heldNames.emplace();
+  if (m_nHeldFd < 0) return names;
+  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nHeldFd)) {
+    names.reserve(entries->size());
+    for (FolderEntry& e : *entries) names.insert(std::move(e.name));
+  } else {
+    m_nHeldFd = -1;  // a folder that cannot be listed holds nothing to compare with
+  }
+  return names;
+}
+
 platform::Result<int> CExportFolder::Open() {
   if (m_target.fd >= 0) return m_target.fd;
   if (!m_fnOpen) return platform::Fail("no folder to write the export's files into");
@@ -113,8 +129,9 @@ int CExportFolder::SetMode(int fd, mode_t mode) {
 }
 
 platform::Result<WriteOutcome> CExportFolder::Write(const std::string& name, std::string_view bytes,
-                                                    platform::ModeRule rule, bool bEvenWhenHeld) {
-  HeldEntry held = LookAt(m_nHeldFd, name);
+                                                    platform::ModeRule rule) {
+  const std::unordered_set<std::string>& names = HeldNames();
+  HeldEntry held = LookAt(m_nHeldFd, names, name);
   if (held.bFolder) return Fail("cannot write " + m_strHeldPath + "/" + name, EISDIR);
   // On kCarried the held file is the one this write replaces: its bits and owner may stay.
   const bool bOld =
@@ -127,8 +144,8 @@ platform::Result<WriteOutcome> CExportFolder::Write(const std::string& name, std
   const bool bHeld =
       held.fd >= 0 && (held.st.st_mode & 07777) == mode && HoldsBytes(held.fd, held.st, bytes);
   Release(&held);
-  if (bHeld && !bEvenWhenHeld) return WriteOutcome::kKept;
-  if (!bHeld) m_bChanged = true;
+  if (bHeld) return WriteOutcome::kKept;
+  m_bChanged = true;
 
   const platform::Result<int> folder = Open();
   if (!folder) return folder.error();
@@ -164,7 +181,8 @@ platform::Result<CopyOutcome> CExportFolder::Copy(const std::string& from,
     close(in);
     return CopyOutcome::kPassedOver;
   }
-  HeldEntry held = LookAt(m_nHeldFd, name);
+  const std::unordered_set<std::string>& names = HeldNames();
+  HeldEntry held = LookAt(m_nHeldFd, names, name);
   // On kCarried what the held folder has under the name goes into the folder afterwards.
   if (m_held == Held::kCarried && held.bExists) {
     Release(&held);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "export/ExportFileIo.h"
 #include "platform/FileIo.h"
@@ -54,8 +55,7 @@ class CExportFolder {
 
   // Writes the file name with bytes, unless the held folder's file of that name is a regular
   // file with these bytes and the bits the new file would get: then nothing is written and the
-  // outcome is kKept (with bEvenWhenHeld the file is written all the same, and counts as
-  // unchanged). The new file gets 0644 (rule kExactly) or, on kCarried, the held file's bits
+  // outcome is kKept. The new file gets 0644 (rule kExactly) or, on kCarried, the held file's bits
   // (kKeepOld; kKeepOldWritable adds the owner's write bit) and its owner where the rights
   // allow; the umask takes nothing. A file of the name written before in this export is
   // replaced. A file never takes the place of a folder: a folder of that name in the held
@@ -63,8 +63,7 @@ class CExportFolder {
   // "cannot write PATH: cause", PATH the file in the folder (or in the held folder, when it is
   // refused before the folder is opened).
   platform::Result<WriteOutcome> Write(const std::string& name, std::string_view bytes,
-                                       platform::ModeRule rule = platform::ModeRule::kExactly,
-                                       bool bEvenWhenHeld = false);
+                                       platform::ModeRule rule = platform::ModeRule::kExactly);
 
   // Copies the regular file from (a path; never waited on) as the file name, mode 0644: passed
   // over when from is missing or no regular file, or the folder has a file of that name already
@@ -85,6 +84,8 @@ class CExportFolder {
 
  private:
   platform::Result<int> Open();
+  // The names the held folder holds, listed at the first need.
+  const std::unordered_set<std::string>& HeldNames();
   // Gives the new file fd the bits mode, unless the umask already left them.
   int SetMode(int fd, mode_t mode);
 
@@ -94,7 +95,9 @@ class CExportFolder {
   std::string m_strHeldPath;
   Held m_held;
   bool m_bChanged = false;
-  std::optional<bool> m_umaskKeeps0644;  // whether a new file made with 0644 came out 0644
+  std::optional<bool> m_umaskKeeps0644;
+  std::optional<std::unordered_set<std::string>>
+      m_heldNames;  // whether a new file made with 0644 came out 0644
 };
 
 }  // namespace exportpcv

@@ -50,6 +50,7 @@ BOUNDS = {
     "BM_JsimReadAndMerge": 30,
     "BM_UpdateIniRead": 30,
     "BM_ExportPcv": 15,
+    "BM_ExportAgain": 15,
     "BM_SortAntennasByName": 12,
     "BM_FillAndColumnSort": 12,
 }
