@@ -108,10 +108,14 @@ const std::unordered_set<std::string>& CExportFolder::HeldNames() {
 
 platform::Result<int> CExportFolder::Open() {
   if (m_target.fd >= 0) return m_target.fd;
-  if (!m_fnOpen) return platform::Fail("no folder to write the export's files into");
+  // One attempt: a folder that could not be made is not tried again for every file.
+  if (!m_fnOpen) return platform::Fail(m_strOpenError);
   platform::Result<Target> opened = m_fnOpen();
-  m_fnOpen = nullptr;  // one attempt: a folder that could not be made is not tried per file
-  if (!opened) return std::move(opened).error();
+  m_fnOpen = nullptr;
+  if (!opened) {
+    m_strOpenError = opened.message();
+    return std::move(opened).error();
+  }
   m_target = std::move(*opened);
   return m_target.fd;
 }

@@ -29,7 +29,8 @@ class CExportFolder {
     int fd = -1;
     std::string path;
   };
-  // Makes or opens the folder the files go into; called once, at the first file to write.
+  // Makes or opens the folder the files go into; called once, at the first file to write (a
+  // failure fails that write and every later one with its error).
   using OpenTarget = std::function<platform::Result<Target>()>;
 
   // How the held folder's entries reach the office software with the written files.
@@ -91,6 +92,7 @@ class CExportFolder {
 
   OpenTarget m_fnOpen;
   Target m_target;
+  std::string m_strOpenError = "no folder to write the export's files into";
   int m_nHeldFd = -1;
   std::string m_strHeldPath;
   Held m_held;
