@@ -238,10 +238,9 @@ int main(int argc, char** argv) {
   if (binderFd >= 0 && IsFolderOf(binderFd, stageName, srcFd) &&
       delivery.AdoptNext(binderFd, stageName)) {
     const int err = DeliverStagingFolder(delivery, srcFd, names, changed);
-    if (err == 0 && faccessat(binderFd, stageName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
-      Report("cannot remove the source folder " + source, ENOTEMPTY);
-    }
+    // Delivered, SOURCE holds the folder's old content until that is removed.
     const bool bGone = faccessat(binderFd, stageName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0;
+    if (err == 0 && !bGone) Report("cannot remove the source folder " + source, ENOTEMPTY);
     close(binderFd);
     close(srcFd);
     return err == 0 && bGone ? 0 : kExitFailed;

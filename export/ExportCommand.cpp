@@ -186,51 +186,59 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 // BinderTemp/CustomConfig.XXXXXX, "next" the hidden .CustomConfig.export-* beside custom
 // that a legacy export fills. Whatever step fails or is killed, custom holds either its old
 // content or the whole new one, and the stored marks never claim files that custom lacks.
+// What that needs is order, not flushes: every file complete before the one switch, the
+// switch before the marks are saved. No file is flushed on its own (a flush of each made the
+// export pay the disk for thousands of files); a power cut may lose an export the store
+// already marks, as it always could (the store itself is flushed by its saves).
 //
 //  1. Checks (office software present, an antenna with a phase table, the question). Nothing
 //     is written, nothing changes in the tables; cancelling returns here with kCancelled.
-//  2. Target. Legacy: next is built beside custom holding hard links of custom's files (the
-//     delivery lock of custom's parent is held from here to the switch or the abort), and
-//     next/antenna.ini is a copy of its own. Staged: stage is made (mode 0700, locked); the
-//     stage folders of earlier runs that nobody holds are removed. Failure: step 4 then step
-//     5a; custom untouched, nothing beside it, no stage.
-//  3. Files. antenna.ini, the PCV table files and the vendor's table files go into next or
-//     stage only; custom is untouched. A PCV or vendor table file that custom already holds
-//     byte for byte (mode 0644, no link) is left out: legacy, next keeps its link of custom's
-//     file (same file, same time); staged, it is not staged, and the helper carries custom's
-//     file over as it carries the folder's other files. Such a file counts as written.
-//     The tables get the vendor's antennas brought up to date, the marks of the entries
-//     whose file was written or left out so, and kDirtyAntennas | kDirtyJsim.
-//     A file that cannot be written: the others are still written, then step 4 and 5a.
+//  2. Target. Legacy: the delivery lock of custom's parent is taken (held to the switch or the
+//     abort) and what interrupted deliveries left is cleared; next is made only at the first
+//     file to write. Staged: stage is made (mode 0700, locked); the stage folders of earlier
+//     runs that nobody holds are removed. Failure: step 4 then step 5a; custom untouched,
+//     nothing beside it, no stage.
+//  3. Files. Each of antenna.ini, the PCV table files and the vendor's table files is first
+//     compared with custom's file of its name; one that custom already holds as the export
+//     would leave it (bytes and bits, no link) is left out and counts as written. The others
+//     are written once each into next or stage (created, written, closed under the folder's
+//     descriptor); custom is untouched. Legacy: a vendor table file custom has is never
+//     copied, and once a file was written, next gets links of custom's other entries. The
+//     tables get the vendor's antennas brought up to date and the marks of the entries whose
+//     file was written or left out. A file that cannot be written: the others are still
+//     written, then step 4 and 5a.
 //  4. Save. The marks in the tables are put back as they were before step 3; the store gets
-//     everything else the export changed (one transaction). The marks as written are kept
-//     aside. A failed save is only noted in the detail: m_dwDirty stays non-zero and the store
-//     keeps its previous content; the export goes on.
+//     everything else the export changed (one transaction; nothing when it changed nothing).
+//     The marks as written are kept aside. A failed save is only noted in the detail:
+//     m_dwDirty stays non-zero and the store keeps its previous content; the export goes on.
 //  5a. After a failure of step 2 or 3: next and stage are removed; custom as it was, the stored
 //     marks as before; kFailed.
-//  5b. Delivery. Legacy: next is switched in for custom at once (one exchanging rename; two
-//     renames where the file system has none, repaired by the next delivery if cut between
-//     them), custom's other files are the same files afterwards, the old content is removed;
-//     a failed switch leaves custom as it was and next removed (kFailed). Staged: the
-//     helper links (across file systems copies) the staged files into a next folder of its
-//     own beside custom, switches it in the same way, and only then empties and removes
-//     stage; the export judges by stage being gone. Not started (missing, refused, launcher
-//     exit 126/127): custom untouched, kNotStarted. Started but stage still there:
-//     kFailed; custom untouched, except when the helper switched and then could not
-//     remove stage: custom then has the new files while the marks stay unsaved (they
-//     under-claim, never over-claim). Stage is removed either way. A killed export or helper
-//     leaves stage (removed by the next export once unlocked) or hidden folders beside custom
-//     (removed or put back by the next delivery).
-//  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, they and
-//     the export mark go into the store in one transaction and m_dwDirty becomes 0; when
-//     either save failed, the store keeps its old marks, the tables keep the new ones with
-//     m_dwDirty non-zero (the next save writes them), and the detail says so. kFinished,
-//     with the detail as its warnings.
+//  5b. Delivery. Nothing written (every file held): nothing is delivered, custom and its parent
+//     stay as they are, stage is removed, no helper is started. Legacy: next is switched in for
+//     custom at once (one exchanging rename; two renames where the file system has none,
+//     repaired by the next delivery if cut between them), custom's other files are the same
+//     files afterwards, the old content is removed; a failed switch leaves custom as it was
+//     and next removed (kFailed). Staged: the helper compares stage with custom again, links
+//     custom's other entries into stage and switches stage itself in (where both lie on one
+//     file system and custom's owner can be kept; else it moves or copies what differs into
+//     a next folder of its own beside custom and switches that); stage is gone only when the
+//     switch is done; the export judges by stage being gone. Not started (missing, refused,
+//     launcher exit 126/127): custom untouched, kNotStarted. Started but stage still there:
+//     kFailed; custom untouched, except when the helper switched and then could not remove
+//     what stands under stage's name: custom then has the new files while the marks stay
+//     unsaved (they under-claim, never over-claim). Stage is removed either way. A killed
+//     export or helper leaves stage (removed by the next export once unlocked) or hidden
+//     folders beside custom (removed or put back by the next delivery).
+//  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, the
+//     marks that changed and the export mark go into the store in one transaction and
+//     m_dwDirty becomes 0; when either save failed, the store keeps its old marks, the tables
+//     keep the new ones with m_dwDirty non-zero (the next save writes them), and the detail
+//     says so. kFinished, with the detail as its warnings.
 //     A kill between the delivery and this save leaves the new files with the old marks.
 //     A file left out in step 3 was in custom when compared and is in it after the switch:
-//     next links it (legacy, under the delivery lock), the helper's next links what custom
-//     holds (staged); only a writer other than the export could change it in between, as it
-//     could after any delivery.
+//     next links it (legacy, under the delivery lock), the helper links what custom holds
+//     (staged); only a writer other than the export could change it in between, as it could
+//     after any delivery.
 platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
                                                    host::IMessageBox& mb,
                                                    host::IProgress& progress) {
