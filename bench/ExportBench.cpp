@@ -188,7 +188,7 @@ BENCHMARK_CAPTURE(BM_ExportAgain, first_staged, false, Before::kEmpty)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_staged, false, Before::kSame)
     ->Arg(1000)
     ->Arg(10000)
