@@ -1,25 +1,31 @@
 // The PCV export of large antenna tables: the staged export through the real helper (antenna.ini,
 // one PCV table file per antenna, the store save and the move); a first export into an empty
 // custom folder against a repeated one with nothing changed and one with a tenth of the
-// antennas changed, on both paths; and the antenna.ini writer alone in its one-write form
-// against the per-key writes it reproduces.
+// antennas changed, on both paths; the yardstick for the first one: plain open, write and close
+// of the same files with the same bytes into an empty folder; and the antenna.ini writer alone
+// in its one-write form against the per-key writes it reproduces.
 //
 // The workspaces lie in $ANTCORR_BENCH_DIR, else in bench-work of the build folder: on the
 // real disk, since what a repeated export saves is the file system's work (a tmpfs would hide
 // it). The folder is named in the benchmark's context.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/AntennaIniWriter.h"
 #include "export/ExportCommand.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
+#include "platform/FileIo.h"
 #include "support/RecordingProgress.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
@@ -53,11 +59,24 @@ class NoBoxes : public host::IMessageBox {
   int Show(const std::string&, unsigned) override { return host::IDOK; }
 };
 
+// Empties the custom folder of w, which stays (or is made).
+void EmptyCustom(const BenchWorkspace& w) {
+  std::error_code ec;
+  std::filesystem::create_directories(w.Custom(), ec);
+  for (const auto& e : std::filesystem::directory_iterator(w.Custom(), ec)) {
+    std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+// An export of n antennas into an empty custom folder, every round.
 void BM_ExportPcv(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   NoBoxes mb;
   testsupport::CRecordingProgress progress;
   for (auto _ : st) {
+    st.PauseTiming();
+    EmptyCustom(w);
+    st.ResumeTiming();
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
         exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
     if (!exported.ok()) {
@@ -70,7 +89,7 @@ void BM_ExportPcv(benchmark::State& st) {
 
 // What the custom folder holds when an export of the timed ones starts.
 enum class Before {
-  kEmpty,        // nothing: the first export
+  kEmpty,        // nothing (the folder is there, empty): the first export
   kSame,         // the previous export, and nothing changed since
   kTenthChanged  // the previous export, and every tenth antenna's table changed since
 };
@@ -91,8 +110,7 @@ void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
   for (auto _ : st) {
     st.PauseTiming();
     if (before == Before::kEmpty) {
-      std::error_code ec;
-      std::filesystem::remove_all(w.Custom(), ec);
+      EmptyCustom(w);
     } else if (before == Before::kTenthChanged) {
       for (size_t i = 0; i < w.state.m_pJsimRecords.size(); i += 10) {
         w.state.m_pJsimRecords[i].l1[3] += delta;
@@ -102,6 +120,40 @@ void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
     }
     st.ResumeTiming();
     if (!Export(w, st)) break;
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// The yardstick of a first export: what it delivers, written with nothing but open, write and
+// close per file into an empty folder. The files are those a real export of the same
+// workspace delivered.
+void BM_PlainWrite(benchmark::State& st) {
+  BenchWorkspace w(static_cast<int>(st.range(0)));
+  if (!Export(w, st)) return;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : testsupport::NamesIn(w.Custom())) {
+    platform::Result<std::string> bytes = platform::ReadWholeFile(w.Custom() + "/" + name);
+    if (!bytes.ok()) {
+      st.SkipWithError(bytes.message().c_str());
+      return;
+    }
+    files.emplace_back(name, std::move(*bytes));
+  }
+  const std::string folder = w.root + "/plain";
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directory(folder, ec);
+    st.ResumeTiming();
+    for (const auto& [name, bytes] : files) {
+      const int fd = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+          close(fd) != 0) {
+        st.SkipWithError(("cannot write " + name).c_str());
+        return;
+      }
+    }
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
@@ -133,26 +185,33 @@ BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::CAntennaIniWriter::Mode::kP
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, first_staged, false, Before::kEmpty)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_staged, false, Before::kSame)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, tenth_staged, false, Before::kTenthChanged)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, first_direct, true, Before::kEmpty)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, repeated_direct, true, Before::kSame)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExportAgain, tenth_direct, true, Before::kTenthChanged)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,7 @@ class CAntennaIniWriter {
     kPerKey,  // write the file at every key, as the private-profile functions do; quadratic in
               // the number of antennas, kept as the reference the batch form is measured against
   };
+  // iniPath empty (kBatch): the file is only built in memory, for Bytes().
   explicit CAntennaIniWriter(std::string iniPath, Mode mode = Mode::kBatch);
 
   // Starts the file anew (an old one is replaced, read-only or not), copies the version of
@@ -45,6 +46,8 @@ class CAntennaIniWriter {
   // Writes the file (kBatch). The error names the file and the cause; in kPerKey mode it is
   // the first write that failed.
   platform::Result<> Commit();
+  // The bytes Commit writes (kBatch), for a caller that writes the file itself.
+  std::string Bytes() { return m_batch.Document().Serialize(); }
 
   const std::string& Path() const { return m_strPath; }
 

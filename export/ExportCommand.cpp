@@ -1,6 +1,10 @@
 #include "export/ExportCommand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +58,26 @@ bool RestoreMarks(model::AntennaTables& t, const std::vector<uint8_t>& before) {
   return bChanged;
 }
 
+template <class Record>
+bool SameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Record)) == 0);
+}
+
+// The dirty bits of what differs between the tables before and after the export's writes (the
+// marks put back): the export marks every table it may change, but a repeated export changes
+// nothing, and its save then writes nothing.
+uint32_t ChangedTables(const model::AntennaTables& before, const model::AntennaTables& after) {
+  uint32_t changed = 0;
+  if (!SameRecords(before.m_pAntennas, after.m_pAntennas)) changed |= model::kDirtyAntennas;
+  if (!SameRecords(before.m_pLinks, after.m_pLinks)) changed |= model::kDirtyLinks;
+  if (!SameRecords(before.m_pJsimRecords, after.m_pJsimRecords) ||
+      std::memcmp(before.m_versions, after.m_versions, sizeof before.m_versions) != 0) {
+    changed |= model::kDirtyJsim;
+  }
+  return changed;
+}
+
 std::string NameOf(const model::AntennaRecord& a) {
   return platform::Cp932ToUtf8(model::FieldText(a.rinexName));
 }
@@ -71,12 +95,11 @@ void ExportWarnings::Add(const ExportWarnings& more) {
   for (const std::string& text : more.warnings) Add(text);
 }
 
-platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFolder& folder,
                                                const platform::IniFile& vendorIni,
                                                CAntennaIniWriter& ini,
                                                model::AntennaRecord& antenna,
-                                               const CPcvIndex* index,
-                                               const std::string* heldFolder) {
+                                               const CPcvIndex* index) {
   platform::Result<ExportWarnings> result = ExportWarnings{};
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
@@ -93,17 +116,13 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
         }
         continue;
       }
-      // Where folder is the held one, a file there is never replaced anyway.
-      std::string held;
-      if (heldFolder != nullptr && *heldFolder != folder) held = *heldFolder + "/" + file;
       const platform::Result<CopyOutcome> copied =
-          CopyFileKeeping(std::string(s.m_szConfigDir) + "/" + file, folder + "/" + file,
-                          held.empty() ? nullptr : &held);
+          folder.Copy(std::string(s.m_szConfigDir) + "/" + file, file);
       if (!copied.ok() && result.ok()) result = platform::Fail(copied.message());
     }
   }
   if (antenna.pcvRegistered == 1) {
-    const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index, heldFolder);
+    const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index);
     if (!written.ok() && result.ok()) {
       result = platform::Fail(written.message().empty()
                                   ? "cannot write the PCV table of " + NameOf(antenna)
@@ -123,10 +142,8 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std
   return result;
 }
 
-platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                                  const std::string& iniPath,
-                                                  host::IProgress& progress,
-                                                  const std::string* heldFolder) {
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExportFolder& folder,
+                                                  host::IProgress& progress) {
   std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
@@ -137,7 +154,8 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
 
   const platform::IniFile vendorIni(s.m_szAntennaIni);
   SyncVendorAntennas(s, vendorIni, sorted, 0);
-  CAntennaIniWriter ini(iniPath);
+  // Built in memory and written by the folder like the other files.
+  CAntennaIniWriter ini("");
   ini.WriteIniHeader(s, sorted);
 
   const CPcvIndex index(s);
@@ -147,13 +165,17 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
   progress.BeginPhase(total, kProgressMessage);
   for (int i = 0; i < total; ++i) {
     progress.SetPos(i + 1);
-    platform::Result<ExportWarnings> step = ExportAntenna(
-        s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index, heldFolder);
+    platform::Result<ExportWarnings> step =
+        ExportAntenna(s, folder, vendorIni, ini, sorted[static_cast<size_t>(i)], &index);
     if (!step.ok() && result.ok()) result = step;
     if (step.ok() && result.ok()) result->Add(*step);
   }
-  if (platform::Result<> committed = ini.Commit(); !committed.ok() && result.ok()) {
-    result = std::move(committed).error();
+  // An old antenna.ini marked read-only is replaced all the same, and the new one stays
+  // writable.
+  if (const platform::Result<WriteOutcome> written =
+          folder.Write("antenna.ini", ini.Bytes(), platform::ModeRule::kKeepOldWritable);
+      !written.ok() && result.ok()) {
+    result = platform::Fail(written.message());
   }
   return result;
 }
@@ -164,51 +186,59 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const 
 // BinderTemp/CustomConfig.XXXXXX, "next" the hidden .CustomConfig.export-* beside custom
 // that a legacy export fills. Whatever step fails or is killed, custom holds either its old
 // content or the whole new one, and the stored marks never claim files that custom lacks.
+// What that needs is order, not flushes: every file complete before the one switch, the
+// switch before the marks are saved. No file is flushed on its own (a flush of each made the
+// export pay the disk for thousands of files); a power cut may lose an export the store
+// already marks, as it always could (the store itself is flushed by its saves).
 //
 //  1. Checks (office software present, an antenna with a phase table, the question). Nothing
 //     is written, nothing changes in the tables; cancelling returns here with kCancelled.
-//  2. Target. Legacy: next is built beside custom holding hard links of custom's files (the
-//     delivery lock of custom's parent is held from here to the switch or the abort), and
-//     next/antenna.ini is a copy of its own. Staged: stage is made (mode 0700, locked); the
-//     stage folders of earlier runs that nobody holds are removed. Failure: step 4 then step
-//     5a; custom untouched, nothing beside it, no stage.
-//  3. Files. antenna.ini, the PCV table files and the vendor's table files go into next or
-//     stage only; custom is untouched. A PCV or vendor table file that custom already holds
-//     byte for byte (mode 0644, no link) is left out: legacy, next keeps its link of custom's
-//     file (same file, same time); staged, it is not staged, and the helper carries custom's
-//     file over as it carries the folder's other files. Such a file counts as written.
-//     The tables get the vendor's antennas brought up to date, the marks of the entries
-//     whose file was written or left out so, and kDirtyAntennas | kDirtyJsim.
-//     A file that cannot be written: the others are still written, then step 4 and 5a.
+//  2. Target. Legacy: the delivery lock of custom's parent is taken (held to the switch or the
+//     abort) and what interrupted deliveries left is cleared; next is made only at the first
+//     file to write. Staged: stage is made (mode 0700, locked); the stage folders of earlier
+//     runs that nobody holds are removed. Failure: step 4 then step 5a; custom untouched,
+//     nothing beside it, no stage.
+//  3. Files. Each of antenna.ini, the PCV table files and the vendor's table files is first
+//     compared with custom's file of its name; one that custom already holds as the export
+//     would leave it (bytes and bits, no link) is left out and counts as written. The others
+//     are written once each into next or stage (created, written, closed under the folder's
+//     descriptor); custom is untouched. Legacy: a vendor table file custom has is never
+//     copied, and once a file was written, next gets links of custom's other entries. The
+//     tables get the vendor's antennas brought up to date and the marks of the entries whose
+//     file was written or left out. A file that cannot be written: the others are still
+//     written, then step 4 and 5a.
 //  4. Save. The marks in the tables are put back as they were before step 3; the store gets
-//     everything else the export changed (one transaction). The marks as written are kept
-//     aside. A failed save is only noted in the detail: m_dwDirty stays non-zero and the store
-//     keeps its previous content; the export goes on.
+//     everything else the export changed (one transaction; nothing when it changed nothing).
+//     The marks as written are kept aside. A failed save is only noted in the detail:
+//     m_dwDirty stays non-zero and the store keeps its previous content; the export goes on.
 //  5a. After a failure of step 2 or 3: next and stage are removed; custom as it was, the stored
 //     marks as before; kFailed.
-//  5b. Delivery. Legacy: next is switched in for custom at once (one exchanging rename; two
-//     renames where the file system has none, repaired by the next delivery if cut between
-//     them), custom's other files are the same files afterwards, the old content is removed;
-//     a failed switch leaves custom as it was and next removed (kFailed). Staged: the
-//     helper links (across file systems copies) the staged files into a next folder of its
-//     own beside custom, switches it in the same way, and only then empties and removes
-//     stage; the export judges by stage being gone. Not started (missing, refused, launcher
-//     exit 126/127): custom untouched, kNotStarted. Started but stage still there:
-//     kFailed; custom untouched, except when the helper switched and then could not
-//     remove stage: custom then has the new files while the marks stay unsaved (they
-//     under-claim, never over-claim). Stage is removed either way. A killed export or helper
-//     leaves stage (removed by the next export once unlocked) or hidden folders beside custom
-//     (removed or put back by the next delivery).
-//  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, they and
-//     the export mark go into the store in one transaction and m_dwDirty becomes 0; when
-//     either save failed, the store keeps its old marks, the tables keep the new ones with
-//     m_dwDirty non-zero (the next save writes them), and the detail says so. kFinished,
-//     with the detail as its warnings.
+//  5b. Delivery. Nothing written (every file held): nothing is delivered, custom and its parent
+//     stay as they are, stage is removed, no helper is started. Legacy: next is switched in for
+//     custom at once (one exchanging rename; two renames where the file system has none,
+//     repaired by the next delivery if cut between them), custom's other files are the same
+//     files afterwards, the old content is removed; a failed switch leaves custom as it was
+//     and next removed (kFailed). Staged: the helper compares stage with custom again, links
+//     custom's other entries into stage and switches stage itself in (where both lie on one
+//     file system and custom's owner can be kept; else it moves or copies what differs into
+//     a next folder of its own beside custom and switches that); stage is gone only when the
+//     switch is done; the export judges by stage being gone. Not started (missing, refused,
+//     launcher exit 126/127): custom untouched, kNotStarted. Started but stage still there:
+//     kFailed; custom untouched, except when the helper switched and then could not remove
+//     what stands under stage's name: custom then has the new files while the marks stay
+//     unsaved (they under-claim, never over-claim). Stage is removed either way. A killed
+//     export or helper leaves stage (removed by the next export once unlocked) or hidden
+//     folders beside custom (removed or put back by the next delivery).
+//  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, the
+//     marks that changed and the export mark go into the store in one transaction and
+//     m_dwDirty becomes 0; when either save failed, the store keeps its old marks, the tables
+//     keep the new ones with m_dwDirty non-zero (the next save writes them), and the detail
+//     says so. kFinished, with the detail as its warnings.
 //     A kill between the delivery and this save leaves the new files with the old marks.
 //     A file left out in step 3 was in custom when compared and is in it after the switch:
-//     next links it (legacy, under the delivery lock), the helper's next links what custom
-//     holds (staged); only a writer other than the export could change it in between, as it
-//     could after any delivery.
+//     next links it (legacy, under the delivery lock), the helper links what custom holds
+//     (staged); only a writer other than the export could change it in between, as it could
+//     after any delivery.
 platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
                                                    host::IMessageBox& mb,
                                                    host::IProgress& progress) {
@@ -237,21 +267,29 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
 
   // The files never go into the custom folder one by one: on a legacy platform they are
   // written into the folder's next content beside it and switched in at once; otherwise into
-  // a fresh staging folder that the helper delivers the same way.
+  // a fresh staging folder that the helper delivers the same way. Either way each file is
+  // first compared with the custom folder's, and only what differs is written: replacing
+  // thousands of unchanged files would cost the file system as much as the first export.
   CFolderDelivery delivery;
   CStageFolder stage;
-  std::string folder;
+  std::optional<CExportFolder> folder;
+  int customFd = -1;  // the staged path's view of the custom folder, for the comparisons
   progress.Show();
   platform::Result<ExportWarnings> written = ExportWarnings{};
   if (bLegacy) {
-    // The antenna.ini writer may change the old file's mode before replacing it: it gets a
-    // file of its own, so that the folder's antenna.ini stays as it is until the switch.
-    platform::Result<> begun = delivery.Begin(custom);
-    if (begun.ok()) begun = delivery.Unshare("antenna.ini");
-    if (begun.ok()) {
-      folder = delivery.NextPath();
+    // Under the delivery lock from here to the switch; the next content is made beside the
+    // folder only when a file differs, and then holds the folder's other entries as well.
+    if (platform::Result<> prepared = delivery.Prepare(custom); prepared.ok()) {
+      folder.emplace(
+          [&delivery]() -> platform::Result<CExportFolder::Target> {
+            if (platform::Result<> made = delivery.MakeNext(); !made.ok()) {
+              return std::move(made).error();
+            }
+            return CExportFolder::Target{delivery.NextFd(), delivery.NextPath()};
+          },
+          delivery.FolderFd(), custom, CExportFolder::Held::kCarried);
     } else {
-      written = std::move(begun).error();
+      written = std::move(prepared).error();
     }
   } else {
     const std::string stageDir = s.m_szStageDir;
@@ -259,25 +297,36 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     const std::string binderTemp = slash == std::string::npos ? "." : stageDir.substr(0, slash);
     const std::string name = slash == std::string::npos ? stageDir : stageDir.substr(slash + 1);
     if (platform::Result<> made = stage.Make(binderTemp, name); made.ok()) {
-      folder = stage.Path();
+      // A custom folder that is missing or cannot be read holds nothing to compare with.
+      customFd = open(custom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      folder.emplace(CExportFolder::Target{stage.Fd(), stage.Path()}, customFd, custom,
+                     CExportFolder::Held::kReplaced);
     } else {
       written = std::move(made).error();
     }
   }
-  // A file that the custom folder already holds byte for byte is left alone: on a legacy
-  // platform the next content holds it already (a link of custom's own file), and the helper
-  // carries custom's files it is not given. Replacing thousands of unchanged files would make
-  // the file system flush each of them.
-  const std::string& held = bLegacy ? folder : custom;
-  if (written.ok()) {
-    written = WriteExportFiles(s, folder, folder + "/antenna.ini", progress, &held);
+  // What the tables held before the files were written, to tell what the export changed.
+  const model::AntennaTables before = s;
+  if (written.ok()) written = WriteExportFiles(s, *folder, progress);
+  // On a legacy platform the next content gets the folder's other entries now, so that a
+  // folder it cannot carry fails the export before anything is saved.
+  if (bLegacy && written.ok() && folder->Changed()) {
+    if (platform::Result<> linked = delivery.LinkRest(); !linked.ok()) {
+      written = std::move(linked).error();
+    }
+    // What killed writes of antenna.ini left in the folder does not go along with a new one.
+    if (written.ok()) platform::RemoveDeadTemporariesOf(delivery.NextFd(), "antenna.ini");
   }
+  if (customFd >= 0) close(customFd);
   progress.Hide();
+  // Nothing to deliver: every file is in the custom folder as the export would leave it.
+  const bool bDeliver = folder.has_value() && folder->Changed();
 
   // The marks wait until the files have reached the custom folder: until then the office
   // software has the earlier export (or none). What else the export changed is saved now.
   const std::vector<uint8_t> marksWritten = ExportedMarks(s);
   RestoreMarks(s, marksBefore);
+  s.m_dwDirty = before.m_dwDirty | ChangedTables(before, s);
   // The failure, or what was written otherwise than asked.
   if (written.ok()) {
     detail.Add(*written);
@@ -300,11 +349,16 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   }
 
   if (bLegacy) {
-    if (const platform::Result<> switched = delivery.Commit(); !switched.ok()) {
+    if (!bDeliver) {
+      delivery.Abort();
+    } else if (const platform::Result<> switched = delivery.Commit(); !switched.ok()) {
       detail.Add(switched.message());
       if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
       return platform::Fail(ExportCode::kFailed, detailText);
     }
+  } else if (!bDeliver) {
+    // Nothing staged but what the custom folder holds: no helper (nor its elevation) needed.
+    stage.Remove();
   } else {
     std::optional<ExportCode> failure;
     const platform::Result<AuxRun> run = RunAuxHelper(s.m_ws, stage.Path(), custom);
@@ -336,10 +390,15 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   // writes and delivers the same files again.
   const bool bStoreCurrent = s.m_dwDirty == 0;
   RestoreMarks(s, marksWritten);
+  // The store holds the tables as they were before the files were written; marks that did not
+  // change need not be written again (a repeated export), only the export mark.
+  const bool bMarksChanged = marksWritten != marksBefore;
   if (!bStoreCurrent) {
     detail.Add("the export marks were not saved either");
   } else if (const platform::Result<void, model::SaveFault> marked =
-                 model::SavePcvExportMarks(s, !bLegacy);
+                 bMarksChanged ? model::SavePcvExportMarks(s, !bLegacy)
+                 : bLegacy     ? platform::Result<void, model::SaveFault>()
+                               : model::MarkPcvExport(s);
              marked) {
     s.m_dwDirty = 0;
   } else {

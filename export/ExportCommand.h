@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/AntennaIniWriter.h"
+#include "export/ExportFolder.h"
 #include "export/PcvFile.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
@@ -56,8 +57,10 @@ struct ExportDone {
 // export mark on the staged path, are saved in one transaction only after the delivery finished, so
 // that they never claim files the office software did not get. A file that cannot be written, or a
 // delivery that does not finish, leaves the marks as they were, removes what was staged and fails
-// with kFailed. The error's message says in words what failed, where and why, with the warnings
-// (empty for kNoData).
+// with kFailed. An export whose every file the custom folder already holds as it would leave
+// it delivers nothing: the custom folder (and the folder it lies in) are left as they are, and
+// the export finishes as delivered. The error's message says in words what failed, where and
+// why, with the warnings (empty for kNoData).
 // Expects m_bVendorPresent 1; otherwise fails with kNotInstalled at once, writing nothing; the
 // message then describes the configuration folders.
 platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
@@ -77,32 +80,27 @@ struct ExportWarnings {
   void Add(const ExportWarnings& more);
 };
 
-// Writes every file of the export into folder and the antenna.ini at iniPath: the antennas are
-// taken in ascending order of type (the tables keep their order), the vendor's antennas are
-// brought up to date first, and each antenna is exported in turn with a progress step. Sets
-// the exported marks of the entries whose PCV table file was written. Fails with the first
-// file that could not be written (the others are still written). With heldFolder (optional:
-// the folder the files reach at last, folder itself included) a PCV or vendor table file that
-// heldFolder already holds byte for byte is not written into folder (see ExportAntenna).
-platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, const std::string& folder,
-                                                  const std::string& iniPath,
-                                                  host::IProgress& progress,
-                                                  const std::string* heldFolder = nullptr);
+// Writes every file of the export into folder, antenna.ini included: the antennas are taken in
+// ascending order of type (the tables keep their order), the vendor's antennas are brought up
+// to date first, and each antenna is exported in turn with a progress step. A file that the
+// held folder of folder already holds as the export would leave it is not written
+// (CExportFolder), and counts as written. Sets the exported marks of the entries whose PCV
+// table file was written. Fails with the first file that could not be written (the others are
+// still written).
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExportFolder& folder,
+                                                  host::IProgress& progress);
 
 // The step for one antenna (the working copy): the vendor's table files for a type below
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
 // its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
-// written. index (optional) speeds up the lookups of the PCV table file. heldFolder
-// (optional) is the folder the files reach at last (folder itself, or the custom folder that a
-// staging folder is delivered into): a PCV table file, or a vendor table file, that it already
-// holds byte for byte with mode 0644 is not written into folder, and counts as written (the
-// entry is marked all the same).
-platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, const std::string& folder,
+// written. index (optional) speeds up the lookups of the PCV table file. A PCV or vendor table
+// file that folder's held folder already holds byte for byte with mode 0644 is not written,
+// and counts as written (the entry is marked all the same).
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFolder& folder,
                                                const platform::IniFile& vendorIni,
                                                CAntennaIniWriter& ini,
                                                model::AntennaRecord& antenna,
-                                               const CPcvIndex* index = nullptr,
-                                               const std::string* heldFolder = nullptr);
+                                               const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

@@ -118,14 +118,25 @@ void CFolderDelivery::Close() {
 }
 
 void CFolderDelivery::Abort() {
-  if (m_nParentFd >= 0 && !m_strNextName.empty()) {
+  // An adopted next folder is the caller's: it stays.
+  if (m_nParentFd >= 0 && !m_strNextName.empty() && !m_bAdopted) {
     static_cast<void>(RemoveTreeAt(m_nParentFd, m_strNextName));
   }
   m_strNextName.clear();
+  m_bAdopted = false;
+  m_nNextDirFd = -1;
   Close();
 }
 
 platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
+  platform::Result<> step = Prepare(folder);
+  if (step.ok()) step = MakeNext();
+  if (step.ok()) step = LinkRest();
+  if (!step.ok()) Abort();
+  return step;
+}
+
+platform::Result<> CFolderDelivery::Prepare(const std::string& folder) {
   Abort();
   m_strFolder = folder;
   while (m_strFolder.size() > 1 && m_strFolder.back() == '/') m_strFolder.pop_back();
@@ -199,13 +210,28 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
     return Fail("cannot look at " + m_strFolder, err);
   }
 
-  platform::Result<std::string, std::errc> fresh = MakeFreshFolderAt(m_nParentFd, nextPrefix, 0700);
+  if (!m_bExisted) return {};
+  m_nOldFd = openat(m_nParentFd, m_strBase.c_str(), kDirFlags);
+  if (m_nOldFd < 0) {
+    const int err = errno;
+    Abort();
+    return Fail("cannot open " + m_strFolder, err);
+  }
+  return {};
+}
+
+platform::Result<> CFolderDelivery::MakeNext() {
+  if (m_nParentFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
+  if (m_nNextFd >= 0) return {};
+  platform::Result<std::string, std::errc> fresh =
+      MakeFreshFolderAt(m_nParentFd, NextPrefix(m_strBase), 0700);
   if (!fresh) {
-    Close();
+    const int err = static_cast<int>(fresh.code());
+    Abort();
     return Fail("cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
                     ": the export builds the folder's next content beside it, in " + m_strParent +
                     ", and so needs to write there",
-                static_cast<int>(fresh.code()));
+                err);
   }
   m_strNextName = std::move(*fresh);
   m_strNextPath = (m_strParent == "/" ? std::string() : m_strParent) + "/" + m_strNextName;
@@ -216,13 +242,6 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
     return Fail("cannot open " + m_strNextPath, err);
   }
   if (!m_bExisted) return {};
-
-  m_nOldFd = openat(m_nParentFd, m_strBase.c_str(), kDirFlags);
-  if (m_nOldFd < 0) {
-    const int err = errno;
-    Abort();
-    return Fail("cannot open " + m_strFolder, err);
-  }
   // The folder keeps its owner; a delivery that could not keep it changes nothing.
   if (fchown(m_nNextFd, m_old.st_uid, m_old.st_gid) != 0) {
     const int err = errno;
@@ -233,14 +252,44 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
       return Fail("cannot keep the owner of " + m_strFolder, err);
     }
   }
-  m_linked.clear();
-  const std::vector<std::string> entries = ListFolderAsFarAsReadable(m_nOldFd);
-  for (const std::string& name : entries) {
-    struct stat es {};
-    if (fstatat(m_nOldFd, name.c_str(), &es, AT_SYMLINK_NOFOLLOW) == 0) m_linked[name] = es.st_ino;
+  return {};
+}
+
+bool CFolderDelivery::AdoptNext(int dirFd, const std::string& name) {
+  if (m_nParentFd < 0 || m_nNextFd >= 0) return false;
+  const int fd = openat(dirFd, name.c_str(), kDirFlags);
+  if (fd < 0) return false;
+  struct stat parent {};
+  struct stat adopted {};
+  // The folder's owner, or ours for a folder that is made: as MakeNext gives them.
+  const uid_t uid = m_bExisted ? m_old.st_uid : geteuid();
+  const gid_t gid = m_bExisted ? m_old.st_gid : getegid();
+  // The switch writes the parent: one that cannot be written is MakeNext's to report.
+  if (faccessat(m_nParentFd, ".", W_OK, AT_EACCESS) != 0 || fstat(m_nParentFd, &parent) != 0 ||
+      fstat(fd, &adopted) != 0 || adopted.st_dev != parent.st_dev || adopted.st_uid != uid ||
+      adopted.st_gid != gid) {
+    close(fd);
+    return false;
   }
-  if (const platform::Result<void, TreeFailure> linked = LinkTreeAt(m_nOldFd, m_nNextFd); !linked) {
-    Abort();
+  m_nNextFd = fd;
+  m_nNextDirFd = dirFd;
+  m_strNextName = name;
+  m_strNextPath = name;
+  m_bAdopted = true;
+  return true;
+}
+
+platform::Result<> CFolderDelivery::LinkRest() {
+  if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
+  m_linked.clear();
+  if (!m_bExisted) return {};
+  // The listing's inode numbers tell Commit which entries changed since.
+  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nOldFd)) {
+    m_linked.reserve(entries->size());
+    for (const FolderEntry& e : *entries) m_linked.emplace(e.name, e.ino);
+  }
+  if (const platform::Result<void, TreeFailure> linked = LinkTreeAt(m_nOldFd, m_nNextFd, true);
+      !linked) {
     const int err = static_cast<int>(linked.code().m_err);
     const char* why = err == EACCES ? " (it can be neither linked nor read)" : "";
     return Fail("cannot carry " + m_strFolder + "/" + linked.code().m_strWhat +
@@ -267,32 +316,30 @@ platform::Result<> CFolderDelivery::Unshare(const std::string& name) {
 platform::Result<> CFolderDelivery::Commit() {
   if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
   const mode_t mode = m_bExisted ? (m_old.st_mode & 07777) : 0755;
-  if (fchmod(m_nNextFd, mode) != 0) {
-    const int err = errno;
-    Abort();
-    return Fail("cannot deliver into " + m_strFolder, err);
-  }
+  if (fchmod(m_nNextFd, mode) != 0) return Fail("cannot deliver into " + m_strFolder, errno);
+  // The next folder lies beside the folder, or in the folder the caller's adopted one lies in.
+  const int nextDirFd = m_bAdopted ? m_nNextDirFd : m_nParentFd;
   const char* next = m_strNextName.c_str();
   const char* base = m_strBase.c_str();
   std::string oldName;
+  int oldDirFd = m_nParentFd;
   if (!m_bExisted) {
-    if (renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
+    if (renameat2(nextDirFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
       int err = errno;
       if (err == EINVAL || err == ENOSYS) {
-        err = renameat(m_nParentFd, next, m_nParentFd, base) == 0 ? 0 : errno;
+        err = renameat(nextDirFd, next, m_nParentFd, base) == 0 ? 0 : errno;
       }
-      if (err != 0) {
-        Abort();
-        return Fail("cannot create " + m_strFolder, err);
-      }
+      if (err != 0) return Fail("cannot create " + m_strFolder, err);
     }
   } else {
     int err = EINVAL;
     if (m_bExchange) {
-      err = renameat2(m_nParentFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
+      err = renameat2(nextDirFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
     }
     if (err == 0) {
-      oldName = m_strNextName;  // the exchange left the old content under the next name
+      // The exchange left the old content under the next name.
+      oldName = m_strNextName;
+      oldDirFd = nextDirFd;
     } else if (err == EINVAL || err == ENOSYS) {
       // No exchanging rename here: the old folder steps aside under a name that the next
       // delivery recognises and puts back should we be cut off before the second rename.
@@ -301,35 +348,36 @@ platform::Result<> CFolderDelivery::Commit() {
       if (!oldName.empty()) {
         err = renameat(m_nParentFd, base, m_nParentFd, oldName.c_str()) == 0 ? 0 : errno;
       }
-      if (err == 0 && renameat(m_nParentFd, next, m_nParentFd, base) != 0) {
+      if (err == 0 && renameat(nextDirFd, next, m_nParentFd, base) != 0) {
         err = errno;
         renameat(m_nParentFd, oldName.c_str(), m_nParentFd, base);
       }
     }
-    if (err != 0) {
-      Abort();
-      return Fail("cannot switch " + m_strFolder + " to its new content", err);
-    }
+    if (err != 0) return Fail("cannot switch " + m_strFolder + " to its new content", err);
   }
   m_strNextName.clear();  // delivered: nothing of it may be removed any more
 
   if (m_bExisted) {
-    // Files put into the folder since Begin belong in the new content as well.
-    const std::vector<std::string> entries = ListFolderAsFarAsReadable(m_nOldFd);
-    for (const std::string& name : entries) {
+    // Files put into the folder since LinkRest belong in the new content as well. The
+    // listing's inode numbers pass over the entries unchanged since, without a look at each.
+    platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nOldFd);
+    for (const FolderEntry& e : entries ? *entries : std::vector<FolderEntry>{}) {
+      const std::string& name = e.name;
+      const auto it = m_linked.find(name);
+      if (it != m_linked.end() && it->second == e.ino) continue;  // unchanged since LinkRest
       struct stat so {};
       struct stat sn {};
       if (fstatat(m_nOldFd, name.c_str(), &so, AT_SYMLINK_NOFOLLOW) != 0) continue;
       const bool bInNew = fstatat(m_nNextFd, name.c_str(), &sn, AT_SYMLINK_NOFOLLOW) == 0;
       if (bInNew && sn.st_ino == so.st_ino && sn.st_dev == so.st_dev) continue;
-      const auto it = m_linked.find(name);
-      if (it != m_linked.end() && it->second == so.st_ino) continue;  // unchanged since Begin
       // A delivered file took the name: the delivery wins.
       if (bInNew && (it == m_linked.end() || sn.st_ino != it->second)) continue;
       renameat(m_nOldFd, name.c_str(), m_nNextFd, name.c_str());
     }
-    static_cast<void>(RemoveTreeAt(m_nParentFd, oldName));
+    static_cast<void>(RemoveTreeAt(oldDirFd, oldName));
   }
+  m_bAdopted = false;
+  m_nNextDirFd = -1;
   Close();
   return {};
 }

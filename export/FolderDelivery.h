@@ -4,7 +4,8 @@
 // it, and the two folders are then exchanged in one rename. A reader, and a kill at any moment,
 // sees the folder wholly as it was or wholly as delivered, never a mix; the folder's other
 // files (the vendor's) are the same files afterwards (except one of another owner that may
-// not be linked: a copy, see Begin). What an interrupted delivery leaves
+// not be linked: a copy, see Begin). A delivery with nothing to deliver may stop after
+// Prepare: the folder and its parent are then left as they are. What an interrupted delivery leaves
 // are hidden folders beside the folder, which the next delivery removes (or, when a switch
 // without the exchanging rename was cut between its two renames, puts back).
 //
@@ -13,8 +14,8 @@
 
 #include <sys/stat.h>
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Result.h"
 
@@ -38,7 +39,37 @@ class CFolderDelivery {
   // An entry of another owner that may not be linked (the kernel's protected hard links) is
   // carried as a copy with its content and mode, and keeps its owner only where the rights
   // allow: otherwise it becomes the delivering user's copy.
+  // Begin is Prepare, MakeNext and LinkRest one after the other.
   platform::Result<> Begin(const std::string& folder);
+
+  // The first part of Begin: takes the delivery lock, repairs or removes what interrupted
+  // deliveries left and checks folder, but makes nothing, so that a delivery that finds
+  // nothing to deliver leaves folder and its parent as they are. The errors are Begin's.
+  platform::Result<> Prepare(const std::string& folder);
+
+  // After Prepare: a descriptor of folder (to compare what it holds), or -1 when it does not
+  // exist yet. Valid until Commit or Abort.
+  int FolderFd() const { return m_nOldFd; }
+
+  // After Prepare: makes the empty next folder beside folder, with folder's owner; nothing
+  // when it is made already. Fails (the error Begin gives) when the parent cannot be written
+  // or the owner cannot be kept; the delivery is then abandoned.
+  platform::Result<> MakeNext();
+
+  // After Prepare, instead of MakeNext: takes the caller's folder name of dirFd, which holds
+  // the delivered files, as the next folder, so that they need not be moved one by one. Only
+  // a folder on folder's file system with the owner MakeNext would give is taken (false
+  // otherwise: nothing changed, MakeNext is then the way). Commit switches it in by renames
+  // across the two folders and removes what folder held under name in dirFd; until Commit
+  // succeeds, Abort leaves the adopted folder where it is (with what LinkRest added). dirFd
+  // stays the caller's and open until Commit or Abort.
+  bool AdoptNext(int dirFd, const std::string& name);
+
+  // After MakeNext (or AdoptNext) and the delivered files: hard-links into the next folder every
+  // entry of folder whose name it does not hold yet (the delivered files win), as Begin does. Fails
+  // (Begin's error) when an entry cannot be carried over; the next folder then stays, with the
+  // delivered files in it, until Abort.
+  platform::Result<> LinkRest();
 
   // The next folder: put the delivered files here. What it holds of folder are the folder's
   // own files (hard links): replace them by rename, never write into one in place.
@@ -52,8 +83,9 @@ class CFolderDelivery {
 
   // Switches the next folder in: it takes folder's mode and owner, replaces folder at once,
   // and what folder held is removed. A file that appeared in folder or replaced one there
-  // since Begin is carried into the new folder, unless a delivered file took its name.
-  // Fails when the switch failed; folder is then unchanged. A failure
+  // since LinkRest is carried into the new folder, unless a delivered file took its name.
+  // Fails when the switch failed; folder is then unchanged, and the next folder stays until
+  // Abort (or the destructor) removes it. A failure
   // while removing the old content after the switch is no failure of the delivery; the next
   // delivery removes what is left.
   platform::Result<> Commit();
@@ -85,10 +117,12 @@ class CFolderDelivery {
   std::string m_strNextPath;
   int m_nParentFd = -1;  // holds the delivery lock
   int m_nNextFd = -1;
+  int m_nNextDirFd = -1;  // the folder an adopted next folder lies in (the caller's)
+  bool m_bAdopted = false;
   int m_nOldFd = -1;  // the folder as it was, followed through the switch
   bool m_bExisted = false;
   struct stat m_old {};
-  std::map<std::string, ino_t> m_linked;  // folder's entries when Begin linked them
+  std::unordered_map<std::string, ino_t> m_linked;  // folder's entries when LinkRest ran
   bool m_bExchange = true;
   bool m_bStrictPath = false;
 };

@@ -88,9 +88,9 @@ platform::Error<std::errc> ErrnoError(int err) {
   return platform::Fail(static_cast<std::errc>(err), ErrnoText(err));
 }
 
-// ListFolderAt's work: returns 0 or the errno value, *names then incomplete.
-int ListNames(int dirFd, std::vector<std::string>* names) {
-  names->clear();
+// The listing's work: returns 0 or the errno value, *entries then incomplete.
+int ListEntries(int dirFd, std::vector<FolderEntry>* entries) {
+  entries->clear();
   // A descriptor of its own: reading through a duplicate would move dirFd's position.
   const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -103,7 +103,7 @@ int ListNames(int dirFd, std::vector<std::string>* names) {
   errno = 0;
   while (const dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names->emplace_back(e->d_name);
+      entries->push_back(FolderEntry{e->d_name, e->d_type, e->d_ino});
     }
     errno = 0;
   }
@@ -112,32 +112,40 @@ int ListNames(int dirFd, std::vector<std::string>* names) {
   return err;
 }
 
-int RemoveTree(int dirFd, const std::string& name);
+// ListFolderAt's work: returns 0 or the errno value, *names then incomplete.
+int ListNames(int dirFd, std::vector<std::string>* names) {
+  std::vector<FolderEntry> entries;
+  const int err = ListEntries(dirFd, &entries);
+  names->clear();
+  names->reserve(entries.size());
+  for (FolderEntry& e : entries) names->push_back(std::move(e.name));
+  return err;
+}
+
+int RemoveEntry(int dirFd, const std::string& name, unsigned char type);
 
 // RemoveContentsAt's work: returns 0 or the first errno value.
 int RemoveContents(int dirFd) {
-  std::vector<std::string> names;
-  int first = ListNames(dirFd, &names);
-  for (const std::string& name : names) {
-    const int err = RemoveTree(dirFd, name);
+  std::vector<FolderEntry> entries;
+  int first = ListEntries(dirFd, &entries);
+  for (const FolderEntry& e : entries) {
+    const int err = RemoveEntry(dirFd, e.name, e.type);
     if (err != 0 && first == 0) first = err;
   }
   return first;
 }
 
-// RemoveTreeAt's work: returns 0 or the first errno value.
-int RemoveTree(int dirFd, const std::string& name) {
-  struct stat st {};
-  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? 0 : errno;
-  }
-  if (!S_ISDIR(st.st_mode)) {
+// Removes the folder name of dirFd with everything in it; a folder swapped for anything else
+// since it was seen goes by unlinkat. Returns 0 or the first errno value.
+int RemoveFolder(int dirFd, const std::string& name) {
+  // O_NOFOLLOW: a folder swapped for a link since it was seen is refused, not entered.
+  const int fd = openat(dirFd, name.c_str(), kDirFlags);
+  if (fd < 0) {
+    if (errno == ENOENT) return 0;
+    if (errno != ENOTDIR && errno != ELOOP) return errno;
     if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
     return 0;
   }
-  // O_NOFOLLOW: a folder swapped for a link since the look above is refused, not entered.
-  const int fd = openat(dirFd, name.c_str(), kDirFlags);
-  if (fd < 0) return errno;
   int first = RemoveContents(fd);
   close(fd);
   if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && first == 0) {
@@ -145,6 +153,26 @@ int RemoveTree(int dirFd, const std::string& name) {
   }
   return first;
 }
+
+// Removes the entry name of dirFd whose kind a listing gave (DT_UNKNOWN: not known). Anything
+// but a folder goes by one unlinkat, a symbolic link as the link itself; a folder unlinkat
+// refuses (EISDIR) is removed with what it holds. Returns 0 or the first errno value.
+int RemoveEntry(int dirFd, const std::string& name, unsigned char type) {
+  if (type != DT_DIR) {
+    if (unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT) return 0;
+    const int err = errno;
+    struct stat st {};
+    // EISDIR on Linux, EPERM where the system follows POSIX to the letter.
+    if (err != EISDIR && err != EPERM) return err;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+      return err;
+    }
+  }
+  return RemoveFolder(dirFd, name);
+}
+
+// RemoveTreeAt's work: returns 0 or the first errno value.
+int RemoveTree(int dirFd, const std::string& name) { return RemoveEntry(dirFd, name, DT_UNKNOWN); }
 
 }  // namespace
 
@@ -161,6 +189,12 @@ std::vector<std::string> ListFolderAsFarAsReadable(int dirFd) {
   std::vector<std::string> names;
   ListNames(dirFd, &names);
   return names;
+}
+
+platform::Result<std::vector<FolderEntry>, std::errc> ListEntriesAt(int dirFd) {
+  std::vector<FolderEntry> entries;
+  if (const int err = ListEntries(dirFd, &entries); err != 0) return ErrnoError(err);
+  return entries;
 }
 
 platform::Result<void, std::errc> RemoveContentsAt(int dirFd) {
@@ -230,59 +264,83 @@ int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::strin
   return err;
 }
 
+// Carries the entry of fromFd that could not be linked (linkErr) into toFd as a copy of its
+// own: a regular file with its content, a symbolic link made anew. Returns 0 or errno.
+int CarryUnlinked(int fromFd, int toFd, const std::string& name, const struct stat& st,
+                  int linkErr) {
+  // Refused (protected hard links: an entry of another owner): a copy that is ours where
+  // the owner cannot be kept, rather than no delivery at all.
+  const OwnerRule rule =
+      linkErr == EPERM || linkErr == EACCES ? OwnerRule::kWhereAllowed : OwnerRule::kMust;
+  if (S_ISREG(st.st_mode)) {
+    return CopyFileWith(fromFd, name, toFd, name, st.st_mode, st.st_uid, st.st_gid, false, rule);
+  }
+  if (S_ISLNK(st.st_mode)) return CopyLinkAt(fromFd, name, toFd, st, rule);
+  return linkErr;
+}
+
+int LinkTree(int fromFd, int toFd, bool bKeepWhatIsThere, std::string* what);
+
+// Makes the folder name of fromFd (status st) anew in toFd and fills it. Returns 0 or errno
+// with *what naming the entry.
+int LinkFolder(int fromFd, int toFd, const std::string& name, const struct stat& st,
+               std::string* what) {
+  if (mkdirat(toFd, name.c_str(), 0700) != 0) return errno;
+  const int from = openat(fromFd, name.c_str(), kDirFlags);
+  if (from < 0) return errno;
+  const int to = openat(toFd, name.c_str(), kDirFlags);
+  if (to < 0) {
+    const int err = errno;
+    close(from);
+    return err;
+  }
+  std::string inner;
+  int err = LinkTree(from, to, false, &inner);
+  if (err != 0) what->append("/").append(inner);
+  // Owner, then mode: a folder that its owner may not write is filled first.
+  // A folder of another owner becomes ours where we may not give it that owner: it
+  // cannot be linked, so a copy is all the new content can hold.
+  if (err == 0) KeepOwnerIfAllowed(to, st.st_uid, st.st_gid);
+  if (err == 0 && fchmod(to, st.st_mode & 07777) != 0) err = errno;
+  close(from);
+  close(to);
+  return err;
+}
+
 // LinkTreeAt's work: returns 0 or the errno value with *what naming the entry.
-int LinkTree(int fromFd, int toFd, std::string* what) {
-  std::vector<std::string> names;
-  if (const int err = ListNames(fromFd, &names); err != 0) {
+int LinkTree(int fromFd, int toFd, bool bKeepWhatIsThere, std::string* what) {
+  std::vector<FolderEntry> entries;
+  if (const int err = ListEntries(fromFd, &entries); err != 0) {
     what->assign(1, '.');
     return err;
   }
-  for (const std::string& name : names) {
+  for (const FolderEntry& e : entries) {
+    const std::string& name = e.name;
     *what = name;
+    // Whatever the listing calls no folder is linked at once (flags 0: a symbolic link as the
+    // link, never what it points at); a look at the entry is needed only when that fails.
+    int linkErr = 0;
+    if (e.type != DT_DIR && e.type != DT_UNKNOWN) {
+      if (linkat(fromFd, name.c_str(), toFd, name.c_str(), 0) == 0) continue;
+      linkErr = errno;
+      if (linkErr == EEXIST && bKeepWhatIsThere) continue;
+    }
     struct stat st {};
     if (fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since the listing: nothing to carry
       return errno;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (mkdirat(toFd, name.c_str(), 0700) != 0) return errno;
-      const int from = openat(fromFd, name.c_str(), kDirFlags);
-      if (from < 0) return errno;
-      const int to = openat(toFd, name.c_str(), kDirFlags);
-      if (to < 0) {
-        const int err = errno;
-        close(from);
-        return err;
-      }
-      std::string inner;
-      int err = LinkTree(from, to, &inner);
-      if (err != 0) {
-        what->assign(name).append("/").append(inner);
-      }
-      // Owner, then mode: a folder that its owner may not write is filled first.
-      // A folder of another owner becomes ours where we may not give it that owner: it
-      // cannot be linked, so a copy is all the new content can hold.
-      if (err == 0) KeepOwnerIfAllowed(to, st.st_uid, st.st_gid);
-      if (err == 0 && fchmod(to, st.st_mode & 07777) != 0) err = errno;
-      close(from);
-      close(to);
-      if (err != 0) return err;
+      if (bKeepWhatIsThere && fstatat(toFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      if (const int err = LinkFolder(fromFd, toFd, name, st, what); err != 0) return err;
       continue;
     }
-    // Flags 0: a symbolic link is linked as the link, never what it points at.
-    if (linkat(fromFd, name.c_str(), toFd, name.c_str(), 0) == 0) continue;
-    const int linkErr = errno;
-    int err = linkErr;
-    // Refused (protected hard links: an entry of another owner): a copy that is ours where
-    // the owner cannot be kept, rather than no delivery at all.
-    const OwnerRule rule =
-        linkErr == EPERM || linkErr == EACCES ? OwnerRule::kWhereAllowed : OwnerRule::kMust;
-    if (S_ISREG(st.st_mode)) {
-      err = CopyFileWith(fromFd, name, toFd, name, st.st_mode, st.st_uid, st.st_gid, false, rule);
-    } else if (S_ISLNK(st.st_mode)) {
-      err = CopyLinkAt(fromFd, name, toFd, st, rule);
+    if (linkErr == 0) {
+      if (linkat(fromFd, name.c_str(), toFd, name.c_str(), 0) == 0) continue;
+      linkErr = errno;
+      if (linkErr == EEXIST && bKeepWhatIsThere) continue;
     }
-    if (err != 0) return err;
+    if (const int err = CarryUnlinked(fromFd, toFd, name, st, linkErr); err != 0) return err;
   }
   what->clear();
   return 0;
@@ -319,9 +377,9 @@ int MakeFreshFolder(int dirFd, const std::string& prefix, mode_t mode, std::stri
 
 }  // namespace
 
-platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd) {
+platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd, bool bKeepWhatIsThere) {
   std::string what;
-  if (const int err = LinkTree(fromFd, toFd, &what); err != 0) {
+  if (const int err = LinkTree(fromFd, toFd, bKeepWhatIsThere, &what); err != 0) {
     return platform::Fail(TreeFailure{static_cast<std::errc>(err), std::move(what)},
                           ErrnoText(err));
   }
@@ -335,6 +393,62 @@ platform::Result<std::string, std::errc> MakeFreshFolderAt(int dirFd, const std:
     return ErrnoError(err);
   }
   return name;
+}
+
+namespace {
+
+// Opens the regular file name of dirFd for reading, never through a link and never waiting
+// (a FIFO), with its status in *st; else -1.
+int OpenRegular(int dirFd, const std::string& name, struct stat* st) {
+  const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads up to size bytes of fd into buf, going on after short reads and EINTR. Returns the
+// count read (less at the end of the file), or -1.
+ssize_t ReadUpTo(int fd, char* buf, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+bool ReadAlike(int a, int b) {
+  constexpr size_t kChunk = 16384;
+  std::vector<char> bufA(kChunk);
+  std::vector<char> bufB(kChunk);
+  for (;;) {
+    const ssize_t na = ReadUpTo(a, bufA.data(), kChunk);
+    const ssize_t nb = ReadUpTo(b, bufB.data(), kChunk);
+    if (na < 0 || na != nb) return false;
+    if (std::memcmp(bufA.data(), bufB.data(), static_cast<size_t>(na)) != 0) return false;
+    if (static_cast<size_t>(na) < kChunk) return true;
+  }
+}
+
+bool SameFileAt(int aFd, const std::string& aName, int bFd, const std::string& bName) {
+  struct stat sa {};
+  struct stat sb {};
+  const int a = OpenRegular(aFd, aName, &sa);
+  if (a < 0) return false;
+  const int b = OpenRegular(bFd, bName, &sb);
+  const bool bSame = b >= 0 && (sa.st_mode & 07777) == (sb.st_mode & 07777) &&
+                     sa.st_size == sb.st_size && ReadAlike(a, b);
+  close(a);
+  if (b >= 0) close(b);
+  return bSame;
 }
 
 }  // namespace exportpcv

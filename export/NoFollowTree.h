@@ -1,5 +1,6 @@
 // Folder trees handled under folder descriptors without ever following a symbolic link:
-// removing a tree, mirroring a tree as hard links, copying one file, making a fresh folder.
+// removing a tree, mirroring a tree as hard links, copying and comparing files, making a fresh
+// folder.
 // Kept free of the module's other code: the file-mover helper, which may run with raised
 // rights, is built from these sources as well.
 #pragma once
@@ -28,6 +29,17 @@ platform::Result<std::vector<std::string>, ListFailure> ListFolderAt(int dirFd);
 // The names ListFolderAt could read, complete or not: for clean-ups that do what they can.
 std::vector<std::string> ListFolderAsFarAsReadable(int dirFd);
 
+// One entry of a folder as its listing gives it, without a look at the entry itself.
+struct FolderEntry {
+  std::string name;
+  unsigned char type = 0;  // the listing's kind (DT_REG, DT_DIR, ...); DT_UNKNOWN when not said
+  ino_t ino = 0;           // the listing's inode number
+};
+
+// The entries of the folder dirFd, without "." and "..", read through a descriptor of its own.
+// The error's code is the errno value, its message the system's text for it.
+platform::Result<std::vector<FolderEntry>, std::errc> ListEntriesAt(int dirFd);
+
 // Removes the entry name of the folder dirFd: a real folder with everything in it, anything
 // else (a symbolic link included: the link itself, never what it points at) by unlinkat.
 // A missing entry is no failure. It goes on after a failure; the error's code is the first
@@ -53,7 +65,7 @@ struct TreeFailure {
   std::string m_strWhat;  // the entry, relative to the tree's top ("." for the top itself)
 };
 
-// Fills the empty folder toFd with what the folder fromFd holds: every folder made anew with
+// Fills the folder toFd with what the folder fromFd holds: every folder made anew with
 // the mode and owner of its original, everything else hard-linked (the same file, so that it
 // keeps its content, mode and owner; a symbolic link is linked as the link itself). A regular
 // file that cannot be linked is copied, a link that cannot be linked is made anew. Where the
@@ -62,7 +74,18 @@ struct TreeFailure {
 // (or a folder made anew) keeps content and mode but is the caller's own (set-id bits
 // dropped); a file that cannot be read fails. The error's code names the errno value and the
 // entry, relative to fromFd; its message is the system's text for the errno value.
-platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd);
+// toFd is expected empty, unless bKeepWhatIsThere: an entry whose name toFd already holds is
+// then left out (what toFd holds wins), as is an entry gone from fromFd since its listing.
+platform::Result<void, TreeFailure> LinkTreeAt(int fromFd, int toFd, bool bKeepWhatIsThere = false);
+
+// Whether the entries aName of aFd and bName of bFd are regular files (never through a link)
+// with the same permission bits and the same bytes: the sizes are compared first, the contents
+// read once. False when either is missing, no regular file or cannot be read.
+bool SameFileAt(int aFd, const std::string& aName, int bFd, const std::string& bName);
+
+// Whether the open files a and b read alike from where they stand to their ends (false when a
+// read fails).
+bool ReadAlike(int a, int b);
 
 // Makes a folder prefix + six random letters and digits in dirFd with the permission bits
 // mode, set exactly whatever the umask, and gives its name. The error's code is the errno

@@ -1,5 +1,9 @@
 #include "export/PcvFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -7,6 +11,7 @@
 
 #include "export/ExportFileIo.h"
 #include "export/ExportNames.h"
+#include "export/NoFollowTree.h"
 #include "export/NumberText.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
@@ -186,8 +191,7 @@ int CPcvIndex::FindEntry(const char* jsimName20) const {
 }
 
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        const std::string& folder, const CPcvIndex* index,
-                                        const std::string* heldFolder) {
+                                        CExportFolder& folder, const CPcvIndex* index) {
   std::optional<CPcvIndex> local;
   if (index == nullptr) index = &local.emplace(t);
   const int linkIndex = index->FindLink(antenna.type, antenna.rinexName);
@@ -206,32 +210,47 @@ platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaR
   }
   const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
   const std::string name = index->FileNames().NameOf(claimed, bytes);
-  const std::string path = folder + "/" + name;
-  PcvWrite outcome = PcvWrite::kWritten;
-  platform::Result<> written;
-  if (heldFolder == nullptr) {
-    written = WriteFileReplacing(path, bytes);
-  } else if (platform::Result<WriteOutcome> w =
-                 WriteFileUnlessHeld(path, *heldFolder + "/" + name, bytes);
-             !w.ok()) {
-    written = std::move(w).error();
-  } else if (*w == WriteOutcome::kKept) {
-    outcome = PcvWrite::kKept;
-  }
+  const platform::Result<WriteOutcome> written = folder.Write(name, bytes);
   if (!written.ok()) {
     // The cause names the path with the CP932 name as it is on disk; say it readably.
     std::string cause = written.message();
-    const std::string prefix = "cannot write " + path + ": ";
-    if (cause.rfind(prefix, 0) == 0) cause.erase(0, prefix.size());
+    const std::string prefix = "/" + name + ": ";
+    if (const size_t at = cause.find(prefix);
+        cause.rfind("cannot write ", 0) == 0 && at != std::string::npos) {
+      cause.erase(0, at + prefix.size());
+    }
     return platform::Fail("cannot write the PCV table file " + platform::Cp932ToUtf8(name) +
-                          " of " + antennaName + " in " + folder + ": " + cause);
+                          " of " + antennaName + " in " + folder.Where() + ": " + cause);
   }
 
   const double l2North = entry->l2[0];
   antenna.freq = IsZero(l2North) ? 1 : 2;
   if (name != claimed) model::SetFieldText(antenna.pcvTable, name);
   entry->exported = 1;
-  return outcome;
+  return *written == WriteOutcome::kKept ? PcvWrite::kKept : PcvWrite::kWritten;
+}
+
+platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
+                                        const std::string& folder, const CPcvIndex* index,
+                                        const std::string* heldFolder) {
+  // The folder is opened when the file is written, so that one that cannot be opened fails
+  // the write with its cause, as a write by path would.
+  const int heldFd =
+      heldFolder == nullptr ? -1 : open(heldFolder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folderFd = -1;
+  CExportFolder target(
+      [&folder, &folderFd]() -> platform::Result<CExportFolder::Target> {
+        folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+          return platform::Fail(ErrnoText(errno));
+        }
+        return CExportFolder::Target{folderFd, folder};
+      },
+      heldFd, heldFolder == nullptr ? folder : *heldFolder, CExportFolder::Held::kReplaced);
+  platform::Result<PcvWrite> written = WritePcvFile(t, antenna, target, index);
+  if (folderFd >= 0) close(folderFd);
+  if (heldFd >= 0) close(heldFd);
+  return written;
 }
 
 }  // namespace exportpcv

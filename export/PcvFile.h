@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "export/ExportFolder.h"
 #include "export/PcvFileNames.h"
 #include "model/AntennaTables.h"
 #include "platform/Result.h"
@@ -64,16 +65,21 @@ enum class PcvWrite {
 // one the index chose (CPcvFileNames): PcvFileName's, unless that name belongs to a different
 // file of the export. With heldFolder (optional: the folder the file reaches at last, folder
 // itself included), nothing is written when heldFolder's file of that name already holds the
-// bytes (FileHoldsBytes), and the outcome is kKept, which counts as written: the same changes
-// follow. When the file is written: antenna.freq becomes 1 (the entry's L2 north
-// offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not PcvFileName's
-// (so that the antenna.ini section written from the copy names the file), and the entry's
-// exported mark in t becomes 1. When it cannot be written (also when the name would leave the
-// folder) nothing changes, so the entry still counts as not exported; the error then says which
+// bytes with mode 0644 (CExportFolder::Write), and the outcome is kKept, which counts as
+// written: the same changes follow. When the file is written: antenna.freq becomes 1 (the entry's
+// L2 north offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not
+// PcvFileName's (so that the antenna.ini section written from the copy names the file), and the
+// entry's exported mark in t becomes 1. When it cannot be written (also when the name would leave
+// the folder) nothing changes, so the entry still counts as not exported; the error then says which
 // file of which antenna and why, names in UTF-8. index (optional) is a CPcvIndex of t; without
 // one the lookups and the names are made from t for this call.
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
                                         const std::string& folder, const CPcvIndex* index = nullptr,
                                         const std::string* heldFolder = nullptr);
+
+// The same into the export's folder: the file is left out (kKept) when the held folder already
+// holds it as the export would leave it (CExportFolder::Write).
+platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
+                                        CExportFolder& folder, const CPcvIndex* index = nullptr);
 
 }  // namespace exportpcv

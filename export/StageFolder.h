@@ -23,6 +23,9 @@ class CStageFolder {
   platform::Result<> Make(const std::string& binderTemp, const std::string& name);
 
   const std::string& Path() const { return m_strPath; }
+  // A descriptor of the staging folder (valid until Remove), for writes under it; -1 before
+  // Make.
+  int Fd() const { return m_nStageFd; }
 
   // Whether an entry of the staging folder's name is still in binderTemp.
   bool Exists() const;

@@ -230,6 +230,12 @@ Result<FileToReplace> ReadFileToReplace(const std::string& path) {
   return file;
 }
 
+void RemoveDeadTemporariesOf(int dirFd, const std::string& name) {
+  std::string prefix(".");  // appends, as the write names its temporaries
+  prefix.append(name, 0, 200).append(".");
+  RemoveDeadTemporaries(dirFd, prefix);
+}
+
 Result<void, std::errc> WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {

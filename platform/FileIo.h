@@ -73,6 +73,10 @@ Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
 Result<> WriteFileAtomic(const std::string& path, std::string_view bytes,
                          unsigned newFileMode = 0644);
 
+// Removes from the folder dirFd the temporaries that WriteFileAtomic writes of the file name
+// left there when they were killed (those whose writer no longer runs), as a write of it does.
+void RemoveDeadTemporariesOf(int dirFd, const std::string& name);
+
 // Writes all of bytes to the open descriptor fd, going on after short writes and EINTR. The
 // error's code is the errno value of the failing write (ENOSPC for a write without progress),
 // its message the system's text for it.

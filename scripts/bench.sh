@@ -61,13 +61,15 @@ GOALS = {
     "BM_SaveStore/100000": ("BM_SaveStoreRawSqlite/100000", 1.1),
     "BM_DumpRecordByRecord/100000": ("BM_DumpTreeInOnePass/100000", 2),
 }
-# A repeated export (nothing changed, or a tenth of the antennas) against the first one into an
-# empty custom folder, on each path: it must cost at most as much.
+# On each path: a first export into an empty custom folder against plain open, write and close
+# of the same files; a repeated export with nothing changed, and one with a tenth of the
+# antennas changed, against the first one.
 for path in ("staged", "direct"):
-    for again in ("repeated", "tenth"):
+    GOALS[f"BM_ExportAgain/first_{path}/10000/real_time"] = ("BM_PlainWrite/10000/real_time", 2.5)
+    for again, goal in (("repeated", 0.2), ("tenth", 1)):
         GOALS[f"BM_ExportAgain/{again}_{path}/10000/real_time"] = (
             f"BM_ExportAgain/first_{path}/10000/real_time",
-            1,
+            goal,
         )
 NS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 SIZE = re.compile(r"^(?:[A-Za-z_]+:)?(\d+)$")

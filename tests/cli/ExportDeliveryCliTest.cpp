@@ -1,12 +1,15 @@
 // The export's delivery into the custom folder through the real antcorrcfg and its helper, on
 // both paths (staged through AntCorrCfgAux, and direct with Zelto.ini [Host] LegacyOs=1):
 // killed at random moments, under a file-size limit, and with links planted where it stages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -169,6 +172,153 @@ TEST(ExportDeliveryCli, KilledStagedExportLeavesTheCustomFolderWhollyOldOrNew) {
 
 TEST(ExportDeliveryCli, KilledDirectExportLeavesTheCustomFolderWhollyOldOrNew) {
   KillRounds(true, 30, 11);
+}
+
+namespace {
+
+// What a reader of a folder tree can tell of each entry (the folder itself as ""): which file
+// it is and when it was last written.
+struct Identity {
+  ino_t ino = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::map<std::string, Identity> IdentitiesIn(const std::string& folder) {
+  std::map<std::string, Identity> ids;
+  const auto add = [&ids](const std::string& key, const fs::path& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return;
+    ids[key] = {st.st_ino, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+  };
+  add("", folder);
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    add(fs::relative(e.path(), folder).string(), e.path());
+  }
+  return ids;
+}
+
+// The paths whose identity differs between a and b (present in only one of them included).
+std::vector<std::string> Differing(const std::map<std::string, Identity>& a,
+                                   const std::map<std::string, Identity>& b) {
+  std::vector<std::string> paths;
+  for (const auto& [path, id] : a) {
+    if (!b.count(path) || !(b.at(path) == id)) paths.push_back(path);
+  }
+  for (const auto& [path, id] : b) {
+    if (!a.count(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
+// Dates the folder tree back (modification times of 2001), so that anything written into it
+// afterwards shows, however quickly it follows.
+void DateBack(const std::string& folder) {
+  const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    utimensat(AT_FDCWD, e.path().c_str(), old, AT_SYMLINK_NOFOLLOW);
+  }
+  utimensat(AT_FDCWD, folder.c_str(), old, AT_SYMLINK_NOFOLLOW);
+}
+
+struct PathCase {
+  const char* name;
+  bool bLegacy;
+};
+const PathCase kPaths[] = {{"staged", false}, {"direct", true}};
+
+// Zelto.ini of the path; on the staged path the launcher counts the helper's runs in runs.
+void UsePath(const ExportDemo& demo, const PathCase& c, const std::string& runs) {
+  demo.HostSettings(c.bLegacy, c.bLegacy ? "" : "echo run >> '" + runs + "'\nexec \"$@\"");
+}
+
+}  // namespace
+
+// A repeated export of data that did not change leaves the custom folder alone: the same
+// folder with the same entries, none written, nothing made beside it, and on the staged path
+// no helper started (so no elevation asked for). Before, every file was linked anew into a new
+// folder that replaced it.
+TEST(ExportDeliveryCli, RepeatedExportOfUnchangedDataLeavesTheCustomFolderAlone) {
+  for (const PathCase& c : kPaths) {
+    SCOPED_TRACE(c.name);
+    ExportDemo demo;
+    const std::string runs = demo.dir.File("helper-runs");
+    UsePath(demo, c, runs);
+    PlantVendorFiles(demo.Custom());
+    demo.Import(ExportDemo::Sample());
+    CliRun r = RunInGroup(CliPath(), ExportArgs(demo));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const int nEntries = demo.Marks().nEntries;
+    DateBack(demo.Custom());
+    DateBack(demo.Shared());
+    const auto before = IdentitiesIn(demo.Custom());
+    const TreeSnapshot content = SnapshotTree(demo.Custom());
+    const timespec sharedAt = ChangedAt(demo.Shared());
+    const std::string runsBefore = c.bLegacy ? "" : ReadFile(runs);
+
+    r = RunInGroup(CliPath(), ExportArgs(demo));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(Differing(before, IdentitiesIn(demo.Custom())), kNothing) << "entries changed";
+    EXPECT_EQ(SnapshotTree(demo.Custom()), content);
+    EXPECT_TRUE(Same(ChangedAt(demo.Shared()), sharedAt)) << "something was made beside it";
+    EXPECT_EQ(NamesIn(demo.Shared()), kShared);
+    EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing) << "no staging folder left";
+    if (!c.bLegacy) {
+      EXPECT_EQ(ReadFile(runs), runsBefore) << "the helper was started";
+    }
+    EXPECT_EQ(demo.Marks(), (ExportMarks{nEntries, nEntries, !c.bLegacy}));
+  }
+}
+
+// A repeated export after one entry changed replaces that entry's PCV table file and nothing
+// else: every other file keeps its inode and its time. Before, antenna.ini went along with it,
+// a file of the same bytes replacing the folder's.
+TEST(ExportDeliveryCli, RepeatedExportAfterOneChangedEntryReplacesOnlyItsFile) {
+  for (const PathCase& c : kPaths) {
+    SCOPED_TRACE(c.name);
+    ExportDemo demo;
+    UsePath(demo, c, demo.dir.File("helper-runs"));
+    PlantVendorFiles(demo.Custom());
+    demo.Import(ExportDemo::Sample());
+    CliRun r = RunInGroup(CliPath(), ExportArgs(demo));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    // The first entry's first L1 phase value, 0.8 mm, becomes 0.7 mm; the version stays.
+    std::string text = ReadFile(ExportDemo::Sample());
+    const std::string line = "   0.8   0.9   0.9   1.0   1.0   0.9   0.9   0.8   0.7   0.6";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 6, "   0.7");
+    const std::string changed = demo.dir.File("JSIM_ANT_changed.001");
+    WriteFile(changed, text);
+    demo.Import(changed);
+    DateBack(demo.Custom());
+    const auto before = IdentitiesIn(demo.Custom());
+    const TreeSnapshot content = SnapshotTree(demo.Custom());
+
+    r = RunInGroup(CliPath(), ExportArgs(demo));
+    ASSERT_EQ(r.exitCode, 0) << Describe(r);
+    const auto after = IdentitiesIn(demo.Custom());
+    // Folders are made anew by the switch (a folder cannot be linked); the files in them stay.
+    std::vector<std::string> files = Differing(before, after);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&content](const std::string& p) {
+                                 return content.count(p) && content.at(p).kind == 'd';
+                               }),
+                files.end());
+    ASSERT_EQ(files.size(), 1u) << "files changed: " << ::testing::PrintToString(files);
+    const std::string& file = files.front();
+    EXPECT_EQ(fs::path(file).extension(), ".pcv");
+    EXPECT_NE(before.at(file).ino, after.at(file).ino) << "replaced, not written in place";
+    const TreeSnapshot now = SnapshotTree(demo.Custom());
+    EXPECT_NE(now.at(file).data, content.at(file).data);
+    for (const auto& [path, entry] : content) {
+      if (path != file && path != "") {
+        EXPECT_EQ(now.at(path), entry) << path;
+      }
+    }
+    EXPECT_EQ(NamesIn(demo.Shared()), kShared) << "nothing left beside the custom folder";
+    EXPECT_EQ(NamesIn(demo.BinderTemp()), kNothing);
+  }
 }
 
 // Under a file-size limit the programs died of SIGXFSZ (the direct path leaving

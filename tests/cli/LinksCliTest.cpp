@@ -309,6 +309,8 @@ TEST(LinksCli, FailedDirectExportLeavesNoTemporaryAndTheOldFile) {
   r = RunCli({"export", "--root", demo.root});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   const std::string ini = demo.Custom() + "/antenna.ini";
+  // Changed since, so that the export must write it anew (one it holds already it leaves).
+  WriteFile(ini, ReadFile(ini) + "; changed since\r\n");
   const std::string before = ReadFile(ini);
 
   CliOptions limited;

@@ -132,6 +132,48 @@ TEST(AuxHelper, DeliversEveryFileKeepsTheFolderOtherFilesAndRemovesTheSource) {
   }
 }
 
+// What the custom folder holds already as staged (bytes and bits) stays the folder's own
+// file; only what differs is delivered, and when nothing does, the folder and the folder it
+// lies in are left as they were. Before, every staged file replaced the folder's.
+TEST(AuxHelper, DeliversOnlyWhatDiffersFromTheFolder) {
+  struct Case {
+    const char* name;
+    bool bPcvChanged;
+    mode_t iniMode;  // of the staged antenna.ini, whose bytes are the folder's
+  };
+  const Case cases[] = {{"one file differs", true, 0644},
+                        {"nothing differs", false, 0644},
+                        {"same bytes, other bits", false, 0600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportWorkspace w;
+    WriteFile(w.Custom() + "/antenna.ini", "same ini");
+    WriteFile(w.Custom() + "/ABC.pcv", "old pcv");
+    WriteFile(w.Custom() + "/keep.tbl", "kept");
+    const std::string src = w.MakeStage(
+        {{"antenna.ini", "same ini"}, {"ABC.pcv", c.bPcvChanged ? "new pcv" : "old pcv"}});
+    chmod(w.Custom().c_str(), 0755);
+    chmod((w.Custom() + "/antenna.ini").c_str(), 0644);
+    chmod((src + "/antenna.ini").c_str(), c.iniMode);
+    const bool bIniDelivered = c.iniMode != 0644;
+    const ino_t iniInode = InodeOf(w.Custom() + "/antenna.ini");
+    const ino_t stagedIni = InodeOf(src + "/antenna.ini");
+    const std::string shared = w.root + "/Vendor/Shared";
+    const auto before = SnapshotTree(shared, testsupport::SnapshotTimes::kCompared);
+
+    const HelperRun r = RunHelper({src, w.Custom()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(InodeOf(w.Custom() + "/antenna.ini"), bIniDelivered ? stagedIni : iniInode);
+    EXPECT_EQ(ReadFile(w.Custom() + "/ABC.pcv"), c.bPcvChanged ? "new pcv" : "old pcv");
+    EXPECT_EQ(ReadFile(w.Custom() + "/keep.tbl"), "kept");
+    EXPECT_EQ(Beside(w), kSharedOnly);
+    if (!c.bPcvChanged && !bIniDelivered) {
+      EXPECT_EQ(testsupport::ChangesSince(before, shared), "") << "the folder was touched";
+    }
+  }
+}
+
 TEST(AuxHelper, ShellCharactersInPathsAreJustCharacters) {
   ExportWorkspace w(false, "", "st age \"q\" 'a' $(touch pwned); touch pwned2 `id` &");
   const std::string src = w.MakeStage({{"a b.pcv", "x"}});

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -262,4 +264,96 @@ TEST(FolderDelivery, NextDeliveryClearsOrRepairsWhatAnInterruptedOneLeft) {
     EXPECT_EQ(f.Beside(), std::vector<std::string>{"Custom"});
     EXPECT_EQ(SnapshotTree(f.outside), outsideBefore);
   }
+}
+
+// A delivery that finds nothing to deliver stops after Prepare: the folder and its parent are
+// left exactly as they were, times included, and nothing is made beside the folder.
+TEST(FolderDelivery, PrepareAloneLeavesTheFolderAndItsParentAsTheyWere) {
+  Folders f;
+  const auto before = SnapshotTree(f.parent, testsupport::SnapshotTimes::kCompared);
+  {
+    CFolderDelivery d;
+    std::string error;
+    ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
+    EXPECT_GE(d.FolderFd(), 0);
+    d.Abort();
+  }
+  EXPECT_EQ(testsupport::ChangesSince(before, f.parent), "");
+}
+
+// The caller's folder holding the delivered files (a staging folder elsewhere on the file
+// system) is switched in itself: the folder's other files are linked into it, what the folder
+// held goes from the staging folder's place, and nothing is left beside the folder.
+TEST(FolderDelivery, AdoptedFolderIsSwitchedInWithTheFolderOtherFiles) {
+  struct Case {
+    const char* name;
+    bool bExchange;
+    bool bFolderExists;
+  };
+  const Case cases[] = {{"exchanging rename", true, true},
+                        {"two renames", false, true},
+                        {"folder made by the switch", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folders f;
+    if (!c.bFolderExists) fs::remove_all(f.custom);
+    const ino_t vendorInode = InodeOf(f.custom + "/vendor.tbl");
+    const std::string stage = f.dir.File("BinderTemp/CustomConfig.Ab12Cd");
+    WriteFile(stage + "/antenna.ini", "new ini");
+    WriteFile(stage + "/ABC.pcv", "new pcv");
+    const ino_t pcvInode = InodeOf(stage + "/ABC.pcv");
+    const int binderFd = open(f.dir.File("BinderTemp").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(binderFd, 0);
+
+    CFolderDelivery d;
+    d.UseExchange(c.bExchange);
+    std::string error;
+    ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
+    ASSERT_TRUE(d.AdoptNext(binderFd, "CustomConfig.Ab12Cd"));
+    ASSERT_TRUE(Ok(d.LinkRest(), &error)) << error;
+    EXPECT_EQ(ReadFile(c.bFolderExists ? f.custom + "/antenna.ini" : stage + "/antenna.ini"),
+              c.bFolderExists ? "old ini" : "new ini")
+        << "nothing visible before Commit";
+    ASSERT_TRUE(Ok(d.Commit(), &error)) << error;
+    close(binderFd);
+
+    EXPECT_EQ(ReadFile(f.custom + "/antenna.ini"), "new ini");
+    EXPECT_EQ(InodeOf(f.custom + "/ABC.pcv"), pcvInode) << "moved with its folder, not copied";
+    if (c.bFolderExists) {
+      EXPECT_EQ(InodeOf(f.custom + "/vendor.tbl"), vendorInode) << "the same file";
+      EXPECT_EQ(ReadFile(f.custom + "/Sub/inner.txt"), "inner");
+      EXPECT_EQ(fs::status(f.custom).permissions(), fs::perms(0751)) << "the folder keeps its mode";
+    } else {
+      EXPECT_EQ(fs::status(f.custom).permissions(), fs::perms(0755));
+    }
+    EXPECT_FALSE(fs::exists(stage)) << "the old content goes from the staging folder's place";
+    EXPECT_EQ(f.Beside(), std::vector<std::string>{"Custom"}) << "nothing left beside it";
+  }
+}
+
+// A folder on another file system cannot be switched in by a rename: it is not adopted, and
+// nothing changes.
+TEST(FolderDelivery, FolderOnAnotherFileSystemIsNotAdopted) {
+  char tmpl[] = "/dev/shm/antcorr-test-XXXXXX";
+  Folders f;
+  struct stat a {};
+  struct stat b {};
+  if (mkdtemp(tmpl) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  if (stat(tmpl, &a) != 0 || stat(f.parent.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    rmdir(tmpl);
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string elsewhere = tmpl;
+  fs::create_directories(elsewhere + "/stage");
+  const auto before = SnapshotTree(f.dir.Path().string());
+  const int fd = open(elsewhere.c_str(), O_RDONLY | O_DIRECTORY);
+  CFolderDelivery d;
+  std::string error;
+  ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
+  EXPECT_FALSE(d.AdoptNext(fd, "stage"));
+  d.Abort();
+  close(fd);
+  EXPECT_TRUE(fs::is_directory(elsewhere + "/stage"));
+  EXPECT_EQ(SnapshotTree(f.dir.Path().string()), before);
+  fs::remove_all(elsewhere);
 }

@@ -113,8 +113,8 @@ TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
     EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1);
     EXPECT_EQ(w.state.m_dwDirty, 0u);
     if (!c.bLegacy) {
-      EXPECT_EQ(ReadFile(listing), "DEF-200.pcv\nantenna.ini\n")
-          << "only what changed (and antenna.ini) was staged for the helper";
+      // Before, an antenna.ini of the same bytes went along and replaced the folder's.
+      EXPECT_EQ(ReadFile(listing), "DEF-200.pcv\n") << "only what changed was staged";
     }
   }
 }
