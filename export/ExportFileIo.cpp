@@ -30,20 +30,6 @@ platform::Error<platform::Failure> Fail(const std::string& what, int err) {
 // How much of a file is compared at once.
 constexpr size_t kCompareChunk = 16384;
 
-// Reads up to size bytes of fd into buf, going on after short reads and EINTR. Returns the
-// count read (less at the end of the file), or -1.
-ssize_t ReadUpTo(int fd, char* buf, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, buf + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // Opens held when it is a regular file of mode 0644 (never through a link), with its status in
 // *st; else -1.
 int OpenHeld(const std::string& held, struct stat* st) {
@@ -61,7 +47,7 @@ bool ReadsAsPrefix(int fd, std::string_view bytes) {
   char buf[kCompareChunk];
   while (!bytes.empty()) {
     const size_t want = std::min(bytes.size(), sizeof buf);
-    if (ReadUpTo(fd, buf, want) != static_cast<ssize_t>(want)) return false;
+    if (platform::ReadUpTo(fd, buf, want) != static_cast<ssize_t>(want)) return false;
     if (std::memcmp(buf, bytes.data(), want) != 0) return false;
     bytes.remove_prefix(want);
   }
@@ -72,7 +58,7 @@ bool ReadsAsPrefix(int fd, std::string_view bytes) {
 // did not grow since its size was taken).
 bool ReadsAs(int fd, std::string_view bytes) {
   char extra = 0;
-  return ReadsAsPrefix(fd, bytes) && ReadUpTo(fd, &extra, 1) == 0;
+  return ReadsAsPrefix(fd, bytes) && platform::ReadUpTo(fd, &extra, 1) == 0;
 }
 
 // Whether the regular file of fromFd (status fromSt, read from its start) has the bytes of
@@ -84,14 +70,14 @@ bool SameAsHeld(int fromFd, const struct stat& fromSt, const std::string& held) 
   bool bSame = st.st_size == fromSt.st_size;
   char buf[kCompareChunk];
   while (bSame) {
-    const ssize_t n = ReadUpTo(fromFd, buf, sizeof buf);
+    const ssize_t n = platform::ReadUpTo(fromFd, buf, sizeof buf);
     if (n < 0) {
       bSame = false;
       break;
     }
     if (n == 0) {
       char extra = 0;
-      bSame = ReadUpTo(fd, &extra, 1) == 0;
+      bSame = platform::ReadUpTo(fd, &extra, 1) == 0;
       break;
     }
     bSame = ReadsAsPrefix(fd, std::string_view(buf, static_cast<size_t>(n)));

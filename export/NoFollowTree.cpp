@@ -409,20 +409,6 @@ int OpenRegular(int dirFd, const std::string& name, struct stat* st) {
   return fd;
 }
 
-// Reads up to size bytes of fd into buf, going on after short reads and EINTR. Returns the
-// count read (less at the end of the file), or -1.
-ssize_t ReadUpTo(int fd, char* buf, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, buf + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 }  // namespace
 
 bool ReadAlike(int a, int b) {
@@ -430,8 +416,8 @@ bool ReadAlike(int a, int b) {
   std::vector<char> bufA(kChunk);
   std::vector<char> bufB(kChunk);
   for (;;) {
-    const ssize_t na = ReadUpTo(a, bufA.data(), kChunk);
-    const ssize_t nb = ReadUpTo(b, bufB.data(), kChunk);
+    const ssize_t na = platform::ReadUpTo(a, bufA.data(), kChunk);
+    const ssize_t nb = platform::ReadUpTo(b, bufB.data(), kChunk);
     if (na < 0 || na != nb) return false;
     if (std::memcmp(bufA.data(), bufB.data(), static_cast<size_t>(na)) != 0) return false;
     if (static_cast<size_t>(na) < kChunk) return true;

@@ -253,6 +253,18 @@ Result<void, std::errc> WriteAll(int fd, std::string_view bytes) {
   return {};
 }
 
+ssize_t ReadUpTo(int fd, char* buf, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 Result<void, CopyFailure> CopyAll(int in, int out) {
   std::vector<char> buf(1 << 16);
   for (;;) {

@@ -3,6 +3,8 @@
 // is replaced by a regular file and what it points at is neither read, changed nor copied from.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -81,6 +83,10 @@ void RemoveDeadTemporariesOf(int dirFd, const std::string& name);
 // error's code is the errno value of the failing write (ENOSPC for a write without progress),
 // its message the system's text for it.
 Result<void, std::errc> WriteAll(int fd, std::string_view bytes);
+
+// Reads up to size bytes of fd into buf, going on after short reads and EINTR. Returns the
+// count read (less at the end of the file), or -1.
+ssize_t ReadUpTo(int fd, char* buf, size_t size);
 
 // The code of a failed copy: which side failed, and the errno value of its failing call.
 struct CopyFailure {
