@@ -340,6 +340,13 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     detail.Add(s.m_dwDirty == 0 ? saved.message()
                                 : "the antenna data could not be saved: " + saved.message());
   }
+  // Tables the store did not take (a full disk, or a store another program saved meanwhile)
+  // are not delivered either: the office software would get data the store does not hold.
+  const bool bTablesUnsaved = !saved && s.m_dwDirty != 0;
+  if (bTablesUnsaved && written.ok()) {
+    detail.Add("nothing was delivered into " + custom);
+    written = platform::Fail("the antenna data were not saved");
+  }
 
   if (!written.ok()) {
     delivery.Abort();

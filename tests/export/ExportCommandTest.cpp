@@ -418,16 +418,19 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
 // Before, the marks were saved with the store and the export mark after the move in a write
 // of its own: a failure (or a kill) between the two left entries marked exported in a store
 // without the export mark. Each store here refuses one kind of record, as a full disk would.
+// Tables the store refuses before the delivery stop the export: before, it delivered them and
+// said it had finished, so the office software got data the store did not hold.
 TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
   struct Case {
     const char* name;
     const char* refused;  // the condition on the new record that the store refuses
     const char* said;     // part of the detail
+    bool bDelivered;
   } cases[] = {
       {"export mark refused", "NEW.type = 10004 AND substr(NEW.data, 1, 2) = x'0900'",
-       "the export marks could not be saved"},
+       "the export marks could not be saved", true},
       {"antennas refused before the delivery", "NEW.type = 10000",
-       "the export marks were not saved either"},
+       "the antenna data could not be saved", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,15 +445,17 @@ TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
     sqlite3_close(db);
 
     std::string detail;
-    EXPECT_EQ(Export(w, 1, &detail), Ended::kDone) << detail;
+    EXPECT_EQ(Export(w, 1, &detail), c.bDelivered ? Ended::kDone : Ended::kFailed) << detail;
     EXPECT_NE(detail.find(c.said), std::string::npos) << detail;
-    EXPECT_TRUE(fs::exists(w.Custom() + "/ABC-100.pcv")) << "the files were delivered";
+    EXPECT_EQ(fs::exists(w.Custom() + "/ABC-100.pcv"), c.bDelivered);
+    EXPECT_FALSE(fs::exists(w.Stage())) << "nothing staged is left";
     const model::AntCorrState stored = w.Reloaded();
     EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0) << "no mark without the export mark";
     EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
     EXPECT_FALSE(HasExportMark(stored));
-    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1) << "the tables know what was delivered";
-    EXPECT_NE(w.state.m_dwDirty & model::kDirtyJsim, 0u) << "the unsaved marks still count";
+    EXPECT_EQ(ExportedMark(w.state, "ABC-100"), c.bDelivered ? 1 : 0)
+        << "the tables know what was delivered";
+    EXPECT_NE(w.state.m_dwDirty, 0u) << "what was not saved still counts";
   }
 }
 

@@ -9,12 +9,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "HostFixture.h"
 #include "host_qt/QtFileDialog.h"
+#include "model/AntennaStore.h"
 #include "shell/Resources.h"
 #include "support/FixturePaths.h"
+#include "support/Workspace.h"
 
 namespace shelltest {
 namespace {
@@ -190,6 +193,35 @@ TEST_F(CommandsTest, ExportFinishedBoxNamesTheAntennaWithoutItsPhaseEntry) {
             "the antenna GHI-300 (type 10004) names the PCV table GHI-300.pcv, but no "
             "phase-characteristic entry is linked to it: no PCV table file is written for it, "
             "and its antenna.ini entry points at no file");
+}
+
+// Before, when another program had saved the store since the window loaded it, the window's
+// save was refused, yet the export delivered the window's unsaved tables and said it had
+// finished. Now the refused save stops the export with the stop box, and nothing is delivered.
+TEST_F(CommandsTest, ExportAfterARefusedSaveStopsAndDeliversNothing) {
+  const model::AntennaRecord a = testsupport::MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  ws.Open({a}, {testsupport::LinkOf(a, "ABC-100")}, {testsupport::WorkedEntry()});
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  // Another program saves the store; the window's tables have a change of their own.
+  {
+    model::AntCorrState other;
+    other.m_ws = dlg->State().m_ws;
+    testsupport::SearchFolders(other);
+    ASSERT_TRUE(model::LoadStore(other, model::StoreSource::Working).ok());
+    other.m_dwDirty = model::kDirtyAll;
+    ASSERT_TRUE(model::SaveStore(other, "test").ok());
+  }
+  dlg->State().m_dwDirty |= model::kDirtyAntennas;
+  host_qt::ScriptedMessageBoxResponder boxes;
+  dlg->FindMenuCommand(shell::kCmdExport)->trigger();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "位相特性情報を出力します。\nよろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[1].icon, QMessageBox::Critical) << boxes.Boxes()[1].text;
+  EXPECT_NE(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  EXPECT_FALSE(std::filesystem::exists(ws.Custom() + "/ABC-100.pcv")) << "nothing delivered";
 }
 
 TEST_F(CommandsTest, ACancelledFileDialogChangesNothing) {
