@@ -23,7 +23,6 @@
 
 #include "export/AntennaIniWriter.h"
 #include "export/ExportCommand.h"
-#include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "platform/FileIo.h"
 #include "support/RecordingProgress.h"
@@ -54,11 +53,6 @@ struct BenchWorkspace : testsupport::Workspace {
   }
 };
 
-class NoBoxes : public host::IMessageBox {
- public:
-  int Show(const std::string&, unsigned) override { return host::IDOK; }
-};
-
 // Empties the custom folder of w, which stays (or is made).
 void EmptyCustom(const BenchWorkspace& w) {
   std::error_code ec;
@@ -71,14 +65,13 @@ void EmptyCustom(const BenchWorkspace& w) {
 // An export of n antennas into an empty custom folder, every round.
 void BM_ExportPcv(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
-  NoBoxes mb;
   testsupport::CRecordingProgress progress;
   for (auto _ : st) {
     st.PauseTiming();
     EmptyCustom(w);
     st.ResumeTiming();
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
-        exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
+        exportpcv::ExportPcv(w.state, progress);
     if (!exported.ok()) {
       st.SkipWithError(("export failed: " + exported.message()).c_str());
       break;
@@ -95,10 +88,9 @@ enum class Before {
 };
 
 bool Export(BenchWorkspace& w, benchmark::State& st) {
-  NoBoxes mb;
   testsupport::CRecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
-      exportpcv::ExportPcv(w.state, exportpcv::ExportMode::kSilent, mb, progress);
+      exportpcv::ExportPcv(w.state, progress);
   if (!exported.ok()) st.SkipWithError(("export failed: " + exported.message()).c_str());
   return exported.ok();
 }

@@ -29,7 +29,7 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
         // The bar goes to standard error and only to a terminal, so stdout stays the result.
         host::CTerminalProgress progress(stderr);
         const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> result =
-            exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, ctx.m_messageBox, progress);
+            exportpcv::ExportPcv(s, progress);
         if (result.ok() && result->outcome == exportpcv::ExportOutcome::kCancelled) {
           ctx.Fail("export: cancelled, nothing was written");  // silent: nobody is asked
           return;

@@ -24,13 +24,6 @@ namespace exportpcv {
 
 namespace {
 
-constexpr const char* kMsgNoData = "エクスポートするデータが存在しません。";
-constexpr const char* kMsgConfirm = "位相特性情報を出力します。\nよろしいですか？";
-constexpr const char* kMsgInterrupted =
-    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
-constexpr const char* kMsgFailed =
-    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
-constexpr const char* kMsgFinished = "データ出力が終了しました！";
 constexpr const char* kProgressMessage = "位相補正データエクスポート中";
 
 // The vendor table keys whose files go with an antenna of the vendor's own catalogue.
@@ -239,10 +232,13 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 //     next links it (legacy, under the delivery lock), the helper links what custom holds
 //     (staged); only a writer other than the export could change it in between, as it could
 //     after any delivery.
-platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
-                                                   host::IMessageBox& mb,
+bool HasExportData(const model::AntennaTables& t) {
+  return std::any_of(t.m_pAntennas.begin(), t.m_pAntennas.end(),
+                     [](const model::AntennaRecord& a) { return a.pcvRegistered == 1; });
+}
+
+platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
                                                    host::IProgress& progress) {
-  const bool silent = mode == ExportMode::kSilent;
   // What failed, where and why, and the warnings: the message of a failure, else the warnings.
   ExportWarnings detail;
   const std::string& detailText = detail.strWarnings;
@@ -250,20 +246,11 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     detail.Add(model::DescribeConfigFolders(s));
     return platform::Fail(ExportCode::kNotInstalled, detailText);
   }
-  const bool bAny = std::any_of(s.m_pAntennas.begin(), s.m_pAntennas.end(),
-                                [](const model::AntennaRecord& a) { return a.pcvRegistered == 1; });
-  if (!bAny) {
-    if (!silent) mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
-    return platform::Fail(ExportCode::kNoData, detailText);
-  }
-  if (!silent && mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return ExportDone{ExportOutcome::kCancelled, {}, {}};
-  }
+  if (!HasExportData(s)) return platform::Fail(ExportCode::kNoData, detailText);
 
   const bool bLegacy = s.m_bLegacyOs == 1;
   const std::string custom = s.m_szCustomDir;
   const std::vector<uint8_t> marksBefore = ExportedMarks(s);
-  const std::string failedText = std::string(kMsgFailed) + custom + "]";
 
   // The files never go into the custom folder one by one: on a legacy platform they are
   // written into the folder's next content beside it and switched in at once; otherwise into
@@ -351,7 +338,6 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   if (!written.ok()) {
     delivery.Abort();
     stage.Remove();
-    if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
     return platform::Fail(ExportCode::kFailed, detailText);
   }
 
@@ -360,7 +346,6 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
       delivery.Abort();
     } else if (const platform::Result<> switched = delivery.Commit(); !switched.ok()) {
       detail.Add(switched.message());
-      if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
       return platform::Fail(ExportCode::kFailed, detailText);
     }
   } else if (!bDeliver) {
@@ -370,7 +355,6 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     std::optional<ExportCode> failure;
     const platform::Result<AuxRun> run = RunAuxHelper(s.m_ws, stage.Path(), custom);
     if (!run) {
-      if (!silent) mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       detail.Add(run.message());
       failure = ExportCode::kNotStarted;
     }
@@ -378,7 +362,6 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
     // there, even empty, means the custom folder did not get it.
     if (stage.Exists()) {
       if (run) {
-        if (!silent) mb.Show(failedText, host::MB_OK | host::MB_ICONSTOP);
         detail.Add("the files could not be moved into " + custom +
                    (run->strHow.empty() ? std::string() : " (" + run->strHow + ")"));
         failure = ExportCode::kFailed;
@@ -413,9 +396,6 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, Expor
   }
   // The text stays the finished message; what the user should still hear of (an antenna whose
   // PCV table was not written, a file written under another name) is in its details.
-  if (!silent)
-    mb.ShowDetails(kMsgFinished, host::JoinDetails(detail.warnings, host::kDetailLinesInBox),
-                   host::MB_OK);
   return ExportDone{ExportOutcome::kFinished, detail.strWarnings, detail.warnings};
 }
 

@@ -11,7 +11,6 @@
 #include "export/AntennaIniWriter.h"
 #include "export/ExportFolder.h"
 #include "export/PcvFile.h"
-#include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
 #include "platform/PrivateProfile.h"
@@ -33,12 +32,6 @@ enum class ExportOutcome {
   kCancelled,     // the user said no at the question: nothing was written or changed
 };
 
-// Whether ExportPcv speaks to the user.
-enum class ExportMode {
-  kInteractive,  // shows the messages and the confirmation question
-  kSilent,       // shows nothing and asks nothing
-};
-
 struct ExportDone {
   ExportOutcome outcome = ExportOutcome::kFinished;
   // Warnings, "; " between them (a store that could not be saved, a file written under
@@ -49,8 +42,8 @@ struct ExportDone {
   std::vector<std::string> warnings;
 };
 
-// Runs the export on s, with the messages and the question through mb unless mode is kSilent.
-// progress is shown while the files are written. The custom folder gets the export all at once
+// Runs the export on s; shows and asks nothing (the front end asks and tells). progress is shown
+// while the files are written. The custom folder gets the export all at once
 // or not at all: its files are switched in together (directly on a legacy platform, by the
 // helper otherwise), the folder's other files stay. What the export changed besides the marks is
 // saved before the delivery; the exported marks of the phase-characteristic entries, with the
@@ -63,9 +56,12 @@ struct ExportDone {
 // why, with the warnings (empty for kNoData).
 // Expects m_bVendorPresent 1; otherwise fails with kNotInstalled at once, writing nothing; the
 // message then describes the configuration folders.
-platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s, ExportMode mode,
-                                                   host::IMessageBox& mb,
+platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
                                                    host::IProgress& progress);
+
+// Whether any antenna carries a phase table of the module: without one the export has nothing
+// to write (kNoData).
+bool HasExportData(const model::AntennaTables& t);
 
 // The warnings of files that were all written (a vendor table file with no plain name, a PCV
 // table file written under another name, an antenna whose PCV table has no entry): each text

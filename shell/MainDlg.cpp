@@ -21,6 +21,7 @@
 #include "platform/Cp932.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
+#include "shell/ExportFlow.h"
 #include "shell/ImportController.h"
 #include "shell/InfDispDlg.h"
 #include "shell/OnlineDlg.h"
@@ -408,9 +409,7 @@ void CMainDlg::RunExport() {
     return;
   }
   ++m_nBusy;
-  // The interactive export shows its own messages, its failures included.
-  (void)exportpcv::ExportPcv(m_state, exportpcv::ExportMode::kInteractive, *m_pMessageBox,
-                             *m_pProgressDlg);
+  (void)shell::RunExport(m_state, *m_pMessageBox, *m_pProgressDlg);
   --m_nBusy;
   RunDeferred();
 }

@@ -26,12 +26,6 @@ using StepResult = platform::Result<void, DataUpdateStep>;
 using ApplyResult = platform::Result<DataUpdateDone, DataUpdateStop>;
 using Landed = DataUpdateLanded;
 
-// The silent export shows nothing and asks nothing; the answerer it takes is never used.
-class CSilentExportBox : public host::IMessageBox {
- public:
-  int Show(const std::string&, unsigned flags) override { return host::DefaultAnswer(flags); }
-};
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -307,9 +301,8 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   if (s.m_bVendorPresent != 1) {
     why = "the office software is not installed";
   } else {
-    CSilentExportBox silent;
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r =
-        exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, silent, progress);
+        exportpcv::ExportPcv(s, progress);
     if (r) {
       exported = true;
       for (const std::string& w : r->warnings) AddWarning(done, w);

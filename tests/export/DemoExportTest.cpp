@@ -55,7 +55,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   ASSERT_TRUE(imported.ok()) << imported.message();
   testsupport::CRecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
-      exportpcv::ExportPcv(s, exportpcv::ExportMode::kSilent, mb, progress);
+      exportpcv::ExportPcv(s, progress);
   ASSERT_TRUE(exported.ok()) << exported.message();
   ASSERT_EQ(exported->outcome, exportpcv::ExportOutcome::kFinished);
 

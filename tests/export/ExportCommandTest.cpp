@@ -5,6 +5,7 @@
 
 #include "ExportFixture.h"
 #include "export/ExportCommand.h"
+#include "shell/ExportFlow.h"
 #include "support/RecordingProgress.h"
 #include "support/TreeSnapshot.h"
 
@@ -68,8 +69,9 @@ std::ostream& operator<<(std::ostream& os, Ended e) {
 // Runs ExportPcv on w, silent unless silent is 0; *detail (optional) gets the failure's message
 // or the finish's warnings.
 Ended Export(ExportWorkspace& w, int silent, std::string* detail = nullptr) {
-  const platform::Result<ExportDone, ExportCode> r = ExportPcv(
-      w.state, silent != 0 ? ExportMode::kSilent : ExportMode::kInteractive, w.mb, w.progress);
+  // Not silent: the window's export, which asks and tells.
+  const platform::Result<ExportDone, ExportCode> r =
+      silent != 0 ? ExportPcv(w.state, w.progress) : shell::RunExport(w.state, w.mb, w.progress);
   if (r.ok()) {
     if (detail != nullptr) *detail = r->strWarnings;
     return r->outcome == ExportOutcome::kCancelled ? Ended::kCancelled : Ended::kDone;
@@ -217,8 +219,7 @@ TEST(ExportPcv, FinishedBoxDetailsNameEachAntennaWithoutItsPhaseEntry) {
     const model::AntennaRecord lost2 = MakePcvAntenna(10005, "JKL-400", "JKL-400.pcv");
     w.Open({imported, lost1, lost2}, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
 
-    const platform::Result<ExportDone, ExportCode> r =
-        ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+    const platform::Result<ExportDone, ExportCode> r = shell::RunExport(w.state, w.mb, w.progress);
 
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r->outcome, ExportOutcome::kFinished);
@@ -253,8 +254,7 @@ TEST(ExportPcv, FinishedBoxDetailsNameAHundredAntennasAndCountTheRest) {
   }
   w.Open(antennas, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
 
-  const platform::Result<ExportDone, ExportCode> r =
-      ExportPcv(w.state, ExportMode::kInteractive, w.mb, w.progress);
+  const platform::Result<ExportDone, ExportCode> r = shell::RunExport(w.state, w.mb, w.progress);
 
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_EQ(r->warnings.size(), 105u);

@@ -81,7 +81,7 @@ TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
     }
     OpenTwo(w);
     NoBoxes mb;
-    const auto exported = ExportPcv(w.state, ExportMode::kSilent, mb, w.progress);
+    const auto exported = ExportPcv(w.state, w.progress);
     ASSERT_TRUE(exported.ok()) << exported.message();
     const std::map<std::string, FileId> first = Ids(w.Custom());
     ASSERT_EQ(first.size(), 6u) << "two PCV tables, three vendor files, antenna.ini";
@@ -94,7 +94,7 @@ TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
       if (model::FieldText(e.jsimName) == "DEF-200") e.l1[3] += 1.5;
     }
     w.state.m_dwDirty |= model::kDirtyJsim;
-    const auto again = ExportPcv(w.state, ExportMode::kSilent, mb, w.progress);
+    const auto again = ExportPcv(w.state, w.progress);
     ASSERT_TRUE(again.ok()) << again.message();
     const std::map<std::string, FileId> second = Ids(w.Custom());
 
