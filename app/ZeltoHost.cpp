@@ -22,7 +22,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -234,8 +234,11 @@ void CZeltoHost::AfterModal() {
 
 bool CZeltoHost::ClickListColumn(int column) {
   for (QWidget* w : m_pFrame->CommandWindows()) {
-    auto* tree = w->findChild<QTreeWidget*>();
-    if (tree == nullptr || column < 0 || column >= tree->columnCount()) continue;
+    // The list itself, not the narrow view that keeps its fixed column in sight.
+    QTreeView* tree = nullptr;
+    for (QTreeView* v : w->findChildren<QTreeView*>())
+      if (tree == nullptr && v->model() != nullptr && v->objectName() != "frozenColumn") tree = v;
+    if (tree == nullptr || column < 0 || column >= tree->model()->columnCount()) continue;
     // Scrolled into view first, then a press and release on the header's section, as a
     // user's click arrives.
     QHeaderView* header = tree->header();

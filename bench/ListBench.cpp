@@ -1,10 +1,12 @@
 // The main window's antenna list on large tables: a refill of all rows followed by a
-// column-click sort, on the real list control of the real window (offscreen).
+// column-click sort, on the real list of the real window (offscreen), and the same on a plain
+// QTreeView over the same model with Qt's own sort proxy, as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "host_qt/CmdData.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/SizControl.h"
+#include "shell/AntennaTableModel.h"
 #include "shell/Entry.h"
 #include "shell/MainDlg.h"
 #include "support/Records.h"
@@ -93,7 +96,34 @@ void BM_FillAndColumnSort(benchmark::State& st) {
   for (auto _ : st) {
     win.Dlg()->FillAntennaList();
     win.ClickColumn(3);
+    QCoreApplication::processEvents();  // the view lays the rows out and paints
     benchmark::DoNotOptimize(win.Dlg()->List().GetItemCount());
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// The yardstick: a plain QTreeView of the list's size over a model of the same table, sorted
+// by Qt's proxy on the shown texts; the same refill and sort as BM_FillAndColumnSort.
+void BM_PlainTreeFillAndSort(benchmark::State& st) {
+  CListWindow win(static_cast<int>(st.range(0)));
+  if (!Opened(win, st)) return;
+  shell::AntennaTableModel model(win.Dlg()->State().m_pAntennas);
+  QSortFilterProxyModel proxy;
+  proxy.setDynamicSortFilter(false);
+  proxy.setSourceModel(&model);
+  QTreeView view;
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  view.setModel(&proxy);
+  view.resize(win.Dlg()->List().Widget()->size());
+  view.show();
+  Flush();
+  for (auto _ : st) {
+    proxy.sort(-1);
+    model.Refill();
+    view.sortByColumn(shell::AntennaTableModel::kMakerColumn, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(proxy.rowCount());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
@@ -126,6 +156,11 @@ void BM_ColumnSort(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(BM_FillAndColumnSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTreeFillAndSort)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

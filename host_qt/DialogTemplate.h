@@ -17,6 +17,7 @@ enum class ControlKind {
   kButton,    // a push button; its click is the command of its id
   kEdit,      // a one-line text box
   kList,      // a report-style list (CGpsListCtrl attaches to it)
+  kListView,  // a report-style list over a model its dialog gives it (a QTreeView)
   kProgress,  // a progress bar
   kGroup,     // a group frame with a title
 };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "host_qt/CmdData.h"
@@ -231,6 +232,17 @@ bool CZfxDialog::BuildWindow() {
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         tree->header()->setStretchLastSection(false);
         w = tree;
+        break;
+      }
+      case ControlKind::kListView: {
+        auto* view = new QTreeView(m_pClient);
+        view->setRootIsDecorated(false);
+        view->setItemsExpandable(false);
+        view->setUniformRowHeights(true);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->header()->setStretchLastSection(false);
+        w = view;
         break;
       }
       case ControlKind::kProgress: {

@@ -60,6 +60,9 @@ GOALS = {
     "BM_JsimReadCalibrations": ("BM_ReferenceReadCalibrations", 1 / 3),
     "BM_SaveStore/100000": ("BM_SaveStoreRawSqlite/100000", 1.1),
     "BM_DumpRecordByRecord/100000": ("BM_DumpTreeInOnePass/100000", 2),
+    # The window's list (its proxy, fixed column and mark) against a plain QTreeView over the
+    # same model, both refilled and sorted by a column of 10,000 antennas.
+    "BM_FillAndColumnSort/10000": ("BM_PlainTreeFillAndSort/10000", 3),
 }
 # On each path: a first export into an empty custom folder against plain open, write and close
 # of the same files; a repeated export with nothing changed, and one with a tenth of the

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMetaObject>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 
@@ -18,8 +18,8 @@
 #include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
-#include "platform/Cp932.h"
 #include "shell/AntDispDlg.h"
+#include "shell/AntennaSortProxy.h"
 #include "shell/Entry.h"
 #include "shell/ExportFlow.h"
 #include "shell/ImportController.h"
@@ -48,57 +48,6 @@ constexpr char kMsgNoOffice[] =
 constexpr char kMsgDelete[] = "選択したアンテナを削除します。\nよろしいですか？";
 constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
-
-std::string_view FieldBytes(const char* field, size_t size) {
-  return std::string_view(field, strnlen(field, size));
-}
-
-std::string FieldText(const char* field, size_t size) {
-  return platform::Cp932ToUtf8(FieldBytes(field, size));
-}
-
-// The stored bytes of the field a list column shows, up to its terminator; empty for a column
-// without one.
-std::string_view ColumnField(const model::AntennaRecord& a, int column) {
-  switch (column) {
-    case 1:
-      return FieldBytes(a.rinexName, sizeof a.rinexName);
-    case 2:
-      return FieldBytes(a.detailName, sizeof a.detailName);
-    case 3:
-      return FieldBytes(a.manufacturer, sizeof a.manufacturer);
-    case 4:
-      return FieldBytes(a.pcvVersion, sizeof a.pcvVersion);
-    default:
-      return {};
-  }
-}
-
-// What the column sort compares of a row: a copy of the stored bytes of the column's field, or
-// no record for item data that is no record of the table; the row it was made for.
-struct ListKey {
-  std::string bytes;
-  int row = 0;
-  bool bRecord = false;
-};
-
-ListKey KeyOf(const model::AntennaRecord* record, int column, int row = 0) {
-  ListKey key;
-  key.row = row;
-  if (record != nullptr) {
-    key.bRecord = true;
-    key.bytes = ColumnField(*record, column);
-  }
-  return key;
-}
-
-// The order of two keys of one column (see CompareListItems); rows without a record sort last
-// in either direction.
-int CompareListKeys(const ListKey& a, const ListKey& b, int flag) {
-  if (!a.bRecord || !b.bRecord) return (a.bRecord ? 0 : 1) - (b.bRecord ? 0 : 1);
-  const int r = host::Z_CompareString(a.bytes, b.bytes);
-  return flag == 0 ? r : -r;
-}
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
   host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
@@ -147,7 +96,7 @@ int CMainDlg::OnInitDialog() {
   if (!folders.notice.empty()) ShowFailure(folders.notice, host::MB_ICONSTOP);
   CenterWindow();
 
-  m_list.Attach(this, kAntennaList);
+  m_list.Attach(this, kAntennaList, m_state.m_pAntennas);
   m_list.AddColumn(host_qt::kColumnCenter, "--999--", "No", "", 0);
   m_list.AddColumn(host_qt::kColumnLeft, "---- " + std::string(14, 'M') + "  GSI ----",
                    "アンテナ名", "", 0);
@@ -293,29 +242,19 @@ bool CMainDlg::OnCommand(int id) {
   }
 }
 
-const model::AntennaRecord* CMainDlg::RecordAt(std::uintptr_t data) const {
-  const auto& antennas = m_state.m_pAntennas;
-  if (antennas.empty()) return nullptr;
-  // A row holds where its record stood at the last fill; it is used only once it is found to
-  // be a record of the table as it is now, never followed blindly.
-  const auto first = reinterpret_cast<std::uintptr_t>(antennas.data());
-  const std::uintptr_t size = sizeof(model::AntennaRecord);
-  if (data < first || (data - first) % size != 0 || (data - first) / size >= antennas.size())
-    return nullptr;
-  return &antennas[(data - first) / size];
-}
-
 int CMainDlg::GetRecordIndex(int row) const {
-  if (row < 0 || row >= m_list.GetItemCount()) return -1;
-  const model::AntennaRecord* record = RecordAt(m_list.GetItemData(row));
-  if (record == nullptr) return -1;
-  const uint32_t index = record->listRow;
-  return index < m_state.m_pAntennas.size() ? static_cast<int>(index) : -1;
+  const int index = m_list.GetItemRecord(row);
+  return index >= 0 && static_cast<size_t>(index) < m_state.m_pAntennas.size() ? index : -1;
 }
 
-int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
-  if (column < 1 || column > 4) return 0;
-  return CompareListKeys(KeyOf(RecordAt(a), column), KeyOf(RecordAt(b), column), flag);
+int CMainDlg::CompareListItems(int a, int b, int column, int flag) const {
+  const auto record = [this](int index) -> const model::AntennaRecord* {
+    const auto& antennas = m_state.m_pAntennas;
+    return index >= 0 && static_cast<size_t>(index) < antennas.size()
+               ? &antennas[static_cast<size_t>(index)]
+               : nullptr;
+  };
+  return CompareAntennaColumn(record(a), record(b), column, flag);
 }
 
 void CMainDlg::OnListNotify(int controlId, const host_qt::ListNotify& notify) {
@@ -337,28 +276,13 @@ void CMainDlg::OnListNotify(int controlId, const host_qt::ListNotify& notify) {
 }
 
 void CMainDlg::SortByColumn(int column) {
-  if (column <= 0) return;  // the "No" column does not sort
+  // The "No" column does not sort, and neither moves the rows nor the mark.
+  if (column <= 0 || column >= AntennaTableModel::kColumnCount) return;
   int sorted = -1;
   int flag = 0;
   m_list.GetColumnSortState(&sorted, &flag);
   const int newFlag = column == sorted ? (flag == 0 ? 1 : 0) : 0;
-  m_list.SetColumnSortState(column, newFlag);
-  if (column > 4) return;  // no field: every row compares equal and stays where it is
-  // The order of CompareListItems, with each row's record found and its key made once rather
-  // than in every comparison. The keys hold copies of the fields, so that the comparisons do
-  // not read every record.
-  const int count = m_list.GetItemCount();
-  std::vector<ListKey> keys;
-  keys.reserve(static_cast<size_t>(count));
-  for (int row = 0; row < count; ++row)
-    keys.push_back(KeyOf(RecordAt(m_list.GetItemData(row)), column, row));
-  std::stable_sort(keys.begin(), keys.end(), [newFlag](const ListKey& a, const ListKey& b) {
-    return CompareListKeys(a, b, newFlag) < 0;
-  });
-  std::vector<int> order;
-  order.reserve(keys.size());
-  for (const ListKey& k : keys) order.push_back(k.row);
-  (void)m_list.ReorderItems(order);
+  m_list.SortItems(column, newFlag);
 }
 
 void CMainDlg::ShowListMenu(const QPoint& ptScreen) {
@@ -436,7 +360,6 @@ void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
   const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
-  const model::AntennaRecord* shownAt = m_state.m_pAntennas.data();
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -447,8 +370,7 @@ void CMainDlg::RunUpdateDialog(int command) {
   }
   --m_nBusy;
   const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
-  // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
-  if (now.data() != shownAt || now.size() != shown.size() ||
+  if (now.size() != shown.size() ||
       (!now.empty() &&
        std::memcmp(now.data(), shown.data(), now.size() * sizeof(model::AntennaRecord)) != 0))
     FillAntennaList();
@@ -480,20 +402,10 @@ void CMainDlg::OnDestroy() {
 }
 
 void CMainDlg::FillAntennaList() {
-  m_list.SetRedraw(false);
-  m_list.DeleteAllItems();
   auto& antennas = m_state.m_pAntennas;
-  for (size_t k = 0; k < antennas.size(); ++k) {
-    model::AntennaRecord& a = antennas[k];
-    a.listRow = static_cast<decltype(a.listRow)>(k);
-    const int row = m_list.InsertItem(static_cast<int>(k), "");
-    m_list.SetItemData(row, reinterpret_cast<std::uintptr_t>(&a));
-    m_list.SetItemText(row, 1, FieldText(a.rinexName, sizeof a.rinexName));
-    m_list.SetItemText(row, 2, FieldText(a.detailName, sizeof a.detailName));
-    m_list.SetItemText(row, 3, FieldText(a.manufacturer, sizeof a.manufacturer));
-    m_list.SetItemText(row, 4, FieldText(a.pcvVersion, sizeof a.pcvVersion));
-  }
-  m_list.SetRedraw(true);
+  for (size_t k = 0; k < antennas.size(); ++k)
+    antennas[k].listRow = static_cast<decltype(antennas[k].listRow)>(k);
+  m_list.Refill();
 }
 
 }  // namespace shell

@@ -3,7 +3,6 @@
 // the antenna tables (model::AntCorrState) and the progress window for its whole life.
 #pragma once
 
-#include <QTreeWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,10 +12,10 @@
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "host_qt/CmdData.h"
-#include "host_qt/GpsListCtrl.h"
 #include "host_qt/ZfxDialog.h"
 #include "import/ImportState.h"
 #include "model/AntCorrState.h"
+#include "shell/AntennaListView.h"
 
 namespace shell {
 
@@ -48,8 +47,8 @@ class CMainDlg : public host_qt::CZPrgDlg {
   // change the table leave it in their order, and the window refills after them.
   void FillAntennaList();
 
-  // The index in the antenna table of the record shown in row, read from the row's record and
-  // checked against the table as it is now; -1 when the row leads to no record of it.
+  // The index in the antenna table of the record shown in row (in the shown order), checked
+  // against the table as it is now; -1 when the row leads to no record of it.
   int GetRecordIndex(int row) const;
   // Opens the information dialog modally on a copy of the record of row (and of its entry);
   // nothing is copied back. Does nothing when the row leads to no record.
@@ -58,17 +57,17 @@ class CMainDlg : public host_qt::CZPrgDlg {
   // Removes the records of all selected rows (whatever order the rows stand in), marks the
   // antenna table changed and refills the list in table order. The store is not written.
   void DeleteSelectedAntennas();
-  // The order of two rows for the column-click sort: the records at the item data a and b
-  // compared by column's field (1-4) as stored CP932 bytes through Z_CompareString; flag 1
-  // reverses it. 0 for any other column; item data that is no record of the table sorts last.
-  int CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const;
+  // The order of two rows for the column-click sort: the records at the table's indexes a and
+  // b compared by column's field (1-4) as stored CP932 bytes through Z_CompareString; flag 1
+  // reverses it. 0 for any other column; an index that is no record of the table sorts last.
+  int CompareListItems(int a, int b, int column, int flag) const;
 
   // Docks the window beside the active document window; false (and the document windows left
   // where they are) when any condition fails.
   bool DockBesideActiveView();
 
   model::AntCorrState& State() { return m_state; }
-  host_qt::CGpsListCtrl& List() { return m_list; }
+  AntennaListView& List() { return m_list; }
   CLPrgDispDlg* ProgressDlg() const { return m_pProgressDlg; }
   int ChildWasMaximized() const { return m_bChildWasMaximized; }
   // Whether a long command (the export) is running; commands and closes wait for its end.
@@ -94,13 +93,10 @@ class CMainDlg : public host_qt::CZPrgDlg {
   void RunDeferred();
   void ShowFailure(const std::string& message, unsigned icon);
   int PaneId() const;
-  // The record whose address is data, checked against the table as it is now; nullptr when
-  // data is no record of it.
-  const model::AntennaRecord* RecordAt(std::uintptr_t data) const;
 
   model::AntCorrState m_state;
   importpcv::ImportState m_import;
-  host_qt::CGpsListCtrl m_list;
+  AntennaListView m_list;
   std::unique_ptr<host::IMessageBox> m_pMessageBox;
   std::unique_ptr<host::IFileDialog> m_pFileDialog;
   int m_bChildWasMaximized = 0;

@@ -21,7 +21,7 @@ host_qt::CResources MakeResources() {
   main.m_bResizable = true;
   main.m_nMenuId = kMainMenu;
   main.m_controls = {
-      {kAntennaList, ControlKind::kList, "", QRect(0, 0, 300, 200), host_qt::kBorder}};
+      {kAntennaList, ControlKind::kListView, "", QRect(0, 0, 300, 200), host_qt::kBorder}};
   res.AddDialog(main);
 
   host_qt::MenuTemplate menu;

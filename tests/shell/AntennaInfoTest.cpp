@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
@@ -376,7 +378,8 @@ TEST_F(AntennaInfoCommandTest, OpensTheFirstSelectedRowsAntennaWithItsEntry) {
   ASSERT_EQ(dlg->List().GetItemCount(), 2);
   // The rows in the order opposite to the table's: a row leads to its record, not to the
   // record at its row number.
-  dlg->List().SortItems([](std::uintptr_t x, std::uintptr_t y) { return x < y ? 1 : -1; });
+  emit dlg->List().Widget()->header()->sectionClicked(1);
+  emit dlg->List().Widget()->header()->sectionClicked(1);
   const std::string first = dlg->List().GetItemText(0, 1);
   dlg->List().SetItemSelected(1, true);
   dlg->List().SetItemSelected(0, true);
@@ -427,23 +430,21 @@ TEST_F(AntennaInfoCommandTest, AStoredRecordBeyondTheDataModelIsShownSafely) {
   EXPECT_EQ(rows[0][4], "0.00000");
 }
 
-// A row whose record is no longer in the table (its item data points elsewhere) opens nothing
-// and reads nothing there.
+// A row whose record is no longer in the table (the table shrank under the list, as a
+// dialog's work may leave it until the refill) opens nothing and reads nothing there.
 TEST_F(AntennaInfoCommandTest, ARowThatLeadsToNoRecordOpensNothing) {
   SeedImported();
   OpenHost();
   ASSERT_EQ(shell::WindowEdit(&cmd), 1);
   shell::CMainDlg* dlg = shell::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
-  const auto base = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
-  const std::uintptr_t outside[] = {0, base - sizeof(model::AntennaRecord), base + 1,
-                                    base + 2 * sizeof(model::AntennaRecord)};
-  for (const std::uintptr_t data : outside) {
-    dlg->List().SetItemData(0, data);
-    dlg->List().SetItemSelected(0, true);
-    EXPECT_EQ(dlg->GetRecordIndex(0), -1) << data - base;
-    EXPECT_TRUE(RunInfoCommand(dlg).empty()) << data - base;
-  }
+  ASSERT_EQ(dlg->List().GetItemCount(), 2);
+  dlg->State().m_pAntennas.pop_back();  // XYZ-9, the second row's record
+  dlg->List().SetItemSelected(1, true);
+  EXPECT_EQ(dlg->GetRecordIndex(1), -1);
+  EXPECT_EQ(dlg->List().GetItemText(1, 1), "");
+  EXPECT_TRUE(RunInfoCommand(dlg).empty());
+  EXPECT_EQ(dlg->GetRecordIndex(0), 0);
   EXPECT_EQ(dlg->GetRecordIndex(5), -1);
   EXPECT_EQ(dlg->GetRecordIndex(-1), -1);
 }

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "HostFixture.h"
@@ -81,19 +81,21 @@ TEST_F(EntryTest, OpensTheWindowWithTheHelpTopicPaneHiddenAndTheList) {
   ASSERT_NE(dlg->ProgressDlg()->Window(), nullptr);
   EXPECT_FALSE(dlg->ProgressDlg()->Window()->isVisible());
 
-  host_qt::CGpsListCtrl& list = dlg->List();
+  shell::AntennaListView& list = dlg->List();
   ASSERT_EQ(list.GetColumnCount(), 5);
   const std::vector<std::string> titles = {"No", "アンテナ名", "アンテナ名(詳細)", "製造者",
                                            "PCV Ver."};
   for (int c = 0; c < 5; ++c)
-    EXPECT_EQ(list.Widget()->headerItem()->text(c).toStdString(), titles[c]) << c;
+    EXPECT_EQ(list.Widget()->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+              titles[c])
+        << c;
   EXPECT_EQ(list.GetFixColumn(), 0);
   EXPECT_EQ(list.GetIdxColumn(), 1);
-  // Filled sorted by name, column 0 left empty.
+  // Filled sorted by name, column 0 numbering the rows.
   ASSERT_EQ(list.GetItemCount(), 2);
   EXPECT_EQ(list.GetItemText(0, 1), "ABC-100");
   EXPECT_EQ(list.GetItemText(1, 1), "XYZ-9");
-  EXPECT_EQ(list.GetItemText(0, 0), "");
+  EXPECT_EQ(list.GetItemText(0, 0), "1");
   EXPECT_EQ(list.GetRowHeight(0), 16);
 }
 

@@ -1,23 +1,31 @@
-// The antenna list of the main window: its columns, the column-click sort on the stored bytes,
-// the deletion of the selected rows' records, the context menu, the double click, and a failed
-// restore that leaves the tables as they were loaded.
+// The antenna list of the main window: its columns, its model and sort proxy under Qt's model
+// tester, the column-click sort on the stored bytes and its mark, the numbered fixed column that
+// stays in sight, the deletion of the selected rows' records, the context menu, the double
+// click, and a failed restore that leaves the tables as they were loaded.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "HostFixture.h"
 #include "model/FixedText.h"
 #include "shell/AntDispDlg.h"
+#include "shell/AntennaSortProxy.h"
+#include "shell/AntennaTableModel.h"
 #include "shell/Resources.h"
 
 namespace shelltest {
@@ -31,6 +39,38 @@ std::string Bytes(const std::string& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+// Qt's model tester on the list's model and its sort proxy for as long as it lives; what the
+// testers find wrong is collected (they report through Qt's warnings).
+class ModelCheck {
+ public:
+  explicit ModelCheck(shell::AntennaListView& list)
+      : source_(list.Model(), QAbstractItemModelTester::FailureReportingMode::Warning),
+        proxy_(list.Proxy(), QAbstractItemModelTester::FailureReportingMode::Warning) {
+    Failures().clear();
+    previous_ = qInstallMessageHandler(&ModelCheck::Collect);
+  }
+  ~ModelCheck() { qInstallMessageHandler(previous_); }
+  ModelCheck(const ModelCheck&) = delete;
+  ModelCheck& operator=(const ModelCheck&) = delete;
+
+  static std::vector<std::string>& Failures() {
+    static std::vector<std::string> failures;
+    return failures;
+  }
+
+ private:
+  static void Collect(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (std::string_view(context.category != nullptr ? context.category : "").find("modeltest") !=
+            std::string_view::npos ||
+        message.contains(QStringLiteral("FAIL!")))
+      Failures().push_back(message.toStdString());
+  }
+
+  QAbstractItemModelTester source_;
+  QAbstractItemModelTester proxy_;
+  QtMessageHandler previous_ = nullptr;
+};
 
 class ListViewTest : public HostFixture {
  protected:
@@ -56,23 +96,45 @@ class ListViewTest : public HostFixture {
   static void ClickColumn(shell::CMainDlg* dlg, int column) {
     emit dlg->List().Widget()->header()->sectionClicked(column);
   }
+  // A press and release of the mouse on the header of column, as a user clicks it: the fixed
+  // column's on its own view, the others scrolled into sight first.
+  static void ClickHeader(shell::CMainDlg* dlg, int column) {
+    QTreeView* view =
+        column == dlg->List().GetFixColumn() ? dlg->List().FixedColumnView() : dlg->List().Widget();
+    QHeaderView* header = view->header();
+    const int width = header->viewport()->width();
+    const int size = std::min(header->sectionSize(column), width);
+    if (header->sectionViewportPosition(column) < 0 ||
+        header->sectionViewportPosition(column) + size > width)
+      view->horizontalScrollBar()->setValue(header->sectionPosition(column) + size - width);
+    const QPoint at(header->sectionViewportPosition(column) + size / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  // The column and order the header marks, or -1.
+  static std::pair<int, Qt::SortOrder> Mark(QTreeView* view) {
+    QHeaderView* header = view->header();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() < 0)
+      return {-1, Qt::AscendingOrder};
+    return {header->sortIndicatorSection(), header->sortIndicatorOrder()};
+  }
 };
 
 TEST_F(ListViewTest, TheColumnsRowsAndFillInTableOrder) {
   shell::CMainDlg* dlg = OpenWith({testsupport::MakeAntenna(1, "B-2", "B", "Zeta"),
                                    testsupport::MakeAntenna(2, "A-1", "A", "Alpha")});
   ASSERT_NE(dlg, nullptr);
-  host_qt::CGpsListCtrl& list = dlg->List();
+  shell::AntennaListView& list = dlg->List();
   ASSERT_EQ(list.GetColumnCount(), 5);
   const Names titles = {"No", "アンテナ名", "アンテナ名(詳細)", "製造者", "PCV Ver."};
   for (int c = 0; c < 5; ++c)
-    EXPECT_EQ(list.Widget()->headerItem()->text(c).toStdString(), titles[static_cast<size_t>(c)]);
+    EXPECT_EQ(list.Widget()->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+              titles[static_cast<size_t>(c)]);
   EXPECT_EQ(list.GetFixColumn(), 0);
   EXPECT_EQ(list.GetIdxColumn(), 1);
   EXPECT_EQ(list.Widget()->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(list.Widget()->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(Column(dlg, 1), (Names{"A-1", "B-2"}));  // sorted by name at the opening
-  EXPECT_EQ(Column(dlg, 0), (Names{"", ""}));
+  EXPECT_EQ(Column(dlg, 0), (Names{"1", "2"}));
   EXPECT_EQ(Column(dlg, 3), (Names{"Alpha", "Zeta"}));
   EXPECT_EQ(list.GetRowHeight(0), 16);
   EXPECT_EQ(list.GetSelectedCount(), 0);
@@ -103,14 +165,23 @@ TEST_F(ListViewTest, TheColumnClickSequence) {
       {"and descends", 1, {"C-3", "B-2", "A-1"}, 1, 1},
       {"back to the first ascends", 3, {"A-1", "C-3", "B-2"}, 3, 0},
   };
+  dlg->Window()->resize(500, 300);  // narrower than the columns: the list scrolls sideways
+  Flush();
   for (const ClickStep& s : steps) {
-    ClickColumn(dlg, s.column);
+    // A real click: the header used to move the mark to the "No" column by itself.
+    ClickHeader(dlg, s.column);
     EXPECT_EQ(Column(dlg, 1), s.rows) << s.name;
     int column = 0;
     int flag = 0;
     dlg->List().GetColumnSortState(&column, &flag);
     EXPECT_EQ(column, s.sortColumn) << s.name;
     EXPECT_EQ(flag, s.sortFlag) << s.name;
+    const auto mark = Mark(dlg->List().Widget());
+    EXPECT_EQ(mark.first, s.sortColumn) << s.name << ": the mark shows the order of the rows";
+    if (s.sortColumn >= 0) {
+      EXPECT_EQ(mark.second, s.sortFlag == 0 ? Qt::AscendingOrder : Qt::DescendingOrder) << s.name;
+    }
+    EXPECT_EQ(Mark(dlg->List().FixedColumnView()).first, -1) << s.name;
     EXPECT_EQ(TableNames(dlg), table) << s.name << ": a column sort moves no record";
     for (int row = 0; row < 3; ++row) {
       const int index = dlg->GetRecordIndex(row);
@@ -120,6 +191,146 @@ TEST_F(ListViewTest, TheColumnClickSequence) {
           << s.name << " row " << row;
     }
   }
+}
+
+// Qt's model tester follows the model and its proxy while the list is filled, sorted both
+// ways, refilled and rows are deleted; the rows stay numbered by their shown place.
+TEST_F(ListViewTest, TheModelPassesQtsModelTesterThroughFillSortRefillAndDeletion) {
+  std::vector<model::AntennaRecord> antennas;
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "N";
+    name.append(std::to_string((i * 5) % 12 + 10));
+    std::string maker = "M";
+    maker.append(std::to_string(i % 3));
+    antennas.push_back(testsupport::MakeAntenna(i + 1, name, name, maker));
+  }
+  shell::CMainDlg* dlg = OpenWith(antennas);
+  ASSERT_NE(dlg, nullptr);
+  shell::AntennaListView& list = dlg->List();
+  const auto numbered = [&] {
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      if (list.GetItemText(row, 0) != std::to_string(row + 1)) return false;
+    return true;
+  };
+  ModelCheck check(list);
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    int rows;
+  } steps[] = {
+      {"a column sort", [&] { ClickColumn(dlg, 3); }, 12},
+      {"the same column descending", [&] { ClickColumn(dlg, 3); }, 12},
+      {"a refill", [&] { dlg->FillAntennaList(); }, 12},
+      {"another column", [&] { ClickColumn(dlg, 1); }, 12},
+      {"deletion of sorted rows",
+       [&] {
+         list.SetItemSelected(0, true);
+         list.SetItemSelected(4, true);
+         dlg->DeleteSelectedAntennas();
+       },
+       10},
+      {"a sort after the deletion", [&] { ClickColumn(dlg, 2); }, 10},
+      {"the table emptied",
+       [&] {
+         for (int row = 0; row < list.GetItemCount(); ++row) list.SetItemSelected(row, true);
+         dlg->DeleteSelectedAntennas();
+       },
+       0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.step();
+    Flush();
+    EXPECT_EQ(list.GetItemCount(), step.rows);
+    EXPECT_EQ(list.Model()->rowCount(), step.rows);
+    EXPECT_TRUE(numbered());
+    EXPECT_EQ(ModelCheck::Failures(), std::vector<std::string>{});
+  }
+}
+
+// The "No" column used to be empty and to scroll out of sight with the others.
+TEST_F(ListViewTest, TheNoColumnNumbersTheRowsAndStaysInSightWhenScrolledSideways) {
+  std::vector<model::AntennaRecord> antennas;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "A";
+    name.append(std::to_string(100 + i));
+    antennas.push_back(testsupport::MakeAntenna(i + 1, name, name));
+  }
+  shell::CMainDlg* dlg = OpenWith(antennas);
+  ASSERT_NE(dlg, nullptr);
+  shell::AntennaListView& list = dlg->List();
+  dlg->Window()->resize(420, 260);
+  Flush();
+  QTreeView* view = list.Widget();
+  QTreeView* fixed = list.FixedColumnView();
+  ASSERT_NE(fixed, nullptr);
+  ClickColumn(dlg, 1);
+  ClickColumn(dlg, 1);  // descending: the numbers follow the shown order
+  EXPECT_EQ(list.GetItemText(0, 1), "A139");
+  EXPECT_EQ(list.GetItemText(0, 0), "1");
+  EXPECT_EQ(list.GetItemText(39, 0), "40");
+
+  const int width = list.GetColumnWidth(0);
+  const QRect strip(view->frameWidth(), view->frameWidth(), width,
+                    view->header()->height() + view->viewport()->height());
+  const QImage unscrolled = view->grab(strip).toImage();
+  view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+  view->verticalScrollBar()->setValue(10);
+  Flush();
+  ASSERT_GT(view->header()->offset(), width) << "the list's own column 0 is out of sight";
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry(), strip);
+  EXPECT_EQ(fixed->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+  // The numbers stand beside their rows.
+  for (const int row : {10, 12, 15}) {
+    const QRect number = fixed->visualRect(fixed->model()->index(row, 0));
+    const QRect name = view->visualRect(view->model()->index(row, 1));
+    EXPECT_TRUE(fixed->viewport()->rect().intersects(number)) << "row " << row;
+    EXPECT_EQ(number.top(), name.top()) << "row " << row;
+  }
+  view->verticalScrollBar()->setValue(0);
+  Flush();
+  // Scrolled all the way to the right, the list shows the same numbered column at its left.
+  EXPECT_EQ(view->grab(strip).toImage(), unscrolled);
+}
+
+// Qt's header marks an ascending order with ▼; the host's lists mark it with ▲.
+TEST_F(ListViewTest, TheSortMarkPointsUpForAscendingAndDownForDescending) {
+  shell::CMainDlg* dlg =
+      OpenWith({testsupport::MakeAntenna(1, "B-2", "B"), testsupport::MakeAntenna(2, "A-1", "A")});
+  ASSERT_NE(dlg, nullptr);
+  QHeaderView* header = dlg->List().Widget()->header();
+  const auto picture = [&] {
+    Flush();
+    return header
+        ->grab(
+            QRect(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  ClickColumn(dlg, 1);
+  const QImage ascending = picture();
+  ClickColumn(dlg, 1);
+  const QImage descending = picture();
+  ASSERT_EQ(ascending.size(), descending.size());
+  // The mark's pixels: where the two pictures differ, the darker one's. A ▲ has more of them
+  // in its lower half, a ▼ in its upper half.
+  QRect box;
+  for (int y = 0; y < ascending.height(); ++y)
+    for (int x = 0; x < ascending.width(); ++x)
+      if (ascending.pixel(x, y) != descending.pixel(x, y)) box |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(box.isEmpty()) << "the two orders are marked alike";
+  const auto inkBelowMiddle = [&](const QImage& mine, const QImage& other) {
+    int upper = 0;
+    int lower = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        if (qGray(mine.pixel(x, y)) < qGray(other.pixel(x, y)))
+          (2 * (y - box.top()) < box.height() ? upper : lower) += 1;
+    return lower - upper;
+  };
+  EXPECT_GT(inkBelowMiddle(ascending, descending), 0) << "ascending is marked ▲";
+  EXPECT_LT(inkBelowMiddle(descending, ascending), 0) << "descending is marked ▼";
 }
 
 struct CompareCase {
@@ -196,9 +407,10 @@ TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
         }
     shell::CMainDlg* dlg = OpenWith(antennas);
     ASSERT_NE(dlg, nullptr) << set.name;
-    host_qt::CGpsListCtrl& list = dlg->List();
-    // A row whose data is no record of the table sorts last in either direction.
-    list.SetItemData(5, 0);
+    shell::AntennaListView& list = dlg->List();
+    // A row whose record the table no longer holds (it shrank under the list) sorts last in
+    // either direction.
+    dlg->State().m_pAntennas.pop_back();
     const struct {
       const char* name;
       int column;
@@ -207,9 +419,12 @@ TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
                   {"name ascending", 1, 0},         {"manufacturer again", 3, 0},
                   {"detail name ascending", 2, 0},  {"detail name descending", 2, 1}};
     for (const auto& c : clicks) {
-      std::vector<std::uintptr_t> expected;
-      for (int row = 0; row < list.GetItemCount(); ++row) expected.push_back(list.GetItemData(row));
-      std::stable_sort(expected.begin(), expected.end(), [&](std::uintptr_t a, std::uintptr_t b) {
+      // The rows as the records' places in the table (-1: no record), which a failure prints
+      // readably.
+      std::vector<int> expected;
+      for (int row = 0; row < list.GetItemCount(); ++row)
+        expected.push_back(dlg->GetRecordIndex(row));
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         return dlg->CompareListItems(a, b, c.column, c.flag) < 0;
       });
       ClickColumn(dlg, c.column);
@@ -217,18 +432,10 @@ TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
       int flag = 0;
       list.GetColumnSortState(&column, &flag);
       ASSERT_EQ(flag, c.flag) << set.name << ", " << c.name;
-      ASSERT_EQ(list.GetItemData(list.GetItemCount() - 1), 0u) << set.name << ", " << c.name;
-      // Compared as the records' places in the table, which a failure prints readably.
-      const auto first = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
-      const auto place = [first](std::uintptr_t data) {
-        return data == 0 ? SIZE_MAX : (data - first) / sizeof(model::AntennaRecord);
-      };
-      std::vector<size_t> rows;
-      std::vector<size_t> expectedRows;
-      for (int row = 0; row < list.GetItemCount(); ++row)
-        rows.push_back(place(list.GetItemData(row)));
-      for (const std::uintptr_t data : expected) expectedRows.push_back(place(data));
-      EXPECT_EQ(rows, expectedRows) << set.name << ", " << c.name;
+      ASSERT_EQ(dlg->GetRecordIndex(list.GetItemCount() - 1), -1) << set.name << ", " << c.name;
+      std::vector<int> rows;
+      for (int row = 0; row < list.GetItemCount(); ++row) rows.push_back(dlg->GetRecordIndex(row));
+      EXPECT_EQ(rows, expected) << set.name << ", " << c.name;
     }
     dlg->DestroyWindow();
     Flush();
@@ -273,18 +480,21 @@ TEST_F(ListViewTest, DeletionAfterAColumnSortRemovesTheSelectedRowsRecords) {
   EXPECT_EQ(Column(dlg, 1), rest) << "refilled in table order";
   EXPECT_EQ(dlg->List().GetSelectedCount(), 0);
   EXPECT_NE(dlg->State().m_dwDirty & model::kDirtyAntennas, 0u);
+  // The mark used to stay on the descending name column over rows in table order.
   int column = 0;
   int flag = 0;
   dlg->List().GetColumnSortState(&column, &flag);
-  EXPECT_EQ(column, 1);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(column, -1);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(Mark(dlg->List().Widget()).first, -1);
+  EXPECT_EQ(Column(dlg, 0), (Names{"1", "2", "3", "4", "5", "6", "7"}));
   EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), 10) << "the deletion does not write the store";
 }
 
 TEST_F(ListViewTest, TheContextMenuOnlyWithASelection) {
   shell::CMainDlg* dlg = OpenWith({testsupport::MakeAntenna(1, "A-1", "A")});
   ASSERT_NE(dlg, nullptr);
-  QTreeWidget* tree = dlg->List().Widget();
+  QTreeView* tree = dlg->List().Widget();
   const auto visibleMenus = [dlg] {
     int n = 0;
     for (QMenu* m : dlg->Window()->findChildren<QMenu*>())
@@ -322,9 +532,12 @@ TEST_F(ListViewTest, ADoubleClickOpensTheInformationOfThatRow) {
   Names shown;
   host_qt::ScopedModalHook hook(
       [&](host_qt::CZfxDialog& d) { shown.push_back(d.GetDlgItemText(shell::kInfoRinexName)); });
-  QTreeWidget* tree = dlg->List().Widget();
-  emit tree->itemDoubleClicked(tree->topLevelItem(0), 2);  // not selected
+  QTreeView* tree = dlg->List().Widget();
+  emit tree->doubleClicked(tree->model()->index(0, 2));  // not selected
   EXPECT_EQ(shown, Names{"B-2"});
+  QTreeView* fixed = dlg->List().FixedColumnView();
+  emit fixed->doubleClicked(fixed->model()->index(1, 0));  // on the row number
+  EXPECT_EQ(shown, (Names{"B-2", "A-1"}));
 }
 
 struct RestoreFailure {
