@@ -96,11 +96,9 @@ class ListViewTest : public HostFixture {
   static void ClickColumn(shell::CMainDlg* dlg, int column) {
     emit dlg->List().Widget()->header()->sectionClicked(column);
   }
-  // A press and release of the mouse on the header of column, as a user clicks it: the fixed
-  // column's on its own view, the others scrolled into sight first.
-  static void ClickHeader(shell::CMainDlg* dlg, int column) {
-    QTreeView* view =
-        column == dlg->List().GetFixColumn() ? dlg->List().FixedColumnView() : dlg->List().Widget();
+  // A press and release of the mouse on the header of column, as a user clicks it (scrolled
+  // into sight first); on the list's own header or on the fixed column's view over it.
+  static void ClickHeader(QTreeView* view, int column) {
     QHeaderView* header = view->header();
     const int width = header->viewport()->width();
     const int size = std::min(header->sectionSize(column), width);
@@ -168,8 +166,9 @@ TEST_F(ListViewTest, TheColumnClickSequence) {
   dlg->Window()->resize(500, 300);  // narrower than the columns: the list scrolls sideways
   Flush();
   for (const ClickStep& s : steps) {
-    // A real click: the header used to move the mark to the "No" column by itself.
-    ClickHeader(dlg, s.column);
+    // Real clicks: the header used to move the mark to the "No" column by itself.
+    ClickHeader(dlg->List().Widget(), s.column);
+    if (s.column == 0) ClickHeader(dlg->List().FixedColumnView(), 0);
     EXPECT_EQ(Column(dlg, 1), s.rows) << s.name;
     int column = 0;
     int flag = 0;
