@@ -44,12 +44,11 @@ std::string Bytes(const std::string& path) {
 // testers find wrong is collected (they report through Qt's warnings).
 class ModelCheck {
  public:
+  // The collection starts before the testers, which check the models as they are made.
   explicit ModelCheck(shell::AntennaListView& list)
-      : source_(list.Model(), QAbstractItemModelTester::FailureReportingMode::Warning),
-        proxy_(list.Proxy(), QAbstractItemModelTester::FailureReportingMode::Warning) {
-    Failures().clear();
-    previous_ = qInstallMessageHandler(&ModelCheck::Collect);
-  }
+      : previous_((Failures().clear(), qInstallMessageHandler(&ModelCheck::Collect))),
+        source_(list.Model(), QAbstractItemModelTester::FailureReportingMode::Warning),
+        proxy_(list.Proxy(), QAbstractItemModelTester::FailureReportingMode::Warning) {}
   ~ModelCheck() { qInstallMessageHandler(previous_); }
   ModelCheck(const ModelCheck&) = delete;
   ModelCheck& operator=(const ModelCheck&) = delete;
@@ -67,9 +66,9 @@ class ModelCheck {
       Failures().push_back(message.toStdString());
   }
 
+  QtMessageHandler previous_;
   QAbstractItemModelTester source_;
   QAbstractItemModelTester proxy_;
-  QtMessageHandler previous_ = nullptr;
 };
 
 class ListViewTest : public HostFixture {
@@ -212,6 +211,7 @@ TEST_F(ListViewTest, TheModelPassesQtsModelTesterThroughFillSortRefillAndDeletio
     return true;
   };
   ModelCheck check(list);
+  EXPECT_EQ(ModelCheck::Failures(), std::vector<std::string>{}) << "as filled at the opening";
   const struct {
     const char* name;
     std::function<void()> step;
