@@ -15,9 +15,9 @@
 #include "host_qt/CmdData.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/SizControl.h"
-#include "shell/AntennaTableModel.h"
-#include "shell/Entry.h"
-#include "shell/MainDlg.h"
+#include "modulewindow/AntennaTableModel.h"
+#include "modulewindow/Entry.h"
+#include "modulewindow/MainDlg.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
 
@@ -56,7 +56,7 @@ class CListWindow {
     m_frame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
     m_cmd.m_pHelp = &m_help;
     m_cmd.m_nPaneId = kPane;
-    if (shell::WindowEdit(&m_cmd) == 1) m_pDlg = shell::OpenMainDlg();
+    if (modulewindow::WindowEdit(&m_cmd) == 1) m_pDlg = modulewindow::OpenMainDlg();
   }
   ~CListWindow() {
     if (m_pDlg != nullptr) m_pDlg->DestroyWindow();
@@ -69,7 +69,7 @@ class CListWindow {
   CListWindow(const CListWindow&) = delete;
   CListWindow& operator=(const CListWindow&) = delete;
 
-  shell::CMainDlg* Dlg() const { return m_pDlg; }
+  modulewindow::CMainDlg* Dlg() const { return m_pDlg; }
   void ClickColumn(int column) const {
     emit m_pDlg->List().Widget()->header()->sectionClicked(column);
   }
@@ -80,7 +80,7 @@ class CListWindow {
   std::unique_ptr<host_qt::CZSvyFrameWnd> m_frame;
   host::TZeltoHelpManager m_help;
   host_qt::ZCmdData m_cmd;
-  shell::CMainDlg* m_pDlg = nullptr;
+  modulewindow::CMainDlg* m_pDlg = nullptr;
 };
 
 // False, with the benchmark marked as failed, when the window did not open.
@@ -107,7 +107,7 @@ void BM_FillAndColumnSort(benchmark::State& st) {
 void BM_PlainTreeFillAndSort(benchmark::State& st) {
   CListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
-  shell::AntennaTableModel model(win.Dlg()->State().m_pAntennas);
+  modulewindow::AntennaTableModel model(win.Dlg()->State().m_pAntennas);
   QSortFilterProxyModel proxy;
   proxy.setDynamicSortFilter(false);
   proxy.setSourceModel(&model);
@@ -121,7 +121,7 @@ void BM_PlainTreeFillAndSort(benchmark::State& st) {
   for (auto _ : st) {
     proxy.sort(-1);
     model.Refill();
-    view.sortByColumn(shell::AntennaTableModel::kMakerColumn, Qt::AscendingOrder);
+    view.sortByColumn(modulewindow::AntennaTableModel::kMakerColumn, Qt::AscendingOrder);
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(proxy.rowCount());
   }
