@@ -62,7 +62,7 @@ using host_qt::CZSvyFrameWnd;
 CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
     : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle),
       m_nWaitingThresholdMs(kWaitingThresholdMs) {
-  m_state.m_ws = ws;
+  m_state.ws = ws;
 }
 
 CMainDlg::~CMainDlg() {
@@ -96,7 +96,7 @@ int CMainDlg::OnInitDialog() {
   if (!folders.notice.empty()) ShowFailure(folders.notice, host::MB_ICONSTOP);
   CenterWindow();
 
-  m_list.Attach(this, kAntennaList, m_state.m_pAntennas);
+  m_list.Attach(this, kAntennaList, m_state.antennas);
   m_list.AddColumn(host_qt::kColumnCenter, "--999--", "No", "", 0);
   m_list.AddColumn(host_qt::kColumnLeft, "---- " + std::string(14, 'M') + "  GSI ----",
                    "アンテナ名", "", 0);
@@ -115,7 +115,7 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  model::SortAntennasByName(m_state.m_pAntennas);
+  model::SortAntennasByName(m_state.antennas);
   FillAntennaList();
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
@@ -178,17 +178,17 @@ void CMainDlg::OnCancel() {
     m_deferred.push_back(host_qt::kIdCancel);
     return;
   }
-  if (m_state.m_pLinks.empty()) {
+  if (m_state.links.empty()) {
     m_pMessageBox->Show(kMsgNotImported, host::MB_OK | host::MB_ICONSTOP);
   } else {
     const bool bUnexported =
-        std::any_of(m_state.m_pJsimRecords.begin(), m_state.m_pJsimRecords.end(),
+        std::any_of(m_state.jsimRecords.begin(), m_state.jsimRecords.end(),
                     [](const model::JsimPcvRecord& r) { return r.exported == 0; });
     if (bUnexported && m_pMessageBox->Show(kMsgNotExported, host::MB_YESNO | host::MB_ICONQUESTION |
                                                                 host::MB_DEFBUTTON2) == host::IDNO)
       return;
   }
-  if (m_state.m_dwDirty != 0 &&
+  if (m_state.dirty != 0 &&
       m_pMessageBox->Show(
           kMsgNotSaved, host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2) == host::IDNO)
     return;
@@ -244,12 +244,12 @@ bool CMainDlg::OnCommand(int id) {
 
 int CMainDlg::GetRecordIndex(int row) const {
   const int index = m_list.GetItemRecord(row);
-  return index >= 0 && static_cast<size_t>(index) < m_state.m_pAntennas.size() ? index : -1;
+  return index >= 0 && static_cast<size_t>(index) < m_state.antennas.size() ? index : -1;
 }
 
 int CMainDlg::CompareListItems(int a, int b, int column, int flag) const {
   const auto record = [this](int index) -> const model::AntennaRecord* {
-    const auto& antennas = m_state.m_pAntennas;
+    const auto& antennas = m_state.antennas;
     return index >= 0 && static_cast<size_t>(index) < antennas.size()
                ? &antennas[static_cast<size_t>(index)]
                : nullptr;
@@ -315,10 +315,10 @@ void CMainDlg::ShowAntennaInfo(int row) {
   const int index = GetRecordIndex(row);
   if (index < 0) return;
   CAntDispDlg dlg(this);
-  const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
+  const model::AntennaRecord& antenna = m_state.antennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
   if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
-    dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+    dlg.m_pcvEntry = m_state.jsimRecords[static_cast<size_t>(entry)];
   (void)dlg.DoModal();
 }
 
@@ -328,7 +328,7 @@ void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {
 }
 
 void CMainDlg::RunExport() {
-  if (m_state.m_bVendorPresent == 0) {
+  if (m_state.vendorPresent == 0) {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
@@ -359,7 +359,7 @@ host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
-  const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
+  const std::vector<model::AntennaRecord> shown = m_state.antennas;
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -369,7 +369,7 @@ void CMainDlg::RunUpdateDialog(int command) {
     dlg.DoModal();
   }
   --m_nBusy;
-  const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
+  const std::vector<model::AntennaRecord>& now = m_state.antennas;
   if (now.size() != shown.size() ||
       (!now.empty() &&
        std::memcmp(now.data(), shown.data(), now.size() * sizeof(model::AntennaRecord)) != 0))
@@ -402,7 +402,7 @@ void CMainDlg::OnDestroy() {
 }
 
 void CMainDlg::FillAntennaList() {
-  auto& antennas = m_state.m_pAntennas;
+  auto& antennas = m_state.antennas;
   for (size_t k = 0; k < antennas.size(); ++k)
     antennas[k].listRow = static_cast<decltype(antennas[k].listRow)>(k);
   m_list.Refill();

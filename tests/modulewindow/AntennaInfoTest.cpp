@@ -17,11 +17,11 @@
 
 #include "HostFixture.h"
 #include "model/FixedText.h"
+#include "modulewindow/AntDispDlg.h"
+#include "modulewindow/Resources.h"
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
-#include "modulewindow/AntDispDlg.h"
-#include "modulewindow/Resources.h"
 #include "support/Records.h"
 
 namespace modulewindowtest {
@@ -391,7 +391,7 @@ TEST_F(AntennaInfoCommandTest, OpensTheFirstSelectedRowsAntennaWithItsEntry) {
   dlg->List().SetItemSelected(0, false);
   EXPECT_EQ(RunInfoCommand(dlg, &bHadChart), std::vector<std::string>{"ABC-100"});
   EXPECT_TRUE(bHadChart);
-  EXPECT_EQ(dlg->State().m_dwDirty, 0u);  // nothing copied back
+  EXPECT_EQ(dlg->State().dirty, 0u);  // nothing copied back
 }
 
 TEST_F(AntennaInfoCommandTest, WithoutASelectionNothingOpens) {
@@ -416,7 +416,7 @@ TEST_F(AntennaInfoCommandTest, AStoredRecordBeyondTheDataModelIsShownSafely) {
   ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
-  ASSERT_EQ(dlg->State().m_pAntennas.at(0).positionCount, 200);  // as stored
+  ASSERT_EQ(dlg->State().antennas.at(0).positionCount, 200);  // as stored
   dlg->List().SetItemSelected(0, true);
   Rows rows;
   host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
@@ -439,7 +439,7 @@ TEST_F(AntennaInfoCommandTest, ARowThatLeadsToNoRecordOpensNothing) {
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
   ASSERT_EQ(dlg->List().GetItemCount(), 2);
-  dlg->State().m_pAntennas.pop_back();  // XYZ-9, the second row's record
+  dlg->State().antennas.pop_back();  // XYZ-9, the second row's record
   dlg->List().SetItemSelected(1, true);
   EXPECT_EQ(dlg->GetRecordIndex(1), -1);
   EXPECT_EQ(dlg->List().GetItemText(1, 1), "");
