@@ -75,7 +75,7 @@ void RouteNotifications(QTreeView* view, int id, const std::function<void()>& af
                    [notify](const QModelIndex& index) {
                      host_qt::ListNotify n;
                      n.m_code = host_qt::ListNotify::kDoubleClick;
-                     n.item = index.row();
+                     n.m_nItem = index.row();
                      n.m_nSubItem = index.column();
                      notify(n);
                    });
@@ -84,7 +84,7 @@ void RouteNotifications(QTreeView* view, int id, const std::function<void()>& af
                      host_qt::ListNotify n;
                      n.m_code = host_qt::ListNotify::kRightClick;
                      const QModelIndex index = view->indexAt(pos);
-                     n.item = index.isValid() ? index.row() : -1;
+                     n.m_nItem = index.isValid() ? index.row() : -1;
                      n.m_nSubItem = index.isValid() ? index.column() : -1;
                      n.m_ptScreen = view->viewport()->mapToGlobal(pos);
                      notify(n);
