@@ -28,6 +28,7 @@ inline constexpr QEvent::Type kHostMessageEvent = static_cast<QEvent::Type>(QEve
 class ZFX_API CHostMessageEvent : public QEvent {
  public:
   explicit CHostMessageEvent(unsigned msg) : QEvent(kHostMessageEvent), m_nMsg(msg) {}
+  ~CHostMessageEvent() override;
   unsigned Message() const { return m_nMsg; }
 
  private:

@@ -72,7 +72,15 @@ const CRuntimeClass CZFrameWnd::kRuntimeClass = {"CZFrameWnd", &CObject::kRuntim
 const CRuntimeClass CZSvyFrameWnd::kRuntimeClass = {"CZSvyFrameWnd", &CZFrameWnd::kRuntimeClass};
 const CRuntimeClass CZApp::kRuntimeClass = {"CZApp", &CObject::kRuntimeClass};
 
+CObject::~CObject() = default;
+CZDocument::~CZDocument() = default;
+CZSvyPartDocument::~CZSvyPartDocument() = default;
+CZView::~CZView() = default;
+CZSvyFrameWnd::~CZSvyFrameWnd() = default;
+
 bool CObject::IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
+
+CHostMessageEvent::~CHostMessageEvent() = default;
 
 void SendHostMessage(QWidget* window, unsigned msg) {
   if (window == nullptr) return;

@@ -35,7 +35,9 @@ struct ZFX_API CRuntimeClass {
 
 class ZFX_API CObject {
  public:
-  virtual ~CObject() = default;
+  // Out of line, as every class of the framework has one: its vtable and type information are
+  // then made once, in the framework library.
+  virtual ~CObject();
   static const CRuntimeClass kRuntimeClass;
   virtual const CRuntimeClass* GetRuntimeClass() const { return &kRuntimeClass; }
   // The run-time class test: whether this object is of class c or one derived from it.
@@ -55,6 +57,7 @@ class ZFX_API CZDocument : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZDocument)
  public:
   explicit CZDocument(std::string title = {}) : m_strTitle(std::move(title)) {}
+  ~CZDocument() override;
   std::string m_strTitle;
   int m_nHostFlag = 0;
 };
@@ -64,6 +67,7 @@ class ZFX_API CZSvyPartDocument : public CZDocument {
   ZLT_DECLARE_RUNTIME_CLASS(CZSvyPartDocument)
  public:
   using CZDocument::CZDocument;
+  ~CZSvyPartDocument() override;
 };
 
 // The view of a document window: the widget that shows the document.
@@ -71,6 +75,7 @@ class ZFX_API CZView : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZView)
  public:
   CZView(QWidget* widget, CZDocument* doc) : m_pWidget(widget), m_pDocument(doc) {}
+  ~CZView() override;
   QWidget* Widget() const { return m_pWidget.data(); }
   CZDocument* GetDocument() const { return m_pDocument; }
   // The view's rectangle in screen pixels; empty when it has no widget.
@@ -151,6 +156,7 @@ class ZFX_API CZSvyFrameWnd : public CZFrameWnd {
   ZLT_DECLARE_RUNTIME_CLASS(CZSvyFrameWnd)
  public:
   explicit CZSvyFrameWnd(const std::string& title);
+  ~CZSvyFrameWnd() override;
 
   // Non-zero when the frame shows its command pane.
   int GetModeCmdPain() const;

@@ -411,11 +411,17 @@ void CMainDlg::RunExport() {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
-  if (AskExport(m_state, *m_pMessageBox)) return;  // it has said why not
-  // The export walks and saves the tables on a worker. The progress window is modal from now
-  // until its end, so that no command of the user can reach the window meanwhile; what arrives
-  // by another way (the host's close, a close of the window) waits in m_deferred.
+  // From its question on, the export is the window's one command: what arrives meanwhile by
+  // another way than the user's input (the host's close, a close of the window) waits in
+  // m_deferred.
   ++m_nBusy;
+  if (AskExport(m_state, *m_pMessageBox)) {  // it has said why not
+    --m_nBusy;
+    RunDeferred();
+    return;
+  }
+  // The export walks and saves the tables on a worker. The progress window is modal until its
+  // end, so that no command of the user can reach the window meanwhile.
   m_pProgressDlg->ShowWindow(host_qt::SW_SHOW);
   m_export = host_qt::RunInBackground<ExportResult>(
       Window(), [this] { return exportpcv::ExportPcv(m_state, *m_pQueuedProgress); },

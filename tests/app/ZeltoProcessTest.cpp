@@ -126,11 +126,13 @@ TEST(Zelto, AModuleBuiltAgainstAnotherFrameworkVersionIsRefused) {
   EXPECT_EQ(r.out.find("command window:"), std::string::npos) << r.out;
 }
 
-// The dynamic symbols (nm -DC) of a library: "defined" or "undefined" ones, one a line.
-std::string DynamicSymbols(const std::string& library, const std::string& which) {
-  const testsupport::CliRun r = testsupport::RunInGroup(
-      "/usr/bin/nm",
-      {"-D", "-C", which == "defined" ? "--defined-only" : "--undefined-only", library});
+// The symbols of a library or program, one a line (nm -C): which is "defined" or "undefined"
+// for its dynamic symbols (nm -D), "local" for every symbol it defines, its hidden ones too.
+std::string Symbols(const std::string& file, const std::string& which) {
+  std::vector<std::string> args = {
+      "-C", which == "undefined" ? "--undefined-only" : "--defined-only", file};
+  if (which != "local") args.insert(args.begin(), "-D");
+  const testsupport::CliRun r = testsupport::RunInGroup("/usr/bin/nm", args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r.out;
 }
@@ -139,10 +141,10 @@ std::string DynamicSymbols(const std::string& library, const std::string& which)
 // alone, and the module and the host only refer to them.
 TEST(FrameworkLibrary, DefinesTheClassesOnceAndTheModuleAndHostOnlyReferToThem) {
   const std::string bin = fs::path(ZeltoPath()).parent_path().string();
-  const std::string framework = DynamicSymbols(ANTCORR_FRAMEWORK_LIBRARY, "defined");
-  const std::string moduleDefined = DynamicSymbols(bin + "/AntCorrCfg.so", "defined");
-  const std::string moduleUndefined = DynamicSymbols(bin + "/AntCorrCfg.so", "undefined");
-  const std::string hostUndefined = DynamicSymbols(ZeltoPath(), "undefined");
+  const std::string framework = Symbols(ANTCORR_FRAMEWORK_LIBRARY, "defined");
+  const std::string moduleDefined = Symbols(bin + "/AntCorrCfg.so", "defined");
+  const std::string moduleUndefined = Symbols(bin + "/AntCorrCfg.so", "undefined");
+  const std::string hostUndefined = Symbols(ZeltoPath(), "undefined");
   for (const char* symbol :
        {"vtable for host_qt::CZfxDialog", "typeinfo for host_qt::CZfxDialog",
         "typeinfo for host_qt::CZPrgDlg", "typeinfo for host_qt::CZSvyPartDocument",
@@ -159,6 +161,14 @@ TEST(FrameworkLibrary, DefinesTheClassesOnceAndTheModuleAndHostOnlyReferToThem) 
   }
   EXPECT_NE(hostUndefined.find("host_qt::CZSvyFrameWnd::CZSvyFrameWnd("), std::string::npos)
       << "the host refers to the framework's frame";
+  // Neither the module nor the host keeps a copy of its own of a framework class's vtable or
+  // type information, not even a hidden one.
+  for (const std::string& file : {bin + "/AntCorrCfg.so", ZeltoPath()}) {
+    SCOPED_TRACE(file);
+    const std::string own = Symbols(file, "local");
+    EXPECT_EQ(own.find("typeinfo for host_qt::"), std::string::npos) << own;
+    EXPECT_EQ(own.find("vtable for host_qt::"), std::string::npos) << own;
+  }
   // The module defines nothing of the framework; it shows only its entry functions.
   EXPECT_EQ(moduleDefined.find("host_qt::"), std::string::npos) << moduleDefined;
   EXPECT_NE(moduleDefined.find("WINDOWEDIT"), std::string::npos) << moduleDefined;

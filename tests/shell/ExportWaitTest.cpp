@@ -16,7 +16,12 @@
 namespace shelltest {
 namespace {
 
-using ExportWaitTest = HostFixture;
+class ExportWaitTest : public HostFixture {
+ protected:
+  // Exports and, while the export runs, sends a real close event to the module window or, with
+  // bHostsCloseBox, to the host's frame; then lets the export end.
+  void CloseDuringTheExport(bool bHostsCloseBox);
+};
 
 struct Seen {
   std::string text;
@@ -67,40 +72,39 @@ TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
   EXPECT_EQ(after.m_pJsimRecords[0].exported, 1);
 }
 
+void ExportWaitTest::CloseDuringTheExport(bool bHostsCloseBox) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(shell::WindowEdit(&cmd), 1);
+  shell::CMainDlg* dlg = shell::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  host_qt::ScriptedMessageBoxResponder boxes;  // OK to the export's question
+  dlg->OnCommand(shell::kCmdExport);
+  ASSERT_TRUE(dlg->IsBusy()) << "the export has not ended before the event loop runs";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  QWidget* closed = bHostsCloseBox ? static_cast<QWidget*>(frame->Widget()) : dlg->Window();
+  EXPECT_FALSE(closed->close());
+  EXPECT_EQ(shell::OpenMainDlg(), dlg) << "nothing closes under the export";
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "the close sequence waits";
+  ASSERT_TRUE(WaitUntilIdle());
+  Flush();
+  ASSERT_GE(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  // Then the close ran as a close runs: nothing left to ask after the export, and closed.
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(shell::OpenMainDlg(), nullptr);
+  EXPECT_TRUE(frame->CommandWindows().empty());
+  EXPECT_TRUE(frame->IsAutoPartPaneShown(kPane));
+}
+
 // Before, a window-system close during the export was dropped: after the finished message the
 // window stayed open.
-TEST_F(ExportWaitTest, AWindowSystemCloseDuringTheExportClosesTheWindowAfterIt) {
-  struct Case {
-    const char* name;
-    bool bHostsCloseBox;  // the host frame's close box, else the module window's
-  } cases[] = {{"the module window's close box", false}, {"the host's close box", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SeedImported();
-    OpenHost();
-    ASSERT_EQ(shell::WindowEdit(&cmd), 1);
-    shell::CMainDlg* dlg = shell::OpenMainDlg();
-    ASSERT_NE(dlg, nullptr);
-    host_qt::ScriptedMessageBoxResponder boxes;  // OK to the export's question
-    dlg->OnCommand(shell::kCmdExport);
-    ASSERT_TRUE(dlg->IsBusy()) << "the export has not ended before the event loop runs";
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    // A real close event, while the export runs.
-    QWidget* closed = c.bHostsCloseBox ? static_cast<QWidget*>(frame->Widget()) : dlg->Window();
-    EXPECT_FALSE(closed->close());
-    EXPECT_EQ(shell::OpenMainDlg(), dlg) << "nothing closes under the export";
-    EXPECT_EQ(boxes.Boxes().size(), 1u) << "the close sequence waits";
-    ASSERT_TRUE(WaitUntilIdle());
-    Flush();
-    ASSERT_GE(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
-    // Then the close ran as a close runs: nothing left to ask after the export, and closed.
-    EXPECT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(shell::OpenMainDlg(), nullptr);
-    EXPECT_TRUE(frame->CommandWindows().empty());
-    EXPECT_TRUE(frame->IsAutoPartPaneShown(kPane));
-    TearDown();
-  }
+TEST_F(ExportWaitTest, TheWindowsCloseBoxDuringTheExportClosesItAfterTheExport) {
+  CloseDuringTheExport(false);
+}
+
+TEST_F(ExportWaitTest, TheHostsCloseBoxDuringTheExportClosesTheWindowAfterTheExport) {
+  CloseDuringTheExport(true);
 }
 
 TEST_F(ExportWaitTest, ExportWithoutTheOfficeSoftwareIsRefused) {
