@@ -1,0 +1,140 @@
+// The export runs on a worker behind the modal progress window; commands and closes that arrive
+// meanwhile by other ways than the user's input wait until it has ended, then run in the order
+// they came.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <filesystem>
+
+#include "HostFixture.h"
+#include "modulewindow/ProgressDlg.h"
+#include "modulewindow/Resources.h"
+
+namespace modulewindowtest {
+namespace {
+
+class ExportWaitTest : public HostFixture {
+ protected:
+  // Exports and, while the export runs, sends a real close event to the module window or, with
+  // bHostsCloseBox, to the host's frame; then lets the export end.
+  void CloseDuringTheExport(bool bHostsCloseBox);
+};
+
+struct Seen {
+  std::string text;
+  bool bBusy;  // shown while the export was running
+};
+
+TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(dlg->State().m_bVendorPresent, 1);
+
+  std::vector<Seen> seen;
+  host_qt::ScopedMessageBoxResponder responder([&](QMessageBox& box) {
+    seen.push_back({box.text().toStdString(), dlg->IsBusy()});
+    // The export's question is answered OK; the restore's question Cancel.
+    if (box.text().startsWith(QStringLiteral("アンテナ情報を初期状態"))) return host::IDCANCEL;
+    return box.button(QMessageBox::Ok) != nullptr ? host::IDOK : host::IDYES;
+  });
+  // Before: the restore command and the host's close ran in the middle of the export, on the
+  // tables it was walking, and the close destroyed the window under it.
+  QAction* restore = dlg->FindMenuCommand(modulewindow::kCmdRestore);
+  ASSERT_NE(restore, nullptr);
+  QMetaObject::invokeMethod(
+      restore, [restore] { restore->trigger(); }, Qt::QueuedConnection);
+  host_qt::PostHostMessage(dlg->Window(), host_qt::kMsgCloseCmdWindow);
+  dlg->OnCommand(modulewindow::kCmdExport);
+  ASSERT_TRUE(WaitUntilIdle());
+  Flush();
+
+  ASSERT_GE(seen.size(), 3u);
+  // The export's own boxes came first, while it ran ...
+  EXPECT_TRUE(seen[0].bBusy) << seen[0].text;
+  size_t i = 0;
+  while (i < seen.size() && seen[i].bBusy) ++i;
+  ASSERT_LT(i, seen.size());
+  // ... then the restore question, once the export had ended; the close came last and closed.
+  EXPECT_EQ(
+      seen[i].text,
+      "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？");
+  for (const Seen& s : seen) EXPECT_EQ(s.text.find("エクスポートしてない"), std::string::npos);
+  EXPECT_EQ(modulewindow::OpenMainDlg(), nullptr);
+  // The export finished and marked its entry: the store says so.
+  const model::AntCorrState after = ws.Reloaded();
+  ASSERT_EQ(after.m_pJsimRecords.size(), 1u);
+  EXPECT_EQ(after.m_pJsimRecords[0].exported, 1);
+}
+
+void ExportWaitTest::CloseDuringTheExport(bool bHostsCloseBox) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  host_qt::ScriptedMessageBoxResponder boxes;  // OK to the export's question
+  dlg->OnCommand(modulewindow::kCmdExport);
+  ASSERT_TRUE(dlg->IsBusy()) << "the export has not ended before the event loop runs";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  QWidget* closed = bHostsCloseBox ? static_cast<QWidget*>(frame->Widget()) : dlg->Window();
+  EXPECT_FALSE(closed->close());
+  EXPECT_EQ(modulewindow::OpenMainDlg(), dlg) << "nothing closes under the export";
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "the close sequence waits";
+  ASSERT_TRUE(WaitUntilIdle());
+  Flush();
+  ASSERT_GE(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  // Then the close ran as a close runs: nothing left to ask after the export, and closed.
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(modulewindow::OpenMainDlg(), nullptr);
+  EXPECT_TRUE(frame->CommandWindows().empty());
+  EXPECT_TRUE(frame->IsAutoPartPaneShown(kPane));
+}
+
+// Before, a window-system close during the export was dropped: after the finished message the
+// window stayed open.
+TEST_F(ExportWaitTest, TheWindowsCloseBoxDuringTheExportClosesItAfterTheExport) {
+  CloseDuringTheExport(false);
+}
+
+TEST_F(ExportWaitTest, TheHostsCloseBoxDuringTheExportClosesTheWindowAfterTheExport) {
+  CloseDuringTheExport(true);
+}
+
+TEST_F(ExportWaitTest, ExportWithoutTheOfficeSoftwareIsRefused) {
+  ws.Open({testsupport::MakeAntenna(20001, "XYZ-9", "XYZ-9")}, {}, {});
+  std::filesystem::remove(ws.state.m_ws.RegistryPath());
+  OpenHost();
+  host_qt::ScriptedMessageBoxResponder boxes;
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  const size_t before = boxes.Boxes().size();
+  dlg->OnCommand(modulewindow::kCmdExport);
+  ASSERT_EQ(boxes.Boxes().size(), before + 1);
+  EXPECT_EQ(boxes.Boxes().back().text,
+            "ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。");
+  EXPECT_EQ(boxes.Boxes().back().flags, host::MB_OK | host::MB_ICONEXCLAMATION);
+}
+
+TEST_F(ExportWaitTest, RestoreAsksFirstAndCancelKeepsTheTables) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  host_qt::ScriptedMessageBoxResponder boxes;
+  boxes.Answer(host::IDCANCEL);
+  dlg->OnCommand(modulewindow::kCmdRestore);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
+  EXPECT_EQ(dlg->State().m_pLinks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace modulewindowtest
