@@ -13,18 +13,18 @@
 
 namespace {
 
-using Event = testsupport::CRecordingProgress::Event;
+using Event = testsupport::RecordingProgress::Event;
 
 // Records the thread of every call besides the call itself.
-class ThreadRecordingProgress : public testsupport::CRecordingProgress {
+class ThreadRecordingProgress : public testsupport::RecordingProgress {
  public:
   void BeginPhase(int total, const std::string& message) override {
     threads.push_back(QThread::currentThread());
-    CRecordingProgress::BeginPhase(total, message);
+    RecordingProgress::BeginPhase(total, message);
   }
   void SetPos(int position) override {
     threads.push_back(QThread::currentThread());
-    CRecordingProgress::SetPos(position);
+    RecordingProgress::SetPos(position);
   }
   std::vector<QThread*> threads;
 };
