@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "host/HelpTopic.h"
+#include "host_qt/FrameworkApi.h"
 
 class QWidget;
 
@@ -24,9 +25,10 @@ enum : unsigned {
 // A host message travels as this event. Its type is fixed (not registered at run time) so that
 // the host and every module agree on it without sharing a registry.
 inline constexpr QEvent::Type kHostMessageEvent = static_cast<QEvent::Type>(QEvent::User + 0x123);
-class CHostMessageEvent : public QEvent {
+class ZFX_API CHostMessageEvent : public QEvent {
  public:
   explicit CHostMessageEvent(unsigned msg) : QEvent(kHostMessageEvent), m_nMsg(msg) {}
+  ~CHostMessageEvent() override;
   unsigned Message() const { return m_nMsg; }
 
  private:
@@ -35,10 +37,7 @@ class CHostMessageEvent : public QEvent {
 
 // Delivers msg to window now (as a sent message) or when the event loop next runs (posted).
 // A window of a CZfxDialog passes it to OnHostMessage.
-void SendHostMessage(QWidget* window, unsigned msg);
-void PostHostMessage(QWidget* window, unsigned msg);
-
-// The property that marks a command window (CZPrgDlg) for its host.
-inline constexpr char kCmdWindowProperty[] = "zeltoCommandWindow";
+ZFX_API void SendHostMessage(QWidget* window, unsigned msg);
+ZFX_API void PostHostMessage(QWidget* window, unsigned msg);
 
 }  // namespace host_qt

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host_qt/FrameworkApi.h"
+
 namespace host_qt {
 
 // Control kinds a template may hold.
@@ -61,7 +63,7 @@ struct MenuTemplate {
 
 // A module's templates by number (what a resource instance gives its dialogs). Not copied
 // by the dialogs: it must outlive every dialog made from it.
-class CResources {
+class ZFX_API CResources {
  public:
   void AddDialog(DialogTemplate dialog);
   void AddMenu(MenuTemplate menu);
@@ -82,16 +84,16 @@ struct DialogBaseUnits {
 
 // The base units of font: the width of "A…Za…z" divided by 52, rounded, and the font's
 // height (ascent plus descent).
-DialogBaseUnits BaseUnitsOf(const QFont& font);
+ZFX_API DialogBaseUnits BaseUnitsOf(const QFont& font);
 // Dialog units to pixels: x × base x / 4 and y × base y / 8, rounded half away from zero.
-QRect DialogUnitsToPixels(const QRect& du, const DialogBaseUnits& base);
+ZFX_API QRect DialogUnitsToPixels(const QRect& du, const DialogBaseUnits& base);
 // The font a template names, at its point size, with its substitutes applied.
-QFont TemplateFont(const DialogTemplate& dialog);
+ZFX_API QFont TemplateFont(const DialogTemplate& dialog);
 
 // Makes the template font names of the module's windows ("ＭＳ ゴシック", "ＭＳ Ｐゴシック")
 // stand for an installed Japanese font (IPA Gothic, else a Noto CJK face). Returns the family
 // the proportional name now stands for, or an empty text when no Japanese font is installed.
 // Needs a QGuiApplication; call once after it is made.
-std::string InstallJapaneseFontSubstitutes();
+ZFX_API std::string InstallJapaneseFontSubstitutes();
 
 }  // namespace host_qt

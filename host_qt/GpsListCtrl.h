@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host_qt/FrameworkApi.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -21,7 +23,7 @@ class CZfxDialog;
 // Column alignments of AddColumn.
 enum : int { kColumnLeft = 0, kColumnRight = 1, kColumnCenter = 2 };
 
-class CGpsListCtrl {
+class ZFX_API CGpsListCtrl {
  public:
   CGpsListCtrl();
   // Rows still held back (see SetRedraw) go into the list first.

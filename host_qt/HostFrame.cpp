@@ -2,23 +2,20 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVariant>
-#include <cstring>
 
 #include "host_qt/CmdData.h"
+#include "host_qt/ZfxDialog.h"
 
 namespace host_qt {
 
 namespace {
-
-// The property of the Qt application that holds the application object: one per process,
-// found alike by the host and by every module's copy of this code.
-constexpr char kAppProperty[] = "zeltoApplication";
 
 // The frame's window: closing it first closes the command windows, which may refuse.
 class CFrameWindow : public QMainWindow {
@@ -36,12 +33,32 @@ class CFrameWindow : public QMainWindow {
   }
 };
 
+// The application object's mark among the Qt application's children: the one application
+// object of the process is found by its type, not by a name or an untyped property.
+class CAppAnchor : public QObject {
+  Q_OBJECT
+
+ public:
+  CAppAnchor(CZApp* app, QObject* parent) : QObject(parent), app_(app) {}
+  CZApp* App() const { return app_; }
+
+ private:
+  CZApp* app_;
+};
+
+CAppAnchor* FindAppAnchor() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr ? app->findChild<CAppAnchor*>(QString(), Qt::FindDirectChildrenOnly)
+                        : nullptr;
+}
+
 }  // namespace
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
   if (base == nullptr) return false;
+  // One framework library serves the host and every module: each class has one class object.
   for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass)
-    if (c == base || std::strcmp(c->m_lpszClassName, base->m_lpszClassName) == 0) return true;
+    if (c == base) return true;
   return false;
 }
 
@@ -55,7 +72,15 @@ const CRuntimeClass CZFrameWnd::kRuntimeClass = {"CZFrameWnd", &CObject::kRuntim
 const CRuntimeClass CZSvyFrameWnd::kRuntimeClass = {"CZSvyFrameWnd", &CZFrameWnd::kRuntimeClass};
 const CRuntimeClass CZApp::kRuntimeClass = {"CZApp", &CObject::kRuntimeClass};
 
+CObject::~CObject() = default;
+CZDocument::~CZDocument() = default;
+CZSvyPartDocument::~CZSvyPartDocument() = default;
+CZView::~CZView() = default;
+CZSvyFrameWnd::~CZSvyFrameWnd() = default;
+
 bool CObject::IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
+
+CHostMessageEvent::~CHostMessageEvent() = default;
 
 void SendHostMessage(QWidget* window, unsigned msg) {
   if (window == nullptr) return;
@@ -170,9 +195,11 @@ CZDocument* CZFrameWnd::GetActiveDocument() const {
 std::vector<QWidget*> CZFrameWnd::CommandWindows() const {
   std::vector<QWidget*> windows;
   if (m_pWindow == nullptr) return windows;
-  for (QWidget* w : m_pWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (w->property(kCmdWindowProperty).toBool() && w->isWindow() && !w->isHidden())
+  for (QWidget* w : m_pWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const CZfxDialog* dlg = CZfxDialog::FromWidget(w);
+    if (dynamic_cast<const CZPrgDlg*>(dlg) != nullptr && dlg->Window() == w && !w->isHidden())
       windows.push_back(w);
+  }
   return windows;
 }
 
@@ -233,23 +260,18 @@ bool CZSvyFrameWnd::IsAutoPartPaneShown(int id) const {
 }
 
 CZApp::CZApp(host::Workspace ws) : m_ws(std::move(ws)) {
-  if (QCoreApplication* app = QCoreApplication::instance())
-    app->setProperty(kAppProperty, QVariant::fromValue(static_cast<void*>(this)));
+  if (QCoreApplication* app = QCoreApplication::instance()) m_pAnchor = new CAppAnchor(this, app);
 }
 
-CZApp::~CZApp() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app != nullptr && ZltGetApp() == this) app->setProperty(kAppProperty, QVariant());
-}
+CZApp::~CZApp() { delete m_pAnchor.data(); }
 
 CZDocument* CZApp::GetCurrentDocument() const {
   return m_pMainWnd != nullptr ? m_pMainWnd->GetActiveDocument() : nullptr;
 }
 
 CZApp* ZltGetApp() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr) return nullptr;
-  return static_cast<CZApp*>(app->property(kAppProperty).value<void*>());
+  const CAppAnchor* anchor = FindAppAnchor();
+  return anchor != nullptr ? anchor->App() : nullptr;
 }
 
 CZFrameWnd* ZltGetMainWnd(void*) {
@@ -268,3 +290,5 @@ CZDocument* ZltGetActiveDocument(void*) {
 }
 
 }  // namespace host_qt
+
+#include "HostFrame.moc"

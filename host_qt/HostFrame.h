@@ -2,10 +2,10 @@
 // frame with the multiple-document area and panes, the document windows, views and documents,
 // and the run-time class test that tells the kinds apart.
 //
-// A module is a library of its own that carries its own copy of this framework. The host's
-// objects are reached through the one application object of the process (ZltGetApp finds it
-// through the Qt application), and the run-time class test compares class names, so that a
-// module's copy and the host agree on them.
+// The host and every module link the one framework library, so that each class exists once in
+// the process: the run-time class test compares class objects, and a module reaches the host's
+// objects through the one application object (ZltGetApp finds it among the Qt application's
+// children by its type).
 #pragma once
 
 #include <QMainWindow>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/Workspace.h"
+#include "host_qt/FrameworkApi.h"
 
 class QDockWidget;
 class QMdiArea;
@@ -25,16 +26,18 @@ class QWidget;
 namespace host_qt {
 
 // A class's name and its base, for the run-time class test.
-struct CRuntimeClass {
+struct ZFX_API CRuntimeClass {
   const char* m_lpszClassName;
   const CRuntimeClass* m_pBaseClass;
-  // Whether this class is base or derives from it (compared by name).
+  // Whether this class is base or derives from it.
   bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-class CObject {
+class ZFX_API CObject {
  public:
-  virtual ~CObject() = default;
+  // Out of line, as every class of the framework has one: its vtable and type information are
+  // then made once, in the framework library.
+  virtual ~CObject();
   static const CRuntimeClass kRuntimeClass;
   virtual const CRuntimeClass* GetRuntimeClass() const { return &kRuntimeClass; }
   // The run-time class test: whether this object is of class c or one derived from it.
@@ -50,26 +53,29 @@ class CObject {
 
 // A document of the host. m_nHostFlag is the host's own state of the document; a command
 // window docks only beside a document whose flag is 0.
-class CZDocument : public CObject {
+class ZFX_API CZDocument : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZDocument)
  public:
   explicit CZDocument(std::string title = {}) : m_strTitle(std::move(title)) {}
+  ~CZDocument() override;
   std::string m_strTitle;
   int m_nHostFlag = 0;
 };
 
 // The survey part document, the only document the module's command works on.
-class CZSvyPartDocument : public CZDocument {
+class ZFX_API CZSvyPartDocument : public CZDocument {
   ZLT_DECLARE_RUNTIME_CLASS(CZSvyPartDocument)
  public:
   using CZDocument::CZDocument;
+  ~CZSvyPartDocument() override;
 };
 
 // The view of a document window: the widget that shows the document.
-class CZView : public CObject {
+class ZFX_API CZView : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZView)
  public:
   CZView(QWidget* widget, CZDocument* doc) : m_pWidget(widget), m_pDocument(doc) {}
+  ~CZView() override;
   QWidget* Widget() const { return m_pWidget.data(); }
   CZDocument* GetDocument() const { return m_pDocument; }
   // The view's rectangle in screen pixels; empty when it has no widget.
@@ -83,7 +89,7 @@ class CZView : public CObject {
 // A document window of the frame's document area, with its document and view.
 // m_nViewCount and m_nSplitCount are the host's counts of the window's views and splits; a
 // command window docks only beside a window where both are at most 1.
-class CZMDIChildWnd : public CObject {
+class ZFX_API CZMDIChildWnd : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZMDIChildWnd)
  public:
   CZMDIChildWnd(QMdiSubWindow* sub, std::unique_ptr<CZDocument> doc, QWidget* viewWidget);
@@ -107,7 +113,7 @@ class CZMDIChildWnd : public CObject {
 };
 
 // The host's main frame: a top-level window around a multiple-document area.
-class CZFrameWnd : public CObject {
+class ZFX_API CZFrameWnd : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZFrameWnd)
  public:
   explicit CZFrameWnd(const std::string& title);
@@ -146,10 +152,11 @@ class CZFrameWnd : public CObject {
 
 // The survey frame: besides the document area, a command pane and the automatic part panes,
 // each by its number.
-class CZSvyFrameWnd : public CZFrameWnd {
+class ZFX_API CZSvyFrameWnd : public CZFrameWnd {
   ZLT_DECLARE_RUNTIME_CLASS(CZSvyFrameWnd)
  public:
   explicit CZSvyFrameWnd(const std::string& title);
+  ~CZSvyFrameWnd() override;
 
   // Non-zero when the frame shows its command pane.
   int GetModeCmdPain() const;
@@ -168,7 +175,7 @@ class CZSvyFrameWnd : public CZFrameWnd {
 };
 
 // The application: the workspace it works in and its main frame.
-class CZApp : public CObject {
+class ZFX_API CZApp : public CObject {
   ZLT_DECLARE_RUNTIME_CLASS(CZApp)
  public:
   // Becomes the application object of the process (needs a QApplication), until destroyed.
@@ -184,13 +191,14 @@ class CZApp : public CObject {
 
  private:
   host::Workspace m_ws;
+  QPointer<QObject> m_pAnchor;  // marks this object among the Qt application's children
 };
 
 // The application object of the process, nullptr when the host made none.
-CZApp* ZltGetApp();
+ZFX_API CZApp* ZltGetApp();
 // The main frame, the active view and the active document; nullptr when there is none.
-CZFrameWnd* ZltGetMainWnd(void* unused = nullptr);
-CZView* ZltGetActiveView(void* unused = nullptr);
-CZDocument* ZltGetActiveDocument(void* unused = nullptr);
+ZFX_API CZFrameWnd* ZltGetMainWnd(void* unused = nullptr);
+ZFX_API CZView* ZltGetActiveView(void* unused = nullptr);
+ZFX_API CZDocument* ZltGetActiveDocument(void* unused = nullptr);
 
 }  // namespace host_qt

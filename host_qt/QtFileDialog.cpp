@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "host_qt/UiThread.h"
+#include "host_qt/UiThreadCheck.h"
 
 namespace host_qt {
 
@@ -76,28 +76,34 @@ bool ScopedFileDialogResponder::Respond(QFileDialog& dialog, std::optional<std::
 std::optional<std::string> ChooseOpenFileQt(const host::FileDialogSettings& settings,
                                             QWidget* parent) {
   std::optional<std::string> chosen;
-  RunOnUiThread([&] {
-    QFileDialog* dialog = MakeFileDialog(settings, parent);
-    if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
-      if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-        chosen = dialog->selectedFiles().constFirst().toStdString();
-    }
-    delete dialog;
-  });
+  if (!IsOnUiThread()) {
+    // Widgets live on the user-interface thread only; a worker's dialog would be a fault.
+    qWarning("a file dialog was asked for off the user-interface thread: cancelled");
+    return chosen;
+  }
+  QFileDialog* dialog = MakeFileDialog(settings, parent);
+  if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      chosen = dialog->selectedFiles().constFirst().toStdString();
+  }
+  delete dialog;
   return chosen;
 }
 
 std::optional<std::string> ChooseSaveFileQt(const host::FileDialogSettings& settings,
                                             QWidget* parent) {
   std::optional<std::string> chosen;
-  RunOnUiThread([&] {
-    QFileDialog* dialog = MakeSaveFileDialog(settings, parent);
-    if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
-      if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-        chosen = dialog->selectedFiles().constFirst().toStdString();
-    }
-    delete dialog;
-  });
+  if (!IsOnUiThread()) {
+    // Widgets live on the user-interface thread only; a worker's dialog would be a fault.
+    qWarning("a file dialog was asked for off the user-interface thread: cancelled");
+    return chosen;
+  }
+  QFileDialog* dialog = MakeSaveFileDialog(settings, parent);
+  if (!ScopedFileDialogResponder::Respond(*dialog, &chosen)) {
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+      chosen = dialog->selectedFiles().constFirst().toStdString();
+  }
+  delete dialog;
   return chosen;
 }
 

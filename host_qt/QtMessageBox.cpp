@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
-#include "host_qt/UiThread.h"
+#include "host_qt/UiThreadCheck.h"
 
 namespace host_qt {
 
@@ -140,14 +140,17 @@ int QtMessageBox::Show(const std::string& text, unsigned flags) {
 
 int QtMessageBox::ShowDetails(const std::string& text, const std::string& details, unsigned flags) {
   int answer = host::IDCANCEL;
-  RunOnUiThread([&] {
-    QMessageBox* box = MakeMessageBox(text, flags, m_strCaption, m_pParent.data(), details);
-    if (!ScopedMessageBoxResponder::Respond(*box, &answer)) {
-      box->exec();
-      answer = AnswerOf(*box);
-    }
-    delete box;
-  });
+  if (!IsOnUiThread()) {
+    // Widgets live on the user-interface thread only; a worker's box would be a fault.
+    qWarning("a message box was asked for off the user-interface thread: answered Cancel");
+    return answer;
+  }
+  QMessageBox* box = MakeMessageBox(text, flags, m_strCaption, m_pParent.data(), details);
+  if (!ScopedMessageBoxResponder::Respond(*box, &answer)) {
+    box->exec();
+    answer = AnswerOf(*box);
+  }
+  delete box;
   return answer;
 }
 

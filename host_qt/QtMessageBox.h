@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/MessageBox.h"
+#include "host_qt/FrameworkApi.h"
 
 class QCoreApplication;
 class QMessageBox;
@@ -17,7 +18,7 @@ namespace host_qt {
 
 // Loads Qt's own Japanese texts (the standard buttons' "キャンセル", "はい", ...) from the
 // installed Qt translations into app. False when they are not installed.
-bool InstallJapaneseTranslations(QCoreApplication* app);
+ZFX_API bool InstallJapaneseTranslations(QCoreApplication* app);
 
 // Builds the box for text and flags, unshown: MB_OK, MB_OKCANCEL or MB_YESNO buttons, the
 // stop, question, exclamation or information icon, the first or (MB_DEFBUTTON2) second button
@@ -25,16 +26,17 @@ bool InstallJapaneseTranslations(QCoreApplication* app);
 // Non-empty details go into the box's details area (QMessageBox::detailedText), which the user
 // opens with its "show details" button; with empty details the box has none.
 inline constexpr char kFlagsProperty[] = "messageBoxFlags";
-QMessageBox* MakeMessageBox(const std::string& text, unsigned flags, const std::string& caption,
-                            QWidget* parent, const std::string& details = {});
+ZFX_API QMessageBox* MakeMessageBox(const std::string& text, unsigned flags,
+                                    const std::string& caption, QWidget* parent,
+                                    const std::string& details = {});
 // The answer (host::IDOK, IDCANCEL, IDYES, IDNO) of a box's clicked button; IDCANCEL for a
 // box closed without one (Escape), IDOK for a box with only OK.
-int AnswerOf(const QMessageBox& box);
+ZFX_API int AnswerOf(const QMessageBox& box);
 
 // While one lives, a QtMessageBox does not run its box: it builds the real box and hands it
 // to the responder, which returns the answer (a test: it looks at the box and picks a
 // button). Responders nest: the newest one serves.
-class ScopedMessageBoxResponder {
+class ZFX_API ScopedMessageBoxResponder {
  public:
   explicit ScopedMessageBoxResponder(std::function<int(QMessageBox&)> responder);
   ~ScopedMessageBoxResponder();
@@ -51,7 +53,7 @@ class ScopedMessageBoxResponder {
 
 // A scripted responder for tests: records what each box showed and clicks the scripted
 // buttons in turn; when the script is used up it clicks the default button.
-class ScriptedMessageBoxResponder {
+class ZFX_API ScriptedMessageBoxResponder {
  public:
   struct Shown {
     std::string text;
@@ -74,7 +76,7 @@ class ScriptedMessageBoxResponder {
 };
 
 // Real message boxes on the user-interface thread; a call from a worker waits there for it.
-class QtMessageBox : public host::IMessageBox {
+class ZFX_API QtMessageBox : public host::IMessageBox {
  public:
   // caption: the title of every box; parent: the window the boxes belong to (may be nullptr).
   explicit QtMessageBox(std::string caption, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/HostSettings.h"
+#include "host_qt/FrameworkApi.h"
 
 class QWidget;
 
@@ -17,14 +18,14 @@ class CZfxDialog;
 
 // Where the size controls keep remembered placements; nullptr (the default) keeps none. The
 // host sets it once at start for its workspace, which must outlive every dialog.
-void SetPlacementWorkspace(const host::Workspace* ws);
-const host::Workspace* PlacementWorkspace();
+ZFX_API void SetPlacementWorkspace(const host::Workspace* ws);
+ZFX_API const host::Workspace* PlacementWorkspace();
 
 // SetChild flags: the child's width and height follow the dialog's; its left and top move
 // with the dialog's right and bottom edges.
 enum : int { kSizMoveX = 0x01, kSizMoveY = 0x02, kSizWidth = 0x10, kSizHeight = 0x20 };
 
-class iSizControl {
+class ZFX_API iSizControl {
  public:
   // The largest width and height the dialog may be given, in pixels; 0 leaves it free.
   void SetHVMax(int maxWidth, int maxHeight);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +19,6 @@
 
 #include "host_qt/CmdData.h"
 #include "host_qt/SizControl.h"
-#include "host_qt/UiThread.h"
 
 namespace host_qt {
 
@@ -28,9 +26,13 @@ namespace host_qt {
 // to its dialog as commands and tells it of size changes; once its dialog is gone it only
 // waits to be deleted.
 class CDialogWindow : public QDialog {
+  Q_OBJECT
+
  public:
   CDialogWindow(CZfxDialog* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner) {}
   CZfxDialog* m_pOwner;
+  // Leaves QDialog::exec with result (accept and reject are the dialog's commands instead).
+  void EndExec(int result) { QDialog::done(result); }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -44,6 +46,7 @@ class CDialogWindow : public QDialog {
   void accept() override {
     if (m_pOwner != nullptr) m_pOwner->OnCommand(kIdOk);
   }
+
   bool event(QEvent* event) override {
     if (event->type() == kHostMessageEvent) {
       if (m_pOwner != nullptr)
@@ -98,7 +101,6 @@ CZfxDialog::~CZfxDialog() {
     m_pWnd->hide();
     m_pWnd->deleteLater();
   }
-  if (m_pLoop != nullptr) m_pLoop->quit();
 }
 
 void CZfxDialog::CreateSizeChange() { m_pSiz = std::make_unique<iSizControl>(); }
@@ -109,7 +111,7 @@ QWidget* CZfxDialog::ClientArea() const { return m_pWnd != nullptr ? m_pClient :
 
 CZfxDialog* CZfxDialog::FromWidget(const QWidget* widget) {
   if (widget == nullptr) return nullptr;
-  const auto* wnd = dynamic_cast<const CDialogWindow*>(widget->window());
+  const auto* wnd = qobject_cast<const CDialogWindow*>(widget->window());
   return wnd != nullptr ? wnd->m_pOwner : nullptr;
 }
 
@@ -167,7 +169,6 @@ bool CZfxDialog::BuildWindow() {
   auto* wnd = new CDialogWindow(this, m_pParent.data());
   m_pWnd = wnd;
   wnd->setWindowTitle(QString::fromStdString(m_pTemplate->m_strCaption));
-  if (IsCommandWindow()) wnd->setProperty(kCmdWindowProperty, true);
   const QFont font = TemplateFont(*m_pTemplate);
   wnd->setFont(font);
   m_base = BaseUnitsOf(font);
@@ -302,11 +303,11 @@ int CZfxDialog::DoModal() {
       ScopedModalHook* hook = g_pModalHook;
       hook->m_hook(*this);
       if (!m_bEnded) EndDialog(kIdCancel);
-    } else {
-      QEventLoop loop;
-      m_pLoop = &loop;
-      if (!m_bEnded) loop.exec(QEventLoop::DialogExec);
-      m_pLoop = nullptr;
+    } else if (!m_bEnded) {
+      // Qt's own modal execution; EndDialog ends it (done), a close gesture asks OnCancel.
+      m_bInExec = true;
+      m_pWnd->exec();
+      m_bInExec = false;
     }
   }
   const int result = m_nResult;
@@ -321,7 +322,7 @@ int CZfxDialog::DestroyWindow() {
   for (auto& [id, timer] : m_timers)
     if (timer != nullptr) timer->stop();
   m_timers.clear();
-  if (m_pLoop != nullptr) m_pLoop->quit();
+  if (m_bInExec) m_pWnd->EndExec(m_nResult);
   CDialogWindow* wnd = m_pWnd.data();
   m_pWnd = nullptr;
   m_pClient = nullptr;
@@ -340,8 +341,10 @@ int CZfxDialog::DestroyWindow() {
 void CZfxDialog::EndDialog(int result) {
   m_nResult = result;
   m_bEnded = true;
-  if (m_pLoop != nullptr) m_pLoop->quit();
-  if (m_pWnd != nullptr && !m_pWnd->isModal() && m_pWnd->windowModality() == Qt::NonModal)
+  if (m_pWnd == nullptr) return;
+  if (m_bInExec)
+    m_pWnd->EndExec(result);
+  else if (!m_pWnd->isModal() && m_pWnd->windowModality() == Qt::NonModal)
     m_pWnd->hide();
 }
 
@@ -351,191 +354,147 @@ QWidget* CZfxDialog::GetDlgItem(int id) const {
 }
 
 void CZfxDialog::SetDlgItemText(int id, const std::string& text) {
-  RunOnUiThread([&] {
-    QWidget* w = GetDlgItem(id);
-    const QString t = QString::fromStdString(text);
-    if (auto* label = qobject_cast<QLabel*>(w))
-      label->setText(t);
-    else if (auto* button = qobject_cast<QPushButton*>(w))
-      button->setText(t);
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
-      edit->setText(t);
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-      group->setTitle(t);
-  });
+  QWidget* w = GetDlgItem(id);
+  const QString t = QString::fromStdString(text);
+  if (auto* label = qobject_cast<QLabel*>(w))
+    label->setText(t);
+  else if (auto* button = qobject_cast<QPushButton*>(w))
+    button->setText(t);
+  else if (auto* edit = qobject_cast<QLineEdit*>(w))
+    edit->setText(t);
+  else if (auto* group = qobject_cast<QGroupBox*>(w))
+    group->setTitle(t);
 }
 
 std::string CZfxDialog::GetDlgItemText(int id) const {
-  return CallOnUiThread<std::string>([&]() -> std::string {
-    QWidget* w = GetDlgItem(id);
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
-    if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
-    if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title().toStdString();
-    return {};
-  });
+  QWidget* w = GetDlgItem(id);
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+  if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title().toStdString();
+  return {};
 }
 
 void CZfxDialog::EnableDlgItem(int id, bool bEnable) {
-  RunOnUiThread([&] {
-    if (QWidget* w = GetDlgItem(id)) w->setEnabled(bEnable);
-  });
+  if (QWidget* w = GetDlgItem(id)) w->setEnabled(bEnable);
 }
 
 bool CZfxDialog::IsDlgItemEnabled(int id) const {
-  return CallOnUiThread<bool>([&] {
-    QWidget* w = GetDlgItem(id);
-    return w != nullptr && w->isEnabled();
-  });
+  QWidget* w = GetDlgItem(id);
+  return w != nullptr && w->isEnabled();
 }
 
 void CZfxDialog::ShowDlgItem(int id, bool bShow) {
-  RunOnUiThread([&] {
-    if (QWidget* w = GetDlgItem(id)) w->setVisible(bShow);
-  });
+  if (QWidget* w = GetDlgItem(id)) w->setVisible(bShow);
 }
 
 bool CZfxDialog::IsDlgItemShown(int id) const {
-  return CallOnUiThread<bool>([&] {
-    QWidget* w = GetDlgItem(id);
-    return w != nullptr && m_pWnd != nullptr && w->isVisibleTo(m_pWnd.data());
-  });
+  QWidget* w = GetDlgItem(id);
+  return w != nullptr && m_pWnd != nullptr && w->isVisibleTo(m_pWnd.data());
 }
 
 void CZfxDialog::SetDlgItemColors(int id, unsigned textColor, unsigned backColor) {
-  RunOnUiThread([&] {
-    QWidget* w = GetDlgItem(id);
-    if (w == nullptr) return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, FromColorRef(textColor));
-    pal.setColor(QPalette::Text, FromColorRef(textColor));
-    pal.setColor(QPalette::Window, FromColorRef(backColor));
-    pal.setColor(QPalette::Base, FromColorRef(backColor));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-  });
+  QWidget* w = GetDlgItem(id);
+  if (w == nullptr) return;
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, FromColorRef(textColor));
+  pal.setColor(QPalette::Text, FromColorRef(textColor));
+  pal.setColor(QPalette::Window, FromColorRef(backColor));
+  pal.setColor(QPalette::Base, FromColorRef(backColor));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
 }
 
 void CZfxDialog::SetProgressRange(int id, int lower, int upper) {
-  RunOnUiThread([&] {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setRange(lower, upper);
-  });
+  if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setRange(lower, upper);
 }
 
 void CZfxDialog::SetProgressStep(int id, int step) {
-  RunOnUiThread([&] {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setProperty("step", step);
-  });
+  if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setProperty("step", step);
 }
 
 void CZfxDialog::SetProgressPos(int id, int position) {
-  RunOnUiThread([&] {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setValue(position);
-  });
+  if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id))) bar->setValue(position);
 }
 
 int CZfxDialog::GetProgressPos(int id) const {
-  return CallOnUiThread<int>([&] {
-    auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id));
-    return bar != nullptr ? bar->value() : 0;
-  });
+  auto* bar = qobject_cast<QProgressBar*>(GetDlgItem(id));
+  return bar != nullptr ? bar->value() : 0;
 }
 
 void CZfxDialog::SetCloseBoxEnabled(bool bEnabled) {
-  RunOnUiThread([&] {
-    if (m_pWnd == nullptr) return;
-    const bool visible = m_pWnd->isVisible();
-    m_pWnd->setWindowFlag(Qt::WindowCloseButtonHint, bEnabled);
-    // Changing the flags hides a shown window.
-    if (visible) m_pWnd->show();
-  });
+  if (m_pWnd == nullptr) return;
+  const bool visible = m_pWnd->isVisible();
+  m_pWnd->setWindowFlag(Qt::WindowCloseButtonHint, bEnabled);
+  // Changing the flags hides a shown window.
+  if (visible) m_pWnd->show();
 }
 
 void CZfxDialog::SetWindowText(const std::string& text) {
-  RunOnUiThread([&] {
-    if (m_pWnd != nullptr) m_pWnd->setWindowTitle(QString::fromStdString(text));
-  });
+  if (m_pWnd != nullptr) m_pWnd->setWindowTitle(QString::fromStdString(text));
 }
 
 std::string CZfxDialog::GetWindowText() const {
-  return CallOnUiThread<std::string>([&]() -> std::string {
-    return m_pWnd != nullptr ? m_pWnd->windowTitle().toStdString() : std::string();
-  });
+  return m_pWnd != nullptr ? m_pWnd->windowTitle().toStdString() : std::string();
 }
 
 void CZfxDialog::ShowWindow(int command) {
-  RunOnUiThread([&] {
-    if (m_pWnd != nullptr) m_pWnd->setVisible(command != SW_HIDE);
-  });
+  if (m_pWnd != nullptr) m_pWnd->setVisible(command != SW_HIDE);
 }
 
-bool CZfxDialog::IsWindowVisible() const {
-  return CallOnUiThread<bool>([&] { return m_pWnd != nullptr && m_pWnd->isVisible(); });
-}
+bool CZfxDialog::IsWindowVisible() const { return m_pWnd != nullptr && m_pWnd->isVisible(); }
 
 void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
-  RunOnUiThread([&] {
-    if (m_pWnd != nullptr) m_pWnd->setGeometry(left, top, width, height);
-  });
+  if (m_pWnd != nullptr) m_pWnd->setGeometry(left, top, width, height);
 }
 
-QRect CZfxDialog::GetWindowRect() const {
-  return CallOnUiThread<QRect>([&] { return m_pWnd != nullptr ? m_pWnd->geometry() : QRect(); });
-}
+QRect CZfxDialog::GetWindowRect() const { return m_pWnd != nullptr ? m_pWnd->geometry() : QRect(); }
 
 void CZfxDialog::CenterWindow() {
-  RunOnUiThread([&] {
-    if (m_pWnd == nullptr) return;
-    QRect area;
-    if (QWidget* p = m_pWnd->parentWidget())
-      area = p->window()->geometry();
-    else if (QScreen* s = m_pWnd->screen())
-      area = s->availableGeometry();
-    QRect r = m_pWnd->geometry();
-    r.moveTopLeft(QPoint(area.left() + (area.width() - r.width()) / 2,
-                         area.top() + (area.height() - r.height()) / 2));
-    m_pWnd->setGeometry(r);
-  });
+  if (m_pWnd == nullptr) return;
+  QRect area;
+  if (QWidget* p = m_pWnd->parentWidget())
+    area = p->window()->geometry();
+  else if (QScreen* s = m_pWnd->screen())
+    area = s->availableGeometry();
+  QRect r = m_pWnd->geometry();
+  r.moveTopLeft(QPoint(area.left() + (area.width() - r.width()) / 2,
+                       area.top() + (area.height() - r.height()) / 2));
+  m_pWnd->setGeometry(r);
 }
 
 void CZfxDialog::MoveWin() { CenterWindow(); }
 
 bool CZfxDialog::UpdateData(bool bSaveAndValidate) {
-  RunOnUiThread([&] {
-    CDataExchange dx{this, bSaveAndValidate};
-    DoDataExchange(&dx);
-  });
+  CDataExchange dx{this, bSaveAndValidate};
+  DoDataExchange(&dx);
   return true;
 }
 
 unsigned CZfxDialog::SetTimer(unsigned id, unsigned ms) {
-  return CallOnUiThread<unsigned>([&]() -> unsigned {
-    if (m_pWnd == nullptr) return 0;
-    QPointer<QTimer>& slot = m_timers[id];
-    if (slot == nullptr) {
-      auto* timer = new QTimer(m_pWnd.data());
-      QObject::connect(timer, &QTimer::timeout, timer, [timer, id] {
-        if (CZfxDialog* d = CZfxDialog::FromWidget(qobject_cast<QWidget*>(timer->parent())))
-          d->OnTimer(id);
-      });
-      slot = timer;
-    }
-    slot->start(static_cast<int>(ms));
-    return id;
-  });
+  if (m_pWnd == nullptr) return 0;
+  QPointer<QTimer>& slot = m_timers[id];
+  if (slot == nullptr) {
+    auto* timer = new QTimer(m_pWnd.data());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, id] {
+      if (CZfxDialog* d = CZfxDialog::FromWidget(qobject_cast<QWidget*>(timer->parent())))
+        d->OnTimer(id);
+    });
+    slot = timer;
+  }
+  slot->start(static_cast<int>(ms));
+  return id;
 }
 
 bool CZfxDialog::KillTimer(unsigned id) {
-  return CallOnUiThread<bool>([&] {
-    const auto it = m_timers.find(id);
-    if (it == m_timers.end()) return false;
-    if (it->second != nullptr) {
-      it->second->stop();
-      it->second->deleteLater();
-    }
-    m_timers.erase(it);
-    return true;
-  });
+  const auto it = m_timers.find(id);
+  if (it == m_timers.end()) return false;
+  if (it->second != nullptr) {
+    it->second->stop();
+    it->second->deleteLater();
+  }
+  m_timers.erase(it);
+  return true;
 }
 
 QMenuBar* CZfxDialog::GetMenuBar() const { return m_pWnd != nullptr ? m_pMenuBar : nullptr; }
@@ -616,3 +575,5 @@ void CZPrgDlg::OnOK() {}
 void CZPrgDlg::OnCancel() { DestroyWindow(); }
 
 }  // namespace host_qt
+
+#include "ZfxDialog.moc"

@@ -3,8 +3,8 @@
 // the handlers (OnInitDialog, OnOK, OnCancel, OnTimer, OnCommand, OnUpdateCommand, ...),
 // calling the base versions first where the base does work.
 //
-// Every control call (texts, colours, enabling, showing, progress bars, data exchange) may be
-// made from a worker thread: it is carried to the user-interface thread and waited for.
+// Every call is made on the user-interface thread: workers never touch a dialog; what they have
+// to say reaches it by queued signals (QueuedProgress.h) or once their work has ended.
 #pragma once
 
 #include <QPointer>
@@ -15,10 +15,10 @@
 #include <string>
 
 #include "host_qt/DialogTemplate.h"
+#include "host_qt/FrameworkApi.h"
 
 class QAction;
 class QDialog;
-class QEventLoop;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -52,7 +52,7 @@ struct CDataExchange {
   bool m_bSaveAndValidate = false;
 };
 // Exchanges the text of control id with value in the direction of pDX.
-void DDX_Text(CDataExchange* pDX, int id, std::string& value);
+ZFX_API void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 
 // A notification of a list control to its dialog.
 struct ListNotify {
@@ -62,11 +62,11 @@ struct ListNotify {
   QPoint m_ptScreen;    // kRightClick: where the click was, in screen pixels
 };
 
-// While one lives, DoModal does not enter a nested event loop: it runs the dialog's
+// While one lives, DoModal does not run the dialog modally (QDialog::exec): it runs the dialog's
 // initialisation, shows the window and hands the live dialog to the hook, which drives it (a
 // test). When the hook returns without the dialog having ended, it ends with kIdCancel. Hooks
 // nest: the newest one serves.
-class ScopedModalHook {
+class ZFX_API ScopedModalHook {
  public:
   explicit ScopedModalHook(std::function<void(CZfxDialog&)> hook);
   ~ScopedModalHook();
@@ -79,7 +79,7 @@ class ScopedModalHook {
   ScopedModalHook* m_pOuter;
 };
 
-class CZfxDialog {
+class ZFX_API CZfxDialog {
  public:
   // resources must outlive the dialog; parent may be nullptr (a top-level window).
   CZfxDialog(int templateId, QWidget* parent, const CResources* resources);
@@ -189,8 +189,6 @@ class CZfxDialog {
   // Makes the size control (the constructor does); a dialog may drop it with ResetSizControl.
   void CreateSizeChange();
   void ResetSizControl();
-  // Whether the window is a command window of the host (marked for it when built).
-  virtual bool IsCommandWindow() const { return false; }
 
  private:
   friend class CDialogWindow;
@@ -208,7 +206,7 @@ class CZfxDialog {
   std::map<int, QPointer<QWidget>> m_controls;
   std::map<int, QPointer<QAction>> m_commands;
   std::map<unsigned, QPointer<QTimer>> m_timers;
-  QEventLoop* m_pLoop = nullptr;  // the modal loop while it runs
+  bool m_bInExec = false;  // DoModal's QDialog::exec runs
   int m_nResult = 0;
   bool m_bEnded = false;
   std::unique_ptr<iSizControl> m_pSiz;
@@ -219,7 +217,7 @@ struct ZCmdData;
 
 // The suite's command-window base: a modeless dialog that the host's command protocol drives.
 // Cancel closes the window (DestroyWindow); OK does nothing.
-class CZPrgDlg : public CZfxDialog {
+class ZFX_API CZPrgDlg : public CZfxDialog {
  public:
   CZPrgDlg(ZCmdData* pCmd, int templateId, QWidget* parent, const CResources* resources,
            unsigned style);
@@ -228,9 +226,6 @@ class CZPrgDlg : public CZfxDialog {
 
   void OnOK() override;
   void OnCancel() override;
-
- protected:
-  bool IsCommandWindow() const override { return true; }
 
  private:
   ZCmdData* m_pCmd;

@@ -37,7 +37,7 @@ int WindowEdit(host_qt::ZCmdData* pCmd) {
   host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
   QWidget* parent = frame != nullptr ? frame->Widget() : nullptr;
   host_qt::CZDocument* doc = app != nullptr ? app->GetCurrentDocument() : nullptr;
-  if (doc == nullptr || !doc->IsKindOf(RUNTIME_CLASS(host_qt::CZSvyPartDocument))) {
+  if (dynamic_cast<host_qt::CZSvyPartDocument*>(doc) == nullptr) {
     host_qt::QtMessageBox("", parent).Show(kMsgWrongDocument, host::MB_OK);
     return 0;
   }
@@ -51,7 +51,7 @@ int WindowEdit(host_qt::ZCmdData* pCmd) {
     HelpTopic(0, &topic);
     pCmd->m_pHelp->Push(topic);
   }
-  // This copy of the framework keeps the placements in the host's workspace too.
+  // The window placements are kept in the host's workspace.
   host_qt::SetPlacementWorkspace(&app->Workspace());
   auto* dlg = new CMainDlg(pCmd, parent, app->Workspace());
   if (dlg->Create(0, 1) == 0) {

@@ -16,22 +16,25 @@ constexpr const char* kMsgFinished = "データ出力が終了しました！";
 
 }  // namespace
 
-platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> RunExport(
-    model::AntCorrState& s, host::IMessageBox& mb, host::IProgress& progress) {
+std::optional<ExportResult> AskExport(const model::AntCorrState& s, host::IMessageBox& mb) {
   using exportpcv::ExportCode;
   if (s.vendorPresent == 1 && !exportpcv::HasExportData(s)) {
     mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
-    return platform::Fail(ExportCode::kNoData, std::string());
+    return ExportResult(platform::Fail(ExportCode::kNoData, std::string()));
   }
   if (s.vendorPresent == 1 &&
       mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
-    return exportpcv::ExportDone{exportpcv::ExportOutcome::kCancelled, {}, {}};
+    return ExportResult(exportpcv::ExportDone{exportpcv::ExportOutcome::kCancelled, {}, {}});
   }
-  platform::Result<exportpcv::ExportDone, ExportCode> r = exportpcv::ExportPcv(s, progress);
+  return std::nullopt;
+}
+
+void TellExport(const ExportResult& r, const model::AntCorrState& s, host::IMessageBox& mb) {
+  using exportpcv::ExportCode;
   if (r) {
     mb.ShowDetails(kMsgFinished, host::JoinDetails(r->warnings, host::kDetailLinesInBox),
                    host::MB_OK);
-    return r;
+    return;
   }
   switch (r.code()) {
     case ExportCode::kNoData:
@@ -47,6 +50,12 @@ platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> RunExport(
       // The window checks for the office software before; the engine says it without a box.
       break;
   }
+}
+
+ExportResult RunExport(model::AntCorrState& s, host::IMessageBox& mb, host::IProgress& progress) {
+  if (std::optional<ExportResult> early = AskExport(s, mb)) return std::move(*early);
+  ExportResult r = exportpcv::ExportPcv(s, progress);
+  TellExport(r, s, mb);
   return r;
 }
 

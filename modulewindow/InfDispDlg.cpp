@@ -1,6 +1,8 @@
 #include "modulewindow/InfDispDlg.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <utility>
 
 #include "host_qt/QtMessageBox.h"
-#include "host_qt/UiThread.h"
 #include "modulewindow/MainDlg.h"
 #include "modulewindow/ProgressDlg.h"
 #include "platform/Cp932.h"
@@ -38,6 +39,18 @@ void CompareInto(const std::string& installed, const std::string& latest, int* d
   const int r = update::CompareVersion(installed.c_str(), latest.c_str());
   *differs = r != 0 ? 1 : 0;
   *newer = r > 0 ? 1 : 0;
+}
+
+// The transfers' wait: serves the user-interface thread's events until done() holds, waking at
+// least every tickMs so that a progress window shows the counters. The dialogs' commands are
+// written as straight sequences around their transfers; this wait is what remains of the
+// re-entrant waits until they continue from the watcher's end instead.
+void ServeEventsUntil(const std::function<bool()>& done, int tickMs) {
+  QTimer tick;  // wakes the wait now and then; its timeout needs no handler
+  tick.start(tickMs);
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ void CInfDispDlg::WaitForWorkers(const std::function<bool()>& running, bool wait
     QTimer sleeper;  // the window waits for its end
     sleeper.setSingleShot(true);
     sleeper.start(std::max(m_nWaitingThresholdMs, 0));
-    host_qt::PumpUntil(
+    ServeEventsUntil(
         [&] {
           if (!running()) return true;
           if (sleeper.isActive()) return false;

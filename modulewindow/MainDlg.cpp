@@ -9,6 +9,7 @@
 
 #include "exportpcv/ExportCommand.h"
 #include "host/Utilities.h"
+#include "host_qt/BackgroundTask.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/QtFileDialog.h"
 #include "host_qt/QtMessageBox.h"
@@ -50,9 +51,7 @@ constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
-  host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd();
-  if (frame == nullptr || !frame->IsKindOf(RUNTIME_CLASS(host_qt::CZSvyFrameWnd))) return nullptr;
-  return static_cast<host_qt::CZSvyFrameWnd*>(frame);
+  return dynamic_cast<host_qt::CZSvyFrameWnd*>(host_qt::ZltGetMainWnd());
 }
 
 }  // namespace
@@ -66,6 +65,8 @@ CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspa
 }
 
 CMainDlg::~CMainDlg() {
+  // The export's worker refers to the tables and the progress seam: they go only after it.
+  m_export.waitForFinished();
   if (host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd()) {
     host_qt::CZMDIChildWnd* child = frame->MDIGetActive();
     if (m_bChildWasMaximized != 0 && child != nullptr && !child->IsZoomed()) child->MDIMaximize();
@@ -120,6 +121,8 @@ int CMainDlg::OnInitDialog() {
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
   m_pProgressDlg->CreateModeless(kModuleTitle);
+  m_pQueuedProgress =
+      std::make_unique<host_qt::CQueuedProgress>(m_pProgressDlg, m_pProgressDlg->Window());
 
   host_qt::iSizControl* siz = GetSizControl();
   if (siz == nullptr) return 1;
@@ -332,10 +335,26 @@ void CMainDlg::RunExport() {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
+  // From its question on, the export is the window's one command: what arrives meanwhile by
+  // another way than the user's input (the host's close, a close of the window) waits in
+  // m_deferred.
   ++m_nBusy;
-  (void)modulewindow::RunExport(m_state, *m_pMessageBox, *m_pProgressDlg);
-  --m_nBusy;
-  RunDeferred();
+  if (AskExport(m_state, *m_pMessageBox)) {  // it has said why not
+    --m_nBusy;
+    RunDeferred();
+    return;
+  }
+  // The export walks and saves the tables on a worker. The progress window is modal until its
+  // end, so that no command of the user can reach the window meanwhile.
+  m_pProgressDlg->ShowWindow(host_qt::SW_SHOW);
+  m_export = host_qt::RunInBackground<ExportResult>(
+      Window(), [this] { return exportpcv::ExportPcv(m_state, *m_pQueuedProgress); },
+      [this](const ExportResult& r) {
+        m_pProgressDlg->ShowWindow(host_qt::SW_HIDE);
+        TellExport(r, m_state, *m_pMessageBox);
+        --m_nBusy;
+        RunDeferred();
+      });
 }
 
 void CMainDlg::RunRestore() {

@@ -3,6 +3,7 @@
 // the antenna tables (model::AntCorrState) and the progress window for its whole life.
 #pragma once
 
+#include <QFuture>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,10 +13,12 @@
 #include "host/MessageBox.h"
 #include "host/Progress.h"
 #include "host_qt/CmdData.h"
+#include "host_qt/QueuedProgress.h"
 #include "host_qt/ZfxDialog.h"
 #include "importpcv/ImportState.h"
 #include "model/AntCorrState.h"
 #include "modulewindow/AntennaListView.h"
+#include "modulewindow/ExportFlow.h"
 
 namespace modulewindow {
 
@@ -70,7 +73,8 @@ class CMainDlg : public host_qt::CZPrgDlg {
   AntennaListView& List() { return m_list; }
   CLPrgDispDlg* ProgressDlg() const { return m_pProgressDlg; }
   int ChildWasMaximized() const { return m_bChildWasMaximized; }
-  // Whether a long command (the export) is running; commands and closes wait for its end.
+  // Whether the export runs (on its worker) or a modal dialog of the window is open; commands
+  // and closes wait for its end.
   bool IsBusy() const { return m_nBusy > 0; }
   importpcv::ImportState& Import() { return m_import; }
   // The progress window of the export (CLPrgDispDlg).
@@ -101,8 +105,14 @@ class CMainDlg : public host_qt::CZPrgDlg {
   std::unique_ptr<host::IFileDialog> m_pFileDialog;
   int m_bChildWasMaximized = 0;
   CLPrgDispDlg* m_pProgressDlg = nullptr;
+  // The export's progress from its worker to m_pProgressDlg.
+  std::unique_ptr<host_qt::CQueuedProgress> m_pQueuedProgress;
+  QFuture<ExportResult> m_export;  // the export's worker, once one has run
+  // While the export runs, or a modal dialog of the window is open: the modal window keeps the
+  // user's commands out; a close (the window's, the host's) and a command that arrives by
+  // another way wait in m_deferred (kIdCancel for a close) and run, in order, at the end.
   int m_nBusy = 0;
-  std::vector<int> m_deferred;  // commands that arrived while busy (kIdCancel for a close)
+  std::vector<int> m_deferred;
   bool m_bAutoDelete = false;
   int m_nWaitingThresholdMs;
 };

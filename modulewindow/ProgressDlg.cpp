@@ -1,11 +1,11 @@
 #include "modulewindow/ProgressDlg.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <cstdio>
 
-#include "host_qt/UiThread.h"
 #include "modulewindow/Resources.h"
 
 namespace modulewindow {
@@ -35,6 +35,8 @@ int CLPrgDispDlg::OnInitDialog() {
   m_strCurrent.clear();
   m_bHasCurrent = false;
   SetCloseBoxEnabled(false);
+  // Takes effect whenever the window is shown.
+  if (Window() != nullptr) Window()->setWindowModality(Qt::ApplicationModal);
   return 1;
 }
 
@@ -68,10 +70,6 @@ void CLPrgDispDlg::BeginPhase(int total, const std::string& message) {
 void CLPrgDispDlg::SetPos(int position) {
   const int percent =
       m_nTotal != 0 ? static_cast<int>(static_cast<double>(position) / m_nTotal * 100.0) : 0;
-  if (percent % 10 == 0) {
-    // Events only: keys and clicks wait, and the main window holds back what arrives.
-    host_qt::PumpMessages(host_qt::PumpMode::kExcludeUserInput);
-  }
   char text[32];
   std::snprintf(text, sizeof text, "%3ld %%", static_cast<long>(percent));
   m_strPercent = text;

@@ -1,7 +1,7 @@
 // The progress window CLPrgDispDlg: a message line, a percentage line and a bar, shown while a
-// longer operation runs on the user-interface thread. At every tenth percent it lets the
-// pending events of the thread run once, user input excepted, so that the windows keep being
-// drawn; the main window holds back the commands and the close that arrive meanwhile.
+// longer operation runs on a worker thread (its calls arrive queued, host_qt::CQueuedProgress).
+// It is application-modal: while it is shown no other window of the process takes input, so
+// that no command runs in the middle of the operation.
 #pragma once
 
 #include <string>
@@ -27,7 +27,7 @@ class CLPrgDispDlg : public host_qt::CZfxDialog, public host::IProgress {
   // position is not reset).
   void BeginPhase(int total, const std::string& message) override;
   // Moves the bar and shows the percentage as "%3ld %%" (" 33 %"); the caller keeps total at
-  // least 1. At a multiple of ten percent the pending events run once.
+  // least 1.
   void SetPos(int position) override;
   // The same with a new upper limit.
   void SetPosOf(int position, int total);

@@ -28,6 +28,7 @@
 #include <filesystem>
 
 #include "host/Workspace.h"
+#include "host_qt/FrameworkVersion.h"
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/ZfxDialog.h"
 
@@ -36,6 +37,7 @@ namespace zelto {
 namespace {
 
 using WindowEditFn = int (*)(host_qt::ZCmdData*);
+using VersionFn = int (*)();
 using HelpNumFn = int (*)();
 using HelpContextFn = host::TZeltoHelpContext* (*)(int, host::TZeltoHelpContext*);
 
@@ -106,15 +108,24 @@ int CZeltoHost::RunModuleCommand() {
   if (m_pModule == nullptr) {
     const std::string path =
         m_opt.strModulePath.empty() ? DefaultModulePath() : m_opt.strModulePath;
-    m_pModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_pModule == nullptr) {
-      const std::string why = ::dlerror();
-      std::fprintf(stderr, "zelto: cannot load the module %s: %s\n", path.c_str(), why.c_str());
-      host_qt::QtMessageBox("Zelto", m_pFrame->Widget())
-          .Show("モジュールを読み込めません。\n" + path + "\n" + why,
-                host::MB_OK | host::MB_ICONSTOP);
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      ReportModuleError(path, ::dlerror());
       return -1;
     }
+    // Before anything of the module runs: one built against another framework would meet
+    // classes that are not the ones it knows.
+    auto version =
+        reinterpret_cast<VersionFn>(::dlsym(module, host_qt::kModuleFrameworkVersionSymbol));
+    const int claimed = version != nullptr ? version() : 0;
+    if (const platform::Result<> fits =
+            host_qt::CheckModuleFramework(version != nullptr ? &claimed : nullptr);
+        !fits) {
+      ::dlclose(module);
+      ReportModuleError(path, fits.message());
+      return -1;
+    }
+    m_pModule = module;
     std::printf("module loaded: %s\n", path.c_str());
     auto num = reinterpret_cast<HelpNumFn>(::dlsym(m_pModule, "___ZELTOHELP_NUM"));
     auto context = reinterpret_cast<HelpContextFn>(::dlsym(m_pModule, "___ZELTOHELP_CONTEXT"));
@@ -138,6 +149,12 @@ int CZeltoHost::RunModuleCommand() {
     m_pHelpLabel->setText(QString::fromStdString("ヘルプ: " + topic->title));
   std::fflush(stdout);
   return result;
+}
+
+void CZeltoHost::ReportModuleError(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "zelto: cannot load the module %s: %s\n", path.c_str(), why.c_str());
+  host_qt::QtMessageBox("Zelto", m_pFrame->Widget())
+      .Show("モジュールを読み込めません。\n" + path + "\n" + why, host::MB_OK | host::MB_ICONSTOP);
 }
 
 void CZeltoHost::ReportPlacement() const {

@@ -43,7 +43,8 @@ class CZeltoHost : public QObject {
 
   void Show();
   // Loads the module (once; never unloaded) and calls WINDOWEDIT. Returns its result, -1
-  // when the module or its entry could not be found (said on stderr and in a box).
+  // when the module or its entry could not be found, or when the module was built against
+  // another framework version (said on stderr and in a box; such a module is not kept).
   int RunModuleCommand();
   // Prints the placement of the command windows and document windows on stdout.
   void ReportPlacement() const;
@@ -52,6 +53,8 @@ class CZeltoHost : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Says on stderr and in a box that the module at path cannot be loaded, and why.
+  void ReportModuleError(const std::string& path, const std::string& why);
   void AfterOpen();
   // Ends a dialog of the menu command first, then AfterModal.
   void Quit();

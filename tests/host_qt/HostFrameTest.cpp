@@ -53,11 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RuntimeClassTest, ::testing::ValuesIn(kKinds),
                            return std::string(p.param.name);
                          });
 
-TEST(RuntimeClass, ClassesOfTheSameNameAreTheSameClass) {
-  // A module's own copy of the framework has its own class objects, compared by name.
+TEST(RuntimeClass, AClassOfTheSameNameIsAnotherClass) {
+  // Before, class objects were compared by name: any class that called itself so passed.
   const CRuntimeClass copy = {"CZSvyPartDocument", &CObject::kRuntimeClass};
-  EXPECT_TRUE(CZSvyPartDocument().IsKindOf(&copy));
+  EXPECT_FALSE(CZSvyPartDocument().IsKindOf(&copy));
   EXPECT_FALSE(CZDocument().IsKindOf(&copy));
+  EXPECT_TRUE(CZSvyPartDocument().IsKindOf(RUNTIME_CLASS(CZSvyPartDocument)));
 }
 
 TEST(HostApp, TheApplicationObjectIsFoundWhileItLives) {

@@ -185,6 +185,7 @@ TEST_F(CommandsTest, ExportFinishedBoxNamesTheAntennaWithoutItsPhaseEntry) {
   ASSERT_NE(dlg, nullptr);
   host_qt::ScriptedMessageBoxResponder boxes;
   dlg->FindMenuCommand(modulewindow::kCmdExport)->trigger();
+  ASSERT_TRUE(WaitUntilIdle());
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text, "位相特性情報を出力します。\nよろしいですか？");
   EXPECT_EQ(boxes.Boxes()[0].details, "");
@@ -217,6 +218,7 @@ TEST_F(CommandsTest, ExportAfterARefusedSaveStopsAndDeliversNothing) {
   dlg->State().dirty |= model::kDirtyAntennas;
   host_qt::ScriptedMessageBoxResponder boxes;
   dlg->FindMenuCommand(modulewindow::kCmdExport)->trigger();
+  ASSERT_TRUE(WaitUntilIdle());
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text, "位相特性情報を出力します。\nよろしいですか？");
   EXPECT_EQ(boxes.Boxes()[1].icon, QMessageBox::Critical) << boxes.Boxes()[1].text;

@@ -1,5 +1,6 @@
-// Commands and closes that arrive while the export runs (its question and its progress window
-// let the pending events run) wait until it has ended, then run in the order they came.
+// The export runs on a worker behind the modal progress window; commands and closes that arrive
+// meanwhile by other ways than the user's input wait until it has ended, then run in the order
+// they came.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,7 +16,12 @@
 namespace modulewindowtest {
 namespace {
 
-using ExportWaitTest = HostFixture;
+class ExportWaitTest : public HostFixture {
+ protected:
+  // Exports and, while the export runs, sends a real close event to the module window or, with
+  // bHostsCloseBox, to the host's frame; then lets the export end.
+  void CloseDuringTheExport(bool bHostsCloseBox);
+};
 
 struct Seen {
   std::string text;
@@ -45,6 +51,7 @@ TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
       restore, [restore] { restore->trigger(); }, Qt::QueuedConnection);
   host_qt::PostHostMessage(dlg->Window(), host_qt::kMsgCloseCmdWindow);
   dlg->OnCommand(modulewindow::kCmdExport);
+  ASSERT_TRUE(WaitUntilIdle());
   Flush();
 
   ASSERT_GE(seen.size(), 3u);
@@ -63,6 +70,41 @@ TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
   const model::AntCorrState after = ws.Reloaded();
   ASSERT_EQ(after.jsimRecords.size(), 1u);
   EXPECT_EQ(after.jsimRecords[0].exported, 1);
+}
+
+void ExportWaitTest::CloseDuringTheExport(bool bHostsCloseBox) {
+  SeedImported();
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  host_qt::ScriptedMessageBoxResponder boxes;  // OK to the export's question
+  dlg->OnCommand(modulewindow::kCmdExport);
+  ASSERT_TRUE(dlg->IsBusy()) << "the export has not ended before the event loop runs";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  QWidget* closed = bHostsCloseBox ? static_cast<QWidget*>(frame->Widget()) : dlg->Window();
+  EXPECT_FALSE(closed->close());
+  EXPECT_EQ(modulewindow::OpenMainDlg(), dlg) << "nothing closes under the export";
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "the close sequence waits";
+  ASSERT_TRUE(WaitUntilIdle());
+  Flush();
+  ASSERT_GE(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  // Then the close ran as a close runs: nothing left to ask after the export, and closed.
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(modulewindow::OpenMainDlg(), nullptr);
+  EXPECT_TRUE(frame->CommandWindows().empty());
+  EXPECT_TRUE(frame->IsAutoPartPaneShown(kPane));
+}
+
+// Before, a window-system close during the export was dropped: after the finished message the
+// window stayed open.
+TEST_F(ExportWaitTest, TheWindowsCloseBoxDuringTheExportClosesItAfterTheExport) {
+  CloseDuringTheExport(false);
+}
+
+TEST_F(ExportWaitTest, TheHostsCloseBoxDuringTheExportClosesTheWindowAfterTheExport) {
+  CloseDuringTheExport(true);
 }
 
 TEST_F(ExportWaitTest, ExportWithoutTheOfficeSoftwareIsRefused) {

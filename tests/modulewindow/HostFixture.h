@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QtTest/QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ inline void Flush() {
   QCoreApplication::sendPostedEvents(nullptr, 0);
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, 0);
+}
+
+// Serves the events until the open main window runs no work (its export on the worker) or is
+// gone; false when that takes longer than a generous minute.
+inline bool WaitUntilIdle() {
+  return QTest::qWaitFor(
+      [] {
+        modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+        return dlg == nullptr || !dlg->IsBusy();
+      },
+      60 * 1000);
 }
 
 class HostFixture : public ::testing::Test {

@@ -1,7 +1,8 @@
-// The progress window: the percentage text, the bar, the events it lets run at every tenth
-// percent, the message line, the waiting form, and the close box and Escape doing nothing.
+// The progress window: the percentage text, the bar, no event running inside its calls, the
+// message line, the waiting form, its modality, and the close box and Escape doing nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QMetaObject>
 #include <QObject>
@@ -18,7 +19,6 @@ using modulewindow::CLPrgDispDlg;
 struct Step {
   int position;
   const char* percent;  // the percentage line afterwards
-  bool bDispatch;       // the events pending before the step ran in it
 };
 
 struct ProgressCase {
@@ -28,35 +28,37 @@ struct ProgressCase {
 };
 
 const ProgressCase kCases[] = {
-    {"OneOfThree", 3, {{1, " 33 %", false}, {2, " 66 %", false}, {3, "100 %", true}}},
-    {"OneOfOne", 1, {{1, "100 %", true}}},
-    {"SevenDispatchOnlyAtSeven",
+    {"OneOfThree", 3, {{1, " 33 %"}, {2, " 66 %"}, {3, "100 %"}}},
+    {"OneOfOne", 1, {{1, "100 %"}}},
+    {"Seven",
      7,
-     {{1, " 14 %", false},
-      {2, " 28 %", false},
-      {3, " 42 %", false},
-      {4, " 57 %", false},
-      {5, " 71 %", false},
-      {6, " 85 %", false},
-      {7, "100 %", true}}},
-    {"TenDispatchAtEveryStep",
+     {{1, " 14 %"},
+      {2, " 28 %"},
+      {3, " 42 %"},
+      {4, " 57 %"},
+      {5, " 71 %"},
+      {6, " 85 %"},
+      {7, "100 %"}}},
+    {"TenInTenths",
      10,
-     {{1, " 10 %", true},
-      {2, " 20 %", true},
-      {3, " 30 %", true},
-      {4, " 40 %", true},
-      {5, " 50 %", true},
-      {6, " 60 %", true},
-      {7, " 70 %", true},
-      {8, " 80 %", true},
-      {9, " 90 %", true},
-      {10, "100 %", true}}},
-    {"ZeroOfFourIsATenth", 4, {{0, "  0 %", true}, {1, " 25 %", false}}},
+     {{1, " 10 %"},
+      {2, " 20 %"},
+      {3, " 30 %"},
+      {4, " 40 %"},
+      {5, " 50 %"},
+      {6, " 60 %"},
+      {7, " 70 %"},
+      {8, " 80 %"},
+      {9, " 90 %"},
+      {10, "100 %"}}},
+    {"ZeroOfFourIsATenth", 4, {{0, "  0 %"}, {1, " 25 %"}}},
 };
 
 class ProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
-TEST_P(ProgressTest, PercentagesAndDispatches) {
+// Before, every tenth percent ran the pending events inside the call, commands and closes among
+// them, in the middle of the operation.
+TEST_P(ProgressTest, PercentagesAndNoEventRunsInside) {
   const ProgressCase& c = GetParam();
   CLPrgDispDlg dlg(nullptr);
   ASSERT_NE(dlg.CreateModeless("アンテナ位相特性データ設定"), 0);
@@ -69,17 +71,13 @@ TEST_P(ProgressTest, PercentagesAndDispatches) {
     QMetaObject::invokeMethod(
         &target, [&ran] { ++ran; }, Qt::QueuedConnection);
     ++posted;
-    const int before = ran;
     dlg.SetPos(s.position);
     EXPECT_EQ(dlg.GetDlgItemText(modulewindow::kProgressPercent), s.percent) << s.position;
     EXPECT_EQ(dlg.GetProgressPos(modulewindow::kProgressBar), s.position) << s.position;
-    if (s.bDispatch) {
-      EXPECT_EQ(ran, posted) << s.position;
-    } else {
-      EXPECT_EQ(ran, before) << s.position;
-    }
+    EXPECT_EQ(ran, 0) << s.position;
   }
   QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(ran, posted);
   dlg.DestroyWindow();
 }
 
@@ -97,6 +95,9 @@ TEST(ProgressDlg, CreatedHiddenCaptionedAndCentredWithTheCloseBoxGreyed) {
   EXPECT_FALSE(dlg.Window()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
   dlg.Show();
   EXPECT_TRUE(dlg.Window()->isVisible());
+  // While it is shown no other window takes input.
+  EXPECT_EQ(dlg.Window()->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), dlg.Window());
   // Escape and the close box leave it open.
   QTest::keyClick(dlg.Window(), Qt::Key_Escape);
   dlg.Window()->close();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host_qt/FrameworkVersion.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
@@ -102,6 +103,83 @@ TEST(Zelto, AModuleThatCannotBeLoadedIsReported) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot load the module"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("message box: モジュールを読み込めません。"), std::string::npos) << r.out;
+}
+
+TEST(Zelto, AModuleBuiltAgainstAnotherFrameworkVersionIsRefused) {
+  const testsupport::ProgramWorkspace ws;
+  const testsupport::CliRun r =
+      RunZelto({"--root", ws.root, "--module", ANTCORR_OTHER_FRAMEWORK_MODULE, "--open-module",
+                "--auto-answer", "--quit"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::string why = "the module was built against framework version " +
+                          std::to_string(host_qt::kFrameworkVersion + 1) +
+                          "; this host's framework is version " +
+                          std::to_string(host_qt::kFrameworkVersion);
+  EXPECT_NE(r.out.find("message box: モジュールを読み込めません。 / " +
+                       std::string(ANTCORR_OTHER_FRAMEWORK_MODULE) + " / " + why),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+  // Nothing of the module ran: no help topics, no entry, no window.
+  EXPECT_EQ(r.out.find("module loaded: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("WINDOWEDIT"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("command window:"), std::string::npos) << r.out;
+}
+
+// The symbols of a library or program, one a line (nm -C): which is "defined" or "undefined"
+// for its dynamic symbols (nm -D), "local" for every symbol it defines, its hidden ones too.
+std::string Symbols(const std::string& file, const std::string& which) {
+  std::vector<std::string> args = {
+      "-C", which == "undefined" ? "--undefined-only" : "--defined-only", file};
+  if (which != "local") args.insert(args.begin(), "-D");
+  const testsupport::CliRun r = testsupport::RunInGroup("/usr/bin/nm", args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.out;
+}
+
+// One copy of the framework in the process: its classes are defined in the framework library
+// alone, and the module and the host only refer to them.
+TEST(FrameworkLibrary, DefinesTheClassesOnceAndTheModuleAndHostOnlyReferToThem) {
+  const std::string bin = fs::path(ZeltoPath()).parent_path().string();
+  const std::string framework = Symbols(ANTCORR_FRAMEWORK_LIBRARY, "defined");
+  const std::string moduleDefined = Symbols(bin + "/AntCorrCfg.so", "defined");
+  const std::string moduleUndefined = Symbols(bin + "/AntCorrCfg.so", "undefined");
+  const std::string hostUndefined = Symbols(ZeltoPath(), "undefined");
+  for (const char* symbol :
+       {"vtable for host_qt::CZfxDialog", "typeinfo for host_qt::CZfxDialog",
+        "typeinfo for host_qt::CZPrgDlg", "typeinfo for host_qt::CZSvyPartDocument",
+        "typeinfo for host_qt::CZSvyFrameWnd", "host_qt::CZfxDialog::DoModal()",
+        "host_qt::CQueuedProgress::staticMetaObject", "host_qt::ZltGetMainWnd(void*)"}) {
+    SCOPED_TRACE(symbol);
+    EXPECT_NE(framework.find(symbol), std::string::npos) << "defined in the framework";
+  }
+  for (const char* symbol :
+       {"typeinfo for host_qt::CZPrgDlg", "typeinfo for host_qt::CZSvyFrameWnd",
+        "host_qt::CZfxDialog::DoModal()", "host_qt::ZltGetMainWnd(void*)"}) {
+    SCOPED_TRACE(symbol);
+    EXPECT_NE(moduleUndefined.find(symbol), std::string::npos) << "referred to by the module";
+  }
+  EXPECT_NE(hostUndefined.find("host_qt::CZSvyFrameWnd::CZSvyFrameWnd("), std::string::npos)
+      << "the host refers to the framework's frame";
+  // Neither the module nor the host keeps a copy of its own of a framework class's vtable or
+  // type information, not even a hidden one.
+  for (const std::string& file : {bin + "/AntCorrCfg.so", ZeltoPath()}) {
+    SCOPED_TRACE(file);
+    const std::string own = Symbols(file, "local");
+    EXPECT_EQ(own.find("typeinfo for host_qt::"), std::string::npos) << own;
+    EXPECT_EQ(own.find("vtable for host_qt::"), std::string::npos) << own;
+  }
+  // The module defines nothing of the framework; it shows only its entry functions.
+  EXPECT_EQ(moduleDefined.find("host_qt::"), std::string::npos) << moduleDefined;
+  EXPECT_NE(moduleDefined.find("WINDOWEDIT"), std::string::npos) << moduleDefined;
+  EXPECT_NE(moduleDefined.find("ZELTO_FRAMEWORK_VERSION"), std::string::npos) << moduleDefined;
+  // The framework's own copies of the lower layers stay inside it: no other library or program
+  // binds to them.
+  for (const char* layer : {" host::", " platform::"}) {
+    SCOPED_TRACE(layer);
+    EXPECT_EQ(framework.find(layer), std::string::npos);
+    EXPECT_EQ(moduleDefined.find(layer), std::string::npos);
+  }
 }
 
 // Before, Qt aborted (exit 134) with its advice to reinstall the application.
