@@ -448,6 +448,19 @@ platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   return loaded;
 }
 
+platform::Result<int64_t> ReadStoreGeneration(const host::Workspace& ws) {
+  const std::string path = WorkingStorePath(ws);
+  RecordStore store;
+  int64_t generation = -1;
+  if (store.db_open(path, RecordStore::Mode::ReadOnly) && store.BeginRead()) {
+    generation = store.ReadGeneration();
+    store.EndRead();
+  }
+  if (generation < 0)
+    return platform::Fail(store.Error().empty() ? path + ": cannot be read" : store.Error());
+  return generation;
+}
+
 void MarkPcvImport(AntCorrState& s) {
   SetSlot(s.Slot(kSlotPcvImport), kSlotPcvImport, "PCVimport", "2");
 }

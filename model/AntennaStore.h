@@ -3,6 +3,7 @@
 // that repeats the installed versions for the suite's other programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/AntCorrState.h"
@@ -80,6 +81,11 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s);
 // After the working store was replaced from outside: empty the arrays, LoadStore(Working), the
 // table in name order. The window refills its list afterwards.
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s);
+
+// The generation of the working store as it stands now, read without changing anything (the
+// value a load takes into m_nStoreGeneration): what a window compares to learn whether another
+// program saved since its load. Fails, naming the store and the cause, when it cannot be read.
+platform::Result<int64_t> ReadStoreGeneration(const host::Workspace& ws);
 
 // Sets slot 8 to the PCV import mark; the caller saves afterwards.
 void MarkPcvImport(AntCorrState& s);

@@ -1,5 +1,6 @@
 #include "shell/MainDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMetaObject>
@@ -9,6 +10,7 @@
 
 #include "export/ExportCommand.h"
 #include "host/Utilities.h"
+#include "host/WorkspaceLock.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/QtFileDialog.h"
 #include "host_qt/QtMessageBox.h"
@@ -48,6 +50,17 @@ constexpr char kMsgNoOffice[] =
 constexpr char kMsgDelete[] = "選択したアンテナを削除します。\nよろしいですか？";
 constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
+constexpr char kMsgSaveRefused[] =
+    "他のプログラムがアンテナデータを保存したため、保存できませんでした。\n"
+    "保存されたアンテナデータを読み込みますか？\n"
+    "（読み込まない場合、この画面での変更は保存されません。）";
+constexpr char kMsgStoreChanged[] =
+    "他のプログラムがアンテナデータを保存しました。\n"
+    "保存されたアンテナデータを読み込みますか？\n"
+    "（読み込むと、保存していない変更は破棄されます。）";
+constexpr char kMsgWorkspaceInUse[] =
+    "他のプログラムがアンテナデータを使用中です。\n"
+    "そのプログラムの終了後、もう一度実行してください。";
 
 std::string_view FieldBytes(const char* field, size_t size) {
   return std::string_view(field, strnlen(field, size));
@@ -168,6 +181,8 @@ int CMainDlg::OnInitDialog() {
   }
   model::SortAntennasByName(m_state.m_pAntennas);
   FillAntennaList();
+  m_pStoreWatcher = std::make_unique<StoreWatcher>(model::WorkingStorePath(m_state.m_ws),
+                                                   [this] { OnStoreChanged(); });
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
   m_pProgressDlg->CreateModeless(kModuleTitle);
@@ -260,12 +275,16 @@ bool CMainDlg::OnCommand(int id) {
   }
   switch (id) {
     case kCmdImportJsim:
-      (void)ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
-                       [this] { FillAntennaList(); });
+      RunSaving([this] {
+        (void)ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                         [this] { FillAntennaList(); });
+      });
       return true;
     case kCmdImportUpdateIni:
-      (void)ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
-                            [this] { FillAntennaList(); });
+      RunSaving([this] {
+        (void)ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                              [this] { FillAntennaList(); });
+      });
       return true;
     case kCmdExport:
       RunExport();
@@ -274,9 +293,11 @@ bool CMainDlg::OnCommand(int id) {
       OnCancel();
       return true;
     case kCmdRestore:
-      RunRestore();
+      RunSaving([this] { RunRestore(); });
       return true;
     case kCmdOnlineUpdate:
+      RunSaving([this] { RunUpdateDialog(kCmdOnlineUpdate); });
+      return true;
     case kCmdManagementInfo:
       RunUpdateDialog(id);
       return true;
@@ -409,9 +430,70 @@ void CMainDlg::RunExport() {
     return;
   }
   ++m_nBusy;
-  (void)shell::RunExport(m_state, *m_pMessageBox, *m_pProgressDlg);
+  RunSaving([this] { (void)shell::RunExport(m_state, *m_pMessageBox, *m_pProgressDlg); });
   --m_nBusy;
   RunDeferred();
+}
+
+void CMainDlg::RunSaving(const std::function<void()>& operation) {
+  host::WorkspaceLock lock;
+  // No wait: the window would stand still while another program finishes its change.
+  if (platform::Result<void, host::WorkspaceLock::Failure> r = lock.Acquire(m_state.m_ws, 0); !r) {
+    if (r.code() == host::WorkspaceLock::Failure::InUse)
+      m_pMessageBox->Show(kMsgWorkspaceInUse, host::MB_OK | host::MB_ICONEXCLAMATION);
+    else
+      ShowFailure(r.message(), host::MB_ICONSTOP);
+    return;
+  }
+  CatchUpWithStore();
+  operation();
+  if (Window() != nullptr && m_state.m_bStoreMoved) (void)AskToReload(kMsgSaveRefused, 0);
+}
+
+void CMainDlg::CatchUpWithStore() {
+  const platform::Result<int64_t> now = model::ReadStoreGeneration(m_state.m_ws);
+  // A store that cannot be read is told by the load or the save that meets it.
+  if (!now.ok() || *now == m_state.m_nStoreGeneration) return;
+  if (m_state.m_dwDirty == 0) {
+    ReloadAndRefill();
+    return;
+  }
+  if (*now != m_nDeclinedGeneration) (void)AskToReload(kMsgStoreChanged, host::MB_DEFBUTTON2);
+}
+
+void CMainDlg::OnStoreChanged() {
+  if (Window() == nullptr) return;
+  // Nothing may change the tables under a command, a dialog or a question.
+  if (m_nBusy > 0 || QApplication::activeModalWidget() != nullptr) {
+    m_pStoreWatcher->Retry();
+    return;
+  }
+  host::WorkspaceLock lock;
+  // A program in the middle of its change saves again at its end: the check waits for it.
+  if (const platform::Result<void, host::WorkspaceLock::Failure> taken =
+          lock.Acquire(m_state.m_ws, 0);
+      !taken.ok() && taken.code() == host::WorkspaceLock::Failure::InUse) {
+    m_pStoreWatcher->Retry();
+    return;
+  }
+  CatchUpWithStore();
+}
+
+bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
+  if (m_pMessageBox->Show(text, host::MB_YESNO | host::MB_ICONQUESTION | defaultButton) !=
+      host::IDYES) {
+    const platform::Result<int64_t> now = model::ReadStoreGeneration(m_state.m_ws);
+    if (now.ok()) m_nDeclinedGeneration = *now;
+    return false;
+  }
+  ReloadAndRefill();
+  return true;
+}
+
+void CMainDlg::ReloadAndRefill() {
+  const platform::Result<model::StoreLoad> r = model::ReloadStore(m_state);
+  FillAntennaList();
+  if (!r.ok()) ShowFailure(r.message(), host::MB_ICONSTOP);
 }
 
 void CMainDlg::RunRestore() {
@@ -469,6 +551,7 @@ void CMainDlg::ShowFailure(const std::string& message, unsigned icon) {
 }
 
 void CMainDlg::OnDestroy() {
+  m_pStoreWatcher.reset();
   ForgetMainDlg(this);
   m_state.ClearArrays();
   CZPrgDlg::OnDestroy();

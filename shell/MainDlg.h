@@ -5,6 +5,7 @@
 
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "host_qt/ZfxDialog.h"
 #include "import/ImportState.h"
 #include "model/AntCorrState.h"
+#include "shell/StoreWatcher.h"
 
 namespace shell {
 
@@ -92,6 +94,20 @@ class CMainDlg : public host_qt::CZPrgDlg {
   void RunUpdateDialog(int command);
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();
+  // Runs an operation that saves with the workspace lock held from the check of the store's
+  // generation to its end, so that no other program changes the workspace in between; says
+  // so and runs nothing when another program holds the lock. A save the operation had
+  // refused because another program had saved meanwhile is followed by the reload question.
+  void RunSaving(const std::function<void()>& operation);
+  // When another program saved since the tables were loaded: reloads and refills without
+  // unsaved changes here, else asks first (not again for a generation already declined).
+  void CatchUpWithStore();
+  // The store watcher's notice: the check runs once no command, dialog or box is in the way.
+  void OnStoreChanged();
+  // Asks text (a reload question); yes: reloads the tables and refills the list, true.
+  // No: the tables stay as they are, and the generation declined is kept.
+  bool AskToReload(const char* text, unsigned defaultButton);
+  void ReloadAndRefill();
   void ShowFailure(const std::string& message, unsigned icon);
   int PaneId() const;
   // The record whose address is data, checked against the table as it is now; nullptr when
@@ -109,6 +125,8 @@ class CMainDlg : public host_qt::CZPrgDlg {
   std::vector<int> m_deferred;  // commands that arrived while busy (kIdCancel for a close)
   bool m_bAutoDelete = false;
   int m_nWaitingThresholdMs;
+  std::unique_ptr<StoreWatcher> m_pStoreWatcher;
+  int64_t m_nDeclinedGeneration = -1;  // the store's generation whose reload was declined
 };
 
 }  // namespace shell
