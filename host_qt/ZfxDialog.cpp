@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "host_qt/CmdData.h"
 #include "host_qt/SizControl.h"
@@ -463,12 +464,27 @@ bool CZfxDialog::IsWindowVisible() const {
 
 void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
   RunOnUiThread([&] {
-    if (m_pWnd != nullptr) m_pWnd->setGeometry(left, top, width, height);
+    if (m_pWnd == nullptr) return;
+    if (!m_pWnd->isWindow()) {
+      m_pWnd->setGeometry(left, top, width, height);
+      return;
+    }
+    // A window's rectangle is its frame's, title bar included, as the window system's call
+    // takes it: the client area gets what the frame leaves (all of it before the window
+    // manager has framed the window, which then puts the frame at the position).
+    const QRect frame = m_pWnd->frameGeometry();
+    const QRect client = m_pWnd->geometry();
+    m_pWnd->resize(std::max(0, width - (frame.width() - client.width())),
+                   std::max(0, height - (frame.height() - client.height())));
+    m_pWnd->move(left, top);
   });
 }
 
 QRect CZfxDialog::GetWindowRect() const {
-  return CallOnUiThread<QRect>([&] { return m_pWnd != nullptr ? m_pWnd->geometry() : QRect(); });
+  return CallOnUiThread<QRect>([&] {
+    if (m_pWnd == nullptr) return QRect();
+    return m_pWnd->isWindow() ? m_pWnd->frameGeometry() : m_pWnd->geometry();
+  });
 }
 
 void CZfxDialog::CenterWindow() {
