@@ -168,6 +168,11 @@ void CZeltoHost::AfterOpen() {
     std::printf("column %d clicked: %s\n", column, bClicked ? "yes" : "no list or column");
     std::fflush(stdout);
   }
+  if (m_opt.nSelectRow >= 0) {
+    const bool bSelected = SelectListRow(m_opt.nSelectRow);
+    std::printf("row %d selected: %s\n", m_opt.nSelectRow, bSelected ? "yes" : "no list or row");
+    std::fflush(stdout);
+  }
   if (m_opt.nMenuCommand != 0) {
     // Queued: a modal dialog the command opens runs its own loop, in which the timers below
     // still fire.
@@ -252,6 +257,18 @@ bool CZeltoHost::ClickListColumn(int column) {
                         Qt::NoModifier);
       QApplication::sendEvent(header->viewport(), &event);
     }
+    return true;
+  }
+  return false;
+}
+
+bool CZeltoHost::SelectListRow(int row) {
+  for (QWidget* w : m_pFrame->CommandWindows()) {
+    auto* tree = w->findChild<QTreeWidget*>();
+    QTreeWidgetItem* item = tree != nullptr ? tree->topLevelItem(row) : nullptr;
+    if (item == nullptr) continue;
+    tree->setCurrentItem(item);
+    item->setSelected(true);
     return true;
   }
   return false;

@@ -34,6 +34,7 @@ struct HostOptions {
   // --click-column N, repeatable: once the module's window is open, its list's column header N
   // is clicked with the mouse, in the order given (before the menu command).
   std::vector<int> clickColumns;
+  int nSelectRow = -1;  // the list row selected before the menu command; -1 none
 };
 
 class CZeltoHost : public QObject {
@@ -60,6 +61,8 @@ class CZeltoHost : public QObject {
   void TakeScreenshot();
   // Clicks the header of column of the list in the module's window; false without one.
   bool ClickListColumn(int column);
+  // Selects row of the first command window's list (its current row, too); false without one.
+  bool SelectListRow(int row);
 
   HostOptions m_opt;
   bool m_bMenuCommandRunning = false;  // the --menu-command runs (its dialog may be open)

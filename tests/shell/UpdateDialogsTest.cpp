@@ -201,6 +201,18 @@ class UpdateDialogsTest : public HostFixture {
     return Run<shell::COnlineDlg>(main, shell::kCmdOnlineUpdate, hook);
   }
 
+  // Before, the status line was cut after about two thirds of its text. Now the label either
+  // holds its text on one line or wraps it into lines that its height holds.
+  static void ExpectWholeText(host_qt::CZfxDialog& d, int id) {
+    auto* label = qobject_cast<QLabel*>(d.GetDlgItem(id));
+    ASSERT_NE(label, nullptr);
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    if (needed <= label->contentsRect().width()) return;
+    EXPECT_TRUE(label->wordWrap()) << needed << " > " << label->contentsRect().width();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_LE(label->geometry().right(), d.Window()->width());
+  }
+
   static unsigned TextColor(host_qt::CZfxDialog& d, int id) {
     const QColor c = d.GetDlgItem(id)->palette().color(QPalette::WindowText);
     return host_qt::ColorRef(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
@@ -271,6 +283,7 @@ TEST_F(UpdateDialogsTest, ManagementInformationShowsThePartialMismatchLine) {
     const int shown = Run<shell::CInfDispDlg>(main, shell::kCmdManagementInfo, [&](auto& d) {
       EXPECT_EQ(d.GetWindowText(), "管理情報");
       EXPECT_EQ(d.GetDlgItemText(shell::kStatusLine), c.line ? shell::kMsgPartialMismatch : "");
+      ExpectWholeText(d, shell::kStatusLine);
       EXPECT_EQ(TextColor(d, shell::kStatusLine), kRed);
       EXPECT_EQ(d.GetDlgItemText(shell::kCfgInstalled), c.in.product);
       EXPECT_EQ(d.GetDlgItemText(shell::kJsimLabel), "JSIM_ANT.001：");
@@ -404,6 +417,7 @@ TEST_F(UpdateDialogsTest, OnlineUpdateColoursTheLatestColumnAndChecksBeforeClosi
       EXPECT_EQ(TextColor(d, shell::kUpdLatest), c.upd);
       EXPECT_EQ(TextColor(d, shell::kStatusLine), kRed);
       EXPECT_EQ(d.GetDlgItemText(shell::kStatusLine), c.line ? shell::kMsgPartialMismatch : "");
+      ExpectWholeText(d, shell::kStatusLine);
       EXPECT_EQ(d.GetDlgItemText(shell::kCfgLatest), c.pub.product);
       EXPECT_EQ(d.GetDlgItemText(shell::kAntIniLatest), c.pub.antenna);
       // Download, answered Cancel: nothing is fetched.
