@@ -99,7 +99,23 @@ CZeltoHost::~CZeltoHost() {
 
 void CZeltoHost::Show() {
   m_pFrame->Widget()->show();
-  if (m_opt.bOpenModule) QTimer::singleShot(0, this, [this] { AfterOpen(); });
+  if (m_opt.bOpenModule) QTimer::singleShot(0, this, [this] { OpenOncePlaced(0); });
+}
+
+void CZeltoHost::OpenOncePlaced(int waitedMs) {
+  // The module docks beside the view where it stands: under a window manager the frame is
+  // first placed and decorated, as it is when a user opens the module from the menu.
+  constexpr int kStepMs = 50;
+  constexpr int kMostMs = 2000;
+  QMainWindow* wnd = m_pFrame->Widget();
+  const bool bPlaced = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                       wnd->frameGeometry() != wnd->geometry() || waitedMs >= kMostMs;
+  if (!bPlaced) {
+    QTimer::singleShot(kStepMs, this, [this, waitedMs] { OpenOncePlaced(waitedMs + kStepMs); });
+    return;
+  }
+  // What the window manager does to the frame after decorating it (the move) comes next.
+  QTimer::singleShot(waitedMs > 0 ? 200 : 0, this, [this] { AfterOpen(); });
 }
 
 int CZeltoHost::RunModuleCommand() {

@@ -54,6 +54,9 @@ class CZeltoHost : public QObject {
 
  private:
   void AfterOpen();
+  // Runs AfterOpen once the window manager has framed the host's window (at once offscreen,
+  // after at most two seconds otherwise).
+  void OpenOncePlaced(int waitedMs);
   // Ends a dialog of the menu command first, then AfterModal.
   void Quit();
   // Closes the frame (the module's close sequence runs) and quits.

@@ -462,6 +462,23 @@ bool CZfxDialog::IsWindowVisible() const {
   return CallOnUiThread<bool>([&] { return m_pWnd != nullptr && m_pWnd->isVisible(); });
 }
 
+namespace {
+
+// What a window's frame adds around its client area. A window not framed yet (hidden, or
+// before the window manager has decorated it) is taken to get what the host's window got
+// from the same window manager.
+QMargins FrameMargins(const QWidget& w) {
+  const QWidget* framed = &w;
+  if (w.frameGeometry() == w.geometry() && w.parentWidget() != nullptr)
+    framed = w.parentWidget()->window();
+  const QRect frame = framed->frameGeometry();
+  const QRect client = framed->geometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+}  // namespace
+
 void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
   RunOnUiThread([&] {
     if (m_pWnd == nullptr) return;
@@ -470,12 +487,11 @@ void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
       return;
     }
     // A window's rectangle is its frame's, title bar included, as the window system's call
-    // takes it: the client area gets what the frame leaves (all of it before the window
-    // manager has framed the window, which then puts the frame at the position).
-    const QRect frame = m_pWnd->frameGeometry();
-    const QRect client = m_pWnd->geometry();
-    m_pWnd->resize(std::max(0, width - (frame.width() - client.width())),
-                   std::max(0, height - (frame.height() - client.height())));
+    // takes it: the client area gets what the frame leaves.
+    const QMargins m = FrameMargins(*m_pWnd);
+    m_pWnd->resize(std::max(0, width - m.left() - m.right()),
+                   std::max(0, height - m.top() - m.bottom()));
+    // A window the window manager has not framed yet gets its frame at this position.
     m_pWnd->move(left, top);
   });
 }
@@ -483,7 +499,13 @@ void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
 QRect CZfxDialog::GetWindowRect() const {
   return CallOnUiThread<QRect>([&] {
     if (m_pWnd == nullptr) return QRect();
-    return m_pWnd->isWindow() ? m_pWnd->frameGeometry() : m_pWnd->geometry();
+    if (!m_pWnd->isWindow()) return m_pWnd->geometry();
+    const QRect client = m_pWnd->geometry();
+    const QMargins m = FrameMargins(*m_pWnd);
+    const QPoint at = m_pWnd->frameGeometry() == client
+                          ? m_pWnd->pos()  // not framed yet: the frame's place to be
+                          : m_pWnd->frameGeometry().topLeft();
+    return QRect(at, client.size().grownBy(m));
   });
 }
 

@@ -222,7 +222,7 @@ TEST(AntennaInfo, EveryCellIsWholeAndTheCorrectionsShareAHeader) {
       QCoreApplication::processEvents();
       for (int c = 0; c < tree->columnCount(); ++c) {
         SCOPED_TRACE(tree->headerItem()->text(c).toStdString());
-        EXPECT_LE(NeededWidth(*tree, tree->headerItem()->text(c)), tree->columnWidth(c));
+        EXPECT_LE(tree->header()->sectionSizeHint(c), tree->columnWidth(c)) << "its title";
         for (int r = 0; r < tree->topLevelItemCount(); ++r) {
           const QString text = tree->topLevelItem(r)->text(c);
           EXPECT_LE(NeededWidth(*tree, text), tree->columnWidth(c)) << text.toStdString();
