@@ -158,7 +158,8 @@ int CZeltoHost::RunModuleCommand() {
 
 void CZeltoHost::ReportPlacement() const {
   for (QWidget* w : m_pFrame->CommandWindows()) {
-    const QRect r = w->geometry();
+    // The window's rectangle, its frame included, as the module places it.
+    const QRect r = w->frameGeometry();
     std::printf("command window: %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
   }
   if (host_qt::CZView* view = m_pFrame->GetActiveView()) {

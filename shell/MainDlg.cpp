@@ -492,6 +492,7 @@ bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
 
 void CMainDlg::ReloadAndRefill() {
   const platform::Result<model::StoreLoad> r = model::ReloadStore(m_state);
+  if (r.ok()) m_state.m_dwDirty = 0;  // the tables are what the store holds now
   FillAntennaList();
   if (!r.ok()) ShowFailure(r.message(), host::MB_ICONSTOP);
 }
