@@ -1,6 +1,9 @@
 #include "model/AntennaStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -448,17 +451,22 @@ platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   return loaded;
 }
 
-platform::Result<int64_t> ReadStoreGeneration(const host::Workspace& ws) {
+platform::Result<StoreStamp> ReadStoreStamp(const host::Workspace& ws) {
   const std::string path = WorkingStorePath(ws);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return platform::Fail(path + ": cannot be read: " + std::strerror(errno));
+  StoreStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
   RecordStore store;
-  int64_t generation = -1;
   if (store.db_open(path, RecordStore::Mode::ReadOnly) && store.BeginRead()) {
-    generation = store.ReadGeneration();
+    stamp.generation = store.ReadGeneration();
     store.EndRead();
   }
-  if (generation < 0)
+  if (stamp.generation < 0)
     return platform::Fail(store.Error().empty() ? path + ": cannot be read" : store.Error());
-  return generation;
+  return stamp;
 }
 
 void MarkPcvImport(AntCorrState& s) {

@@ -181,6 +181,7 @@ int CMainDlg::OnInitDialog() {
   }
   model::SortAntennasByName(m_state.m_pAntennas);
   FillAntennaList();
+  RememberStoreStamp();
   m_pStoreWatcher = std::make_unique<StoreWatcher>(model::WorkingStorePath(m_state.m_ws),
                                                    [this] { OnStoreChanged(); });
 
@@ -447,18 +448,28 @@ void CMainDlg::RunSaving(const std::function<void()>& operation) {
   }
   CatchUpWithStore();
   operation();
-  if (Window() != nullptr && m_state.m_bStoreMoved) (void)AskToReload(kMsgSaveRefused, 0);
+  if (Window() == nullptr) return;
+  RememberStoreStamp();
+  if (m_state.m_bStoreMoved) (void)AskToReload(kMsgSaveRefused, 0);
+}
+
+void CMainDlg::RememberStoreStamp() {
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
+  if (now.ok() && now->generation == m_state.m_nStoreGeneration) m_storeStamp = *now;
 }
 
 void CMainDlg::CatchUpWithStore() {
-  const platform::Result<int64_t> now = model::ReadStoreGeneration(m_state.m_ws);
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
   // A store that cannot be read is told by the load or the save that meets it.
-  if (!now.ok() || *now == m_state.m_nStoreGeneration) return;
+  if (!now.ok()) return;
+  const bool bReplaced = m_storeStamp.inode != 0 &&
+                         (now->device != m_storeStamp.device || now->inode != m_storeStamp.inode);
+  if (now->generation == m_state.m_nStoreGeneration && !bReplaced) return;
   if (m_state.m_dwDirty == 0) {
     ReloadAndRefill();
     return;
   }
-  if (*now != m_nDeclinedGeneration) (void)AskToReload(kMsgStoreChanged, host::MB_DEFBUTTON2);
+  if (!(*now == m_declinedStamp)) (void)AskToReload(kMsgStoreChanged, host::MB_DEFBUTTON2);
 }
 
 void CMainDlg::OnStoreChanged() {
@@ -482,8 +493,8 @@ void CMainDlg::OnStoreChanged() {
 bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
   if (m_pMessageBox->Show(text, host::MB_YESNO | host::MB_ICONQUESTION | defaultButton) !=
       host::IDYES) {
-    const platform::Result<int64_t> now = model::ReadStoreGeneration(m_state.m_ws);
-    if (now.ok()) m_nDeclinedGeneration = *now;
+    const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
+    if (now.ok()) m_declinedStamp = *now;
     return false;
   }
   ReloadAndRefill();
@@ -492,7 +503,10 @@ bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
 
 void CMainDlg::ReloadAndRefill() {
   const platform::Result<model::StoreLoad> r = model::ReloadStore(m_state);
-  if (r.ok()) m_state.m_dwDirty = 0;  // the tables are what the store holds now
+  if (r.ok()) {
+    m_state.m_dwDirty = 0;  // the tables are what the store holds now
+    RememberStoreStamp();
+  }
   FillAntennaList();
   if (!r.ok()) ShowFailure(r.message(), host::MB_ICONSTOP);
 }

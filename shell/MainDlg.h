@@ -18,6 +18,7 @@
 #include "host_qt/ZfxDialog.h"
 #include "import/ImportState.h"
 #include "model/AntCorrState.h"
+#include "model/AntennaStore.h"
 #include "shell/StoreWatcher.h"
 
 namespace shell {
@@ -99,15 +100,18 @@ class CMainDlg : public host_qt::CZPrgDlg {
   // so and runs nothing when another program holds the lock. A save the operation had
   // refused because another program had saved meanwhile is followed by the reload question.
   void RunSaving(const std::function<void()>& operation);
-  // When another program saved since the tables were loaded: reloads and refills without
-  // unsaved changes here, else asks first (not again for a generation already declined).
+  // When another program saved since the tables were loaded (or replaced the store): reloads
+  // and refills without unsaved changes here, else asks first (not again for a store already
+  // declined).
   void CatchUpWithStore();
   // The store watcher's notice: the check runs once no command, dialog or box is in the way.
   void OnStoreChanged();
   // Asks text (a reload question); yes: reloads the tables and refills the list, true.
-  // No: the tables stay as they are, and the generation declined is kept.
+  // No: the tables stay as they are, and the store declined is kept.
   bool AskToReload(const char* text, unsigned defaultButton);
   void ReloadAndRefill();
+  // Keeps the store's stamp when the tables are at its generation (after a load or a save).
+  void RememberStoreStamp();
   void ShowFailure(const std::string& message, unsigned icon);
   int PaneId() const;
   // The record whose address is data, checked against the table as it is now; nullptr when
@@ -126,7 +130,8 @@ class CMainDlg : public host_qt::CZPrgDlg {
   bool m_bAutoDelete = false;
   int m_nWaitingThresholdMs;
   std::unique_ptr<StoreWatcher> m_pStoreWatcher;
-  int64_t m_nDeclinedGeneration = -1;  // the store's generation whose reload was declined
+  model::StoreStamp m_storeStamp;     // the store as the tables were last loaded or saved
+  model::StoreStamp m_declinedStamp;  // the store whose reload was declined
 };
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,8 @@
 #include "shell/Resources.h"
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
+#include "support/Records.h"
+#include "support/Workspace.h"
 
 namespace shelltest {
 namespace {
@@ -82,6 +85,27 @@ TEST_F(StoreChangesTest, ASaveByAnotherProgramRefillsAWindowWithoutChangesOfItsO
       << dlg->List().GetItemCount() << " rows, the store holds " << stored;
   EXPECT_EQ(dlg->State().m_nAntennaCount(), stored);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// A save that puts a new file in the store's place (as a restore of a damaged store does) is
+// seen through the folder, and the file's identity tells it even where the generations agree.
+TEST_F(StoreChangesTest, AStoreReplacedByAnotherFileIsReloaded) {
+  shell::CMainDlg* dlg = OpenWindow();
+  ASSERT_NE(dlg, nullptr);
+  testsupport::Workspace other;
+  other.AddVendor();
+  other.Open({testsupport::MakeAntenna(20002, "NEW-1", "NEW-1"),
+              testsupport::MakeAntenna(20003, "NEW-2", "NEW-2")},
+             {}, {});
+  std::filesystem::rename(other.Working(), ws.Working());
+  const platform::Result<model::StoreStamp> replaced = model::ReadStoreStamp(dlg->State().m_ws);
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
+  EXPECT_EQ(replaced->generation, dlg->State().m_nStoreGeneration) << "the generations agree";
+  host_qt::ScriptedMessageBoxResponder boxes;
+  EXPECT_TRUE(ServeUntil([&] { return dlg->List().GetItemCount() == 2; }))
+      << dlg->List().GetItemCount() << " rows";
+  EXPECT_EQ(dlg->List().GetItemText(0, 1), "NEW-1");
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 struct AnswerCase {
