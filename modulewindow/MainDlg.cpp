@@ -20,7 +20,6 @@
 #include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
-#include "platform/Cp932.h"
 #include "modulewindow/AntDispDlg.h"
 #include "modulewindow/Entry.h"
 #include "modulewindow/ExportFlow.h"
@@ -29,6 +28,7 @@
 #include "modulewindow/OnlineDlg.h"
 #include "modulewindow/ProgressDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
 
 namespace modulewindow {
 
@@ -126,7 +126,7 @@ using host_qt::CZSvyFrameWnd;
 CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
     : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle),
       m_nWaitingThresholdMs(kWaitingThresholdMs) {
-  m_state.m_ws = ws;
+  m_state.ws = ws;
 }
 
 CMainDlg::~CMainDlg() {
@@ -179,10 +179,10 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  model::SortAntennasByName(m_state.m_pAntennas);
+  model::SortAntennasByName(m_state.antennas);
   FillAntennaList();
   RememberStoreStamp();
-  m_pStoreWatcher = std::make_unique<StoreWatcher>(model::WorkingStorePath(m_state.m_ws),
+  m_pStoreWatcher = std::make_unique<StoreWatcher>(model::WorkingStorePath(m_state.ws),
                                                    [this] { OnStoreChanged(); });
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
@@ -245,17 +245,17 @@ void CMainDlg::OnCancel() {
     m_deferred.push_back(host_qt::kIdCancel);
     return;
   }
-  if (m_state.m_pLinks.empty()) {
+  if (m_state.links.empty()) {
     m_pMessageBox->Show(kMsgNotImported, host::MB_OK | host::MB_ICONSTOP);
   } else {
     const bool bUnexported =
-        std::any_of(m_state.m_pJsimRecords.begin(), m_state.m_pJsimRecords.end(),
+        std::any_of(m_state.jsimRecords.begin(), m_state.jsimRecords.end(),
                     [](const model::JsimPcvRecord& r) { return r.exported == 0; });
     if (bUnexported && m_pMessageBox->Show(kMsgNotExported, host::MB_YESNO | host::MB_ICONQUESTION |
                                                                 host::MB_DEFBUTTON2) == host::IDNO)
       return;
   }
-  if (m_state.m_dwDirty != 0 &&
+  if (m_state.dirty != 0 &&
       m_pMessageBox->Show(
           kMsgNotSaved, host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2) == host::IDNO)
     return;
@@ -316,7 +316,7 @@ bool CMainDlg::OnCommand(int id) {
 }
 
 const model::AntennaRecord* CMainDlg::RecordAt(std::uintptr_t data) const {
-  const auto& antennas = m_state.m_pAntennas;
+  const auto& antennas = m_state.antennas;
   if (antennas.empty()) return nullptr;
   // A row holds where its record stood at the last fill; it is used only once it is found to
   // be a record of the table as it is now, never followed blindly.
@@ -332,7 +332,7 @@ int CMainDlg::GetRecordIndex(int row) const {
   const model::AntennaRecord* record = RecordAt(m_list.GetItemData(row));
   if (record == nullptr) return -1;
   const uint32_t index = record->listRow;
-  return index < m_state.m_pAntennas.size() ? static_cast<int>(index) : -1;
+  return index < m_state.antennas.size() ? static_cast<int>(index) : -1;
 }
 
 int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
@@ -413,10 +413,10 @@ void CMainDlg::ShowAntennaInfo(int row) {
   const int index = GetRecordIndex(row);
   if (index < 0) return;
   CAntDispDlg dlg(this);
-  const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
+  const model::AntennaRecord& antenna = m_state.antennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
   if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
-    dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+    dlg.m_pcvEntry = m_state.jsimRecords[static_cast<size_t>(entry)];
   (void)dlg.DoModal();
 }
 
@@ -426,7 +426,7 @@ void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {
 }
 
 void CMainDlg::RunExport() {
-  if (m_state.m_bVendorPresent == 0) {
+  if (m_state.vendorPresent == 0) {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
@@ -439,7 +439,7 @@ void CMainDlg::RunExport() {
 void CMainDlg::RunSaving(const std::function<void()>& operation) {
   host::WorkspaceLock lock;
   // No wait: the window would stand still while another program finishes its change.
-  if (platform::Result<void, host::WorkspaceLock::Failure> r = lock.Acquire(m_state.m_ws, 0); !r) {
+  if (platform::Result<void, host::WorkspaceLock::Failure> r = lock.Acquire(m_state.ws, 0); !r) {
     if (r.code() == host::WorkspaceLock::Failure::InUse)
       m_pMessageBox->Show(kMsgWorkspaceInUse, host::MB_OK | host::MB_ICONEXCLAMATION);
     else
@@ -450,22 +450,22 @@ void CMainDlg::RunSaving(const std::function<void()>& operation) {
   operation();
   if (Window() == nullptr) return;
   RememberStoreStamp();
-  if (m_state.m_bStoreMoved) (void)AskToReload(kMsgSaveRefused, 0);
+  if (m_state.storeMoved) (void)AskToReload(kMsgSaveRefused, 0);
 }
 
 void CMainDlg::RememberStoreStamp() {
-  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
-  if (now.ok() && now->generation == m_state.m_nStoreGeneration) m_storeStamp = *now;
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
+  if (now.ok() && now->generation == m_state.storeGeneration) m_storeStamp = *now;
 }
 
 void CMainDlg::CatchUpWithStore() {
-  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
   // A store that cannot be read is told by the load or the save that meets it.
   if (!now.ok()) return;
   const bool bReplaced = m_storeStamp.inode != 0 &&
                          (now->device != m_storeStamp.device || now->inode != m_storeStamp.inode);
-  if (now->generation == m_state.m_nStoreGeneration && !bReplaced) return;
-  if (m_state.m_dwDirty == 0) {
+  if (now->generation == m_state.storeGeneration && !bReplaced) return;
+  if (m_state.dirty == 0) {
     ReloadAndRefill();
     return;
   }
@@ -482,7 +482,7 @@ void CMainDlg::OnStoreChanged() {
   host::WorkspaceLock lock;
   // A program in the middle of its change saves again at its end: the check waits for it.
   if (const platform::Result<void, host::WorkspaceLock::Failure> taken =
-          lock.Acquire(m_state.m_ws, 0);
+          lock.Acquire(m_state.ws, 0);
       !taken.ok() && taken.code() == host::WorkspaceLock::Failure::InUse) {
     m_pStoreWatcher->Retry();
     return;
@@ -493,7 +493,7 @@ void CMainDlg::OnStoreChanged() {
 bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
   if (m_pMessageBox->Show(text, host::MB_YESNO | host::MB_ICONQUESTION | defaultButton) !=
       host::IDYES) {
-    const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.m_ws);
+    const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
     if (now.ok()) m_declinedStamp = *now;
     return false;
   }
@@ -504,7 +504,7 @@ bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
 void CMainDlg::ReloadAndRefill() {
   const platform::Result<model::StoreLoad> r = model::ReloadStore(m_state);
   if (r.ok()) {
-    m_state.m_dwDirty = 0;  // the tables are what the store holds now
+    m_state.dirty = 0;  // the tables are what the store holds now
     RememberStoreStamp();
   }
   FillAntennaList();
@@ -532,8 +532,8 @@ host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
-  const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
-  const model::AntennaRecord* shownAt = m_state.m_pAntennas.data();
+  const std::vector<model::AntennaRecord> shown = m_state.antennas;
+  const model::AntennaRecord* shownAt = m_state.antennas.data();
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -543,7 +543,7 @@ void CMainDlg::RunUpdateDialog(int command) {
     dlg.DoModal();
   }
   --m_nBusy;
-  const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
+  const std::vector<model::AntennaRecord>& now = m_state.antennas;
   // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
   if (now.data() != shownAt || now.size() != shown.size() ||
       (!now.empty() &&
@@ -580,7 +580,7 @@ void CMainDlg::OnDestroy() {
 void CMainDlg::FillAntennaList() {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
-  auto& antennas = m_state.m_pAntennas;
+  auto& antennas = m_state.antennas;
   for (size_t k = 0; k < antennas.size(); ++k) {
     model::AntennaRecord& a = antennas[k];
     a.listRow = static_cast<decltype(a.listRow)>(k);

@@ -63,14 +63,14 @@ class StoreChangesTest : public HostFixture {
     const testsupport::CliRun r = testsupport::RunCli(
         {"import-update", testsupport::SamplePath("Update.ini"), "--root", ws.root});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    return ws.Reloaded().m_nAntennaCount();
+    return ws.Reloaded().AntennaCount();
   }
   // An unsaved change of the window's own: its one antenna deleted.
   static void DeleteTheOneAntenna(modulewindow::CMainDlg* dlg) {
     dlg->List().SetItemSelected(0, true);
     dlg->DeleteSelectedAntennas();
     ASSERT_EQ(dlg->List().GetItemCount(), 0);
-    ASSERT_NE(dlg->State().m_dwDirty, 0u);
+    ASSERT_NE(dlg->State().dirty, 0u);
   }
 };
 
@@ -83,7 +83,7 @@ TEST_F(StoreChangesTest, ASaveByAnotherProgramRefillsAWindowWithoutChangesOfItsO
   ASSERT_GT(stored, 1);
   EXPECT_TRUE(ServeUntil([&] { return dlg->List().GetItemCount() == stored; }))
       << dlg->List().GetItemCount() << " rows, the store holds " << stored;
-  EXPECT_EQ(dlg->State().m_nAntennaCount(), stored);
+  EXPECT_EQ(dlg->State().AntennaCount(), stored);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
@@ -98,9 +98,9 @@ TEST_F(StoreChangesTest, AStoreReplacedByAnotherFileIsReloaded) {
               testsupport::MakeAntenna(20003, "NEW-2", "NEW-2")},
              {}, {});
   std::filesystem::rename(other.Working(), ws.Working());
-  const platform::Result<model::StoreStamp> replaced = model::ReadStoreStamp(dlg->State().m_ws);
+  const platform::Result<model::StoreStamp> replaced = model::ReadStoreStamp(dlg->State().ws);
   ASSERT_TRUE(replaced.ok()) << replaced.message();
-  EXPECT_EQ(replaced->generation, dlg->State().m_nStoreGeneration) << "the generations agree";
+  EXPECT_EQ(replaced->generation, dlg->State().storeGeneration) << "the generations agree";
   host_qt::ScriptedMessageBoxResponder boxes;
   EXPECT_TRUE(ServeUntil([&] { return dlg->List().GetItemCount() == 2; }))
       << dlg->List().GetItemCount() << " rows";
@@ -134,12 +134,12 @@ TEST_P(StoreChangesAnswerTest, ASaveByAnotherProgramUnderUnsavedChangesAsks) {
   EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Question);
   if (c.bReloaded) {
     EXPECT_EQ(dlg->List().GetItemCount(), stored);
-    EXPECT_EQ(dlg->State().m_dwDirty, 0u);
+    EXPECT_EQ(dlg->State().dirty, 0u);
   } else {
     EXPECT_EQ(dlg->List().GetItemCount(), 0);
-    EXPECT_NE(dlg->State().m_dwDirty, 0u);
+    EXPECT_NE(dlg->State().dirty, 0u);
   }
-  EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), stored) << "the window saved nothing";
+  EXPECT_EQ(ws.Reloaded().AntennaCount(), stored) << "the window saved nothing";
 }
 
 // Before, a save refused because another program had saved only said to reload, and nothing
@@ -167,17 +167,17 @@ TEST_P(StoreChangesAnswerTest, ASaveRefusedBecauseTheStoreMovedAsksToReload) {
   EXPECT_EQ(boxes.Boxes()[3].text, kSaveRefused);
   EXPECT_EQ(boxes.Boxes()[3].flags & host::MB_YESNO, host::MB_YESNO);
   const model::AntCorrState saved = ws.Reloaded();
-  EXPECT_EQ(saved.m_nAntennaCount(), stored) << "the refused save wrote nothing";
-  EXPECT_TRUE(saved.m_pLinks.empty());
+  EXPECT_EQ(saved.AntennaCount(), stored) << "the refused save wrote nothing";
+  EXPECT_TRUE(saved.links.empty());
   if (c.bReloaded) {
-    EXPECT_EQ(dlg->State().m_dwDirty, 0u);
-    EXPECT_FALSE(dlg->State().m_bStoreMoved);
+    EXPECT_EQ(dlg->State().dirty, 0u);
+    EXPECT_FALSE(dlg->State().storeMoved);
     EXPECT_EQ(dlg->List().GetItemCount(), stored);
-    EXPECT_TRUE(dlg->State().m_pLinks.empty());
+    EXPECT_TRUE(dlg->State().links.empty());
   } else {
-    EXPECT_NE(dlg->State().m_dwDirty, 0u);
-    EXPECT_FALSE(dlg->State().m_pLinks.empty()) << "the window's tables stay as they are";
-    EXPECT_EQ(dlg->List().GetItemCount(), dlg->State().m_nAntennaCount());
+    EXPECT_NE(dlg->State().dirty, 0u);
+    EXPECT_FALSE(dlg->State().links.empty()) << "the window's tables stay as they are";
+    EXPECT_EQ(dlg->List().GetItemCount(), dlg->State().AntennaCount());
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(StoreChangesTest, ACommandDuringTheWindowsImportSaysTheWorkspaceIsInUse) 
   dlg->FindMenuCommand(modulewindow::kCmdImportJsim)->trigger();
   EXPECT_NE(meanwhile.exitCode, 0);
   EXPECT_NE(meanwhile.err.find("is in use by another program"), std::string::npos) << meanwhile.err;
-  EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), 1);
+  EXPECT_EQ(ws.Reloaded().AntennaCount(), 1);
   // Once the window's command has ended, the other program's import goes through.
   const int stored = ImportUpdateInAnotherProgram();
   EXPECT_GT(stored, 1);
@@ -211,15 +211,15 @@ TEST_F(StoreChangesTest, TheWindowSaysTheWorkspaceIsInUseWhileAnotherProgramHold
   modulewindow::CMainDlg* dlg = OpenWindow();
   ASSERT_NE(dlg, nullptr);
   host::WorkspaceLock other;
-  ASSERT_TRUE(other.Acquire(dlg->State().m_ws, 0).ok());
+  ASSERT_TRUE(other.Acquire(dlg->State().ws, 0).ok());
   int dialogs = 0;
   host_qt::ScopedFileDialogResponder files([&](QFileDialog&) -> std::optional<std::string> {
     ++dialogs;
     return testsupport::SamplePath("JSIM_ANT.001");
   });
   host_qt::ScriptedMessageBoxResponder boxes;
-  for (const int command :
-       {modulewindow::kCmdImportJsim, modulewindow::kCmdImportUpdateIni, modulewindow::kCmdRestore, modulewindow::kCmdExport}) {
+  for (const int command : {modulewindow::kCmdImportJsim, modulewindow::kCmdImportUpdateIni,
+                            modulewindow::kCmdRestore, modulewindow::kCmdExport}) {
     SCOPED_TRACE(command);
     const size_t before = boxes.Boxes().size();
     dlg->OnCommand(command);
@@ -227,7 +227,7 @@ TEST_F(StoreChangesTest, TheWindowSaysTheWorkspaceIsInUseWhileAnotherProgramHold
     EXPECT_EQ(boxes.Boxes().back().text, kWorkspaceInUse);
   }
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(dlg->State().m_dwDirty, 0u);
+  EXPECT_EQ(dlg->State().dirty, 0u);
 }
 
 }  // namespace
