@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "host_qt/CmdData.h"
 #include "host_qt/SizControl.h"
@@ -444,11 +445,48 @@ void CZfxDialog::ShowWindow(int command) {
 
 bool CZfxDialog::IsWindowVisible() const { return m_pWnd != nullptr && m_pWnd->isVisible(); }
 
-void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
-  if (m_pWnd != nullptr) m_pWnd->setGeometry(left, top, width, height);
+namespace {
+
+// What a window's frame adds around its client area. A window not framed yet (hidden, or
+// before the window manager has decorated it) is taken to get what the host's window got
+// from the same window manager.
+QMargins FrameMargins(const QWidget& w) {
+  const QWidget* framed = &w;
+  if (w.frameGeometry() == w.geometry() && w.parentWidget() != nullptr)
+    framed = w.parentWidget()->window();
+  const QRect frame = framed->frameGeometry();
+  const QRect client = framed->geometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
-QRect CZfxDialog::GetWindowRect() const { return m_pWnd != nullptr ? m_pWnd->geometry() : QRect(); }
+}  // namespace
+
+void CZfxDialog::MoveWindow(int left, int top, int width, int height) {
+  if (m_pWnd == nullptr) return;
+  if (!m_pWnd->isWindow()) {
+    m_pWnd->setGeometry(left, top, width, height);
+    return;
+  }
+  // A window's rectangle is its frame's, title bar included, as the window system's call
+  // takes it: the client area gets what the frame leaves.
+  const QMargins m = FrameMargins(*m_pWnd);
+  m_pWnd->resize(std::max(0, width - m.left() - m.right()),
+                 std::max(0, height - m.top() - m.bottom()));
+  // A window the window manager has not framed yet gets its frame at this position.
+  m_pWnd->move(left, top);
+}
+
+QRect CZfxDialog::GetWindowRect() const {
+  if (m_pWnd == nullptr) return QRect();
+  if (!m_pWnd->isWindow()) return m_pWnd->geometry();
+  const QRect client = m_pWnd->geometry();
+  const QMargins m = FrameMargins(*m_pWnd);
+  const QPoint at = m_pWnd->frameGeometry() == client
+                        ? m_pWnd->pos()  // not framed yet: the frame's place to be
+                        : m_pWnd->frameGeometry().topLeft();
+  return QRect(at, client.size().grownBy(m));
+}
 
 void CZfxDialog::CenterWindow() {
   if (m_pWnd == nullptr) return;

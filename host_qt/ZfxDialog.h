@@ -137,7 +137,8 @@ class ZFX_API CZfxDialog {
   std::string GetWindowText() const;
   void ShowWindow(int command);
   bool IsWindowVisible() const;
-  // Window placement in screen pixels (the inner area of the window).
+  // Window placement in screen pixels: of a window its frame, title bar included (as the
+  // window system's MoveWindow and GetWindowRect), of a control its own area.
   void MoveWindow(int left, int top, int width, int height);
   QRect GetWindowRect() const;
   // Centres the window on its parent, or on the screen when it has none.

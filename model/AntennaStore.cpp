@@ -1,6 +1,9 @@
 #include "model/AntennaStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -445,6 +448,24 @@ platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Working);
   SortAntennasByName(s.antennas);
   return loaded;
+}
+
+platform::Result<StoreStamp> ReadStoreStamp(const host::Workspace& ws) {
+  const std::string path = WorkingStorePath(ws);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return platform::Fail(path + ": cannot be read: " + std::strerror(errno));
+  StoreStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  RecordStore store;
+  if (store.db_open(path, RecordStore::Mode::ReadOnly) && store.BeginRead()) {
+    stamp.generation = store.ReadGeneration();
+    store.EndRead();
+  }
+  if (stamp.generation < 0)
+    return platform::Fail(store.Error().empty() ? path + ": cannot be read" : store.Error());
+  return stamp;
 }
 
 void MarkPcvImport(AntCorrState& s) {

@@ -3,6 +3,7 @@
 // that repeats the installed versions for the suite's other programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/AntCorrState.h"
@@ -80,6 +81,21 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s);
 // After the working store was replaced from outside: empty the arrays, LoadStore(Working), the
 // table in name order. The window refills its list afterwards.
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s);
+
+// The working store as it stands now: its generation (the value a load takes into
+// storeGeneration) and the file holding it, so that a store another program replaced with a
+// file of its own is told apart even where the generations agree.
+struct StoreStamp {
+  int64_t generation = -1;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const StoreStamp&) const = default;
+};
+
+// Reads the working store's stamp without changing anything: what a window compares to learn
+// whether another program saved since its load. Fails, naming the store and the cause, when
+// it cannot be read.
+platform::Result<StoreStamp> ReadStoreStamp(const host::Workspace& ws);
 
 // Sets slot 8 to the PCV import mark; the caller saves afterwards.
 void MarkPcvImport(AntCorrState& s);

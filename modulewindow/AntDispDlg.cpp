@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
+#include "modulewindow/GroupedHeaderView.h"
 #include "modulewindow/MainDlg.h"
 #include "modulewindow/Resources.h"
 
@@ -27,6 +29,10 @@ constexpr size_t kBottomFaceBytes = 8;
 constexpr double kZeroBound = 1e-20;
 constexpr char kStandardMark[] = "○";
 constexpr char kDashes[] = "－－－";
+// The caption the three corrections of a measurement position share.
+constexpr char kCorrectionCaption[] = "(公称ｱﾝﾃﾅ位相中心までの距離)への補正値";
+constexpr int kFirstCorrectionColumn = 2;
+constexpr int kLastCorrectionColumn = 4;
 
 template <size_t N>
 std::string Text(const char (&field)[N]) {
@@ -41,6 +47,23 @@ QWidget* ParentOf(CMainDlg* pMainDlg) {
 
 void MakeReadOnly(QWidget* w) {
   if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setReadOnly(true);
+}
+
+// Every column as wide as its widest cell and its title; a shared caption wider than its
+// columns together widens them evenly.
+void FitColumnsToContents(QTreeWidget* tree) {
+  if (tree == nullptr) return;
+  tree->header()->setStretchLastSection(false);
+  for (int c = 0; c < tree->columnCount(); ++c) tree->resizeColumnToContents(c);
+  auto* grouped = dynamic_cast<GroupedHeaderView*>(tree->header());
+  if (grouped == nullptr || grouped->Caption().isEmpty()) return;
+  int width = 0;
+  for (int c = kFirstCorrectionColumn; c <= kLastCorrectionColumn; ++c)
+    width += tree->columnWidth(c);
+  const int columns = kLastCorrectionColumn - kFirstCorrectionColumn + 1;
+  const int missing = grouped->CaptionWidth() - width;
+  for (int c = kFirstCorrectionColumn; missing > 0 && c <= kLastCorrectionColumn; ++c)
+    tree->setColumnWidth(c, tree->columnWidth(c) + (missing + columns - 1) / columns);
 }
 
 }  // namespace
@@ -76,13 +99,19 @@ CAntDispDlg::~CAntDispDlg() = default;
 void CAntDispDlg::DoDataExchange(host_qt::CDataExchange* pDX) {
   CZfxDialog::DoDataExchange(pDX);
   if (m_tableList.Widget() == nullptr) m_tableList.Attach(this, kAntennaTableList);
-  if (m_positionList.Widget() == nullptr) m_positionList.Attach(this, kAntennaPositionList);
+  if (m_positionList.Widget() == nullptr) {
+    if (auto* tree = qobject_cast<QTreeWidget*>(GetDlgItem(kAntennaPositionList)))
+      tree->setHeader(new GroupedHeaderView(tree));
+    m_positionList.Attach(this, kAntennaPositionList);
+  }
 }
 
 int CAntDispDlg::OnInitDialog() {
   CZfxDialog::OnInitDialog();
   SetUpColumns();
   Fill();
+  FitColumnsToContents(m_tableList.Widget());
+  FitColumnsToContents(m_positionList.Widget());
   AddPcvChart();
   return 1;
 }
@@ -103,13 +132,16 @@ void CAntDispDlg::SetUpColumns() {
 
   m_positionList.AddColumn(kColumnCenter, "== ○ ==", "標準", "", 0);
   m_positionList.AddColumn(kColumnLeft, "==== ｸﾞﾗｳﾝﾄﾞﾌﾟﾚｰﾝのﾉｯﾁ底部 ====", "測定位置", "", 0);
-  m_positionList.AddColumn(kColumnRight, "== 99.99999 ==", "半径(m)",
-                           "(公称ｱﾝﾃﾅ位相中心までの距離)への補正値", 1);
+  m_positionList.AddColumn(kColumnRight, "== 99.99999 ==", "半径(m)", kCorrectionCaption, 1);
   m_positionList.AddColumn(kColumnRight, "== 99.99999 ==", "高さ(m)", "", 2);
   m_positionList.AddColumn(kColumnRight, "== 99.99999 ==", "ｽﾛｰﾌﾟ(m)", "", 3);
   m_positionList.AddColumnEnd(0, 2);
   m_positionList.SetColumnAlignment(0, kColumnCenter);
   m_positionList.SetRowHeight(16);
+  if (auto* grouped = dynamic_cast<GroupedHeaderView*>(
+          m_positionList.Widget() != nullptr ? m_positionList.Widget()->header() : nullptr))
+    grouped->SetGroup(kFirstCorrectionColumn, kLastCorrectionColumn,
+                      QString::fromUtf8(kCorrectionCaption));
 }
 
 void CAntDispDlg::Fill() {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPalette>
 #include <QTimer>
 #include <algorithm>
@@ -81,6 +82,8 @@ CInfDispDlg::~CInfDispDlg() = default;
 int CInfDispDlg::OnInitDialog() {
   CZfxDialog::OnInitDialog();
   m_pMessageBox = std::make_unique<host_qt::QtMessageBox>(kModuleTitle, Window());
+  // The status line's text may be longer than one line of the dialog.
+  if (auto* status = qobject_cast<QLabel*>(GetDlgItem(kStatusLine))) status->setWordWrap(true);
   // Unreadable settings leave the server unnamed: the fetch then fails without any traffic.
   if (platform::Result<host::ModuleSettings> s = host::ReadModuleSettings(m_server.ws))
     m_server.settings = std::move(*s);

@@ -1,5 +1,6 @@
 #include "modulewindow/MainDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMetaObject>
@@ -9,6 +10,7 @@
 
 #include "exportpcv/ExportCommand.h"
 #include "host/Utilities.h"
+#include "host/WorkspaceLock.h"
 #include "host_qt/BackgroundTask.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/QtFileDialog.h"
@@ -49,6 +51,17 @@ constexpr char kMsgNoOffice[] =
 constexpr char kMsgDelete[] = "選択したアンテナを削除します。\nよろしいですか？";
 constexpr char kMsgRestore[] =
     "アンテナ情報を初期状態に戻します。\n現在のアンテナ情報は破棄されますが、よろしいですか？";
+constexpr char kMsgSaveRefused[] =
+    "他のプログラムがアンテナデータを保存したため、保存できませんでした。\n"
+    "保存されたアンテナデータを読み込みますか？\n"
+    "（読み込まない場合、この画面での変更は保存されません。）";
+constexpr char kMsgStoreChanged[] =
+    "他のプログラムがアンテナデータを保存しました。\n"
+    "保存されたアンテナデータを読み込みますか？\n"
+    "（読み込むと、保存していない変更は破棄されます。）";
+constexpr char kMsgWorkspaceInUse[] =
+    "他のプログラムがアンテナデータを使用中です。\n"
+    "そのプログラムの終了後、もう一度実行してください。";
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
   return dynamic_cast<host_qt::CZSvyFrameWnd*>(host_qt::ZltGetMainWnd());
@@ -118,6 +131,9 @@ int CMainDlg::OnInitDialog() {
   }
   model::SortAntennasByName(m_state.antennas);
   FillAntennaList();
+  RememberStoreStamp();
+  m_pStoreWatcher = std::make_unique<StoreWatcher>(model::WorkingStorePath(m_state.ws),
+                                                   [this] { OnStoreChanged(); });
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
   m_pProgressDlg->CreateModeless(kModuleTitle);
@@ -212,12 +228,16 @@ bool CMainDlg::OnCommand(int id) {
   }
   switch (id) {
     case kCmdImportJsim:
-      (void)ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
-                       [this] { FillAntennaList(); });
+      RunSaving([this] {
+        (void)ImportJsim(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                         [this] { FillAntennaList(); });
+      });
       return true;
     case kCmdImportUpdateIni:
-      (void)ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
-                            [this] { FillAntennaList(); });
+      RunSaving([this] {
+        (void)ImportUpdateIni(m_state, m_import, *m_pFileDialog, *m_pMessageBox,
+                              [this] { FillAntennaList(); });
+      });
       return true;
     case kCmdExport:
       RunExport();
@@ -226,9 +246,11 @@ bool CMainDlg::OnCommand(int id) {
       OnCancel();
       return true;
     case kCmdRestore:
-      RunRestore();
+      RunSaving([this] { RunRestore(); });
       return true;
     case kCmdOnlineUpdate:
+      RunSaving([this] { RunUpdateDialog(kCmdOnlineUpdate); });
+      return true;
     case kCmdManagementInfo:
       RunUpdateDialog(id);
       return true;
@@ -339,22 +361,116 @@ void CMainDlg::RunExport() {
   // another way than the user's input (the host's close, a close of the window) waits in
   // m_deferred.
   ++m_nBusy;
-  if (AskExport(m_state, *m_pMessageBox)) {  // it has said why not
+  if (!BeginSaving()) {
     --m_nBusy;
     RunDeferred();
     return;
   }
-  // The export walks and saves the tables on a worker. The progress window is modal until its
-  // end, so that no command of the user can reach the window meanwhile.
+  if (AskExport(m_state, *m_pMessageBox)) {  // it has said why not
+    EndSaving();
+    --m_nBusy;
+    RunDeferred();
+    return;
+  }
+  // The export walks and saves the tables on a worker, holding the workspace lock until its
+  // end. The progress window is modal meanwhile, so that no command of the user can reach the
+  // window.
   m_pProgressDlg->ShowWindow(host_qt::SW_SHOW);
   m_export = host_qt::RunInBackground<ExportResult>(
       Window(), [this] { return exportpcv::ExportPcv(m_state, *m_pQueuedProgress); },
       [this](const ExportResult& r) {
         m_pProgressDlg->ShowWindow(host_qt::SW_HIDE);
         TellExport(r, m_state, *m_pMessageBox);
+        EndSaving();
         --m_nBusy;
         RunDeferred();
       });
+}
+
+void CMainDlg::RunSaving(const std::function<void()>& operation) {
+  if (!BeginSaving()) return;
+  operation();
+  EndSaving();
+}
+
+bool CMainDlg::BeginSaving() {
+  auto lock = std::make_unique<host::WorkspaceLock>();
+  // No wait: the window would stand still while another program finishes its change.
+  if (platform::Result<void, host::WorkspaceLock::Failure> r = lock->Acquire(m_state.ws, 0); !r) {
+    if (r.code() == host::WorkspaceLock::Failure::InUse)
+      m_pMessageBox->Show(kMsgWorkspaceInUse, host::MB_OK | host::MB_ICONEXCLAMATION);
+    else
+      ShowFailure(r.message(), host::MB_ICONSTOP);
+    return false;
+  }
+  m_pSavingLock = std::move(lock);
+  CatchUpWithStore();
+  return true;
+}
+
+void CMainDlg::EndSaving() {
+  m_pSavingLock.reset();
+  if (Window() == nullptr) return;
+  RememberStoreStamp();
+  if (m_state.storeMoved) (void)AskToReload(kMsgSaveRefused, 0);
+}
+
+void CMainDlg::RememberStoreStamp() {
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
+  if (now.ok() && now->generation == m_state.storeGeneration) m_storeStamp = *now;
+}
+
+void CMainDlg::CatchUpWithStore() {
+  const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
+  // A store that cannot be read is told by the load or the save that meets it.
+  if (!now.ok()) return;
+  const bool bReplaced = m_storeStamp.inode != 0 &&
+                         (now->device != m_storeStamp.device || now->inode != m_storeStamp.inode);
+  if (now->generation == m_state.storeGeneration && !bReplaced) return;
+  if (m_state.dirty == 0) {
+    ReloadAndRefill();
+    return;
+  }
+  if (!(*now == m_declinedStamp)) (void)AskToReload(kMsgStoreChanged, host::MB_DEFBUTTON2);
+}
+
+void CMainDlg::OnStoreChanged() {
+  if (Window() == nullptr) return;
+  // Nothing may change the tables under a command, a dialog or a question.
+  if (m_nBusy > 0 || QApplication::activeModalWidget() != nullptr) {
+    m_pStoreWatcher->Retry();
+    return;
+  }
+  host::WorkspaceLock lock;
+  // A program in the middle of its change saves again at its end: the check waits for it.
+  if (const platform::Result<void, host::WorkspaceLock::Failure> taken =
+          lock.Acquire(m_state.ws, 0);
+      !taken.ok() && taken.code() == host::WorkspaceLock::Failure::InUse) {
+    m_pStoreWatcher->Retry();
+    return;
+  }
+  CatchUpWithStore();
+}
+
+bool CMainDlg::AskToReload(const char* text, unsigned defaultButton) {
+  if (m_pMessageBox->Show(text, host::MB_YESNO | host::MB_ICONQUESTION | defaultButton) !=
+      host::IDYES) {
+    const platform::Result<model::StoreStamp> now = model::ReadStoreStamp(m_state.ws);
+    if (now.ok()) m_declinedStamp = *now;
+    return false;
+  }
+  ReloadAndRefill();
+  return true;
+}
+
+void CMainDlg::ReloadAndRefill() {
+  const platform::Result<model::StoreLoad> r = model::ReloadStore(m_state);
+  if (r.ok()) {
+    m_state.dirty = 0;  // the tables are what the store holds now
+    RememberStoreStamp();
+  }
+  FillAntennaList();
+  if (!r.ok()) ShowFailure(r.message(), host::MB_ICONSTOP);
 }
 
 void CMainDlg::RunRestore() {
@@ -410,6 +526,7 @@ void CMainDlg::ShowFailure(const std::string& message, unsigned icon) {
 }
 
 void CMainDlg::OnDestroy() {
+  m_pStoreWatcher.reset();
   ForgetMainDlg(this);
   m_state.ClearArrays();
   CZPrgDlg::OnDestroy();

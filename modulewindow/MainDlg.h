@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,13 +13,16 @@
 #include "host/FileDialog.h"
 #include "host/MessageBox.h"
 #include "host/Progress.h"
+#include "host/WorkspaceLock.h"
 #include "host_qt/CmdData.h"
 #include "host_qt/QueuedProgress.h"
 #include "host_qt/ZfxDialog.h"
 #include "importpcv/ImportState.h"
 #include "model/AntCorrState.h"
+#include "model/AntennaStore.h"
 #include "modulewindow/AntennaListView.h"
 #include "modulewindow/ExportFlow.h"
+#include "modulewindow/StoreWatcher.h"
 
 namespace modulewindow {
 
@@ -95,6 +99,27 @@ class CMainDlg : public host_qt::CZPrgDlg {
   void RunUpdateDialog(int command);
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();
+  // Runs an operation that saves with the workspace lock held from the check of the store's
+  // generation to its end, so that no other program changes the workspace in between; says
+  // so and runs nothing when another program holds the lock. A save the operation had
+  // refused because another program had saved meanwhile is followed by the reload question.
+  void RunSaving(const std::function<void()>& operation);
+  // RunSaving's two halves, for an operation that ends on a worker's completion: false when
+  // the lock could not be taken (and said so).
+  bool BeginSaving();
+  void EndSaving();
+  // When another program saved since the tables were loaded (or replaced the store): reloads
+  // and refills without unsaved changes here, else asks first (not again for a store already
+  // declined).
+  void CatchUpWithStore();
+  // The store watcher's notice: the check runs once no command, dialog or box is in the way.
+  void OnStoreChanged();
+  // Asks text (a reload question); yes: reloads the tables and refills the list, true.
+  // No: the tables stay as they are, and the store declined is kept.
+  bool AskToReload(const char* text, unsigned defaultButton);
+  void ReloadAndRefill();
+  // Keeps the store's stamp when the tables are at its generation (after a load or a save).
+  void RememberStoreStamp();
   void ShowFailure(const std::string& message, unsigned icon);
   int PaneId() const;
 
@@ -115,6 +140,10 @@ class CMainDlg : public host_qt::CZPrgDlg {
   std::vector<int> m_deferred;
   bool m_bAutoDelete = false;
   int m_nWaitingThresholdMs;
+  std::unique_ptr<StoreWatcher> m_pStoreWatcher;
+  std::unique_ptr<host::WorkspaceLock> m_pSavingLock;  // held from BeginSaving to EndSaving
+  model::StoreStamp m_storeStamp;     // the store as the tables were last loaded or saved
+  model::StoreStamp m_declinedStamp;  // the store whose reload was declined
 };
 
 }  // namespace modulewindow

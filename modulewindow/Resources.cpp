@@ -109,6 +109,11 @@ host_qt::CResources MakeResources() {
   const auto button = [](int id, const char* text, int x, int y, int w) {
     return ControlTemplate{id, ControlKind::kButton, text, QRect(x, y, w, 14), 0};
   };
+  // The status line, two lines high across the dialog, so that its text is never cut
+  // (the dialog wraps it where one line is too short).
+  const auto status = [](int y, int w) {
+    return ControlTemplate{kStatusLine, ControlKind::kStatic, "", QRect(4, y, w, 17), 0};
+  };
 
   host_qt::DialogTemplate manage;
   manage.m_nId = kInfoDialog;
@@ -119,7 +124,7 @@ host_qt::CResources MakeResources() {
   manage.m_controls = {label(kUnnamed, "バージョン", 144, 4, 41),
                        label(kCfgLabel, "Korvane GPS Configuration Update：", 4, 21, 137),
                        label(kCfgInstalled, "", 144, 21, 40),
-                       label(kStatusLine, "", 4, 38, 150),
+                       status(33, 182),
                        frame(52, 182),
                        label(kUnnamed, "antenna.ini：", 4, 60, 58),
                        label(kAntIniInstalled, "    ", 144, 60, 40),
@@ -143,7 +148,7 @@ host_qt::CResources MakeResources() {
                        label(kCfgInstalled, "", 144, 21, 40),
                        label(kCfgLatest, "", 214, 21, 35),
                        button(kDownloadButton, "ダウンロード", 256, 18, 53),
-                       label(kStatusLine, "", 4, 36, 150),
+                       status(34, 252),
                        frame(52, 305),
                        label(kUnnamed, "antenna.ini：", 4, 60, 58),
                        label(kAntIniInstalled, "    ", 144, 60, 40),

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bash scripts/screenshot.sh OUT.png [online|sorted]
+# Usage: bash scripts/screenshot.sh OUT.png [online|sorted|info]
 # Builds the host program and the module, makes a fresh demo workspace in a temporary folder,
 # starts zelto on a virtual display (Xvfb) with the module's window open and docked beside the
 # document window, saves a picture of the whole screen into OUT.png and ends everything it
@@ -12,10 +12,13 @@
 # catalogue whose product version matches the demo workspace (black) while the antenna, phase
 # characteristic and antenna update data are newer (red).
 # With "sorted" the list has been sorted by a click on its manufacturer column's header.
+# With "info" the antenna information dialog of the list's first row is in front of the window.
+# On the script's own virtual display a window manager (openbox, when installed) frames the
+# windows, so that the picture shows their title bars where a user sees them.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ] && [ "$2" != sorted ]; }; then
-  echo "usage: bash scripts/screenshot.sh OUT.png [online|sorted]" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ] && [ "$2" != sorted ] && [ "$2" != info ]; }; then
+  echo "usage: bash scripts/screenshot.sh OUT.png [online|sorted|info]" >&2
   exit 2
 fi
 out="$1"
@@ -32,7 +35,9 @@ cmake --build "$build" -j "${ANTCORR_JOBS:-$(nproc)}" --target zelto AntCorrCfg 
 work="$(mktemp -d)"
 xvfb_pid=""
 server_pid=""
+wm_pid=""
 cleanup() {
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then
     exec 3>&- || true
     kill "$server_pid" 2>/dev/null || true
@@ -73,11 +78,12 @@ XML
   run_host+=(--menu-command 32781)
 fi
 if [ "$mode" = sorted ]; then run_host+=(--click-column 3); fi
+if [ "$mode" = info ]; then run_host+=(--select-row 0 --menu-command 32775); fi
 export QT_QPA_PLATFORM=xcb
 # A sanitized build (ANTCORR_BUILD=build-test) would fail at exit over what the system's D-Bus
 # library keeps; the picture is what this script is for.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-if command -v xvfb-run >/dev/null 2>&1; then
+if command -v xvfb-run >/dev/null 2>&1 && ! command -v openbox >/dev/null 2>&1; then
   xvfb-run -a -s "-screen 0 1280x800x24" "${run_host[@]}"
 else
   # A display number nobody uses, the server started and ended by this script.
@@ -86,6 +92,11 @@ else
   Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp &
   xvfb_pid=$!
   for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  if command -v openbox >/dev/null 2>&1; then
+    DISPLAY=":$display" openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+  fi
   DISPLAY=":$display" "${run_host[@]}"
 fi
 test -s "$out"

@@ -101,7 +101,23 @@ CZeltoHost::~CZeltoHost() {
 
 void CZeltoHost::Show() {
   m_pFrame->Widget()->show();
-  if (m_opt.bOpenModule) QTimer::singleShot(0, this, [this] { AfterOpen(); });
+  if (m_opt.bOpenModule) QTimer::singleShot(0, this, [this] { OpenOncePlaced(0); });
+}
+
+void CZeltoHost::OpenOncePlaced(int waitedMs) {
+  // The module docks beside the view where it stands: under a window manager the frame is
+  // first placed and decorated, as it is when a user opens the module from the menu.
+  constexpr int kStepMs = 50;
+  constexpr int kMostMs = 2000;
+  QMainWindow* wnd = m_pFrame->Widget();
+  const bool bPlaced = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                       wnd->frameGeometry() != wnd->geometry() || waitedMs >= kMostMs;
+  if (!bPlaced) {
+    QTimer::singleShot(kStepMs, this, [this, waitedMs] { OpenOncePlaced(waitedMs + kStepMs); });
+    return;
+  }
+  // What the window manager does to the frame after decorating it (the move) comes next.
+  QTimer::singleShot(waitedMs > 0 ? 200 : 0, this, [this] { AfterOpen(); });
 }
 
 int CZeltoHost::RunModuleCommand() {
@@ -159,7 +175,8 @@ void CZeltoHost::ReportModuleError(const std::string& path, const std::string& w
 
 void CZeltoHost::ReportPlacement() const {
   for (QWidget* w : m_pFrame->CommandWindows()) {
-    const QRect r = w->geometry();
+    // The window's rectangle, its frame included, as the module places it.
+    const QRect r = w->frameGeometry();
     std::printf("command window: %d,%d %dx%d\n", r.x(), r.y(), r.width(), r.height());
   }
   if (host_qt::CZView* view = m_pFrame->GetActiveView()) {
@@ -183,6 +200,11 @@ void CZeltoHost::AfterOpen() {
   for (const int column : m_opt.clickColumns) {
     const bool bClicked = ClickListColumn(column);
     std::printf("column %d clicked: %s\n", column, bClicked ? "yes" : "no list or column");
+    std::fflush(stdout);
+  }
+  if (m_opt.nSelectRow >= 0) {
+    const bool bSelected = SelectListRow(m_opt.nSelectRow);
+    std::printf("row %d selected: %s\n", m_opt.nSelectRow, bSelected ? "yes" : "no list or row");
     std::fflush(stdout);
   }
   if (m_opt.nMenuCommand != 0) {
@@ -272,6 +294,21 @@ bool CZeltoHost::ClickListColumn(int column) {
                         Qt::NoModifier);
       QApplication::sendEvent(header->viewport(), &event);
     }
+    return true;
+  }
+  return false;
+}
+
+bool CZeltoHost::SelectListRow(int row) {
+  for (QWidget* w : m_pFrame->CommandWindows()) {
+    // The list itself, not the narrow view that keeps its fixed column in sight.
+    QTreeView* tree = nullptr;
+    for (QTreeView* v : w->findChildren<QTreeView*>())
+      if (tree == nullptr && v->model() != nullptr && v->objectName() != "frozenColumn") tree = v;
+    if (tree == nullptr || row < 0 || row >= tree->model()->rowCount()) continue;
+    const QModelIndex at = tree->model()->index(row, 0);
+    tree->selectionModel()->setCurrentIndex(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
   }
   return false;

@@ -34,6 +34,7 @@ struct HostOptions {
   // --click-column N, repeatable: once the module's window is open, its list's column header N
   // is clicked with the mouse, in the order given (before the menu command).
   std::vector<int> clickColumns;
+  int nSelectRow = -1;  // the list row selected before the menu command; -1 none
 };
 
 class CZeltoHost : public QObject {
@@ -56,6 +57,9 @@ class CZeltoHost : public QObject {
   // Says on stderr and in a box that the module at path cannot be loaded, and why.
   void ReportModuleError(const std::string& path, const std::string& why);
   void AfterOpen();
+  // Runs AfterOpen once the window manager has framed the host's window (at once offscreen,
+  // after at most two seconds otherwise).
+  void OpenOncePlaced(int waitedMs);
   // Ends a dialog of the menu command first, then AfterModal.
   void Quit();
   // Closes the frame (the module's close sequence runs) and quits.
@@ -63,6 +67,8 @@ class CZeltoHost : public QObject {
   void TakeScreenshot();
   // Clicks the header of column of the list in the module's window; false without one.
   bool ClickListColumn(int column);
+  // Selects row of the first command window's list (its current row, too); false without one.
+  bool SelectListRow(int row);
 
   HostOptions m_opt;
   bool m_bMenuCommandRunning = false;  // the --menu-command runs (its dialog may be open)

@@ -38,6 +38,9 @@ constexpr char kUsage[] =
     "  --click-column N     once the module's window is open, click its list's column header\n"
     "                       N (0 the first); repeatable, in the order given, before the menu\n"
     "                       command (implies --open-module)\n"
+    "  --select-row N       once the module's window is open, select its list's row N (0 the\n"
+    "                       first) before the menu command, e.g. for 32775 antenna\n"
+    "                       information (implies --open-module)\n"
     "  -h, --help           print this help and end\n"
     "\n"
     "Exit status: 0 when the frame was closed; 1 when no window can be opened (no display);\n"
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
       opt.bOpenModule = true;
     } else if (a == "--click-column" && bHasValue) {
       opt.clickColumns.push_back(std::atoi(argv[++i]));
+      opt.bOpenModule = true;
+    } else if (a == "--select-row" && bHasValue) {
+      opt.nSelectRow = std::atoi(argv[++i]);
       opt.bOpenModule = true;
     } else if (a == "--screenshot" && bHasValue) {
       opt.strScreenshot = argv[++i];

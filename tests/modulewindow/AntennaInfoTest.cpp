@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "HostFixture.h"
 #include "model/FixedText.h"
 #include "modulewindow/AntDispDlg.h"
+#include "modulewindow/GroupedHeaderView.h"
 #include "modulewindow/Resources.h"
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
@@ -186,6 +189,57 @@ TEST(AntennaInfo, TheEditsAndTheFourTableRows) {
     for (int c = 0; c < 5; ++c)
       EXPECT_EQ(positions->headerItem()->text(c).toStdString(), titles[static_cast<size_t>(c)]);
     for (int c = 2; c <= 4; ++c) EXPECT_EQ(d.PositionList().GetColumnKind(c), c - 1);
+  });
+}
+
+// The width a cell's text needs before the view elides it: the text and the item's margins.
+int NeededWidth(const QTreeWidget& tree, const QString& text) {
+  const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  return tree.fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+// Before, the PCV file names ended in "…", the slope column was reached only by scrolling,
+// and the corrections' shared caption was only a tool tip. Now every cell and title is whole,
+// nothing scrolls sideways, and a header row above the three corrections holds the caption.
+TEST(AntennaInfo, EveryCellIsWholeAndTheCorrectionsShareAHeader) {
+  model::AntennaRecord a = testsupport::MakePcvAntenna(7, "ABC-100         NONE", "ABC-100.pcv");
+  // The longest names the record holds.
+  model::SetFieldText(a.pcvTable, std::string(sizeof a.pcvTable - 5, 'W') + ".pcv");
+  model::SetFieldText(a.ngsTable, std::string(sizeof a.ngsTable - 5, 'M') + ".pct");
+  model::SetFieldText(a.defaultTable, std::string(sizeof a.defaultTable - 5, 'D') + ".pct");
+  model::SetFieldText(a.pcvVersion, "2020/04/01");
+  a.positionCount = 2;
+  a.standardPosition = 1;
+  model::SetFieldText(a.positions[0].name, *platform::Utf8ToCp932("ｸﾞﾗｳﾝﾄﾞﾌﾟﾚｰﾝのﾉｯﾁ底部"));
+  model::SetFieldText(a.positions[1].name, "ARP");
+  a.positions[0].radius = -0.12345;
+  a.positions[0].height = 10.5;
+  a.positions[0].slope = -99.99999;
+  ShowDialog(a, nullptr, [](modulewindow::CAntDispDlg& d) {
+    for (QTreeWidget* tree : {d.TableList().Widget(), d.PositionList().Widget()}) {
+      ASSERT_NE(tree, nullptr);
+      SCOPED_TRACE(tree->objectName().toStdString());
+      tree->updateGeometry();
+      QCoreApplication::processEvents();
+      for (int c = 0; c < tree->columnCount(); ++c) {
+        SCOPED_TRACE(tree->headerItem()->text(c).toStdString());
+        EXPECT_LE(tree->header()->sectionSizeHint(c), tree->columnWidth(c)) << "its title";
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+          const QString text = tree->topLevelItem(r)->text(c);
+          EXPECT_LE(NeededWidth(*tree, text), tree->columnWidth(c)) << text.toStdString();
+        }
+      }
+      EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << "the columns fit the list";
+    }
+    QTreeWidget* positions = d.PositionList().Widget();
+    auto* header = dynamic_cast<modulewindow::GroupedHeaderView*>(positions->header());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->Caption().toStdString(), "(公称ｱﾝﾃﾅ位相中心までの距離)への補正値");
+    EXPECT_FALSE(header->InGroup(1));
+    for (int c = 2; c <= 4; ++c) EXPECT_TRUE(header->InGroup(c)) << c;
+    EXPECT_GE(header->height(), 2 * header->RowHeight()) << "two header rows";
+    EXPECT_LE(header->CaptionWidth(),
+              positions->columnWidth(2) + positions->columnWidth(3) + positions->columnWidth(4));
   });
 }
 

@@ -217,12 +217,20 @@ TEST_F(CommandsTest, ExportAfterARefusedSaveStopsAndDeliversNothing) {
   }
   dlg->State().dirty |= model::kDirtyAntennas;
   host_qt::ScriptedMessageBoxResponder boxes;
+  // The window first offers to load what the other program saved: declined, the export
+  // goes on with the window's tables; after the refused save it offers the reload again.
+  boxes.Answer(host::IDNO);
+  boxes.Answer(host::IDOK);
+  boxes.Answer(host::IDOK);
+  boxes.Answer(host::IDNO);
   dlg->FindMenuCommand(modulewindow::kCmdExport)->trigger();
   ASSERT_TRUE(WaitUntilIdle());
-  ASSERT_EQ(boxes.Boxes().size(), 2u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "位相特性情報を出力します。\nよろしいですか？");
-  EXPECT_EQ(boxes.Boxes()[1].icon, QMessageBox::Critical) << boxes.Boxes()[1].text;
-  EXPECT_NE(boxes.Boxes()[1].text, "データ出力が終了しました！");
+  ASSERT_EQ(boxes.Boxes().size(), 4u);
+  EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Question) << boxes.Boxes()[0].text;
+  EXPECT_EQ(boxes.Boxes()[1].text, "位相特性情報を出力します。\nよろしいですか？");
+  EXPECT_EQ(boxes.Boxes()[2].icon, QMessageBox::Critical) << boxes.Boxes()[2].text;
+  EXPECT_NE(boxes.Boxes()[2].text, "データ出力が終了しました！");
+  EXPECT_EQ(boxes.Boxes()[3].icon, QMessageBox::Question) << boxes.Boxes()[3].text;
   EXPECT_FALSE(std::filesystem::exists(ws.Custom() + "/ABC-100.pcv")) << "nothing delivered";
 }
 

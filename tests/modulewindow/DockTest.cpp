@@ -80,6 +80,10 @@ TEST_P(DockTest, DocksOnlyWhenEveryConditionHolds) {
       EXPECT_EQ(w, c.rememberedWidth);
     }
     EXPECT_EQ(placed, QRect(view.left(), view.top(), w, view.height()));
+    // Before, the client area stood at the view's top and the title bar above it covered the
+    // host's menu bar: the frame stands there, the client area inside it.
+    EXPECT_EQ(dlg->Window()->frameGeometry(), placed);
+    EXPECT_TRUE(placed.contains(dlg->Window()->geometry()));
     EXPECT_FALSE(child->IsZoomed());
     const QRect moved(w + 4, 4, view.width() - w - 4, view.height() - 4);
     EXPECT_EQ(child->GetWindowRect(), moved);

@@ -202,6 +202,18 @@ class UpdateDialogsTest : public HostFixture {
     return Run<modulewindow::COnlineDlg>(main, modulewindow::kCmdOnlineUpdate, hook);
   }
 
+  // Before, the status line was cut after about two thirds of its text. Now the label either
+  // holds its text on one line or wraps it into lines that its height holds.
+  static void ExpectWholeText(host_qt::CZfxDialog& d, int id) {
+    auto* label = qobject_cast<QLabel*>(d.GetDlgItem(id));
+    ASSERT_NE(label, nullptr);
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    if (needed <= label->contentsRect().width()) return;
+    EXPECT_TRUE(label->wordWrap()) << needed << " > " << label->contentsRect().width();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_LE(label->geometry().right(), d.Window()->width());
+  }
+
   static unsigned TextColor(host_qt::CZfxDialog& d, int id) {
     const QColor c = d.GetDlgItem(id)->palette().color(QPalette::WindowText);
     return host_qt::ColorRef(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
@@ -274,6 +286,7 @@ TEST_F(UpdateDialogsTest, ManagementInformationShowsThePartialMismatchLine) {
           EXPECT_EQ(d.GetWindowText(), "管理情報");
           EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine),
                     c.line ? modulewindow::kMsgPartialMismatch : "");
+          ExpectWholeText(d, modulewindow::kStatusLine);
           EXPECT_EQ(TextColor(d, modulewindow::kStatusLine), kRed);
           EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgInstalled), c.in.product);
           EXPECT_EQ(d.GetDlgItemText(modulewindow::kJsimLabel), "JSIM_ANT.001：");
@@ -408,6 +421,7 @@ TEST_F(UpdateDialogsTest, OnlineUpdateColoursTheLatestColumnAndChecksBeforeClosi
       EXPECT_EQ(TextColor(d, modulewindow::kStatusLine), kRed);
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine),
                 c.line ? modulewindow::kMsgPartialMismatch : "");
+      ExpectWholeText(d, modulewindow::kStatusLine);
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgLatest), c.pub.product);
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kAntIniLatest), c.pub.antenna);
       // Download, answered Cancel: nothing is fetched.
