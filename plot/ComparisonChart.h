@@ -1,6 +1,7 @@
 // The picture of a comparison: one antenna's L1 and L2 variations against elevation as
-// installed (wide and pale) and as a file gives them (narrow, on top), the offsets of both in the caption. The
-// import question of the window shows it and `antcorrcfg diff --plot` saves it as a PNG.
+// installed (wide and pale) and as a file gives them (narrow, on top), the offsets of both in
+// the caption. The import question of the window shows it and `antcorrcfg diff --plot` saves it
+// as a PNG.
 #pragma once
 
 #include <QSize>
