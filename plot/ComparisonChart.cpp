@@ -85,15 +85,25 @@ std::string ComparisonCaption(const PcvComparison& c) {
         std::find(entries.begin(), entries.end(), side->entry) == entries.end())
       entries.push_back(side->entry);
   }
-  for (size_t i = 0; i < entries.size(); ++i) caption += (i == 0 ? " (" : ", ") + entries[i];
-  if (!entries.empty()) caption += ")";
-  if (!c.installed.present) caption += std::string("\n") + kNoInstalledEntry;
-  if (!c.file.present) caption += std::string("\n") + kNoFileEntry;
+  // Appended: GCC 12 at -O3 warns falsely of "x" + std::string.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    caption += i == 0 ? " (" : ", ";
+    caption += entries[i];
+  }
+  if (!entries.empty()) caption += ')';
+  if (!c.installed.present) {
+    caption += '\n';
+    caption += kNoInstalledEntry;
+  }
+  if (!c.file.present) {
+    caption += '\n';
+    caption += kNoFileEntry;
+  }
   if (!c.installed.present && !c.file.present) return caption;
-  caption +=
-      "\n" + OffsetLine("L1", c.installed.l1, c.installed.present, c.file.l1, c.file.present);
-  caption +=
-      "\n" + OffsetLine("L2", c.installed.l2, c.installed.present, c.file.l2, c.file.present);
+  caption += '\n';
+  caption += OffsetLine("L1", c.installed.l1, c.installed.present, c.file.l1, c.file.present);
+  caption += '\n';
+  caption += OffsetLine("L2", c.installed.l2, c.installed.present, c.file.l2, c.file.present);
   return caption;
 }
 
