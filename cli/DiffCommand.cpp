@@ -10,8 +10,8 @@
 
 #include "cli/CliContext.h"
 #include "cli/DrawingStep.h"
-#include "import/AntennaEntryChange.h"
-#include "import/ImportDiff.h"
+#include "importpcv/AntennaEntryChange.h"
+#include "importpcv/ImportDiff.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "plot/ComparisonArguments.h"
