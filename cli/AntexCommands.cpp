@@ -24,7 +24,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   out->callback([&ctx, outFile] {
     if (!ctx.OpenWorkspace()) return;
     const platform::Result<exportpcv::AntexExport> written =
-        exportpcv::WriteAntexFile(*outFile, ctx.m_state);
+        exportpcv::WriteAntexFile(*outFile, ctx.state);
     if (!written) {
       ctx.Fail(written.message());
       return;
@@ -56,7 +56,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
         *dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
     if (!OpenForImport(ctx, mode)) return;
     const importpcv::ImportResult r =
-        importpcv::ImportAntexSilent(ctx.m_state, *inFile, *names, mode);
+        importpcv::ImportAntexSilent(ctx.state, *inFile, *names, mode);
     ReportImport(ctx, r, *inFile, false, mode);
   });
 }

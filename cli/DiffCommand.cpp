@@ -156,7 +156,7 @@ void PrintWarnings(const std::vector<importpcv::ImportWarning>& warnings) {
 }
 
 void RunDiff(CliContext& ctx, const DiffOptions& o) {
-  const platform::Result<ImportDiff> d = importpcv::DiffImportFile(o.file, ctx.m_state);
+  const platform::Result<ImportDiff> d = importpcv::DiffImportFile(o.file, ctx.state);
   if (!d) {
     ctx.Fail("nothing compared: " + d.message());
     return;
@@ -190,7 +190,7 @@ size_t NamedAntennaAfter(CliContext& ctx, const model::AntennaTables& after, con
   std::string names;
   for (size_t i : found) {
     names += (names.empty() ? "\"" : ", \"") +
-             platform::Cp932ToUtf8(model::FieldText(after.m_pAntennas[i].rinexName)) + "\"";
+             platform::Cp932ToUtf8(model::FieldText(after.antennas[i].rinexName)) + "\"";
   }
   ctx.Fail("diff --plot: \"" + o.plotName + "\" names " + std::to_string(found.size()) +
            " antennas: " + names + "; give one of these names");
@@ -214,11 +214,10 @@ void RunDiffPlot(CliContext& ctx, const DiffOptions& o) {
         {importpcv::WarningKind::kOther, 0, {}, read->refusal + "; the import refuses it"});
   }
   PrintWarnings(warnings);
-  const model::AntennaTables after = importpcv::TablesAfterImport(read->jsim, ctx.m_state);
+  const model::AntennaTables after = importpcv::TablesAfterImport(read->jsim, ctx.state);
   const size_t antenna = NamedAntennaAfter(ctx, after, o);
   if (antenna == SIZE_MAX) return;
-  const importpcv::AntennaEntryChange change =
-      importpcv::EntryChangeOf(ctx.m_state, after, antenna);
+  const importpcv::AntennaEntryChange change = importpcv::EntryChangeOf(ctx.state, after, antenna);
   if (!change.installed && !change.imported) {
     ctx.Fail("diff --plot: antenna \"" + change.name +
              "\" has no PCV entry, neither installed nor after the import of " + o.file +

@@ -24,7 +24,7 @@ bool RunDrawingStep(CliContext& ctx, const char* command, const std::vector<std:
     return false;
   }
   if (r->exitCode != 0) {
-    ctx.m_nExit = kExitFailed;  // the drawing step has said why
+    ctx.exit = kExitFailed;  // the drawing step has said why
     return false;
   }
   return true;

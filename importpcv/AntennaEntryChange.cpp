@@ -18,7 +18,7 @@ std::optional<model::JsimPcvRecord> EntryOf(const model::AntennaTables& t,
                                             const model::AntennaRecord& antenna) {
   const int k = model::FindPcvEntry(t, antenna);
   if (k < 0) return std::nullopt;
-  return t.m_pJsimRecords[static_cast<size_t>(k)];
+  return t.jsimRecords[static_cast<size_t>(k)];
 }
 
 // A frequency row copied out of the packed record.
@@ -48,10 +48,9 @@ AntennaEntryChange EntryChangeOf(const model::AntennaTables& before,
                                  const model::AntennaTables& after, size_t antenna) {
   AntennaEntryChange c;
   c.antenna = antenna;
-  const model::AntennaRecord& a = after.m_pAntennas[antenna];
+  const model::AntennaRecord& a = after.antennas[antenna];
   c.name = platform::Cp932ToUtf8(model::FieldText(a.rinexName, 20));
-  if (antenna < before.m_pAntennas.size())
-    c.installed = EntryOf(before, before.m_pAntennas[antenna]);
+  if (antenna < before.antennas.size()) c.installed = EntryOf(before, before.antennas[antenna]);
   c.imported = EntryOf(after, a);
   if (c.installed && c.imported) c.largestChange = Largest(*c.installed, *c.imported);
   return c;
@@ -60,7 +59,7 @@ AntennaEntryChange EntryChangeOf(const model::AntennaTables& before,
 std::optional<AntennaEntryChange> LargestEntryChange(const model::AntennaTables& before,
                                                      const model::AntennaTables& after) {
   std::optional<AntennaEntryChange> largest;
-  for (size_t i = 0; i < before.m_pAntennas.size() && i < after.m_pAntennas.size(); ++i) {
+  for (size_t i = 0; i < before.antennas.size() && i < after.antennas.size(); ++i) {
     AntennaEntryChange c = EntryChangeOf(before, after, i);
     if (c.largestChange > 0 && (!largest || c.largestChange > largest->largestChange))
       largest = std::move(c);

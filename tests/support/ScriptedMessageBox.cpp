@@ -13,11 +13,11 @@ int ScriptedMessageBox::ShowDetails(const std::string& text, const std::string& 
 
 int ScriptedMessageBox::ShowDetailsAndPicture(const std::string& text, const std::string& details,
                                               const std::string& png, unsigned flags) {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  m_boxes.push_back({text, flags, details, png});
-  if (m_answers.empty()) return host::DefaultAnswer(flags);
-  const int answer = m_answers.front();
-  m_answers.pop_front();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  boxes_.push_back({text, flags, details, png});
+  if (answers_.empty()) return host::DefaultAnswer(flags);
+  const int answer = answers_.front();
+  answers_.pop_front();
   return answer;
 }
 

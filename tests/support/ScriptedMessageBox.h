@@ -22,19 +22,19 @@ class ScriptedMessageBox : public host::IMessageBox {
     std::string png;      // the picture beside the text (PNG bytes); empty for none
   };
   void Answer(int answer) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back(answer);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(answer);
   }
   int Show(const std::string& text, unsigned flags) override;
   int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
   int ShowDetailsAndPicture(const std::string& text, const std::string& details,
                             const std::string& png, unsigned flags) override;
-  const std::vector<Shown>& Boxes() const { return m_boxes; }
+  const std::vector<Shown>& Boxes() const { return boxes_; }
 
  private:
-  std::mutex m_mutex;  // guards both lists against a worker's box
-  std::deque<int> m_answers;
-  std::vector<Shown> m_boxes;
+  std::mutex mutex_;  // guards both lists against a worker's box
+  std::deque<int> answers_;
+  std::vector<Shown> boxes_;
 };
 
 }  // namespace testsupport
