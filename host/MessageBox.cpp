@@ -16,6 +16,11 @@ int IMessageBox::ShowDetails(const std::string& text, const std::string& details
   return Show(details.empty() ? text : text + "\n\n" + details, flags);
 }
 
+int IMessageBox::ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                                       const std::string& /*png*/, unsigned flags) {
+  return ShowDetails(text, details, flags);
+}
+
 std::string JoinDetails(const std::vector<std::string>& lines, size_t maxLines) {
   std::string joined;
   for (size_t i = 0; i < lines.size() && i < maxLines; ++i) {

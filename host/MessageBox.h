@@ -32,6 +32,11 @@ class IMessageBox {
   // box's own text stays text. With empty details exactly Show(text, flags). This default, for
   // an answerer without a details area, shows the details after the text and an empty line.
   virtual int ShowDetails(const std::string& text, const std::string& details, unsigned flags);
+  // Shows text with details and a picture (the bytes of a PNG file) beside the text, which stays
+  // as it is. With an empty picture exactly ShowDetails(text, details, flags). This default, for
+  // an answerer that shows no pictures, is ShowDetails.
+  virtual int ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                                    const std::string& png, unsigned flags);
 };
 
 // The lines joined into one details text, '\n' between them; empty for no lines. Past maxLines

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 
+#include "host_qt/MessageBoxPicture.h"
 #include "host_qt/UiThreadCheck.h"
 
 namespace host_qt {
@@ -117,6 +119,7 @@ int ScriptedMessageBoxResponder::Respond(QMessageBox& box) {
   for (QAbstractButton* b : box.buttons()) shown.buttons.push_back(b->text().toStdString());
   if (box.defaultButton() != nullptr)
     shown.defaultButton = box.defaultButton()->text().toStdString();
+  if (const QLabel* picture = PictureOf(box)) shown.picture = picture->pixmap().size();
   m_boxes.push_back(shown);
   QAbstractButton* click = box.defaultButton();
   if (m_nNext < m_answers.size()) {
@@ -139,6 +142,11 @@ int QtMessageBox::Show(const std::string& text, unsigned flags) {
 }
 
 int QtMessageBox::ShowDetails(const std::string& text, const std::string& details, unsigned flags) {
+  return ShowDetailsAndPicture(text, details, {}, flags);
+}
+
+int QtMessageBox::ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                                        const std::string& png, unsigned flags) {
   int answer = host::IDCANCEL;
   if (!IsOnUiThread()) {
     // Widgets live on the user-interface thread only; a worker's box would be a fault.
@@ -146,6 +154,7 @@ int QtMessageBox::ShowDetails(const std::string& text, const std::string& detail
     return answer;
   }
   QMessageBox* box = MakeMessageBox(text, flags, m_strCaption, m_pParent.data(), details);
+  if (!png.empty()) (void)AddPicture(*box, png);
   if (!ScopedMessageBoxResponder::Respond(*box, &answer)) {
     box->exec();
     answer = AnswerOf(*box);

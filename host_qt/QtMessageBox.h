@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ class ZFX_API ScriptedMessageBoxResponder {
     std::vector<std::string> buttons;  // button texts, left to right as the user reads them
     std::string defaultButton;         // text of the default button
     int icon;                          // QMessageBox::Icon
+    QSize picture;                     // of the picture beside the text; empty when none
   };
   ScriptedMessageBoxResponder();
   void Answer(int answer) { m_answers.push_back(answer); }
@@ -82,6 +84,9 @@ class ZFX_API QtMessageBox : public host::IMessageBox {
   explicit QtMessageBox(std::string caption, QWidget* parent = nullptr);
   int Show(const std::string& text, unsigned flags) override;
   int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
+  // The picture beside the text (AddPicture); a picture that cannot be read is left out.
+  int ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                            const std::string& png, unsigned flags) override;
 
  private:
   std::string m_strCaption;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +45,6 @@ std::array<double, 22> NumbersAt(const model::JsimPcvRecord& e, size_t offset) {
 
 double Rounded(double mm) { return std::round(mm * 10000.0) / 10000.0; }
 
-FrequencyChange CompareFrequency(const std::array<double, 22>& now,
-                                 const std::array<double, 22>& next) {
-  FrequencyChange c;
-  c.north = Rounded(next[0] - now[0]);
-  c.east = Rounded(next[1] - now[1]);
-  c.up = Rounded(next[2] - now[2]);
-  for (int k = 3; k < 22; ++k) {
-    const double d = Rounded(std::fabs(next[k] - now[k]));
-    if (d > c.maxAbsPcv) c.maxAbsPcv = d;
-  }
-  return c;
-}
-
 bool SameNumbers(const JsimPcvRecord& a, const JsimPcvRecord& b) {
   for (const size_t offset : {offsetof(JsimPcvRecord, l1), offsetof(JsimPcvRecord, l2)}) {
     if (NumbersAt(a, offset) != NumbersAt(b, offset)) return false;
@@ -64,55 +52,117 @@ bool SameNumbers(const JsimPcvRecord& a, const JsimPcvRecord& b) {
   return true;
 }
 
+std::string Utf8Text(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
+
 // The texts of an entry that an import carries into the tables, by the names the dump uses.
-std::vector<std::string> ChangedEntryTexts(const JsimPcvRecord& now, const JsimPcvRecord& next) {
-  std::vector<std::string> fields;
+std::vector<FieldChange> ChangedEntryTexts(const JsimPcvRecord& now, const JsimPcvRecord& next) {
+  std::vector<FieldChange> fields;
   const auto text = [&](const char* name, std::string_view a, std::string_view b) {
-    if (a != b) fields.emplace_back(name);
+    if (a != b) fields.push_back({name, Utf8Text(a), Utf8Text(b)});
   };
   text("makerCode", model::FieldText(now.makerCode), model::FieldText(next.makerCode));
   text("description", model::FieldText(now.description), model::FieldText(next.description));
   text("sourceCode", model::FieldText(now.sourceCode), model::FieldText(next.sourceCode));
-  if (now.number != next.number) fields.emplace_back("number");
+  if (now.number != next.number) {
+    fields.push_back({"number", std::to_string(now.number), std::to_string(next.number)});
+  }
   text("version", model::FieldText(now.version), model::FieldText(next.version));
   return fields;
 }
 
+// A number in its shortest form that reads back as the same double.
+std::string ExactNumber(double v) {
+  char text[40];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+template <class T>
+T ValueAt(const unsigned char* record, size_t offset) {
+  T v;
+  std::memcpy(&v, record + offset, sizeof v);
+  return v;
+}
+
+// How a field of an antenna is stored, for its value as text.
+enum class FieldKind { kText, kInt16, kByte, kPositions };
+
 // The fields of an antenna that an update file can change, by the names the dump uses.
 struct AntennaField {
   const char* name;
+  FieldKind kind;
   size_t offset;
   size_t width;
 };
-#define ANTENNA_FIELD(f) \
-  AntennaField { #f, offsetof(AntennaRecord, f), sizeof(AntennaRecord::f) }
+#define ANTENNA_FIELD(f, kind) \
+  AntennaField { #f, kind, offsetof(AntennaRecord, f), sizeof(AntennaRecord::f) }
+constexpr FieldKind kText = FieldKind::kText;
 const AntennaField kAntennaFields[] = {
-    ANTENNA_FIELD(type),
-    ANTENNA_FIELD(pcvRegistered),
-    ANTENNA_FIELD(rinexName),
-    ANTENNA_FIELD(detailName),
-    ANTENNA_FIELD(name),
-    ANTENNA_FIELD(sectionName),
-    ANTENNA_FIELD(dcName),
-    ANTENNA_FIELD(manufacturer),
-    ANTENNA_FIELD(className),
-    ANTENNA_FIELD(partNumber),
-    ANTENNA_FIELD(charCode),
-    ANTENNA_FIELD(dcId),
-    ANTENNA_FIELD(defaultTable),
-    ANTENNA_FIELD(defaultTableVersion),
-    ANTENNA_FIELD(ngsTable),
-    ANTENNA_FIELD(ngsTableVersion),
-    ANTENNA_FIELD(ifeTable),
-    ANTENNA_FIELD(ifeTableVersion),
-    ANTENNA_FIELD(pcvTable),
-    ANTENNA_FIELD(pcvVersion),
-    ANTENNA_FIELD(standardPosition),
-    ANTENNA_FIELD(positionCount),
-    ANTENNA_FIELD(positions),
-    ANTENNA_FIELD(graphicsFile),
+    ANTENNA_FIELD(type, FieldKind::kInt16),
+    ANTENNA_FIELD(pcvRegistered, FieldKind::kByte),
+    ANTENNA_FIELD(rinexName, kText),
+    ANTENNA_FIELD(detailName, kText),
+    ANTENNA_FIELD(name, kText),
+    ANTENNA_FIELD(sectionName, kText),
+    ANTENNA_FIELD(dcName, kText),
+    ANTENNA_FIELD(manufacturer, kText),
+    ANTENNA_FIELD(className, kText),
+    ANTENNA_FIELD(partNumber, kText),
+    ANTENNA_FIELD(charCode, kText),
+    ANTENNA_FIELD(dcId, FieldKind::kInt16),
+    ANTENNA_FIELD(defaultTable, kText),
+    ANTENNA_FIELD(defaultTableVersion, kText),
+    ANTENNA_FIELD(ngsTable, kText),
+    ANTENNA_FIELD(ngsTableVersion, kText),
+    ANTENNA_FIELD(ifeTable, kText),
+    ANTENNA_FIELD(ifeTableVersion, kText),
+    ANTENNA_FIELD(pcvTable, kText),
+    ANTENNA_FIELD(pcvVersion, kText),
+    ANTENNA_FIELD(standardPosition, FieldKind::kByte),
+    ANTENNA_FIELD(positionCount, FieldKind::kByte),
+    ANTENNA_FIELD(positions, FieldKind::kPositions),
+    ANTENNA_FIELD(graphicsFile, kText),
 };
 #undef ANTENNA_FIELD
+
+// The positions an antenna counts (at most the five it holds), "; " between them.
+std::string PositionsText(const unsigned char* record) {
+  constexpr size_t kHeld = sizeof(AntennaRecord::positions) / sizeof(model::MeasurePosition);
+  const size_t count =
+      std::min<size_t>(ValueAt<uint8_t>(record, offsetof(AntennaRecord, positionCount)), kHeld);
+  std::string text;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t at = offsetof(AntennaRecord, positions) + k * sizeof(model::MeasurePosition);
+    const auto number = [&](size_t member) {
+      return ExactNumber(ValueAt<double>(record, at + member));
+    };
+    if (k > 0) text += "; ";
+    text += Utf8Text(model::FieldText(
+        reinterpret_cast<const char*>(record + at + offsetof(model::MeasurePosition, name)),
+        sizeof(model::MeasurePosition::name)));
+    text += ' ';
+    text += number(offsetof(model::MeasurePosition, radius));
+    text += '/';
+    text += number(offsetof(model::MeasurePosition, height));
+    text += '/';
+    text += number(offsetof(model::MeasurePosition, slope));
+  }
+  return text;
+}
+
+std::string FieldValue(const unsigned char* record, const AntennaField& f) {
+  switch (f.kind) {
+    case FieldKind::kInt16:
+      return std::to_string(ValueAt<int16_t>(record, f.offset));
+    case FieldKind::kByte:
+      return std::to_string(ValueAt<uint8_t>(record, f.offset));
+    case FieldKind::kPositions:
+      return PositionsText(record);
+    case FieldKind::kText:
+      break;
+  }
+  return Utf8Text(model::FieldText(reinterpret_cast<const char*>(record + f.offset), f.width));
+}
 
 bool EndsWithIni(const std::string& path) {
   if (path.size() < 4) return false;
@@ -163,6 +213,30 @@ std::string Names(const std::vector<std::string>& names, size_t shown = SIZE_MAX
 }
 
 }  // namespace
+
+FrequencyChange CompareFrequency(const std::array<double, 22>& before,
+                                 const std::array<double, 22>& after) {
+  FrequencyChange c;
+  c.before = {before[0], before[1], before[2]};
+  c.after = {after[0], after[1], after[2]};
+  c.north = Rounded(after[0] - before[0]);
+  c.east = Rounded(after[1] - before[1]);
+  c.up = Rounded(after[2] - before[2]);
+  for (int k = 3; k < 22; ++k) {
+    const double d = Rounded(std::fabs(after[k] - before[k]));
+    if (d > c.maxAbsPcv) {
+      c.maxAbsPcv = d;
+      c.largestPcvElevation = (k - 3) * 5;
+      c.pcvBefore = before[k];
+      c.pcvAfter = after[k];
+    }
+  }
+  return c;
+}
+
+double LargestChange(const FrequencyChange& f) {
+  return std::max({f.maxAbsPcv, std::fabs(f.north), std::fabs(f.east), std::fabs(f.up)});
+}
 
 ImportDiff DiffJsimFile(const JsimFile& file, const model::AntennaTables& t) {
   ImportDiff d;
@@ -221,7 +295,9 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
     const auto* b = reinterpret_cast<const unsigned char*>(&after.antennas[i]);
     DiffChange c;
     for (const AntennaField& f : kAntennaFields) {
-      if (std::memcmp(a + f.offset, b + f.offset, f.width) != 0) c.fields.emplace_back(f.name);
+      if (std::memcmp(a + f.offset, b + f.offset, f.width) != 0) {
+        c.fields.push_back({f.name, FieldValue(a, f), FieldValue(b, f)});
+      }
     }
     if (c.fields.empty()) continue;
     c.name = ShownName(after.antennas[i].rinexName, sizeof(AntennaRecord::rinexName));
@@ -236,19 +312,7 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
   return d;
 }
 
-namespace {
-
-// The comparison still shows what the file holds when the import refuses it; a warning, last,
-// says that the import would not take it.
-void WarnOfRefusal(const platform::Result<>& checked, ImportDiff& d) {
-  if (checked) return;
-  d.warnings.push_back({WarningKind::kOther, 0, {}, checked.message() + "; the import refuses it"});
-}
-
-}  // namespace
-
-platform::Result<ImportDiff> DiffImportFile(const std::string& path,
-                                            const model::AntennaTables& t) {
+platform::Result<ComparedFile> ReadComparedFile(const std::string& path) {
   platform::Result<std::string> bytes = ReadImportFile(path, kMaxJsimFileBytes);
   if (!bytes) return platform::Fail(bytes.message());
   const std::string_view first = FirstLine(*bytes);
@@ -256,6 +320,7 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
                           first.find("VERSION=") != std::string_view::npos &&
                           first.find("LAST_UPDATE=") != std::string_view::npos;
   const bool iniLike = EndsWithIni(path) || OpensSection(*bytes);
+  ComparedFile read;
   if (!jsimHeader && iniLike) {
     if (bytes->size() > kMaxUpdateIniBytes) {
       return platform::Fail("cannot read " + path + ": the file holds " +
@@ -263,10 +328,11 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
                             std::to_string(kMaxUpdateIniBytes) +
                             " an antenna update file may hold");
     }
-    const UpdateIniFile file = ReadUpdateIniBytes(path, *bytes);
-    ImportDiff d = DiffUpdateIni(file, t);
-    WarnOfRefusal(CheckUpdateIni(path, file), d);
-    return d;
+    read.kind = DiffFileKind::kUpdateIni;
+    read.updateIni = ReadUpdateIniBytes(path, *bytes);
+    if (const platform::Result<> checked = CheckUpdateIni(path, read.updateIni); !checked)
+      read.refusal = checked.message();
+    return read;
   }
   if (!jsimHeader) {
     return platform::Fail(path +
@@ -276,8 +342,24 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
   }
   platform::Result<JsimFile> file = ReadJsimBytes(path, *bytes);
   if (!file) return platform::Fail(file.message());
-  ImportDiff d = DiffJsimFile(*file, t);
-  WarnOfRefusal(CheckJsimFile(path, *file), d);
+  read.kind = DiffFileKind::kJsim;
+  read.jsim = std::move(file).value();
+  if (const platform::Result<> checked = CheckJsimFile(path, read.jsim); !checked)
+    read.refusal = checked.message();
+  return read;
+}
+
+platform::Result<ImportDiff> DiffImportFile(const std::string& path,
+                                            const model::AntennaTables& t) {
+  platform::Result<ComparedFile> read = ReadComparedFile(path);
+  if (!read) return platform::Fail(read.message());
+  ImportDiff d = read->kind == DiffFileKind::kJsim ? DiffJsimFile(read->jsim, t)
+                                                   : DiffUpdateIni(read->updateIni, t);
+  // The comparison still shows what the file holds when the import refuses it; a warning,
+  // last, says that the import would not take it.
+  if (!read->refusal.empty()) {
+    d.warnings.push_back({WarningKind::kOther, 0, {}, read->refusal + "; the import refuses it"});
+  }
   return d;
 }
 
@@ -308,7 +390,9 @@ std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportD
     }
     if (!c.fields.empty()) {
       line += jsim ? "; fields " : " fields ";
-      line += Names(c.fields);
+      std::vector<std::string> names;
+      for (const FieldChange& f : c.fields) names.push_back(f.field);
+      line += Names(names);
     }
     lines.push_back(std::move(line));
   }

@@ -5,6 +5,7 @@
 // Works on a file that was read and on the tables as loaded; changes neither.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,23 +24,55 @@ enum class DiffFileKind {
   kUpdateIni,  // an antenna update file: compared with the antennas
 };
 
-// How one frequency of a changed phase-characteristic entry changes, in millimetres (new value
-// less installed value), each rounded to 0.0001 mm so that values of two decimals subtract to
-// what they read as.
-struct FrequencyChange {
-  double maxAbsPcv = 0;  // the largest |change| of the 19 variations (0 to 90 degrees)
+// A frequency's phase-centre offsets, in millimetres.
+struct Offsets {
   double north = 0;
   double east = 0;
   double up = 0;
 };
 
+// How one frequency of a changed phase-characteristic entry changes, in millimetres: the
+// installed and the file's offsets as they stand, and the changes (new value less installed
+// value), each change rounded to 0.0001 mm so that values of two decimals subtract to what they
+// read as.
+struct FrequencyChange {
+  double maxAbsPcv = 0;  // the largest |change| of the 19 variations (0 to 90 degrees)
+  double north = 0;
+  double east = 0;
+  double up = 0;
+  Offsets before;  // the installed entry's
+  Offsets after;   // the file's
+  // Where the variation changes most: the elevation in degrees (the lowest of equal changes)
+  // with the installed and the file's value there; -1 when no variation changes.
+  int largestPcvElevation = -1;
+  double pcvBefore = 0;
+  double pcvAfter = 0;
+};
+
+// One field that changes, with the installed and the file's value as text (UTF-8): texts as
+// they stand in their fields, numbers in their shortest exact form, the measurement positions
+// as "name radius/height/slope" each, "; " between them.
+struct FieldChange {
+  std::string field;  // named as the store dump names it (e.g. "version")
+  std::string before;
+  std::string after;
+};
+
 // One entry (or antenna) that the file changes.
 struct DiffChange {
   std::string name;                 // the 20-byte name without trailing blanks, UTF-8
-  std::vector<std::string> fields;  // the text fields that change (e.g. "version"), in order
+  std::vector<FieldChange> fields;  // the text fields that change, in order
   FrequencyChange l1;               // kJsim only
   FrequencyChange l2;               // kJsim only
 };
+
+// Compares one frequency row (north, east, up, then the variations at 0 to 90 degrees) as
+// installed (before) with the file's (after).
+FrequencyChange CompareFrequency(const std::array<double, 22>& before,
+                                 const std::array<double, 22>& after);
+
+// The largest |change| of the frequency's offsets and variations, mm.
+double LargestChange(const FrequencyChange& f);
 
 struct ImportDiff {
   DiffFileKind kind = DiffFileKind::kJsim;
@@ -68,6 +101,16 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
 // cannot be read by its reader. A file that the import refuses (CheckJsimFile, CheckUpdateIni)
 // is compared all the same, with a last warning saying why the import refuses it.
 platform::Result<ImportDiff> DiffImportFile(const std::string& path, const model::AntennaTables& t);
+
+// A file read as DiffImportFile reads it: its kind and what it holds.
+struct ComparedFile {
+  DiffFileKind kind = DiffFileKind::kJsim;
+  JsimFile jsim;            // kJsim only
+  UpdateIniFile updateIni;  // kUpdateIni only
+  std::string refusal;      // why the import refuses the file; empty when it takes it
+};
+// Reads and tells the kind of the file at path as DiffImportFile does, failing as it does.
+platform::Result<ComparedFile> ReadComparedFile(const std::string& path);
 
 // The comparison as the user reads it, one text a line (UTF-8): what path is compared with, the
 // names added and removed with their counts, the number changed followed by one line per

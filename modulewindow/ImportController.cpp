@@ -10,6 +10,7 @@
 #include "importpcv/JsimReader.h"
 #include "importpcv/UpdateIniImport.h"
 #include "model/SortAntennas.h"
+#include "modulewindow/ImportPicture.h"
 
 namespace modulewindow {
 
@@ -31,6 +32,8 @@ struct ImportKind {
   platform::Result<> (*check)(const std::string& path, const File& file);
   importpcv::ImportDiff (*diff)(const File& file, const model::AntennaTables& t);
   ImportResult (*apply)(model::AntCorrState& s, File file);  // puts into the tables and saves
+  // The picture beside the question (PNG bytes, empty for none); nullptr: the kind has none.
+  std::string (*picture)(const File& file, const model::AntennaTables& t);
   // The window's texts: the question, the words above the reason of a refusal and above the
   // reason a file could not be read.
   const char* question;
@@ -52,6 +55,7 @@ constexpr ImportKind<importpcv::JsimFile> kJsim = {
       return importpcv::LinkMergeSave(s, importpcv::ApplyJsimFile(std::move(file), s),
                                       "InpPcvFile-1", importpcv::ImportMode::kSave);
     },
+    LargestChangePicture,
     "位相特性ファイルを取り込みます。よろしいですか？",
     "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n",
     "",
@@ -71,6 +75,7 @@ constexpr ImportKind<importpcv::UpdateIniFile> kUpdateIni = {
       return importpcv::LinkAndSave(s, importpcv::ApplyUpdateIni(std::move(file), s),
                                     "InpIniFile-1", importpcv::ImportMode::kSave);
     },
+    nullptr,
     "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？",
     "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n",
     "更新データファイルを読み込めませんでした。\n",
@@ -127,8 +132,9 @@ ImportResult RunImport(const ImportKind<File>& kind, model::AntCorrState& s,
   const std::string details = file ? host::JoinDetails(importpcv::DiffSummaryLines(
                                          path, kind.diff(*file, s), importpcv::kDiffItemsInBox))
                                    : std::string();
-  if (box.ShowDetails(kind.question, details, host::MB_OKCANCEL | host::MB_ICONQUESTION) !=
-      host::IDOK) {
+  const std::string picture = file && kind.picture ? kind.picture(*file, s) : std::string();
+  if (box.ShowDetailsAndPicture(kind.question, details, picture,
+                                host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
     return importpcv::CancelledImport();
   }
   // A file that cannot be read is told after the question, as always.

@@ -1,5 +1,6 @@
-// antcorrplot: the drawing step of `antcorrcfg plot`. It is given what to draw (the antenna's
-// name and its entry's two frequency rows) and saves the picture as a PNG. It never shows a
+// antcorrplot: the drawing step of `antcorrcfg plot` and `antcorrcfg diff --plot`. It is given
+// what to draw (the antenna's name and its entry's two frequency rows; with --compare the rows
+// as installed and as the file gives them) and saves the picture as a PNG. It never shows a
 // window, so it draws offscreen unless QT_QPA_PLATFORM names another platform; a machine
 // without a display runs it alike.
 #include <CLI/CLI.hpp>
@@ -8,8 +9,12 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "plot/ComparisonArguments.h"
+#include "plot/ComparisonChart.h"
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
 
@@ -41,12 +46,23 @@ int main(int argc, char** argv) {
   app.add_option("--l2", l2, "the entry's 22 L2 numbers, comma-separated");
   app.add_option("--width", width, "picture width in pixels");
   app.add_option("--height", height, "picture height in pixels");
+  plot::ComparisonOptions compareOptions;
+  plot::AddComparisonOptions(app, compareOptions);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
-  if (!l1.empty() || !l2.empty()) {
+  std::optional<plot::PcvComparison> comparison;
+  if (compareOptions.compare) {
+    platform::Result<plot::PcvComparison> c =
+        plot::ComparisonFromOptions(compareOptions, data.strAntenna);
+    if (!c) {
+      std::fprintf(stderr, "antcorrplot: %s\n", c.message().c_str());
+      return 2;
+    }
+    comparison = std::move(c).value();
+  } else if (!l1.empty() || !l2.empty()) {
     if (!plot::ParseFrequencyRow(l1, data.l1) || !plot::ParseFrequencyRow(l2, data.l2)) {
       std::fprintf(stderr, "antcorrplot: --l1 and --l2 must each hold 22 numbers\n");
       return 2;
@@ -58,7 +74,10 @@ int main(int argc, char** argv) {
   if (platformName == nullptr || *platformName == 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(QuietHandler);
   QApplication qapp(argc, argv);
-  if (platform::Result<> r = plot::SavePcvPng(data, png, QSize(width, height)); !r.ok()) {
+  const QSize size(width, height);
+  const platform::Result<> r = comparison ? plot::SaveComparisonPng(*comparison, png, size)
+                                          : plot::SavePcvPng(data, png, size);
+  if (!r.ok()) {
     std::fprintf(stderr, "antcorrplot: %s\n", r.message().c_str());
     return 1;
   }

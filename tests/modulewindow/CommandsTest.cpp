@@ -3,18 +3,24 @@
 // commands are enabled by the selection.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "HostFixture.h"
+#include "host_qt/MessageBoxPicture.h"
 #include "host_qt/QtFileDialog.h"
 #include "model/AntennaStore.h"
+#include "modulewindow/ImportPicture.h"
 #include "modulewindow/Resources.h"
 #include "support/FixturePaths.h"
 #include "support/Workspace.h"
@@ -110,6 +116,67 @@ TEST_F(CommandsTest, JsimImportShowsTheDiffBeforeAndTheFaultsAfter) {
                                      "columns define and 17 of the 22 of L2"),
       std::string::npos)
       << finished.details;
+}
+
+// The phase-characteristic question shows the picture of the largest change beside its text
+// in the real box: its text, icon and buttons stay the window's own.
+TEST_F(CommandsTest, JsimImportQuestionShowsThePictureBesideItsText) {
+  SeedPlain();
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  std::string chosen = testsupport::FixturePath("cli", "diff_installed.001");
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return chosen; });
+  {
+    host_qt::ScriptedMessageBoxResponder boxes;
+    dlg->FindMenuCommand(modulewindow::kCmdImportJsim)->trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes.Boxes()[0].picture.isEmpty()) << "nothing installed: no change to draw";
+  }
+
+  struct Seen {
+    std::string text;
+    int icon = 0;
+    bool pictureVisible = false;
+    QSize picture;
+    QRect pictureRect;
+    QRect textRect;
+    QRect boxRect;
+  };
+  std::vector<Seen> seen;
+  host_qt::ScopedMessageBoxResponder responder([&](QMessageBox& box) {
+    box.show();
+    Flush();
+    Seen s;
+    s.text = box.text().toStdString();
+    s.icon = box.icon();
+    if (const QLabel* picture = host_qt::PictureOf(box)) {
+      s.pictureVisible = picture->isVisible();
+      s.picture = picture->pixmap().size();
+      s.pictureRect = picture->geometry();
+    }
+    if (const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      s.textRect = text->geometry();
+    s.boxRect = box.rect();
+    seen.push_back(s);
+    box.button(QMessageBox::Cancel) != nullptr ? box.button(QMessageBox::Cancel)->click()
+                                               : box.button(QMessageBox::Ok)->click();
+    return host_qt::AnswerOf(box);
+  });
+  chosen = testsupport::FixturePath("cli", "diff_new.001");
+  dlg->FindMenuCommand(modulewindow::kCmdImportJsim)->trigger();
+  ASSERT_EQ(seen.size(), 1u) << "cancelled at the question";
+  const Seen& q = seen[0];
+  EXPECT_EQ(q.text, "位相特性ファイルを取り込みます。よろしいですか？");
+  EXPECT_EQ(q.icon, QMessageBox::Question);
+  EXPECT_TRUE(q.pictureVisible);
+  EXPECT_EQ(q.picture,
+            QSize(modulewindow::kImportPictureWidth, modulewindow::kImportPictureHeight));
+  EXPECT_TRUE(q.boxRect.contains(q.pictureRect)) << "the whole picture inside the box";
+  EXPECT_GE(q.pictureRect.left(), q.textRect.right()) << "beside the text, not over it";
+  EXPECT_EQ(dlg->State().jsimRecords.size(), 3u) << "cancelled: the installed entries stay";
 }
 
 // Before, the window imported a file whose reading stopped at a long line before entries that

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "importpcv/AntennaEntryChange.h"
 #include "importpcv/ImportDiff.h"
 #include "importpcv/ImportFixture.h"
 #include "importpcv/JsimImport.h"
@@ -336,6 +338,8 @@ TEST(ImportController, PhaseCharacteristicQuestionShowsTheDiffAndTheImportApplie
                   "  DIFFB           NONE: L1 max |dPCV| 0.70 mm, dN +0.30 dE +0.00 dU -1.20 mm; "
                   "L2 max |dPCV| 0.40 mm, dN +0.00 dE -0.50 dU +0.00 mm; fields version\n"
                   "unchanged: 1");
+    // DIFFB's curves as installed and as the file gives them, beside the question.
+    EXPECT_EQ(question.png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     EXPECT_EQ(EntryNames(w.state), c.entriesAfter);
     EXPECT_EQ(EntryNames(w.Reloaded()), c.entriesAfter);
     EXPECT_EQ(box.Boxes().size(), c.answer == host::IDOK ? 2u : 1u);
@@ -366,6 +370,7 @@ TEST(ImportController, UpdateFileQuestionShowsTheDiff) {
   EXPECT_EQ(question.details, host::JoinDetails(lines));
   EXPECT_EQ(lines.front(), file + ": antenna update file against the installed antennas");
   EXPECT_NE(question.details.find("\nadded: "), std::string::npos) << question.details;
+  EXPECT_EQ(question.png, "") << "an update file changes no curves";
   EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore) << "cancelled: nothing saved";
 }
 
@@ -664,5 +669,48 @@ TEST(ImportController, RefillFindsTheTableInTheOrderOfTheKind) {
       EXPECT_EQ(atRefill[0], "ZZZ-LAST");
       EXPECT_EQ(atRefill[1], "AAA-FIRST");
     }
+  }
+}
+
+namespace {
+
+// The picture beside the phase-characteristic question, for a file on the installed entries.
+std::string QuestionPicture(const std::string& file) {
+  InstalledDiffWorkspace w;
+  testsupport::ScriptedFileDialog dialog;
+  dialog.Choose(file);
+  testsupport::ScriptedMessageBox box;
+  box.Answer(host::IDCANCEL);
+  const ImportResult r = ImportJsim(w.state, w.st, dialog, box);
+  EXPECT_TRUE(r.ok()) << r.message();
+  return box.Boxes().empty() ? std::string("no question") : box.Boxes()[0].png;
+}
+
+}  // namespace
+
+// The picture is that of the antenna whose numbers change most; a file that changes none, or
+// changes only texts, is asked about without one.
+TEST(ImportController, QuestionPictureIsThatOfTheLargestChange) {
+  const model::AntennaTables installed = InstalledDiffWorkspace().state;
+  platform::Result<JsimFile> file = ReadJsimFile(CliFixture("diff_new.001"));
+  ASSERT_TRUE(file.ok()) << file.message();
+  const std::optional<AntennaEntryChange> largest =
+      LargestEntryChange(installed, TablesAfterImport(*file, installed));
+  ASSERT_TRUE(largest.has_value());
+  EXPECT_EQ(largest->name, "DIFFB           NONE");
+  EXPECT_DOUBLE_EQ(largest->largestChange, 1.2) << "L1 up 70.0 to 68.8";
+
+  const struct {
+    const char* name;
+    std::string file;
+    bool picture;
+  } cases[] = {
+      {"numbers change", CliFixture("diff_new.001"), true},
+      {"only offsets change", CliFixture("diff_offsets_only.001"), true},
+      {"nothing changes", CliFixture("diff_installed.001"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!QuestionPicture(c.file).empty(), c.picture);
   }
 }

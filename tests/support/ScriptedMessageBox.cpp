@@ -8,8 +8,13 @@ int ScriptedMessageBox::Show(const std::string& text, unsigned flags) {
 
 int ScriptedMessageBox::ShowDetails(const std::string& text, const std::string& details,
                                     unsigned flags) {
+  return ShowDetailsAndPicture(text, details, {}, flags);
+}
+
+int ScriptedMessageBox::ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                                              const std::string& png, unsigned flags) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  boxes_.push_back({text, flags, details});
+  boxes_.push_back({text, flags, details, png});
   if (answers_.empty()) return host::DefaultAnswer(flags);
   const int answer = answers_.front();
   answers_.pop_front();

@@ -19,6 +19,7 @@ class ScriptedMessageBox : public host::IMessageBox {
     std::string text;
     unsigned flags;
     std::string details;  // what the details area held; empty for a box without one
+    std::string png;      // the picture beside the text (PNG bytes); empty for none
   };
   void Answer(int answer) {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -26,6 +27,8 @@ class ScriptedMessageBox : public host::IMessageBox {
   }
   int Show(const std::string& text, unsigned flags) override;
   int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
+  int ShowDetailsAndPicture(const std::string& text, const std::string& details,
+                            const std::string& png, unsigned flags) override;
   const std::vector<Shown>& Boxes() const { return boxes_; }
 
  private:
