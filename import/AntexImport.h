@@ -12,6 +12,7 @@
 #include "import/ImportResult.h"
 #include "import/ImportWarning.h"
 #include "model/AntCorrState.h"
+#include "model/KeptCalibration.h"
 #include "model/Records.h"
 
 namespace importpcv {
@@ -20,7 +21,16 @@ namespace importpcv {
 struct AntexEntries {
   std::vector<model::JsimPcvRecord> entries;  // in file order, numbered from 1, marks 0
   std::vector<ImportWarning> warnings;        // the reader's, then the conversion's
+  std::vector<size_t> antennaOfEntry;         // per entry, the index of its antenna in the file
 };
+
+// The calibrations of file that the import keeps whole beside the entries of entries: every
+// receiver antenna of an entry's type (its type mean and its individual calibrations alike, in
+// file order), each linked to the entry by its name and print; the entries as they are after
+// the import's merge (only their names and prints are taken).
+std::vector<model::KeptCalibration> KeptCalibrationsOf(
+    const AntexFile& file, const AntexEntries& converted,
+    const std::vector<model::JsimPcvRecord>& entries);
 
 // The receiver antennas of file as entries, one per antenna type (the 20-character name):
 // without names the type mean (blank serial number) of each type; with names the type means of
@@ -55,7 +65,9 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
 // its report (warnings of the reading and the conversion first; entriesRead and antennasUpdated
 // count the file's entries and the antennas that took one of them). Fails with kUnreadable when the
 // file cannot be read or gives no entry (nothing changed; the message names the file and
-// why), with kNotSaved when the store could not be saved. With kDryRun nothing is saved.
+// why), with kNotSaved when the store could not be saved. With kDryRun nothing is saved. The
+// calibrations of KeptCalibrationsOf are saved in the same transaction as the entries,
+// replacing those kept before for the same entries.
 ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
                                const std::vector<std::string>& names,
                                ImportMode mode = ImportMode::kSave);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CalibrationStore.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
 #include "model/SortAntennas.h"
@@ -285,13 +286,22 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
             "then dropped) and make the changes again");
   }
   bool ok = check == GenerationCheck::Advanced;
-  ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
+  ok = ok && WriteDirtyTables(store, s, dirty, imd);
+  std::string keptError;
+  if (ok && !s.keptToSave.empty()) {
+    if (const platform::Result<> kept = WriteKeptCalibrations(store, s.keptToSave); !kept) {
+      keptError = kept.message();
+      ok = false;
+    }
+  }
+  ok = ok && store.Commit();
   if (!ok) {
-    const std::string why = store.Error();
+    const std::string why = keptError.empty() ? store.Error() : keptError;
     store.Rollback();
     return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
+  s.keptToSave.clear();
   s.m_dwDirty = 0;
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;

@@ -1,5 +1,6 @@
 // antcorrplot: the drawing step of `antcorrcfg plot`. It is given what to draw (the antenna's
-// name and its entry's two frequency rows) and saves the picture as a PNG. It never shows a
+// name and its entry's two frequency rows, or with --polar the azimuth rows of its kept
+// calibration) and saves the picture as a PNG. It never shows a
 // window, so it draws offscreen unless QT_QPA_PLATFORM names another platform; a machine
 // without a display runs it alike.
 #include <CLI/CLI.hpp>
@@ -9,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
+#include "plot/PolarChart.h"
+#include "plot/PolarPattern.h"
 
 namespace {
 
@@ -41,10 +45,23 @@ int main(int argc, char** argv) {
   app.add_option("--l2", l2, "the entry's 22 L2 numbers, comma-separated");
   app.add_option("--width", width, "picture width in pixels");
   app.add_option("--height", height, "picture height in pixels");
+  bool polar = false;
+  std::vector<std::string> polarRows;
+  app.add_flag("--polar", polar, "draw the azimuth-dependent pattern of --polar-row as discs");
+  app.add_option("--polar-row", polarRows,
+                 "one azimuth row: CODE,ZEN1,DZEN,AZIMUTH, then one value per zenith (repeated)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  plot::PolarPlotData polarData;
+  polarData.antenna = data.strAntenna;
+  for (const std::string& row : polarRows) {
+    if (!plot::ParsePolarRow(row, &polarData.frequencies)) {
+      std::fprintf(stderr, "antcorrplot: --polar-row is no azimuth row: %.60s\n", row.c_str());
+      return 2;
+    }
   }
   if (!l1.empty() || !l2.empty()) {
     if (!plot::ParseFrequencyRow(l1, data.l1) || !plot::ParseFrequencyRow(l2, data.l2)) {
@@ -58,7 +75,9 @@ int main(int argc, char** argv) {
   if (platformName == nullptr || *platformName == 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(QuietHandler);
   QApplication qapp(argc, argv);
-  if (platform::Result<> r = plot::SavePcvPng(data, png, QSize(width, height)); !r.ok()) {
+  const platform::Result<> r = polar ? plot::SavePolarPng(polarData, png, QSize(width, height))
+                                     : plot::SavePcvPng(data, png, QSize(width, height));
+  if (!r.ok()) {
     std::fprintf(stderr, "antcorrplot: %s\n", r.message().c_str());
     return 1;
   }

@@ -3,7 +3,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
+#include "plot/PolarChart.h"
 #include "shell/MainDlg.h"
 #include "shell/Resources.h"
 
@@ -84,12 +87,15 @@ int CAntDispDlg::OnInitDialog() {
   SetUpColumns();
   Fill();
   AddPcvChart();
+  AddPolarPicture();
   return 1;
 }
 
 QChart* CAntDispDlg::PcvChart() const {
   return m_pChartView != nullptr ? m_pChartView->chart() : nullptr;
 }
+
+QLabel* CAntDispDlg::PolarPicture() const { return m_pPolarView; }
 
 void CAntDispDlg::SetUpColumns() {
   using host_qt::kColumnCenter;
@@ -165,6 +171,34 @@ void CAntDispDlg::AddPcvChart() {
   view->setGeometry(inner.left() + 4, top, inner.width() - 8, frame->height() - top - 6);
   view->show();
   m_pChartView = view;
+}
+
+void CAntDispDlg::AddPolarPicture() {
+  QWidget* frame = GetDlgItem(kInfoPcvGroup);
+  QDialog* window = Window();
+  if (frame == nullptr || window == nullptr || m_keptPattern.empty()) return;
+  // The window grows by a square as tall as the curves' frame, beside it with the window's
+  // right margin on either side; the OK button keeps its place at the window's corner.
+  const QRect group = frame->geometry();
+  const int margin = window->width() - group.right() - 1;
+  const QRect beside(group.right() + 1 + margin, group.y(), group.height(), group.height());
+  const int grown = beside.right() + 1 + margin - window->width();
+  if (window->minimumSize() == window->maximumSize()) {
+    window->setFixedSize(window->width() + grown, window->height());
+  } else {
+    window->resize(window->width() + grown, window->height());
+  }
+  if (QWidget* ok = GetDlgItem(host_qt::kIdOk)) ok->move(ok->x() + grown, ok->y());
+  auto* view = new QLabel(window);
+  view->setObjectName(QString::number(kInfoPolarPicture));
+  view->setGeometry(beside);
+  view->setFrameShape(QFrame::StyledPanel);
+  plot::PolarPlotData data;
+  data.antenna = Text(m_antenna.rinexName);
+  data.frequencies = m_keptPattern;
+  view->setPixmap(QPixmap::fromImage(plot::DrawPolarPicture(data, beside.size())));
+  view->show();
+  m_pPolarView = view;
 }
 
 }  // namespace shell

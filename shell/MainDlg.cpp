@@ -14,11 +14,13 @@
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/SizControl.h"
 #include "model/AntennaStore.h"
+#include "model/CalibrationStore.h"
 #include "model/ConfigFolders.h"
 #include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
+#include "plot/PolarPattern.h"
 #include "shell/AntDispDlg.h"
 #include "shell/Entry.h"
 #include "shell/ExportFlow.h"
@@ -393,8 +395,16 @@ void CMainDlg::ShowAntennaInfo(int row) {
   CAntDispDlg dlg(this);
   const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
-  if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
+  if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0) {
     dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+    // A store whose kept calibrations cannot be read shows the curves alone.
+    const platform::Result<std::vector<model::KeptCalibration>> kept =
+        model::ReadKeptCalibrations(model::WorkingStorePath(m_state.m_ws));
+    if (kept) {
+      if (const model::KeptCalibration* k = model::EntryCalibration(kept.value(), *dlg.m_pcvEntry))
+        dlg.m_keptPattern = plot::PatternOf(*k);
+    }
+  }
   (void)dlg.DoModal();
 }
 
