@@ -182,7 +182,8 @@ QImage DrawPolarPicture(const PolarPlotData& data, QSize size) {
       4.0, std::min(cellWidth / 2 - 1.5 * line, (size.height() - top - bottom) / 2 - line));
   const double centreY = top + line + radius;
   for (size_t k = 0; k < discs; ++k) {
-    DrawDisc(painter, data.frequencies[k], QPointF(cellWidth * (k + 0.5), centreY), radius, scale);
+    DrawDisc(painter, data.frequencies[k],
+             QPointF(cellWidth * (static_cast<double>(k) + 0.5), centreY), radius, scale);
   }
 
   // The scale: a bar from -scale to +scale under the discs.
