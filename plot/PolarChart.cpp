@@ -167,23 +167,33 @@ QImage DrawPolarPicture(const PolarPlotData& data, QSize size) {
   const QFontMetrics metrics(font);
   const int line = metrics.height();
   painter.setPen(Qt::black);
-  painter.drawText(QRect(0, line / 2, size.width(), line), Qt::AlignCenter,
-                   QString::fromStdString(data.antenna) +
-                       QString::fromUtf8(" — variation by azimuth and elevation"));
+  // The antenna's name, and below it what the discs show.
+  const QString lines[] = {QString::fromStdString(data.antenna),
+                           QStringLiteral("PCV by azimuth and elevation (mm)")};
+  for (int k = 0; k < 2; ++k) {
+    painter.drawText(QRect(0, line / 2 + k * line, size.width(), line), Qt::AlignCenter,
+                     metrics.elidedText(lines[k], Qt::ElideRight, size.width() - 4));
+  }
   const size_t discs = std::min(data.frequencies.size(), kDiscsDrawn);
   if (discs == 0) return image;
   const double scale = ScaleOf(data.frequencies);
 
-  // Room: the title above, the codes and the scale below, the compass letters round each disc.
-  const double top = 2.5 * line;
-  const double bottom = 5.5 * line;
-  const double cellWidth = static_cast<double>(size.width()) / static_cast<double>(discs);
-  const double radius = std::max(
-      4.0, std::min(cellWidth / 2 - 1.5 * line, (size.height() - top - bottom) / 2 - line));
-  const double centreY = top + line + radius;
+  // The discs side by side, or one above the other in a picture taller than wide; room for the
+  // title above, the scale below, the compass letters round each disc and its code under it.
+  const bool stacked = size.height() > size.width();
+  const size_t columns = stacked ? 1 : discs;
+  const size_t rows = stacked ? discs : 1;
+  const double top = 3.5 * line;
+  const double bottom = 4.0 * line;
+  const double cellWidth = static_cast<double>(size.width()) / static_cast<double>(columns);
+  const double cellHeight = (size.height() - top - bottom) / static_cast<double>(rows);
+  const double radius =
+      std::max(4.0, std::min(cellWidth / 2 - 1.5 * line, cellHeight / 2 - 2.2 * line));
   for (size_t k = 0; k < discs; ++k) {
-    DrawDisc(painter, data.frequencies[k],
-             QPointF(cellWidth * (static_cast<double>(k) + 0.5), centreY), radius, scale);
+    const double column = static_cast<double>(stacked ? 0 : k);
+    const double row = static_cast<double>(stacked ? k : 0);
+    const QPointF centre(cellWidth * (column + 0.5), top + cellHeight * (row + 0.5) - 0.6 * line);
+    DrawDisc(painter, data.frequencies[k], centre, radius, scale);
   }
 
   // The scale: a bar from -scale to +scale under the discs.
@@ -195,7 +205,8 @@ QImage DrawPolarPicture(const PolarPlotData& data, QSize size) {
   painter.setPen(QPen(QColor(90, 90, 90), 1));
   painter.drawRect(bar);
   painter.setPen(Qt::black);
-  const QRectF labels(bar.left() - 60, bar.bottom() + 2, bar.width() + 120, line);
+  const double labelsLeft = std::max(0.0, bar.left() - 60);
+  const QRectF labels(labelsLeft, bar.bottom() + 2, size.width() - 2 * labelsLeft, line);
   painter.drawText(labels, Qt::AlignLeft, Millimetres(-scale));
   painter.drawText(labels, Qt::AlignHCenter, QStringLiteral("0"));
   painter.drawText(labels, Qt::AlignRight, Millimetres(scale));

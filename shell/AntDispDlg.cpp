@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -177,11 +178,12 @@ void CAntDispDlg::AddPolarPicture() {
   QWidget* frame = GetDlgItem(kInfoPcvGroup);
   QDialog* window = Window();
   if (frame == nullptr || window == nullptr || m_keptPattern.empty()) return;
-  // The window grows by a square as tall as the curves' frame, beside it with the window's
+  // The window grows by a picture as tall as the curves' frame, beside it with the window's
   // right margin on either side; the OK button keeps its place at the window's corner.
   const QRect group = frame->geometry();
   const int margin = window->width() - group.right() - 1;
-  const QRect beside(group.right() + 1 + margin, group.y(), group.height(), group.height());
+  // Two thirds as wide as tall: the discs stand one above the other.
+  const QRect beside(group.right() + 1 + margin, group.y(), group.height() * 2 / 3, group.height());
   const int grown = beside.right() + 1 + margin - window->width();
   if (window->minimumSize() == window->maximumSize()) {
     window->setFixedSize(window->width() + grown, window->height());
@@ -189,6 +191,12 @@ void CAntDispDlg::AddPolarPicture() {
     window->resize(window->width() + grown, window->height());
   }
   if (QWidget* ok = GetDlgItem(host_qt::kIdOk)) ok->move(ok->x() + grown, ok->y());
+  // Moved left as far as the screen needs, never past its left edge.
+  if (const QScreen* screen = window->screen()) {
+    const QRect area = screen->availableGeometry();
+    const int overhang = window->frameGeometry().right() - area.right();
+    if (overhang > 0) window->move(std::max(area.left(), window->x() - overhang), window->y());
+  }
   auto* view = new QLabel(window);
   view->setObjectName(QString::number(kInfoPolarPicture));
   view->setGeometry(beside);

@@ -288,3 +288,21 @@ TEST(KeptCalibrationCli, PlotPolarWithoutAKeptPatternSaysSo) {
     EXPECT_FALSE(std::filesystem::exists(png));
   }
 }
+
+// Relative calibrations kept whole name their reference antenna again, as their file did.
+TEST(KeptCalibrationCli, RelativeCalibrationsNameTheirReferenceAntenna) {
+  const std::string file = ImportFixture("antex_relative.atx");
+  const nlohmann::json original = ReadByTheOtherReader(file);
+  KeptWorkspace w;
+  w.MustRun({"import-antex", file});
+  const std::string out = w.out.File("relative.atx");
+  const CliRun r = w.Run({"export-antex", out});
+  ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json back = ReadByTheOtherReader(out);
+  EXPECT_EQ(back["pcvType"], "R");
+  EXPECT_EQ(back["refAntenna"], original["refAntenna"]);
+  EXPECT_EQ(back["refAntenna"], "AOAD/M_T        NONE");
+  ASSERT_EQ(back["antennas"].size(), 1u);
+  ExpectSameCalibration(back["antennas"][0], original["antennas"][0]);
+}
