@@ -21,9 +21,9 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   auto* out = app.add_subcommand(
       "export-antex",
       "write the phase-characteristic entries as an ANTEX 1.4 file (G01/G02 offsets and NOAZI "
-      "variations, mm; a calibration kept by import-antex as it was read), warning of what the "
-      "file cannot say of an entry; changes nothing in the "
-      "workspace (exit 1 when nothing was written)");
+      "variations, mm; an entry whose calibration import-antex kept whole as it was read), "
+      "warning of what the file cannot say of an entry; changes nothing in the workspace (exit 1 "
+      "when nothing was written)");
   out->add_option("FILE", *outFile, "the ANTEX file to write (replaced whole)")->required();
   out->callback([&ctx, outFile] {
     if (!ctx.OpenWorkspace()) return;

@@ -37,10 +37,11 @@ struct AntexExport {
 // are longer, as the format has them).
 //
 // The header: ANTEX VERSION / SYST 1.4 G; PCV TYPE / REFANT R when every entry is a relative
-// calibration of an ANTEX file (source code ATR; the reference antenna is not kept, so none is
-// named, with a note), else A; a COMMENT per origin saying how many entries came from it (the
-// phase-characteristic file of source, or ANTEX files); END OF HEADER. In a file of PCV TYPE A
-// the relative calibrations are left out, with a note each: no file can hold both truly.
+// calibration of an ANTEX file (source code ATR; the entries do not keep the reference antenna,
+// so none is named, with a note, unless the calibrations kept whole name one alike), else A; a
+// COMMENT per origin saying how many entries came from it (the phase-characteristic file of source,
+// or ANTEX files); END OF HEADER. In a file of PCV TYPE A the relative calibrations are left out,
+// with a note each: no file can hold both truly.
 //
 // Per entry START OF ANTENNA, TYPE / SERIAL NO with the 20-character name and no serial
 // number, METH / BY / # / DATE (CONVERTED, AntCorrCfg, the entry's number as the number of

@@ -227,7 +227,8 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
              (file.refAntenna.empty() ? std::string("a reference antenna")
                                       : "the reference antenna " + file.refAntenna) +
              " (PCV TYPE R); they are imported as they stand, with source code " +
-             std::string(model::kAntexRelativeSource) + ", and the reference antenna is not kept"});
+             std::string(model::kAntexRelativeSource) +
+             "; the entries do not keep the reference antenna, the calibrations kept whole do"});
   }
   std::vector<bool> nameUsed(names.size(), false);
   const auto named = [&names, &nameUsed](std::string_view text) {
@@ -411,9 +412,8 @@ std::vector<model::KeptCalibration> KeptCalibrationsOf(
   for (const JsimPcvRecord& e : entries)
     prints.emplace(model::Name20Key(e.jsimName), model::EntryPrint(e));
   std::unordered_set<size_t> made(converted.antennaOfEntry.begin(), converted.antennaOfEntry.end());
-  std::unordered_map<model::Name20Key, bool, model::Name20KeyHash> ofImport;
-  for (const JsimPcvRecord& e : converted.entries)
-    ofImport.emplace(model::Name20Key(e.jsimName), true);
+  std::unordered_set<model::Name20Key, model::Name20KeyHash> ofImport;
+  for (const JsimPcvRecord& e : converted.entries) ofImport.emplace(e.jsimName);
   std::vector<model::KeptCalibration> kept;
   for (size_t i = 0; i < file.antennas.size(); ++i) {
     const AntexAntenna& a = file.antennas[i];

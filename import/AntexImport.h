@@ -24,14 +24,6 @@ struct AntexEntries {
   std::vector<size_t> antennaOfEntry;         // per entry, the index of its antenna in the file
 };
 
-// The calibrations of file that the import keeps whole beside the entries of entries: every
-// receiver antenna of an entry's type (its type mean and its individual calibrations alike, in
-// file order), each linked to the entry by its name and print; the entries as they are after
-// the import's merge (only their names and prints are taken).
-std::vector<model::KeptCalibration> KeptCalibrationsOf(
-    const AntexFile& file, const AntexEntries& converted,
-    const std::vector<model::JsimPcvRecord>& entries);
-
 // The receiver antennas of file as entries, one per antenna type (the 20-character name):
 // without names the type mean (blank serial number) of each type; with names the type means of
 // the types named and the calibrations of the serial numbers named. An individual calibration
@@ -55,6 +47,14 @@ std::vector<model::KeptCalibration> KeptCalibrationsOf(
 // individual calibrations not named, a second calibration of a type, and names that name no
 // receiver antenna.
 AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string>& names);
+
+// The calibrations of file that the import keeps whole, converted being what AntexToEntries
+// gave of it and entries the entry table after the merge: every receiver antenna of the type of
+// one of converted's entries (its type mean and its individual calibrations alike, whichever
+// is the entry, in file order), each linked to its entry by the entry's name and print.
+std::vector<model::KeptCalibration> KeptCalibrationsOf(
+    const AntexFile& file, const AntexEntries& converted,
+    const std::vector<model::JsimPcvRecord>& entries);
 
 // The command line's import: reads the ANTEX file at path, converts it (names as above), puts
 // the entries into the entry table as the reading of a phase-characteristic file would (an

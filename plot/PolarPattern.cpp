@@ -36,9 +36,9 @@ std::vector<PolarFrequency> PatternOf(const model::KeptCalibration& k) {
 }
 
 std::string FormatPolarRow(const PolarFrequency& f, size_t r) {
-  std::string text =
-      f.code + "," + Number(f.zen1) + "," + Number(f.dzen) + "," + Number(f.azimuths.at(r));
-  for (const double v : f.rows.at(r)) text += "," + Number(v);
+  std::string text = f.code;
+  for (const double v : {f.zen1, f.dzen, f.azimuths.at(r)}) text.append(",").append(Number(v));
+  for (const double v : f.rows.at(r)) text.append(",").append(Number(v));
   return text;
 }
 

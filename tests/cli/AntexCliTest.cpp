@@ -671,7 +671,7 @@ TEST(AntexCli, ExportSaysTrulyWhatItsEntriesAre) {
   EXPECT_EQ(r.err,
             "antcorrcfg: warning: the file's variations are relative to the reference antenna "
             "AOAD/M_T        NONE (PCV TYPE R); they are imported as they stand, with source code "
-            "ATR, and the reference antenna is not kept\n");
+            "ATR; the entries do not keep the reference antenna, the calibrations kept whole do\n");
   std::map<std::string, nlohmann::json> entries;
   const nlohmann::json dump = w.Dump();
   for (const auto& e : dump["jsimRecords"]) entries[e["jsimName"]] = e;
