@@ -3,6 +3,7 @@
 // (read back by the tests' own ANTEX reader, tests/support/antex_read.py), an entry without one
 // is written as before, and plot --polar draws a kept azimuth-dependent pattern.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QColor>
 #include <QImage>
@@ -305,4 +306,26 @@ TEST(KeptCalibrationCli, RelativeCalibrationsNameTheirReferenceAntenna) {
   EXPECT_EQ(back["refAntenna"], "AOAD/M_T        NONE");
   ASSERT_EQ(back["antennas"].size(), 1u);
   ExpectSameCalibration(back["antennas"][0], original["antennas"][0]);
+}
+
+// The calibrations are saved in the entries' transaction: where they cannot be kept (a table of
+// that name that is not theirs), the entries are not saved either.
+TEST(KeptCalibrationCli, EntriesAreNotSavedWithoutTheirCalibrations) {
+  KeptWorkspace w;
+  w.MustRun({"import-jsim", testsupport::SamplePath("JSIM_ANT.001")});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(w.Store().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TABLE kept_calibration(other INTEGER)", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = testsupport::ReadFile(w.Store());
+
+  const CliRun r = w.Run({"import-antex", ImportFixture("antex_azimuth.atx")});
+  EXPECT_NE(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.err.find("the imported data were not saved: " + w.Store() +
+                       ": the tables of the kept calibrations cannot be made"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(testsupport::ReadFile(w.Store()), before);
 }
