@@ -29,7 +29,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string ImportFixture(const char* name) { return testsupport::FixturePath("import", name); }
+std::string ImportFixture(const char* name) { return testsupport::FixturePath("importpcv", name); }
 std::string CliFixture(const char* name) { return testsupport::FixturePath("cli", name); }
 
 // The drawing runs offscreen without a display.
