@@ -31,7 +31,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
     // cannot give them) the entries are written as the tables hold them, with a warning.
     std::vector<model::KeptCalibration> kept;
     if (platform::Result<std::vector<model::KeptCalibration>> read =
-            model::ReadKeptCalibrations(model::WorkingStorePath(ctx.m_state.m_ws));
+            model::ReadKeptCalibrations(model::WorkingStorePath(ctx.state.ws));
         read) {
       kept = std::move(read.value());
     } else {
@@ -40,7 +40,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
                    read.message().c_str());
     }
     const platform::Result<exportpcv::AntexExport> written =
-        exportpcv::WriteAntexFile(*outFile, ctx.m_state, kept);
+        exportpcv::WriteAntexFile(*outFile, ctx.state, kept);
     if (!written) {
       ctx.Fail(written.message());
       return;
@@ -73,7 +73,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
         *dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
     if (!OpenForImport(ctx, mode)) return;
     const importpcv::ImportResult r =
-        importpcv::ImportAntexSilent(ctx.m_state, *inFile, *names, mode);
+        importpcv::ImportAntexSilent(ctx.state, *inFile, *names, mode);
     ReportImport(ctx, r, *inFile, false, mode);
   });
 }

@@ -39,7 +39,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
     const importpcv::ImportMode mode = ModeOf(*jsimDryRun);
     if (!OpenForImport(ctx, mode)) return;
     importpcv::ImportState st;
-    const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.m_state, st, *jsimFile, mode);
+    const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.state, st, *jsimFile, mode);
     ReportImport(ctx, r, *jsimFile, false, mode);
   });
 
@@ -57,7 +57,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
     if (!OpenForImport(ctx, mode)) return;
     importpcv::ImportState st;
     const importpcv::ImportResult r =
-        importpcv::ImportUpdateIniSilent(ctx.m_state, st, *updateFile, mode);
+        importpcv::ImportUpdateIniSilent(ctx.state, st, *updateFile, mode);
     ReportImport(ctx, r, *updateFile, true, mode);
   });
 }

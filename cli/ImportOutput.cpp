@@ -25,8 +25,8 @@ void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::
   }
   // Tables left with nothing unsaved were saved; then only the version file failed.
   if (!r)
-    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
-                                        : "the imported data were not saved: " + r.message());
+    ctx.Fail(ctx.state.dirty == 0 ? r.message()
+                                  : "the imported data were not saved: " + r.message());
 }
 
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode) {

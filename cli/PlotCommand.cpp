@@ -37,7 +37,7 @@ struct PlotOptions {
 platform::Result<std::vector<plot::PolarFrequency>> KeptPattern(CliContext& ctx,
                                                                 const model::JsimPcvRecord& entry) {
   platform::Result<std::vector<model::KeptCalibration>> kept =
-      model::ReadKeptCalibrations(model::WorkingStorePath(ctx.m_state.m_ws));
+      model::ReadKeptCalibrations(model::WorkingStorePath(ctx.state.ws));
   if (!kept) return platform::Fail(kept.message());
   const model::KeptCalibration* k = model::EntryCalibration(kept.value(), entry);
   if (k == nullptr) return std::vector<plot::PolarFrequency>();
@@ -51,12 +51,12 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
     ctx.Fail("plot: the name holds a character that antenna names cannot hold");
     return;
   }
-  const std::vector<size_t> found = NamedAntennas(ctx.m_state, *converted);
+  const std::vector<size_t> found = NamedAntennas(ctx.state, *converted);
   if (found.empty()) {
     ctx.Fail("plot: no antenna named \"" + o.strName + "\"");
     return;
   }
-  const auto& antennas = ctx.m_state.m_pAntennas;
+  const auto& antennas = ctx.state.antennas;
   if (found.size() > 1) {
     std::string names;
     for (size_t i : found) {
@@ -69,14 +69,14 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   }
   const model::AntennaRecord& antenna = antennas[found.front()];
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
-  const int entryIndex = model::FindPcvEntry(ctx.m_state, antenna);
+  const int entryIndex = model::FindPcvEntry(ctx.state, antenna);
   if (entryIndex < 0) {
     ctx.Fail("plot: antenna \"" + antennaName +
              "\" has no PCV entry (no imported phase-characteristic data is linked to it); "
              "nothing drawn");
     return;
   }
-  const model::JsimPcvRecord& entry = ctx.m_state.m_pJsimRecords[static_cast<size_t>(entryIndex)];
+  const model::JsimPcvRecord& entry = ctx.state.jsimRecords[static_cast<size_t>(entryIndex)];
 
   // The packed record's numbers copied out before they are read.
   double l1[22];
@@ -132,7 +132,7 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
     return;
   }
   if (r->exitCode != 0) {
-    ctx.m_nExit = kExitFailed;  // the drawing step has said why
+    ctx.exit = kExitFailed;  // the drawing step has said why
     return;
   }
   std::printf("%s: the %s of %s, %dx%d pixels\n", o.strPng.c_str(),

@@ -19,8 +19,6 @@
 #include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
-#include "platform/Cp932.h"
-#include "plot/PolarPattern.h"
 #include "modulewindow/AntDispDlg.h"
 #include "modulewindow/Entry.h"
 #include "modulewindow/ExportFlow.h"
@@ -29,6 +27,8 @@
 #include "modulewindow/OnlineDlg.h"
 #include "modulewindow/ProgressDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
+#include "plot/PolarPattern.h"
 
 namespace modulewindow {
 
@@ -115,7 +115,7 @@ using host_qt::CZSvyFrameWnd;
 CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
     : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle),
       m_nWaitingThresholdMs(kWaitingThresholdMs) {
-  m_state.m_ws = ws;
+  m_state.ws = ws;
 }
 
 CMainDlg::~CMainDlg() {
@@ -168,7 +168,7 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  model::SortAntennasByName(m_state.m_pAntennas);
+  model::SortAntennasByName(m_state.antennas);
   FillAntennaList();
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
@@ -231,17 +231,17 @@ void CMainDlg::OnCancel() {
     m_deferred.push_back(host_qt::kIdCancel);
     return;
   }
-  if (m_state.m_pLinks.empty()) {
+  if (m_state.links.empty()) {
     m_pMessageBox->Show(kMsgNotImported, host::MB_OK | host::MB_ICONSTOP);
   } else {
     const bool bUnexported =
-        std::any_of(m_state.m_pJsimRecords.begin(), m_state.m_pJsimRecords.end(),
+        std::any_of(m_state.jsimRecords.begin(), m_state.jsimRecords.end(),
                     [](const model::JsimPcvRecord& r) { return r.exported == 0; });
     if (bUnexported && m_pMessageBox->Show(kMsgNotExported, host::MB_YESNO | host::MB_ICONQUESTION |
                                                                 host::MB_DEFBUTTON2) == host::IDNO)
       return;
   }
-  if (m_state.m_dwDirty != 0 &&
+  if (m_state.dirty != 0 &&
       m_pMessageBox->Show(
           kMsgNotSaved, host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2) == host::IDNO)
     return;
@@ -296,7 +296,7 @@ bool CMainDlg::OnCommand(int id) {
 }
 
 const model::AntennaRecord* CMainDlg::RecordAt(std::uintptr_t data) const {
-  const auto& antennas = m_state.m_pAntennas;
+  const auto& antennas = m_state.antennas;
   if (antennas.empty()) return nullptr;
   // A row holds where its record stood at the last fill; it is used only once it is found to
   // be a record of the table as it is now, never followed blindly.
@@ -312,7 +312,7 @@ int CMainDlg::GetRecordIndex(int row) const {
   const model::AntennaRecord* record = RecordAt(m_list.GetItemData(row));
   if (record == nullptr) return -1;
   const uint32_t index = record->listRow;
-  return index < m_state.m_pAntennas.size() ? static_cast<int>(index) : -1;
+  return index < m_state.antennas.size() ? static_cast<int>(index) : -1;
 }
 
 int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
@@ -393,13 +393,13 @@ void CMainDlg::ShowAntennaInfo(int row) {
   const int index = GetRecordIndex(row);
   if (index < 0) return;
   CAntDispDlg dlg(this);
-  const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
+  const model::AntennaRecord& antenna = m_state.antennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
   if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0) {
-    dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+    dlg.m_pcvEntry = m_state.jsimRecords[static_cast<size_t>(entry)];
     // A store whose kept calibrations cannot be read shows the curves alone.
     const platform::Result<std::vector<model::KeptCalibration>> kept =
-        model::ReadKeptCalibrations(model::WorkingStorePath(m_state.m_ws));
+        model::ReadKeptCalibrations(model::WorkingStorePath(m_state.ws));
     if (kept) {
       if (const model::KeptCalibration* k = model::EntryCalibration(kept.value(), *dlg.m_pcvEntry))
         dlg.m_keptPattern = plot::PatternOf(*k);
@@ -414,7 +414,7 @@ void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {
 }
 
 void CMainDlg::RunExport() {
-  if (m_state.m_bVendorPresent == 0) {
+  if (m_state.vendorPresent == 0) {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
@@ -445,8 +445,8 @@ host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
-  const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
-  const model::AntennaRecord* shownAt = m_state.m_pAntennas.data();
+  const std::vector<model::AntennaRecord> shown = m_state.antennas;
+  const model::AntennaRecord* shownAt = m_state.antennas.data();
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -456,7 +456,7 @@ void CMainDlg::RunUpdateDialog(int command) {
     dlg.DoModal();
   }
   --m_nBusy;
-  const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
+  const std::vector<model::AntennaRecord>& now = m_state.antennas;
   // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
   if (now.data() != shownAt || now.size() != shown.size() ||
       (!now.empty() &&
@@ -492,7 +492,7 @@ void CMainDlg::OnDestroy() {
 void CMainDlg::FillAntennaList() {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
-  auto& antennas = m_state.m_pAntennas;
+  auto& antennas = m_state.antennas;
   for (size_t k = 0; k < antennas.size(); ++k) {
     model::AntennaRecord& a = antennas[k];
     a.listRow = static_cast<decltype(a.listRow)>(k);
