@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/CliContext.h"
@@ -10,6 +11,8 @@
 #include "exportpcv/AntexWriter.h"
 #include "importpcv/AntexImport.h"
 #include "importpcv/ImportResult.h"
+#include "model/AntennaStore.h"
+#include "model/CalibrationStore.h"
 
 namespace cli {
 
@@ -18,13 +21,26 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   auto* out = app.add_subcommand(
       "export-antex",
       "write the phase-characteristic entries as an ANTEX 1.4 file (G01/G02 offsets and NOAZI "
-      "variations, mm), warning of what the file cannot say of an entry; changes nothing in the "
-      "workspace (exit 1 when nothing was written)");
+      "variations, mm; an entry whose calibration import-antex kept whole as it was read), "
+      "warning of what the file cannot say of an entry; changes nothing in the workspace (exit 1 "
+      "when nothing was written)");
   out->add_option("FILE", *outFile, "the ANTEX file to write (replaced whole)")->required();
   out->callback([&ctx, outFile] {
     if (!ctx.OpenWorkspace()) return;
+    // The calibrations kept whole are written as they were read; without them (a store that
+    // cannot give them) the entries are written as the tables hold them, with a warning.
+    std::vector<model::KeptCalibration> kept;
+    if (platform::Result<std::vector<model::KeptCalibration>> read =
+            model::ReadKeptCalibrations(model::WorkingStorePath(ctx.state.ws));
+        read) {
+      kept = std::move(read.value());
+    } else {
+      std::fprintf(stderr,
+                   "antcorrcfg: warning: %s; the entries are written as the tables hold them\n",
+                   read.message().c_str());
+    }
     const platform::Result<exportpcv::AntexExport> written =
-        exportpcv::WriteAntexFile(*outFile, ctx.state);
+        exportpcv::WriteAntexFile(*outFile, ctx.state, kept);
     if (!written) {
       ctx.Fail(written.message());
       return;
@@ -43,7 +59,8 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
       "import-antex",
       "import the receiver-antenna calibrations of an ANTEX file as phase-characteristic "
       "entries (G01 as L1, G02 as L2, elevations 0 to 90 by 5), merged as import-jsim merges, "
-      "then save (exit 1 when the file cannot be read or holds no such calibration)");
+      "keeping each calibration whole beside its entry, then save (exit 1 when the file cannot be "
+      "read or holds no such calibration)");
   in->add_option("FILE", *inFile, "the ANTEX file")->required();
   in->add_option("NAME", *names,
                  "only the type means of these types (20-character names) and the individual "

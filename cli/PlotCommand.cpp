@@ -1,4 +1,6 @@
-// plot: the picture of one antenna's phase-centre variation saved as a PNG. The drawing needs
+// plot: the picture of one antenna's phase-centre variation saved as a PNG: the curves over
+// elevation, or with --polar the azimuth-dependent pattern of the calibration kept whole for
+// its entry. The drawing needs
 // Qt, which the command line does not link: the drawing step antcorrplot beside the program
 // is given the numbers and draws them offscreen, so no display is needed.
 #include <cstdio>
@@ -8,11 +10,14 @@
 #include <vector>
 
 #include "cli/CliContext.h"
+#include "model/AntennaStore.h"
+#include "model/CalibrationStore.h"
 #include "model/FixedText.h"
 #include "model/PcvEntry.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
 #include "plot/PlotArguments.h"
+#include "plot/PolarPattern.h"
 
 namespace cli {
 
@@ -23,7 +28,21 @@ struct PlotOptions {
   std::string strPng;
   int nWidth = plot::kDefaultWidth;
   int nHeight = plot::kDefaultHeight;
+  bool bPolar = false;
 };
+
+// The frequencies of the entry's kept calibration that have azimuth rows (PatternOf); none when the
+// entry keeps no calibration or only NOAZI rows. Fails when the store's kept calibrations cannot be
+// read.
+platform::Result<std::vector<plot::PolarFrequency>> KeptPattern(CliContext& ctx,
+                                                                const model::JsimPcvRecord& entry) {
+  platform::Result<std::vector<model::KeptCalibration>> kept =
+      model::ReadKeptCalibrations(model::WorkingStorePath(ctx.state.ws));
+  if (!kept) return platform::Fail(kept.message());
+  const model::KeptCalibration* k = model::EntryCalibration(kept.value(), entry);
+  if (k == nullptr) return std::vector<plot::PolarFrequency>();
+  return plot::PatternOf(*k);
+}
 
 void RunPlot(CliContext& ctx, const PlotOptions& o) {
   if (!ctx.OpenWorkspace()) return;
@@ -65,11 +84,42 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   std::memcpy(l1, entry.l1, sizeof l1);
   std::memcpy(l2, entry.l2, sizeof l2);
   const std::string program = platform::ExecutableDir() + "/antcorrplot";
-  const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(
-      {program, "--png", o.strPng, "--antenna", antennaName, "--entry",
-       platform::Cp932ToUtf8(model::FieldText(entry.jsimName)), "--l1",
-       plot::FormatFrequencyRow(l1), "--l2", plot::FormatFrequencyRow(l2), "--width",
-       std::to_string(o.nWidth), "--height", std::to_string(o.nHeight)});
+  std::vector<std::string> args = {program,
+                                   "--png",
+                                   o.strPng,
+                                   "--antenna",
+                                   antennaName,
+                                   "--entry",
+                                   platform::Cp932ToUtf8(model::FieldText(entry.jsimName)),
+                                   "--l1",
+                                   plot::FormatFrequencyRow(l1),
+                                   "--l2",
+                                   plot::FormatFrequencyRow(l2),
+                                   "--width",
+                                   std::to_string(o.nWidth),
+                                   "--height",
+                                   std::to_string(o.nHeight)};
+  if (o.bPolar) {
+    const platform::Result<std::vector<plot::PolarFrequency>> pattern = KeptPattern(ctx, entry);
+    if (!pattern) {
+      ctx.Fail("plot: " + pattern.message());
+      return;
+    }
+    if (pattern->empty()) {
+      ctx.Fail("plot: antenna \"" + antennaName +
+               "\" has no azimuth-dependent pattern (its entry keeps no ANTEX calibration with "
+               "azimuth rows; import-antex keeps them); nothing drawn");
+      return;
+    }
+    args.push_back("--polar");
+    for (const plot::PolarFrequency& f : *pattern) {
+      for (size_t row = 0; row < f.rows.size(); ++row) {
+        args.push_back("--polar-row");
+        args.push_back(plot::FormatPolarRow(f, row));
+      }
+    }
+  }
+  const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(args);
   if (!r) {
     ctx.Fail("plot: cannot start the drawing step " + program + ": " + r.message());
     return;
@@ -85,8 +135,8 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
     ctx.exit = kExitFailed;  // the drawing step has said why
     return;
   }
-  std::printf("%s: the PCV of %s, %dx%d pixels\n", o.strPng.c_str(), antennaName.c_str(), o.nWidth,
-              o.nHeight);
+  std::printf("%s: the %s of %s, %dx%d pixels\n", o.strPng.c_str(),
+              o.bPolar ? "azimuth-dependent PCV" : "PCV", antennaName.c_str(), o.nWidth, o.nHeight);
 }
 
 }  // namespace
@@ -103,6 +153,9 @@ void AddPlotCommand(CLI::App& app, CliContext& ctx) {
       ->check(CLI::Range(1, 10000));
   plot->add_option("--height", o->nHeight, "picture height in pixels (default 600)")
       ->check(CLI::Range(1, 10000));
+  plot->add_flag("--polar", o->bPolar,
+                 "draw the azimuth-dependent pattern kept with the antenna's ANTEX calibration "
+                 "as polar discs (exit 1 when none is kept)");
   plot->callback([&ctx, o] { RunPlot(ctx, *o); });
 }
 

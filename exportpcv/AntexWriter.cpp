@@ -82,6 +82,57 @@ void Frequency(std::string& out, const char* code, const std::array<double, 22>&
   Record(out, std::string("   ") + code, "END OF FREQUENCY");
 }
 
+void Values(std::string& out, std::string head, const std::vector<double>& values) {
+  for (const double v : values) head += Format("%8.2f", NoNegativeZero(v));
+  out += head;
+  out += '\n';
+}
+
+// A calibration kept whole, as it was read.
+void KeptBlock(std::string& out, const model::KeptCalibration& k) {
+  Record(out, "", "START OF ANTENNA");
+  Record(out, Field(k.type, 20) + Field(k.serial, 20), "TYPE / SERIAL NO");
+  char number[8];
+  std::snprintf(number, sizeof number, "%6d", k.calibrated);
+  Record(out, Field(k.method, 20) + Field(k.agency, 20) + number + "    " + Field(k.date, 10),
+         "METH / BY / # / DATE");
+  Record(out, Format("  %6.1f", k.dazi), "DAZI");
+  Record(out, Format("  %6.1f%6.1f%6.1f", k.zen1, k.zen2, k.dzen), "ZEN1 / ZEN2 / DZEN");
+  std::snprintf(number, sizeof number, "%6zu", k.frequencies.size());
+  Record(out, number, "# OF FREQUENCIES");
+  if (!k.validFrom.empty()) Record(out, k.validFrom, "VALID FROM");
+  if (!k.validUntil.empty()) Record(out, k.validUntil, "VALID UNTIL");
+  if (!k.sinexCode.empty()) Record(out, k.sinexCode, "SINEX CODE");
+  for (const std::string& comment : k.comments) Record(out, comment, "COMMENT");
+  for (const model::KeptFrequency& f : k.frequencies) {
+    Record(out, "   " + f.code, "START OF FREQUENCY");
+    Record(out,
+           Format("%10.2f%10.2f%10.2f", NoNegativeZero(f.north), NoNegativeZero(f.east),
+                  NoNegativeZero(f.up)),
+           "NORTH / EAST / UP");
+    if (!f.noazi.empty()) Values(out, "   NOAZI", f.noazi);
+    for (size_t r = 0; r < f.rows.size() && r < f.azimuths.size(); ++r) {
+      Values(out, Format("%8.1f", f.azimuths[r]), f.rows[r]);
+    }
+    Record(out, "   " + f.code, "END OF FREQUENCY");
+  }
+  Record(out, "", "END OF ANTENNA");
+}
+
+// The reference antenna that the kept calibrations of every entry written name alike; empty
+// when an entry keeps none, or one names none or another.
+std::string SharedReference(const std::vector<std::vector<const model::KeptCalibration*>>& keptOf) {
+  std::string reference;
+  for (const std::vector<const model::KeptCalibration*>& of : keptOf) {
+    if (of.empty()) return {};
+    for (const model::KeptCalibration* k : of) {
+      if (k->refAntenna.empty() || (!reference.empty() && k->refAntenna != reference)) return {};
+      reference = k->refAntenna;
+    }
+  }
+  return reference;
+}
+
 bool FromAntex(const model::JsimPcvRecord& e) {
   const std::string_view source = model::FieldText(e.sourceCode);
   return source == model::kAntexAbsoluteSource || source == model::kAntexRelativeSource;
@@ -118,11 +169,13 @@ std::string CalibrationNote(const model::JsimPcvRecord& e) {
 }  // namespace
 
 AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
-                      const model::VersionSlot& source) {
+                      const model::VersionSlot& source,
+                      const std::vector<model::KeptCalibration>& kept) {
   AntexExport x;
   bool allRelative = !entries.empty();
   for (const model::JsimPcvRecord& e : entries) allRelative = allRelative && Relative(e);
   std::vector<const model::JsimPcvRecord*> written;
+  std::vector<std::vector<const model::KeptCalibration*>> keptOf;  // per entry written
   size_t fromPcvFile = 0;
   size_t fromAntex = 0;
   for (const model::JsimPcvRecord& e : entries) {
@@ -134,14 +187,19 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
       continue;
     }
     written.push_back(&e);
+    keptOf.push_back(kept.empty() ? std::vector<const model::KeptCalibration*>()
+                                  : model::CalibrationsOfEntry(kept, e));
     if (FromAntex(e)) {
       ++fromAntex;
-      x.notes.push_back({AntexNote::Kind::kCalibrationNotKept, Utf8Name(e), CalibrationNote(e)});
+      if (keptOf.back().empty()) {
+        x.notes.push_back({AntexNote::Kind::kCalibrationNotKept, Utf8Name(e), CalibrationNote(e)});
+      }
     } else {
       ++fromPcvFile;
     }
   }
-  if (allRelative) {
+  const std::string refAntenna = allRelative ? SharedReference(keptOf) : std::string();
+  if (allRelative && refAntenna.empty()) {
     x.notes.push_back({AntexNote::Kind::kOther,
                        {},
                        "PCV TYPE / REFANT says R and names no reference antenna: the entries do "
@@ -150,7 +208,8 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
 
   std::string& out = x.text;
   Record(out, Format("%8.1f", 1.4) + std::string(12, ' ') + "G", "ANTEX VERSION / SYST");
-  Record(out, allRelative ? "R" : "A", "PCV TYPE / REFANT");
+  Record(out, allRelative ? "R" + std::string(19, ' ') + Field(refAntenna, 20) : "A",
+         "PCV TYPE / REFANT");
   if (fromPcvFile > 0) {
     const std::string_view name = model::FieldText(source.name);
     const std::string_view version = model::FieldText(source.version);
@@ -167,7 +226,14 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
            "COMMENT");
   }
   Record(out, "", "END OF HEADER");
-  for (const model::JsimPcvRecord* e : written) {
+  for (size_t i = 0; i < written.size(); ++i) {
+    const model::JsimPcvRecord* e = written[i];
+    if (!keptOf[i].empty()) {
+      for (const model::KeptCalibration* k : keptOf[i]) KeptBlock(out, *k);
+      x.antennas += keptOf[i].size();
+      continue;
+    }
+    ++x.antennas;
     Record(out, "", "START OF ANTENNA");
     Record(out, Field(model::FieldText(e->jsimName), 20), "TYPE / SERIAL NO");
     char number[8];
@@ -183,7 +249,6 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
     Frequency(out, "G02", NumbersAt(*e, offsetof(model::JsimPcvRecord, l2)));
     Record(out, "", "END OF ANTENNA");
   }
-  x.antennas = written.size();
   return x;
 }
 
@@ -249,8 +314,8 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
   return {};
 }
 
-platform::Result<AntexExport> WriteAntexFile(const std::string& path,
-                                             const model::AntennaTables& t) {
+platform::Result<AntexExport> WriteAntexFile(const std::string& path, const model::AntennaTables& t,
+                                             const std::vector<model::KeptCalibration>& kept) {
   if (t.jsimRecords.empty()) {
     return platform::Fail(path +
                           ": not written: there are no phase-characteristic entries (import a "
@@ -259,7 +324,7 @@ platform::Result<AntexExport> WriteAntexFile(const std::string& path,
   if (const std::string misfit = AntexMisfit(t.jsimRecords); !misfit.empty()) {
     return platform::Fail(path + ": not written: " + misfit);
   }
-  AntexExport x = MakeAntex(t.jsimRecords, t.Slot(model::kSlotJsim));
+  AntexExport x = MakeAntex(t.jsimRecords, t.Slot(model::kSlotJsim), kept);
   // The error names the file and the cause already.
   if (platform::Result<> written = platform::WriteFileAtomic(path, x.text); !written) {
     return platform::Fail(written.message());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/AntennaTables.h"
+#include "model/KeptCalibration.h"
 #include "model/Records.h"
 #include "platform/Result.h"
 
@@ -36,10 +37,11 @@ struct AntexExport {
 // are longer, as the format has them).
 //
 // The header: ANTEX VERSION / SYST 1.4 G; PCV TYPE / REFANT R when every entry is a relative
-// calibration of an ANTEX file (source code ATR; the reference antenna is not kept, so none is
-// named, with a note), else A; a COMMENT per origin saying how many entries came from it (the
-// phase-characteristic file of source, or ANTEX files); END OF HEADER. In a file of PCV TYPE A
-// the relative calibrations are left out, with a note each: no file can hold both truly.
+// calibration of an ANTEX file (source code ATR; the entries do not keep the reference antenna,
+// so none is named, with a note, unless the calibrations kept whole name one alike), else A; a
+// COMMENT per origin saying how many entries came from it (the phase-characteristic file of source,
+// or ANTEX files); END OF HEADER. In a file of PCV TYPE A the relative calibrations are left out,
+// with a note each: no file can hold both truly.
 //
 // Per entry START OF ANTENNA, TYPE / SERIAL NO with the 20-character name and no serial
 // number, METH / BY / # / DATE (CONVERTED, AntCorrCfg, the entry's number as the number of
@@ -50,8 +52,15 @@ struct AntexExport {
 // ANTEX file (source code ATX or ATR) gets a note: its calibration's method, agency, serial
 // number (an individual calibration is written as the type's), validity and SINEX code are
 // not written, and a number of 255 may stand for more antennas.
+//
+// An entry with calibrations kept whole (kept: those of the store, CalibrationsOfEntry) is
+// written as they were read instead, each in its own START OF ANTENNA block: its type and
+// serial number, method, agency, number and date, its grid, every frequency with its offsets,
+// NOAZI row and azimuth rows, its validity, SINEX code and comments; no note is given for it.
+// A relative file whose entries all keep one reference antenna names it.
 AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
-                      const model::VersionSlot& source);
+                      const model::VersionSlot& source,
+                      const std::vector<model::KeptCalibration>& kept = {});
 
 // MakeAntex's text.
 std::string AntexText(const std::vector<model::JsimPcvRecord>& entries,
@@ -75,7 +84,7 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries);
 // file or the whole new one), and gives what MakeAntex gave (its text aside). Fails, naming
 // the file and why, when t holds no entry or a number that does not fit its columns
 // (AntexMisfit; nothing is written then), or the file cannot be written.
-platform::Result<AntexExport> WriteAntexFile(const std::string& path,
-                                             const model::AntennaTables& t);
+platform::Result<AntexExport> WriteAntexFile(const std::string& path, const model::AntennaTables& t,
+                                             const std::vector<model::KeptCalibration>& kept = {});
 
 }  // namespace exportpcv

@@ -227,7 +227,8 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
              (file.refAntenna.empty() ? std::string("a reference antenna")
                                       : "the reference antenna " + file.refAntenna) +
              " (PCV TYPE R); they are imported as they stand, with source code " +
-             std::string(model::kAntexRelativeSource) + ", and the reference antenna is not kept"});
+             std::string(model::kAntexRelativeSource) +
+             "; the entries do not keep the reference antenna, the calibrations kept whole do"});
   }
   std::vector<bool> nameUsed(names.size(), false);
   const auto named = [&names, &nameUsed](std::string_view text) {
@@ -373,6 +374,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     }
     e.serial = static_cast<uint32_t>(out.entries.size() + 1);
     out.entries.push_back(e);
+    out.antennaOfEntry.push_back(i);
   }
   std::stable_sort(perAntenna.begin(), perAntenna.end(),
                    [](const ImportWarning& x, const ImportWarning& y) { return x.line < y.line; });
@@ -401,6 +403,53 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
     }
   }
   return out;
+}
+
+std::vector<model::KeptCalibration> KeptCalibrationsOf(
+    const AntexFile& file, const AntexEntries& converted,
+    const std::vector<model::JsimPcvRecord>& entries) {
+  std::unordered_map<model::Name20Key, std::string, model::Name20KeyHash> prints;
+  for (const JsimPcvRecord& e : entries)
+    prints.emplace(model::Name20Key(e.jsimName), model::EntryPrint(e));
+  std::unordered_set<size_t> made(converted.antennaOfEntry.begin(), converted.antennaOfEntry.end());
+  std::unordered_set<model::Name20Key, model::Name20KeyHash> ofImport;
+  for (const JsimPcvRecord& e : converted.entries) ofImport.emplace(e.jsimName);
+  std::vector<model::KeptCalibration> kept;
+  for (size_t i = 0; i < file.antennas.size(); ++i) {
+    const AntexAntenna& a = file.antennas[i];
+    if (a.IsSatellite()) continue;
+    char name[21];
+    model::SetFieldText(name, a.type);
+    const model::Name20Key key(name);
+    const auto print = prints.find(key);
+    if (ofImport.count(key) == 0 || print == prints.end()) continue;
+    model::KeptCalibration k;
+    k.entryName = std::string(model::FieldText(name));
+    k.entryPrint = print->second;
+    k.isEntry = made.count(i) != 0;
+    k.position = static_cast<int>(i);
+    k.pcvType = file.pcvType == 'R' ? 'R' : 'A';
+    k.refAntenna = file.refAntenna;
+    k.type = a.type;
+    k.serial = a.serial;
+    k.method = a.method;
+    k.agency = a.agency;
+    k.calibrated = a.calibrated;
+    k.date = a.date;
+    k.dazi = a.dazi;
+    k.zen1 = a.zen1;
+    k.zen2 = a.zen2;
+    k.dzen = a.dzen;
+    k.validFrom = a.validFrom;
+    k.validUntil = a.validUntil;
+    k.sinexCode = a.sinexCode;
+    k.comments = a.comments;
+    for (const AntexFrequency& f : a.frequencies) {
+      k.frequencies.push_back({f.code, f.north, f.east, f.up, f.noazi, f.azimuths, f.rows});
+    }
+    kept.push_back(std::move(k));
+  }
+  return kept;
 }
 
 ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
@@ -469,7 +518,10 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
       model::SetFieldText(a.detailName, TrimTrailingBlanks(model::FieldText(a.rinexName)));
     }
   }
+  s.keptToSave = KeptCalibrationsOf(*file, converted, s.jsimRecords);
   ImportResult r = MarkAndSave(s, std::move(applied), "InpAntex-2", mode);
+  // Kept only by a save that took them; a dry run or a failed save leaves none to a later one.
+  s.keptToSave.clear();
   // The merge renews every linked antenna's table reference, also those of the entries that
   // stayed as they were; the report counts the antennas that took one of the file's entries.
   std::unordered_set<std::string> tables;

@@ -12,6 +12,7 @@
 #include "importpcv/ImportResult.h"
 #include "importpcv/ImportWarning.h"
 #include "model/AntCorrState.h"
+#include "model/KeptCalibration.h"
 #include "model/Records.h"
 
 namespace importpcv {
@@ -20,6 +21,7 @@ namespace importpcv {
 struct AntexEntries {
   std::vector<model::JsimPcvRecord> entries;  // in file order, numbered from 1, marks 0
   std::vector<ImportWarning> warnings;        // the reader's, then the conversion's
+  std::vector<size_t> antennaOfEntry;         // per entry, the index of its antenna in the file
 };
 
 // The receiver antennas of file as entries, one per antenna type (the 20-character name):
@@ -46,6 +48,14 @@ struct AntexEntries {
 // receiver antenna.
 AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string>& names);
 
+// The calibrations of file that the import keeps whole, converted being what AntexToEntries
+// gave of it and entries the entry table after the merge: every receiver antenna of the type of
+// one of converted's entries (its type mean and its individual calibrations alike, whichever
+// is the entry, in file order), each linked to its entry by the entry's name and print.
+std::vector<model::KeptCalibration> KeptCalibrationsOf(
+    const AntexFile& file, const AntexEntries& converted,
+    const std::vector<model::JsimPcvRecord>& entries);
+
 // The command line's import: reads the ANTEX file at path, converts it (names as above), puts
 // the entries into the entry table as the reading of a phase-characteristic file would (an
 // entry of the same 20-byte name is replaced, other installed entries stay, slot 3 is kept),
@@ -55,7 +65,9 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
 // its report (warnings of the reading and the conversion first; entriesRead and antennasUpdated
 // count the file's entries and the antennas that took one of them). Fails with kUnreadable when the
 // file cannot be read or gives no entry (nothing changed; the message names the file and
-// why), with kNotSaved when the store could not be saved. With kDryRun nothing is saved.
+// why), with kNotSaved when the store could not be saved. With kDryRun nothing is saved. The
+// calibrations of KeptCalibrationsOf are saved in the same transaction as the entries,
+// replacing those kept before for the same entries.
 ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
                                const std::vector<std::string>& names,
                                ImportMode mode = ImportMode::kSave);

@@ -250,9 +250,16 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
       freq = &a->frequencies.back();
     } else if (label == "START OF FREQ RMS") {
       inRms = true;
+    } else if (label == "VALID FROM") {
+      a->validFrom = std::string(TrimTrailingBlanks(TextColumns(line, 0, 43)));
+    } else if (label == "VALID UNTIL") {
+      a->validUntil = std::string(TrimTrailingBlanks(TextColumns(line, 0, 43)));
+    } else if (label == "SINEX CODE") {
+      a->sinexCode = std::string(TrimBlanks(TextColumns(line, 0, 10)));
+    } else if (label == "COMMENT") {
+      a->comments.emplace_back(TrimTrailingBlanks(TextColumns(line, 0, kLabelColumn)));
     }
-    // Other records (# OF FREQUENCIES, VALID FROM / UNTIL, SINEX CODE, COMMENT) say nothing
-    // the tables hold.
+    // # OF FREQUENCIES is the count of the frequencies read.
   }
   return Fault{lines.Number(), "", false, true};
 }

@@ -47,7 +47,12 @@ struct AntexAntenna {
   std::string agency;   // columns 21-40
   int calibrated = 0;   // columns 41-46: the number of antennas calibrated
   std::string date;     // columns 51-60, as written (DD-MON-YY)
-  double dazi = 0;      // azimuth step in degrees; 0 when there are NOAZI rows only
+  // VALID FROM and VALID UNTIL (columns 1-43, as written, trailing blanks removed; empty when
+  // the antenna has none), SINEX CODE (columns 1-10, blanks removed).
+  std::string validFrom, validUntil;
+  std::string sinexCode;
+  std::vector<std::string> comments;    // its COMMENT records outside its frequencies, columns 1-60
+  double dazi = 0;                      // azimuth step in degrees; 0 when there are NOAZI rows only
   double zen1 = 0, zen2 = 0, dzen = 0;  // the zenith grid in degrees
   int gridLine = 0;                     // the line of its ZEN1 / ZEN2 / DZEN
   std::vector<AntexFrequency> frequencies;

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
+#include "model/KeptCalibration.h"
 
 namespace model {
 
@@ -50,6 +52,9 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // Set when the last save was refused because another program saved the working store after
   // these tables were loaded: the window offers to reload. Cleared by a load and by a save.
   bool storeMoved = false;
+  // Calibrations of an ANTEX import that the next save keeps in the store, in its transaction;
+  // emptied once saved.
+  std::vector<KeptCalibration> keptToSave;
 };
 
 }  // namespace model

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CalibrationStore.h"
 #include "model/FixedText.h"
 #include "model/RecordStore.h"
 #include "model/SortAntennas.h"
@@ -287,13 +288,22 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
             "then dropped) and make the changes again");
   }
   bool ok = check == GenerationCheck::Advanced;
-  ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
+  ok = ok && WriteDirtyTables(store, s, dirty, imd);
+  std::string keptError;
+  if (ok && !s.keptToSave.empty()) {
+    if (const platform::Result<> kept = WriteKeptCalibrations(store, s.keptToSave); !kept) {
+      keptError = kept.message();
+      ok = false;
+    }
+  }
+  ok = ok && store.Commit();
   if (!ok) {
-    const std::string why = store.Error();
+    const std::string why = keptError.empty() ? store.Error() : keptError;
     store.Rollback();
     return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
+  s.keptToSave.clear();
   s.dirty = 0;
   s.storeGeneration = next;
   s.storeMoved = false;

@@ -88,6 +88,10 @@ class RecordStore {
   // Counts the records of a type (for tests and listing).
   int64_t CountOfType(int type);
 
+  // The open database, for the tables kept beside the records (model/CalibrationStore.h), which
+  // a save writes inside its own transaction; nullptr when closed.
+  sqlite3* Connection() const { return db_; }
+
   const std::string& Error() const { return error_; }
   Fault LastFault() const { return eFault_; }
   const std::string& Path() const { return path_; }

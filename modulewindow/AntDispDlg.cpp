@@ -3,7 +3,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +15,12 @@
 #include "exportpcv/ExportNames.h"
 #include "host/Rounding.h"
 #include "model/FixedText.h"
-#include "platform/Cp932.h"
-#include "plot/PcvChart.h"
 #include "modulewindow/GroupedHeaderView.h"
 #include "modulewindow/MainDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
+#include "plot/PcvChart.h"
+#include "plot/PolarChart.h"
 
 namespace modulewindow {
 
@@ -113,12 +117,15 @@ int CAntDispDlg::OnInitDialog() {
   FitColumnsToContents(m_tableList.Widget());
   FitColumnsToContents(m_positionList.Widget());
   AddPcvChart();
+  AddPolarPicture();
   return 1;
 }
 
 QChart* CAntDispDlg::PcvChart() const {
   return m_pChartView != nullptr ? m_pChartView->chart() : nullptr;
 }
+
+QLabel* CAntDispDlg::PolarPicture() const { return m_pPolarView; }
 
 void CAntDispDlg::SetUpColumns() {
   using host_qt::kColumnCenter;
@@ -197,6 +204,41 @@ void CAntDispDlg::AddPcvChart() {
   view->setGeometry(inner.left() + 4, top, inner.width() - 8, frame->height() - top - 6);
   view->show();
   m_pChartView = view;
+}
+
+void CAntDispDlg::AddPolarPicture() {
+  QWidget* frame = GetDlgItem(kInfoPcvGroup);
+  QDialog* window = Window();
+  if (frame == nullptr || window == nullptr || m_keptPattern.empty()) return;
+  // The window grows by a picture as tall as the curves' frame, beside it with the window's
+  // right margin on either side; the OK button keeps its place at the window's corner.
+  const QRect group = frame->geometry();
+  const int margin = window->width() - group.right() - 1;
+  // Two thirds as wide as tall: the discs stand one above the other.
+  const QRect beside(group.right() + 1 + margin, group.y(), group.height() * 2 / 3, group.height());
+  const int grown = beside.right() + 1 + margin - window->width();
+  if (window->minimumSize() == window->maximumSize()) {
+    window->setFixedSize(window->width() + grown, window->height());
+  } else {
+    window->resize(window->width() + grown, window->height());
+  }
+  if (QWidget* ok = GetDlgItem(host_qt::kIdOk)) ok->move(ok->x() + grown, ok->y());
+  // Moved left as far as the screen needs, never past its left edge.
+  if (const QScreen* screen = window->screen()) {
+    const QRect area = screen->availableGeometry();
+    const int overhang = window->frameGeometry().right() - area.right();
+    if (overhang > 0) window->move(std::max(area.left(), window->x() - overhang), window->y());
+  }
+  auto* view = new QLabel(window);
+  view->setObjectName(QString::number(kInfoPolarPicture));
+  view->setGeometry(beside);
+  view->setFrameShape(QFrame::StyledPanel);
+  plot::PolarPlotData data;
+  data.antenna = Text(m_antenna.rinexName);
+  data.frequencies = m_keptPattern;
+  view->setPixmap(QPixmap::fromImage(plot::DrawPolarPicture(data, beside.size())));
+  view->show();
+  m_pPolarView = view;
 }
 
 }  // namespace modulewindow

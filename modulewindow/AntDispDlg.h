@@ -7,14 +7,17 @@
 #include <QPointer>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host_qt/GpsListCtrl.h"
 #include "host_qt/ZfxDialog.h"
 #include "model/Records.h"
+#include "plot/PolarPattern.h"
 
 QT_BEGIN_NAMESPACE
 class QChart;
 class QChartView;
+class QLabel;
 QT_END_NAMESPACE
 
 namespace modulewindow {
@@ -44,21 +47,29 @@ class CAntDispDlg : public host_qt::CZfxDialog {
   host_qt::CGpsListCtrl& PositionList() { return m_positionList; }
   // The phase-centre picture while the window exists, else nullptr.
   QChart* PcvChart() const;
+  // The polar picture of the kept azimuth-dependent pattern beside the curves while the window
+  // exists and a pattern is kept, else nullptr.
+  QLabel* PolarPicture() const;
 
   // Filled by the opener before the dialog runs: the antenna shown, and a copy of its
   // phase-characteristic entry when it has one.
   model::AntennaRecord m_antenna{};
   std::optional<model::JsimPcvRecord> m_pcvEntry;
+  // The azimuth-dependent pattern of the ANTEX calibration kept for the entry (plot::PatternOf);
+  // empty when none is kept, and then no polar picture is shown.
+  std::vector<plot::PolarFrequency> m_keptPattern;
 
  private:
   void SetUpColumns();
   void Fill();
   void AddPcvChart();
+  void AddPolarPicture();
 
   CMainDlg* m_pMainDlg;
   host_qt::CGpsListCtrl m_tableList;
   host_qt::CGpsListCtrl m_positionList;
   QPointer<QChartView> m_pChartView;
+  QPointer<QLabel> m_pPolarView;
 };
 
 }  // namespace modulewindow

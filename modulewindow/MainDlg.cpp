@@ -17,6 +17,7 @@
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/SizControl.h"
 #include "model/AntennaStore.h"
+#include "model/CalibrationStore.h"
 #include "model/ConfigFolders.h"
 #include "model/DeleteAntennas.h"
 #include "model/PcvEntry.h"
@@ -30,6 +31,8 @@
 #include "modulewindow/OnlineDlg.h"
 #include "modulewindow/ProgressDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
+#include "plot/PolarPattern.h"
 
 namespace modulewindow {
 
@@ -342,8 +345,16 @@ void CMainDlg::ShowAntennaInfo(int row) {
   CAntDispDlg dlg(this);
   const model::AntennaRecord& antenna = m_state.antennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
-  if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
+  if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0) {
     dlg.m_pcvEntry = m_state.jsimRecords[static_cast<size_t>(entry)];
+    // A store whose kept calibrations cannot be read shows the curves alone.
+    const platform::Result<std::vector<model::KeptCalibration>> kept =
+        model::ReadKeptCalibrations(model::WorkingStorePath(m_state.ws));
+    if (kept) {
+      if (const model::KeptCalibration* k = model::EntryCalibration(kept.value(), *dlg.m_pcvEntry))
+        dlg.m_keptPattern = plot::PatternOf(*k);
+    }
+  }
   (void)dlg.DoModal();
 }
 

@@ -1,6 +1,7 @@
 // antcorrplot: the drawing step of `antcorrcfg plot` and `antcorrcfg diff --plot`. It is given
 // what to draw (the antenna's name and its entry's two frequency rows; with --compare the rows
-// as installed and as the file gives them) and saves the picture as a PNG. It never shows a
+// as installed and as the file gives them; with --polar the azimuth rows of its kept
+// calibration) and saves the picture as a PNG. It never shows a
 // window, so it draws offscreen unless QT_QPA_PLATFORM names another platform; a machine
 // without a display runs it alike.
 #include <CLI/CLI.hpp>
@@ -12,11 +13,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "plot/ComparisonArguments.h"
 #include "plot/ComparisonChart.h"
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
+#include "plot/PolarChart.h"
+#include "plot/PolarPattern.h"
 
 namespace {
 
@@ -48,10 +52,23 @@ int main(int argc, char** argv) {
   app.add_option("--height", height, "picture height in pixels");
   plot::ComparisonOptions compareOptions;
   plot::AddComparisonOptions(app, compareOptions);
+  bool polar = false;
+  std::vector<std::string> polarRows;
+  app.add_flag("--polar", polar, "draw the azimuth-dependent pattern of --polar-row as discs");
+  app.add_option("--polar-row", polarRows,
+                 "one azimuth row: CODE,ZEN1,DZEN,AZIMUTH, then one value per zenith (repeated)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  plot::PolarPlotData polarData;
+  polarData.antenna = data.strAntenna;
+  for (const std::string& row : polarRows) {
+    if (!plot::ParsePolarRow(row, &polarData.frequencies)) {
+      std::fprintf(stderr, "antcorrplot: --polar-row is no azimuth row: %.60s\n", row.c_str());
+      return 2;
+    }
   }
   std::optional<plot::PcvComparison> comparison;
   if (compareOptions.compare) {
@@ -75,8 +92,9 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietHandler);
   QApplication qapp(argc, argv);
   const QSize size(width, height);
-  const platform::Result<> r = comparison ? plot::SaveComparisonPng(*comparison, png, size)
-                                          : plot::SavePcvPng(data, png, size);
+  const platform::Result<> r = polar        ? plot::SavePolarPng(polarData, png, size)
+                               : comparison ? plot::SaveComparisonPng(*comparison, png, size)
+                                            : plot::SavePcvPng(data, png, size);
   if (!r.ok()) {
     std::fprintf(stderr, "antcorrplot: %s\n", r.message().c_str());
     return 1;

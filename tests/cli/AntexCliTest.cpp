@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -35,6 +36,17 @@ struct AntexWorkspace : testsupport::ProgramWorkspace {
     const CliRun r = Run({"dump"});
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     return nlohmann::json::parse(r.out);
+  }
+  // The store as one saved before the import kept calibrations whole: the entries alone, which
+  // the export writes as the tables hold them.
+  void ForgetKeptCalibrations() const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Store().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE kept_frequency; DROP TABLE kept_calibration;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
   }
   std::string Files() const {
     return testsupport::ReadFile(Store()) + "|" +
@@ -659,13 +671,14 @@ TEST(AntexCli, ExportSaysTrulyWhatItsEntriesAre) {
   EXPECT_EQ(r.err,
             "antcorrcfg: warning: the file's variations are relative to the reference antenna "
             "AOAD/M_T        NONE (PCV TYPE R); they are imported as they stand, with source code "
-            "ATR, and the reference antenna is not kept\n");
+            "ATR; the entries do not keep the reference antenna, the calibrations kept whole do\n");
   std::map<std::string, nlohmann::json> entries;
   const nlohmann::json dump = w.Dump();
   for (const auto& e : dump["jsimRecords"]) entries[e["jsimName"]] = e;
   EXPECT_EQ(entries.at("AERAT2775_159   NONE")["number"], 255);
   EXPECT_EQ(entries.at("AERAT2775_159   NONE")["sourceCode"], "ATX");
   EXPECT_EQ(entries.at("AERAT2775_43    SPKE")["sourceCode"], "ATR");
+  w.ForgetKeptCalibrations();
 
   const std::string file = w.dir.File("out.atx");
   r = w.Run({"export-antex", file});
@@ -694,6 +707,7 @@ TEST(AntexCli, ExportSaysTrulyWhatItsEntriesAre) {
   AntexWorkspace relative;
   r = relative.Run({"import-antex", Antex("antex_relative.atx")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  relative.ForgetKeptCalibrations();
   r = relative.Run({"export-antex", file});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_EQ(r.out, file + ": 1 antenna written\n");
@@ -709,11 +723,13 @@ TEST(AntexCli, ExportSaysTrulyWhatItsEntriesAre) {
   EXPECT_EQ(f.header[2].substr(0, 60).find("1 entry from ANTEX files, relative calibrations"), 0u);
 }
 
-// An individual calibration is written as its type's, and the export says so.
+// In a store without the calibration kept whole, an individual calibration is written as its
+// type's, and the export says so.
 TEST(AntexCli, ExportNamesTheIndividualCalibrationItWritesAsTheTypes) {
   AntexWorkspace w;
   CliRun r = w.Run({"import-antex", Antex("antex_serial_before_type_mean.atx"), "4711"});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  w.ForgetKeptCalibrations();
   const std::string file = w.dir.File("out.atx");
   r = w.Run({"export-antex", file});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -732,6 +748,7 @@ TEST(AntexCli, ExportedCalibrationsImportAsTheSameEntries) {
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   r = from.Run({"import-antex", Antex("antex_300_calibrated.atx")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
+  from.ForgetKeptCalibrations();
   const std::string file = from.dir.File("out.atx");
   r = from.Run({"export-antex", file});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -816,6 +833,8 @@ TEST(AntexCli, IgsCalibrationsKeepTheirNumbersThroughImportAndExport) {
   EXPECT_EQ(receivers, 210u);
   EXPECT_EQ(entries.size(), receivers);
 
+  // The entries as the tables hold them (KeptCalibrationCli has the calibrations kept whole).
+  w.ForgetKeptCalibrations();
   const std::string out = w.dir.File("igs-out.atx");
   r = w.Run({"export-antex", out});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QDialog>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QScrollBar>
@@ -13,11 +16,15 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "HostFixture.h"
+#include "model/AntennaStore.h"
+#include "model/CalibrationStore.h"
 #include "model/FixedText.h"
 #include "modulewindow/AntDispDlg.h"
 #include "modulewindow/GroupedHeaderView.h"
@@ -25,6 +32,8 @@
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
+#include "plot/PolarChart.h"
+#include "plot/PolarPattern.h"
 #include "support/Records.h"
 
 namespace modulewindowtest {
@@ -504,4 +513,132 @@ TEST_F(AntennaInfoCommandTest, ARowThatLeadsToNoRecordOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A calibration kept for the worked example's entry ABC-100: its azimuth rows rise from north
+// round to south on G01, and G02 keeps NOAZI rows only.
+model::KeptCalibration KeptForWorkedEntry() {
+  model::KeptCalibration k;
+  const model::JsimPcvRecord entry = testsupport::WorkedEntry();
+  k.entryName = std::string(model::FieldText(entry.jsimName));
+  k.entryPrint = model::EntryPrint(entry);
+  k.isEntry = true;
+  k.type = "ABC-100";
+  k.dazi = 90;
+  k.zen2 = 90;
+  k.dzen = 30;
+  k.frequencies = {{"G01",
+                    0.6,
+                    -0.4,
+                    64.3,
+                    {0, 1, 2, 3},
+                    {0, 90, 180, 270, 360},
+                    {{0, 1, 2, 3}, {0, 2, 4, 6}, {0, 3, 6, 9}, {0, 2, 4, 6}, {0, 1, 2, 3}}},
+                   {"G02", 0.3, 0.2, 60.1, {0, 1, 2, 3}, {}, {}}};
+  return k;
+}
+
+// Distinct colours of a picture, every other pixel.
+size_t ColoursOf(const QImage& image) {
+  std::set<unsigned> colours;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  }
+  return colours.size();
+}
+
+}  // namespace
+
+// The window's information command reads the calibration kept in the store for the antenna's
+// entry and shows its azimuth pattern in a polar picture beside the curves, the window grown
+// to hold it; an antenna without one shows the curves alone.
+TEST_F(AntennaInfoCommandTest, AKeptAzimuthPatternIsShownBesideTheCurves) {
+  SeedImported();
+  {
+    model::RecordStore store;
+    ASSERT_TRUE(
+        store.db_open(model::WorkingStorePath(ws.state.ws), model::RecordStore::Mode::ReadWrite))
+        << store.Error();
+    ASSERT_TRUE(store.BeginTransaction());
+    ASSERT_TRUE(model::WriteKeptCalibrations(store, {KeptForWorkedEntry()}).ok());
+    ASSERT_TRUE(store.Commit());
+  }
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  std::map<std::string, bool> shown;
+  for (int row = 0; row < dlg->List().GetItemCount(); ++row) {
+    for (int r = 0; r < dlg->List().GetItemCount(); ++r) dlg->List().SetItemSelected(r, r == row);
+    host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
+      auto& info = static_cast<modulewindow::CAntDispDlg&>(d);
+      const std::string name = info.GetDlgItemText(modulewindow::kInfoRinexName);
+      QLabel* polar = info.PolarPicture();
+      shown[name] = polar != nullptr;
+      if (polar == nullptr) return;
+      SCOPED_TRACE(name);
+      const QWidget* group = info.GetDlgItem(modulewindow::kInfoPcvGroup);
+      ASSERT_NE(group, nullptr);
+      EXPECT_TRUE(polar->isVisible());
+      EXPECT_GT(polar->x(), group->geometry().right());
+      EXPECT_LE(polar->geometry().right(), info.Window()->width());
+      EXPECT_EQ(polar->height(), group->height());
+      const QImage picture = polar->pixmap().toImage();
+      EXPECT_EQ(picture.size(), polar->size());
+      // One disc of G01's colours, its grid and texts: far more than a blank picture's few.
+      EXPECT_GT(ColoursOf(picture), 50u);
+    });
+    dlg->OnCommand(modulewindow::kCmdAntennaInfo);
+  }
+  EXPECT_EQ(shown, (std::map<std::string, bool>{{"ABC-100", true}, {"XYZ-9", false}}));
+}
+
+TEST(PolarChart, ThePatternIsInterpolatedRoundTheCircle) {
+  plot::PolarFrequency f{"G01", 0, 30, {0, 90, 180, 270}, {{0, 1}, {0, 3}, {0, 5}, {0, 7}}};
+  const struct {
+    const char* name;
+    double azimuth, zenith, value;
+  } cases[] = {{"OnARow", 90, 30, 3},
+               {"BetweenRows", 135, 30, 4},
+               {"BetweenZeniths", 90, 15, 1.5},
+               {"WrapsPastTheLastRow", 315, 30, 4},
+               {"NegativeAzimuth", -45, 30, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(plot::PatternValueAt(f, c.azimuth, c.zenith), c.value);
+  }
+  // Beyond the grid's zeniths there is no value.
+  EXPECT_TRUE(std::isnan(plot::PatternValueAt(f, 0, 45)));
+}
+
+TEST(PolarPattern, RowsReadBackExactlyAndMalformedOnesAreRefused) {
+  const plot::PolarFrequency f{"G01", 0, 5, {0, 0.1}, {{0.1, -1.0 / 3}, {1e-300, 2.5}}};
+  std::vector<plot::PolarFrequency> read;
+  for (size_t r = 0; r < f.rows.size(); ++r) {
+    ASSERT_TRUE(plot::ParsePolarRow(plot::FormatPolarRow(f, r), &read));
+  }
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].code, f.code);
+  EXPECT_EQ(read[0].azimuths, f.azimuths);
+  EXPECT_EQ(read[0].rows, f.rows);
+
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {{"NoValue", "G01,0,5,0"},
+               {"NoCode", ",0,5,0,1"},
+               {"NotANumber", "G01,0,5,x,1"},
+               {"ZeroStep", "G01,0,0,0,1"},
+               {"OtherLength", "G01,0,5,10,1,2,3"},
+               {"TrailingComma", "G01,0,5,10,1,"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<plot::PolarFrequency> into = read;
+    EXPECT_FALSE(plot::ParsePolarRow(c.text, &into));
+    EXPECT_EQ(into.size(), 1u);
+    EXPECT_EQ(into[0].rows.size(), 2u);
+  }
+}
+
 }  // namespace modulewindowtest

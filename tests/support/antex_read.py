@@ -10,7 +10,9 @@ prints the file as one JSON object on stdout:
     {"pcvType": "A", "refAntenna": "", "comments": [...],
      "antennas": [{"line": 7, "type": "...", "serial": "", "svn": "", "method": "...",
                    "agency": "...", "calibrated": 3, "date": "15-APR-05", "dazi": 5.0,
-                   "zen": [0.0, 90.0, 5.0],
+                   "zen": [0.0, 90.0, 5.0], "frequencyCount": 2,
+                   "validFrom": [2008, 10, 23, 0, 0, 0.0], "validUntil": [], "sinex": "IGS05_1627",
+                   "comments": [...],
                    "frequencies": {"G01": {"neu": [n, e, u], "noazi": [...],
                                            "azimuths": [[azimuth, [...]], ...]}}}]}
 
@@ -21,7 +23,8 @@ more or fewer values than the zenith grid has (ZEN1 to ZEN2 in steps of DZEN).
 The format: every record holds its content in columns 1-60 and its label in columns 61-80;
 the variation rows have no label and are as long as their values. TYPE / SERIAL NO is A20
 (type), A20 (serial number), A10 (SVN code), A10 (COSPAR ID); METH / BY / # / DATE is A20,
-A20, I6, 4X, A10; DAZI is 2X,F6.1; ZEN1 / ZEN2 / DZEN is 2X,3F6.1; START OF FREQUENCY is
+A20, I6, 4X, A10; DAZI is 2X,F6.1; # OF FREQUENCIES is I6; VALID FROM and VALID UNTIL are
+5I6,F13.7; SINEX CODE is A10; ZEN1 / ZEN2 / DZEN is 2X,3F6.1; START OF FREQUENCY is
 3X,A1,I2; NORTH / EAST / UP is 3F10.2; a NOAZI row is 3X,A5 then one F8.2 per zenith; an
 azimuth row is F8.1 then one F8.2 per zenith; START OF FREQ RMS to END OF FREQ RMS repeat a
 frequency's rows as their root mean square errors.
@@ -107,7 +110,8 @@ def read(path):
                 raise FormatError("line %d: START OF ANTENNA inside an antenna" % n)
             antenna = {"line": n, "type": "", "serial": "", "svn": "", "method": "", "agency": "",
                        "calibrated": 0, "date": "", "dazi": 0.0, "zen": [0.0, 0.0, 0.0],
-                       "frequencies": {}}
+                       "frequencyCount": 0, "validFrom": [], "validUntil": [], "sinex": "",
+                       "comments": [], "frequencies": {}}
             continue
         if antenna is None:
             if line.strip() != "":
@@ -141,6 +145,16 @@ def read(path):
         elif lab == "ZEN1 / ZEN2 / DZEN":
             antenna["zen"] = [number(line, 2 + 6 * k, 6, n, "ZEN1 / ZEN2 / DZEN")
                               for k in range(3)]
+        elif lab == "# OF FREQUENCIES":
+            antenna["frequencyCount"] = whole(line, 0, 6, n, "# OF FREQUENCIES")
+        elif lab in ("VALID FROM", "VALID UNTIL"):
+            key = "validFrom" if lab == "VALID FROM" else "validUntil"
+            antenna[key] = [whole(line, 6 * k, 6, n, lab) for k in range(5)] + \
+                [number(line, 30, 13, n, lab)]
+        elif lab == "SINEX CODE":
+            antenna["sinex"] = line[0:10].strip()
+        elif lab == "COMMENT":
+            antenna["comments"].append(line[0:60].rstrip())
         elif lab == "START OF FREQUENCY":
             code = line[3:4] + "%02d" % whole(line, 4, 2, n, "the frequency")
             freq = {"neu": [0.0, 0.0, 0.0], "noazi": [], "azimuths": []}
