@@ -89,6 +89,7 @@ export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}
 ntests="$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: *//p')"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 --no-tests=error
 
