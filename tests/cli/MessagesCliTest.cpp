@@ -38,4 +38,3 @@ TEST(MessagesCli, ErrorLineFollowsTheMessageLocale) {
     EXPECT_EQ(r.err, "antcorrcfg: /nonexistent/zelto" + c.said);
   }
 }
-
