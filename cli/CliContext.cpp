@@ -14,6 +14,7 @@
 #include "model/ConfigFolders.h"
 #include "model/SortAntennas.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -38,7 +39,7 @@ bool CliContext::FindWorkspace() {
   state.ws.root = Root();
   struct stat st {};
   if (stat(state.ws.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    Fail(state.ws.root + ": no workspace there (create one with init-workspace)");
+    Fail(platform::Tr("%1: no workspace there (create one with init-workspace)", state.ws.root));
     return false;
   }
   return true;

@@ -26,3 +26,4 @@ function(antcorr_layer name)
   target_include_directories(antcorr_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(antcorr_${name} PUBLIC antcorr_flags)
 endfunction()
+

@@ -8,6 +8,7 @@
 
 #include "host/HostSettings.h"
 #include "platform/Process.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -20,7 +21,8 @@ platform::Result<AuxRun> RunAuxHelper(const host::Workspace& ws, const std::stri
   const std::string helper = AuxHelperPath(ws);
   struct stat st {};
   if (stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(helper.c_str(), X_OK) != 0) {
-    return platform::Fail(helper + ": the file-mover helper is missing or not executable");
+    return platform::Fail(
+        platform::Tr("%1: the file-mover helper is missing or not executable", helper));
   }
   const std::string launcher = host::ReadHostSettings(ws).elevationLauncher;
   std::vector<std::string> argv;

@@ -19,6 +19,7 @@
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -323,15 +324,16 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
   if (!saved) {
-    detail.Add(s.dirty == 0 ? saved.message()
-                            : "the antenna data could not be saved: " + saved.message());
+    detail.Add(s.dirty == 0
+                   ? saved.message()
+                   : platform::Tr("the antenna data could not be saved: %1", saved.message()));
   }
   // Tables the store did not take (a full disk, or a store another program saved meanwhile)
   // are not delivered either: the office software would get data the store does not hold.
   const bool bTablesUnsaved = !saved && s.dirty != 0;
   if (bTablesUnsaved && written.ok()) {
-    detail.Add("nothing was delivered into " + custom);
-    written = platform::Fail("the antenna data were not saved");
+    detail.Add(platform::Tr("nothing was delivered into %1", custom));
+    written = platform::Fail(platform::Tr("the antenna data were not saved"));
   }
 
   if (!written.ok()) {
@@ -361,8 +363,10 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
     // there, even empty, means the custom folder did not get it.
     if (stage.Exists()) {
       if (run) {
-        detail.Add("the files could not be moved into " + custom +
-                   (run->strHow.empty() ? std::string() : " (" + run->strHow + ")"));
+        detail.Add(
+            run->strHow.empty()
+                ? platform::Tr("the files could not be moved into %1", custom)
+                : platform::Tr("the files could not be moved into %1 (%2)", custom, run->strHow));
         failure = ExportCode::kFailed;
       }
       stage.Remove();
@@ -383,7 +387,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // change need not be written again (a repeated export), only the export mark.
   const bool bMarksChanged = marksWritten != marksBefore;
   if (!bStoreCurrent) {
-    detail.Add("the export marks were not saved either");
+    detail.Add(platform::Tr("the export marks were not saved either"));
   } else if (const platform::Result<void, model::SaveFault> marked =
                  bMarksChanged ? model::SavePcvExportMarks(s, !bLegacy)
                  : bLegacy     ? platform::Result<void, model::SaveFault>()
@@ -391,7 +395,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
              marked) {
     s.dirty = 0;
   } else {
-    detail.Add("the export marks could not be saved: " + marked.message());
+    detail.Add(platform::Tr("the export marks could not be saved: %1", marked.message()));
   }
   // The text stays the finished message; what the user should still hear of (an antenna whose
   // PCV table was not written, a file written under another name) is in its details.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exportpcv/NoFollowTree.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -150,10 +151,11 @@ platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std:
   int fd = openat(*folder, name.c_str(), kNewFileFlags, mode);
   if (fd < 0 && errno == EEXIST) {
     // Written before in this export (or a name the folder held): the new bytes win.
-    if (unlinkat(*folder, name.c_str(), 0) != 0) return Fail("cannot write " + path, errno);
+    if (unlinkat(*folder, name.c_str(), 0) != 0)
+      return Fail(platform::Tr("cannot write %1", path), errno);
     fd = openat(*folder, name.c_str(), kNewFileFlags, mode);
   }
-  if (fd < 0) return Fail("cannot write " + path, errno);
+  if (fd < 0) return Fail(platform::Tr("cannot write %1", path), errno);
   const platform::Result<void, std::errc> written = platform::WriteAll(fd, bytes);
   int err = written ? 0 : static_cast<int>(written.code());
   // Where the rights allow (root); otherwise the file is ours, as any rewrite by us would be.
@@ -164,7 +166,7 @@ platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std:
   if (close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     unlinkat(*folder, name.c_str(), 0);
-    return Fail("cannot write " + path, err);
+    return Fail(platform::Tr("cannot write %1", path), err);
   }
   return WriteOutcome::kWritten;
 }
@@ -196,7 +198,7 @@ platform::Result<CopyOutcome> ExportFolder::Copy(const std::string& from, const 
   if (lseek(in, 0, SEEK_SET) != 0) {
     const int err = errno;
     close(in);
-    return Fail("cannot read " + from, err);
+    return Fail(platform::Tr("cannot read %1", from), err);
   }
 
   const platform::Result<int> folder = Open();
@@ -211,7 +213,7 @@ platform::Result<CopyOutcome> ExportFolder::Copy(const std::string& from, const 
     const int err = errno;
     close(in);
     if (err == EEXIST) return CopyOutcome::kPassedOver;
-    return Fail("cannot create " + to, err);
+    return Fail(platform::Tr("cannot create %1", to), err);
   }
   changed_ = true;
   const auto copied = platform::CopyAll(in, out);
@@ -223,7 +225,7 @@ platform::Result<CopyOutcome> ExportFolder::Copy(const std::string& from, const 
   if (err != 0) {
     // The file is ours (O_EXCL): a half copy must not stand for the vendor's table.
     unlinkat(*folder, name.c_str(), 0);
-    return Fail(bReadFailed ? "cannot read " + from : "cannot write " + to, err);
+    return Fail(bReadFailed ? "cannot read " + from : platform::Tr("cannot write %1", to), err);
   }
   return CopyOutcome::kCopied;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exportpcv/NoFollowTree.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -144,7 +145,7 @@ platform::Result<> FolderDelivery::Prepare(const std::string& folder) {
   parent_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder_.substr(0, slash));
   base_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
   if (base_.empty() || base_ == "." || base_ == "..") {
-    return Fail("cannot deliver into " + folder, EINVAL);
+    return Fail(platform::Tr("cannot deliver into %1", folder), EINVAL);
   }
   if (strictPath_) {
     parentFd_ = OpenFolderNoFollow(parent_);
@@ -161,7 +162,7 @@ platform::Result<> FolderDelivery::Prepare(const std::string& folder) {
           "cannot deliver into " + folder_ + ": its folder " + parent_ + " cannot be created", err);
     }
     parentFd_ = open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd_ < 0) return Fail("cannot open the folder " + parent_, errno);
+    if (parentFd_ < 0) return Fail(platform::Tr("cannot open the folder %1", parent_), errno);
   }
   if (!LockFolder(parentFd_)) {
     Close();
@@ -199,13 +200,13 @@ platform::Result<> FolderDelivery::Prepare(const std::string& folder) {
     }
     if (!S_ISDIR(old_.st_mode)) {
       Close();
-      return Fail("cannot deliver into " + folder_, ENOTDIR);
+      return Fail(platform::Tr("cannot deliver into %1", folder_), ENOTDIR);
     }
     existed = true;
   } else if (errno != ENOENT) {
     const int err = errno;
     Close();
-    return Fail("cannot look at " + folder_, err);
+    return Fail(platform::Tr("cannot look at %1", folder_), err);
   }
 
   if (!existed) return {};
@@ -213,13 +214,13 @@ platform::Result<> FolderDelivery::Prepare(const std::string& folder) {
   if (oldFd_ < 0) {
     const int err = errno;
     Abort();
-    return Fail("cannot open " + folder_, err);
+    return Fail(platform::Tr("cannot open %1", folder_), err);
   }
   return {};
 }
 
 platform::Result<> FolderDelivery::MakeNext() {
-  if (parentFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  if (parentFd_ < 0) return Fail(platform::Tr("cannot deliver into %1", folder_), EBADF);
   if (nextFd_ >= 0) return {};
   platform::Result<std::string, std::errc> fresh =
       MakeFreshFolderAt(parentFd_, NextPrefix(base_), 0700);
@@ -237,7 +238,7 @@ platform::Result<> FolderDelivery::MakeNext() {
   if (nextFd_ < 0) {
     const int err = errno;
     Abort();
-    return Fail("cannot open " + nextPath_, err);
+    return Fail(platform::Tr("cannot open %1", nextPath_), err);
   }
   if (!existed) return {};
   // The folder keeps its owner; a delivery that could not keep it changes nothing.
@@ -246,7 +247,7 @@ platform::Result<> FolderDelivery::MakeNext() {
     struct stat made {};
     if (fstat(nextFd_, &made) != 0 || made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) {
       Abort();
-      return Fail("cannot keep the owner of " + folder_, err);
+      return Fail(platform::Tr("cannot keep the owner of %1", folder_), err);
     }
   }
   return {};
@@ -277,7 +278,7 @@ bool FolderDelivery::AdoptNext(int dirFd, const std::string& name) {
 }
 
 platform::Result<> FolderDelivery::LinkRest() {
-  if (nextFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  if (nextFd_ < 0) return Fail(platform::Tr("cannot deliver into %1", folder_), EBADF);
   linked_.clear();
   if (!existed) return {};
   // The listing's inode numbers tell Commit which entries changed since.
@@ -310,9 +311,10 @@ platform::Result<> FolderDelivery::Unshare(const std::string& name) {
 }
 
 platform::Result<> FolderDelivery::Commit() {
-  if (nextFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  if (nextFd_ < 0) return Fail(platform::Tr("cannot deliver into %1", folder_), EBADF);
   const mode_t mode = existed ? (old_.st_mode & 07777) : 0755;
-  if (fchmod(nextFd_, mode) != 0) return Fail("cannot deliver into " + folder_, errno);
+  if (fchmod(nextFd_, mode) != 0)
+    return Fail(platform::Tr("cannot deliver into %1", folder_), errno);
   // The next folder lies beside the folder, or in the folder the caller's adopted one lies in.
   const int nextDirFd = adopted_ ? nextDirFd_ : parentFd_;
   const char* next = nextName_.c_str();
@@ -325,7 +327,7 @@ platform::Result<> FolderDelivery::Commit() {
       if (err == EINVAL || err == ENOSYS) {
         err = renameat(nextDirFd, next, parentFd_, base) == 0 ? 0 : errno;
       }
-      if (err != 0) return Fail("cannot create " + folder_, err);
+      if (err != 0) return Fail(platform::Tr("cannot create %1", folder_), err);
     }
   } else {
     int err = EINVAL;
@@ -349,7 +351,7 @@ platform::Result<> FolderDelivery::Commit() {
         renameat(parentFd_, oldName.c_str(), parentFd_, base);
       }
     }
-    if (err != 0) return Fail("cannot switch " + folder_ + " to its new content", err);
+    if (err != 0) return Fail(platform::Tr("cannot switch %1 to its new content", folder_), err);
   }
   nextName_.clear();  // delivered: nothing of it may be removed any more
 

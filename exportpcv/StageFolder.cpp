@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exportpcv/NoFollowTree.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -49,25 +50,25 @@ platform::Result<> StageFolder::Make(const std::string& binderTemp, const std::s
 
   struct stat st {};
   if (lstat(binderTemp.c_str(), &st) != 0) {
-    if (errno != ENOENT) return Fail("cannot look at " + binderTemp, errno);
+    if (errno != ENOENT) return Fail(platform::Tr("cannot look at %1", binderTemp), errno);
     // Private to the user: another user could otherwise swap a staging folder in it.
     if (mkdir(binderTemp.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Fail("cannot create the folder " + binderTemp, errno);
+      return Fail(platform::Tr("cannot create the folder %1", binderTemp), errno);
     }
     if (chmod(binderTemp.c_str(), 0700) != 0) {
-      return Fail("cannot create the folder " + binderTemp, errno);
+      return Fail(platform::Tr("cannot create the folder %1", binderTemp), errno);
     }
   } else if (S_ISLNK(st.st_mode)) {
     return platform::Fail(binderTemp +
                           " is a symbolic link, not a folder: the export does not stage its "
                           "files through a link");
   } else if (!S_ISDIR(st.st_mode)) {
-    return Fail("cannot make the staging folder in " + binderTemp, ENOTDIR);
+    return Fail(platform::Tr("cannot make the staging folder in %1", binderTemp), ENOTDIR);
   }
   binderFd_ = open(binderTemp.c_str(), kDirFlags);
   if (binderFd_ < 0) {
     const int err = errno == ELOOP ? ENOTDIR : errno;
-    return Fail("cannot open the folder " + binderTemp, err);
+    return Fail(platform::Tr("cannot open the folder %1", binderTemp), err);
   }
 
   const std::vector<std::string> names = ListFolderAsFarAsReadable(binderFd_);
@@ -80,14 +81,15 @@ platform::Result<> StageFolder::Make(const std::string& binderTemp, const std::s
   const platform::Result<std::string, std::errc> fresh =
       MakeFreshFolderAt(binderFd_, name + ".", 0700);
   if (!fresh) {
-    return Fail("cannot make the staging folder in " + binderTemp, static_cast<int>(fresh.code()));
+    return Fail(platform::Tr("cannot make the staging folder in %1", binderTemp),
+                static_cast<int>(fresh.code()));
   }
   const std::string& made = *fresh;
   stageFd_ = openat(binderFd_, made.c_str(), kDirFlags);
   if (stageFd_ < 0) {
     const int err = errno;
     unlinkat(binderFd_, made.c_str(), AT_REMOVEDIR);
-    return Fail("cannot open the staging folder in " + binderTemp, err);
+    return Fail(platform::Tr("cannot open the staging folder in %1", binderTemp), err);
   }
   flock(stageFd_, LOCK_EX | LOCK_NB);
   name_ = made;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Translate.h"
+
 namespace host {
 
 namespace {
@@ -39,7 +41,8 @@ platform::Result<void, WorkspaceLock::Failure> WorkspaceLock::Acquire(const Work
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return platform::Fail(Failure::Failed, path + ": the workspace lock is not a regular file");
+    return platform::Fail(Failure::Failed,
+                          platform::Tr("%1: the workspace lock is not a regular file", path));
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {

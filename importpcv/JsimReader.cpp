@@ -17,6 +17,7 @@
 #include "model/FixedText.h"
 #include "model/NameKey.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace importpcv {
 
@@ -320,7 +321,7 @@ int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::strin
       if (!missing.empty()) missing += ", ";
       missing += keys[k].text;
     }
-    *why = "not a JSIM_ANT file: line 1 lacks " + missing;
+    *why = platform::Tr("not a JSIM_ANT file: line 1 lacks %1", missing);
   }
   return 0;
 }

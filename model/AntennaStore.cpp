@@ -16,6 +16,7 @@
 #include "model/StoreFiles.h"
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Translate.h"
 
 namespace model {
 
@@ -208,9 +209,10 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
   // Slots 5-7 come from the vendor files the search found; before it they would stay empty
   // without a word, and the search would then empty the tables again.
   if (!s.foldersSearched) {
-    return platform::Fail(path +
-                          ": not loaded, because the office software's configuration folders "
-                          "were not looked for first");
+    return platform::Fail(
+        platform::Tr("%1: not loaded, because the office software's configuration folders were not "
+                     "looked for first",
+                     path));
   }
   s.ClearArrays();
   s.ClearSlots();
@@ -282,10 +284,10 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   if (check == GenerationCheck::Moved) {
     return platform::Fail(
         SaveFault::StoreMoved,
-        path +
-            ": not saved, because another program saved the antenna data after they were "
-            "loaded here; reload the antenna data (the changes made here since the load are "
-            "then dropped) and make the changes again");
+        platform::Tr("%1: not saved, because another program saved the antenna data after they "
+                     "were loaded here; reload the antenna data (the changes made here since the "
+                     "load are then dropped) and make the changes again",
+                     path));
   }
   bool ok = check == GenerationCheck::Advanced;
   ok = ok && WriteDirtyTables(store, s, dirty, imd);
@@ -300,7 +302,7 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   if (!ok) {
     const std::string why = keptError.empty() ? store.Error() : keptError;
     store.Rollback();
-    return NotSaved(why.empty() ? path + ": cannot be saved" : why);
+    return NotSaved(why.empty() ? platform::Tr("%1: cannot be saved", path) : why);
   }
   store.db_close();
   s.keptToSave.clear();
@@ -364,7 +366,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
   const platform::Result<std::string> made = CreateStoreBeside(path);
   if (!made) {
     ReleaseJournals(hold);
-    return NotSaved("restore: " + made.message());
+    return NotSaved(platform::Tr("restore: %1", made.message()));
   }
   const std::string& fresh = made.value();
 
@@ -393,7 +395,8 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
   const platform::Result<KeptStore> keeping = KeepDamagedStore(path, hold);
   if (!keeping) {
     RemoveStoreFile(fresh);
-    return NotSaved("restore: the damaged antenna store was left as it was: " + keeping.message());
+    return NotSaved(platform::Tr("restore: the damaged antenna store was left as it was: %1",
+                                 keeping.message()));
   }
   const KeptStore& kept = keeping.value();
   if (platform::Result<> r = SwitchStoreFile(fresh, path); !r) {
@@ -413,7 +416,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
     note = "the working store could not be loaded (" + probe.strError + "); it was kept as " +
            kept.strBackupPath + " and a new one was made";
   } else {
-    note = "the working store " + path + " was missing; a new one was made";
+    note = platform::Tr("the working store %1 was missing; a new one was made", path);
     if (!kept.strBackupPath.empty()) {
       note += " (the journal it left was kept as " + kept.strBackupPath +
               (kept.bJournalMoved ? "-journal" : "-wal") + ")";
@@ -515,10 +518,10 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
     return platform::Fail(SaveFault::StoreMoved,
-                          path +
-                              ": export marks not saved, because another program saved the "
-                              "antenna data after they were loaded here; reload the antenna "
-                              "data and export again");
+                          platform::Tr("%1: export marks not saved, because another program "
+                                       "saved the antenna data after they were loaded here; "
+                                       "reload the antenna data and export again",
+                                       path));
   }
   bool ok = check == GenerationCheck::Advanced;
   if (ok && bEntries) {
@@ -529,7 +532,7 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   if (!ok) {
     const std::string why = store.Error();
     store.Rollback();
-    return NotSaved(why.empty() ? path + ": cannot be saved" : why);
+    return NotSaved(why.empty() ? platform::Tr("%1: cannot be saved", path) : why);
   }
   store.db_close();
   s.storeGeneration = next;

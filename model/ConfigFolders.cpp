@@ -10,6 +10,7 @@
 #include "model/FixedText.h"
 #include "platform/BoundedPath.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 
 namespace model {
 
@@ -95,8 +96,10 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice
     // the shared value in its place would send the office software's custom files elsewhere.
     const std::string problem = CustomFolderProblem(dir);
     if (!problem.empty()) {
-      *why = "the registry's " + std::string(kCustomValue) + " " + problem +
-             ": the custom folder cannot be used, so nothing is exported (the value is kept)";
+      *why = "the registry's " + std::string(kCustomValue) + " " +
+             platform::Tr(
+                 "%1: the custom folder cannot be used, so nothing is exported (the value is kept)",
+                 problem);
       p.customDir[0] = 0;
       return 0;
     }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Translate.h"
+
 namespace model {
 
 namespace {
@@ -66,13 +68,14 @@ RecordStore::~RecordStore() { db_close(); }
 platform::Result<> RecordStore::Create(const std::string& path) {
   struct stat st {};
   // lstat: a link in the store's place, even a dangling one, is no place to create a store.
-  if (lstat(path.c_str(), &st) == 0) return platform::Fail(path + ": already exists");
+  if (lstat(path.c_str(), &st) == 0)
+    return platform::Fail(platform::Tr("%1: already exists", path));
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string why = path + ": cannot create the antenna store: " +
-                            (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const std::string why = platform::Tr("%1: cannot create the antenna store: %2", path,
+                                         db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return platform::Fail(why);
   }
@@ -83,8 +86,8 @@ platform::Result<> RecordStore::Create(const std::string& path) {
   const int err = errno;
   if (fd >= 0) close(fd);
   if (!bModeSet) {
-    return platform::Fail(
-        path + ": cannot set the permissions of the new antenna store: " + std::strerror(err));
+    return platform::Fail(platform::Tr(
+        "%1: cannot set the permissions of the new antenna store: %2", path, std::strerror(err)));
   }
   return {};
 }
@@ -92,14 +95,14 @@ platform::Result<> RecordStore::Create(const std::string& path) {
 platform::Result<> RecordStore::InitializeEmptyFile(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
-    return platform::Fail(path + ": not an empty file to make a store of");
+    return platform::Fail(platform::Tr("%1: not an empty file to make a store of", path));
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string why = path + ": cannot create the antenna store: " +
-                            (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const std::string why = platform::Tr("%1: cannot create the antenna store: %2", path,
+                                         db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return platform::Fail(why);
   }
@@ -108,7 +111,8 @@ platform::Result<> RecordStore::InitializeEmptyFile(const std::string& path) {
 }
 
 bool RecordStore::Fail(const char* what) {
-  error_ = path_ + ": " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "not open");
+  error_ = platform::Tr("%1: %2: %3", path_, platform::Tr(what),
+                        db_ ? sqlite3_errmsg(db_) : platform::Tr("not open"));
   eFault_ = db_ ? FaultOfCode(sqlite3_extended_errcode(db_)) : Fault::Other;
   return false;
 }
@@ -139,7 +143,7 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   }
   const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    Fail("cannot open the antenna store");
+    Fail(N_("cannot open the antenna store"));
     db_close();
     return false;
   }
@@ -155,7 +159,7 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
     readable = true;
     isStore = sqlite3_column_int(check, 0) == 1;
   }
-  if (!readable) Fail("not a readable antenna store");
+  if (!readable) Fail(N_("not a readable antenna store"));
   sqlite3_finalize(check);
   if (!isStore) {
     if (readable) {
@@ -170,7 +174,7 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
 
 sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
   if (*slot == nullptr && sqlite3_prepare_v2(db_, sql, -1, slot, nullptr) != SQLITE_OK) {
-    Fail("cannot prepare a store query");
+    Fail(N_("cannot prepare a store query"));
     *slot = nullptr;
   }
   return *slot;
@@ -200,7 +204,7 @@ int RecordStore::StepCursor() {
   cursorLive_ = false;
   sqlite3_reset(cursor_);
   if (rc == SQLITE_DONE) return 1;
-  Fail("cannot read the antenna store");
+  Fail(N_("cannot read the antenna store"));
   return -1;
 }
 
@@ -278,12 +282,12 @@ int64_t RecordStore::NextSeq(int type) {
 }
 
 bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
-  if (!db_) return Fail("cannot add a record");
+  if (!db_) return Fail(N_("cannot add a record"));
   ParkCursor();
   sqlite3_stmt* s = Prepare(&insert_, "INSERT INTO records(seq, type, data) VALUES(?3, ?1, ?2)");
   if (!s) return false;
   const int64_t seq = NextSeq(type);
-  if (seq < 0) return Fail("cannot number a new record");
+  if (seq < 0) return Fail(N_("cannot number a new record"));
   sqlite3_bind_int64(s, 3, seq);
   sqlite3_bind_int(s, 1, type);
   sqlite3_bind_blob(s, 2, record, static_cast<int>(size), SQLITE_STATIC);
@@ -291,11 +295,11 @@ bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
   if (rc != SQLITE_DONE) nextSeq_ = -1;
-  return rc == SQLITE_DONE || Fail("cannot add a record");
+  return rc == SQLITE_DONE || Fail(N_("cannot add a record"));
 }
 
 bool RecordStore::db_delete() {
-  if (!db_ || currentSeq_ < 0) return Fail("no current record to delete");
+  if (!db_ || currentSeq_ < 0) return Fail(N_("no current record to delete"));
   const int64_t seq = currentSeq_;
   ParkCursor();
   sqlite3_stmt* s = Prepare(&delete_, "DELETE FROM records WHERE seq=?1");
@@ -304,18 +308,18 @@ bool RecordStore::db_delete() {
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
   currentSeq_ = -1;
-  return rc == SQLITE_DONE || Fail("cannot delete a record");
+  return rc == SQLITE_DONE || Fail(N_("cannot delete a record"));
 }
 
 bool RecordStore::DeleteAllOfKey(int key) {
   const int type = RecordTypeOfKey(key);
-  if (!db_ || type == 0) return Fail("cannot delete records");
+  if (!db_ || type == 0) return Fail(N_("cannot delete records"));
   ParkCursor();
   lastSeq_ = -1;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db_, "DELETE FROM records WHERE type=?1 AND seq>?2 AND seq<?3", -1, &s,
                          nullptr) != SQLITE_OK) {
-    return Fail("cannot delete records");
+    return Fail(N_("cannot delete records"));
   }
   sqlite3_bind_int(s, 1, type);
   BindRange(s, 2, type, -1);
@@ -323,13 +327,13 @@ bool RecordStore::DeleteAllOfKey(int key) {
   const int rc = sqlite3_step(s);
   sqlite3_finalize(s);
   currentSeq_ = -1;
-  return rc == SQLITE_DONE || Fail("cannot delete records");
+  return rc == SQLITE_DONE || Fail(N_("cannot delete records"));
 }
 
 bool RecordStore::BeginTransaction() {
-  if (!db_) return Fail("cannot start a save");
+  if (!db_) return Fail(N_("cannot start a save"));
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail("cannot start a save (the store may be locked by another program)");
+    return Fail(N_("cannot start a save (the store may be locked by another program)"));
   }
   inTransaction_ = true;
   nextSeq_ = -1;
@@ -337,10 +341,10 @@ bool RecordStore::BeginTransaction() {
 }
 
 bool RecordStore::Commit() {
-  if (!db_ || !inTransaction_) return Fail("no save to finish");
+  if (!db_ || !inTransaction_) return Fail(N_("no save to finish"));
   FinalizeAll();  // pending statements would keep the commit from finishing
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail("cannot finish the save");
+    Fail(N_("cannot finish the save"));
     Rollback();
     return false;
   }
@@ -358,10 +362,10 @@ void RecordStore::Rollback() {
 }
 
 bool RecordStore::BeginRead() {
-  if (!db_) return Fail("cannot start reading");
+  if (!db_) return Fail(N_("cannot start reading"));
   // A deferred transaction holds its read lock from the first read to its end.
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail("cannot start reading");
+    return Fail(N_("cannot start reading"));
   }
   inTransaction_ = true;
   return true;
@@ -376,18 +380,18 @@ int64_t RecordStore::ReadGeneration() {
     // The header field is a signed 32-bit number; the generation uses all 32 bits.
     generation = static_cast<uint32_t>(sqlite3_column_int(s, 0));
   } else {
-    Fail("cannot read the store's generation");
+    Fail(N_("cannot read the store's generation"));
   }
   sqlite3_finalize(s);
   return generation;
 }
 
 bool RecordStore::WriteGeneration(uint32_t generation) {
-  if (!db_) return Fail("cannot write the store's generation");
+  if (!db_) return Fail(N_("cannot write the store's generation"));
   const std::string sql =
       "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(generation));
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail("cannot write the store's generation");
+    return Fail(N_("cannot write the store's generation"));
   }
   return true;
 }
