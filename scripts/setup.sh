@@ -13,6 +13,8 @@ packages=(
   libcurl4-openssl-dev libxml2-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 openssl clang libclang-rt-14-dev clang-format
+  # The message catalogue: xgettext, msgfmt, msgmerge (the build compiles po/ja.po).
+  gettext
   # The desktop: a display server for screenshots and headless runs, and a Japanese font.
   xvfb xauth fonts-ipafont-gothic
   "$@"
