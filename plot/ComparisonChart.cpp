@@ -1,7 +1,5 @@
 #include "plot/ComparisonChart.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QChart>
 #include <QFont>
 #include <QGraphicsScene>
@@ -173,26 +171,8 @@ QChart* MakeComparisonChart(const PcvComparison& c) {
 }
 
 platform::Result<std::string> ComparisonPng(const PcvComparison& c, QSize size) {
-  if (size.width() < 1 || size.height() < 1 || size.width() > 10000 || size.height() > 10000)
-    return platform::Fail("cannot draw a picture of " + std::to_string(size.width()) + "x" +
-                          std::to_string(size.height()) + " pixels: give 1 to 10000 each");
-  QGraphicsScene scene;
-  QChart* chart = MakeComparisonChart(c);
-  scene.addItem(chart);  // the scene owns the chart from here
-  chart->setGeometry(QRectF(0, 0, size.width(), size.height()));
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(0, 0, size.width(), size.height()),
-                 QRectF(0, 0, size.width(), size.height()));
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return platform::Fail("cannot encode the picture as PNG");
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (platform::Result<> r = CheckPictureSize(size); !r) return platform::Fail(r.message());
+  return ChartPng(MakeComparisonChart(c), size);
 }
 
 platform::Result<> SaveComparisonPng(const PcvComparison& c, const std::string& path, QSize size) {

@@ -129,13 +129,25 @@ QChart* MakePcvChart(const PcvPlotData& data) {
   return chart;
 }
 
-platform::Result<> SavePcvPng(const PcvPlotData& data, const std::string& path, QSize size) {
+platform::Result<> CheckPictureSize(QSize size) {
   if (size.width() < 1 || size.height() < 1 || size.width() > 10000 || size.height() > 10000)
     return platform::Fail("cannot draw a picture of " + std::to_string(size.width()) + "x" +
                           std::to_string(size.height()) + " pixels: give 1 to 10000 each");
+  return {};
+}
+
+platform::Result<std::string> PngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return platform::Fail("cannot encode the picture as PNG");
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+platform::Result<std::string> ChartPng(QChart* chart, QSize size) {
   QGraphicsScene scene;
-  QChart* chart = MakePcvChart(data);
   scene.addItem(chart);  // the scene owns the chart from here
+  if (platform::Result<> r = CheckPictureSize(size); !r) return platform::Fail(r.message());
   chart->setGeometry(QRectF(0, 0, size.width(), size.height()));
   QImage image(size, QImage::Format_ARGB32);
   image.fill(Qt::white);
@@ -145,11 +157,14 @@ platform::Result<> SavePcvPng(const PcvPlotData& data, const std::string& path, 
     scene.render(&painter, QRectF(0, 0, size.width(), size.height()),
                  QRectF(0, 0, size.width(), size.height()));
   }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return platform::Fail("cannot encode the picture as PNG");
-  return platform::WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size()));
+  return PngOf(image);
+}
+
+platform::Result<> SavePcvPng(const PcvPlotData& data, const std::string& path, QSize size) {
+  if (platform::Result<> r = CheckPictureSize(size); !r) return r;
+  platform::Result<std::string> png = ChartPng(MakePcvChart(data), size);
+  if (!png) return platform::Fail(png.message());
+  return platform::WriteFileAtomic(path, *png);
 }
 
 }  // namespace plot

@@ -3,6 +3,7 @@
 // it and the command line's drawing step saves it as a PNG; both build it here.
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <string>
 
@@ -48,5 +49,11 @@ QChart* MakePcvChart(const PcvPlotData& data);
 
 // Draws the chart at size pixels into a PNG file at path (written whole or not at all).
 platform::Result<> SavePcvPng(const PcvPlotData& data, const std::string& path, QSize size);
+
+// The steps every picture of the plots shares. A size of 1 to 10000 pixels each way, else why
+// not; the PNG bytes of an image; the PNG bytes of a chart drawn at size (the call owns chart).
+platform::Result<> CheckPictureSize(QSize size);
+platform::Result<std::string> PngOf(const QImage& image);
+platform::Result<std::string> ChartPng(QChart* chart, QSize size);
 
 }  // namespace plot

@@ -1,7 +1,5 @@
 #include "plot/PolarChart.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -15,6 +13,7 @@
 #include <numbers>
 
 #include "platform/FileIo.h"
+#include "plot/PcvChart.h"
 
 namespace plot {
 
@@ -214,17 +213,12 @@ QImage DrawPolarPicture(const PolarPlotData& data, QSize size) {
 }
 
 platform::Result<> SavePolarPng(const PolarPlotData& data, const std::string& path, QSize size) {
-  if (size.width() < 1 || size.height() < 1 || size.width() > 10000 || size.height() > 10000)
-    return platform::Fail("cannot draw a picture of " + std::to_string(size.width()) + "x" +
-                          std::to_string(size.height()) + " pixels: give 1 to 10000 each");
+  if (platform::Result<> r = CheckPictureSize(size); !r) return r;
   if (data.frequencies.empty())
     return platform::Fail("no azimuth-dependent pattern to draw; " + path + " not written");
-  const QImage image = DrawPolarPicture(data, size);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return platform::Fail("cannot encode the picture as PNG");
-  return platform::WriteFileAtomic(path, std::string_view(bytes.constData(), bytes.size()));
+  platform::Result<std::string> png = PngOf(DrawPolarPicture(data, size));
+  if (!png) return platform::Fail(png.message());
+  return platform::WriteFileAtomic(path, *png);
 }
 
 }  // namespace plot
