@@ -331,6 +331,8 @@ int CZfxDialog::OpenModal(std::function<void(int)> ended) {
   return 1;
 }
 
+bool CZfxDialog::IsOpening() const { return m_bShowHeld && !m_bEnded && m_pWnd != nullptr; }
+
 void CZfxDialog::ShowHeld() {
   if (!m_bShowHeld) return;
   m_bShowHeld = false;

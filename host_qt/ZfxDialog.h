@@ -110,6 +110,8 @@ class ZFX_API CZfxDialog {
   // The result given to EndDialog; 0 while the dialog has not ended.
   int GetClosingCommand() const { return m_nResult; }
   bool IsEnded() const { return m_bEnded; }
+  // Opened by OpenModal and not yet shown: it waits for what it holds its showing for.
+  bool IsOpening() const;
 
   int TemplateId() const { return m_nTemplateId; }
   const DialogTemplate* Template() const { return m_pTemplate; }
