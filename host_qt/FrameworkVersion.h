@@ -12,7 +12,7 @@
 namespace host_qt {
 
 // The version this header belongs to: what a module built with it claims.
-inline constexpr int kFrameworkVersion = 2;
+inline constexpr int kFrameworkVersion = 3;
 
 // The name of the function a module exports to say which framework version it was built
 // against: extern "C" int ZELTO_FRAMEWORK_VERSION().

@@ -316,6 +316,53 @@ int CZfxDialog::DoModal() {
   return result;
 }
 
+int CZfxDialog::OpenModal(std::function<void(int)> ended) {
+  if (!BuildWindow()) return 0;
+  m_pWnd->setWindowModality(Qt::ApplicationModal);
+  m_fnEnded = std::move(ended);
+  m_pEndedContext = std::make_unique<QObject>();
+  m_bShowHeld = false;
+  OnInitDialog();
+  if (m_bEnded) {
+    FinishOpened();
+  } else if (!m_bShowHeld) {
+    ShowOpened();
+  }
+  return 1;
+}
+
+bool CZfxDialog::IsOpening() const { return m_bShowHeld && !m_bEnded && m_pWnd != nullptr; }
+
+void CZfxDialog::ShowHeld() {
+  if (!m_bShowHeld) return;
+  m_bShowHeld = false;
+  if (!m_bEnded) ShowOpened();
+}
+
+void CZfxDialog::ShowOpened() {
+  if (m_pWnd == nullptr) return;
+  m_pWnd->show();
+  if (g_pModalHook == nullptr) return;
+  // The dialog stays while the hook drives it: its end is carried out once the hook returns.
+  ScopedModalHook* hook = g_pModalHook;
+  m_bInHook = true;
+  hook->m_hook(*this);
+  m_bInHook = false;
+  if (!m_bEnded)
+    EndDialog(kIdCancel);
+  else
+    FinishOpened();
+}
+
+void CZfxDialog::FinishOpened() {
+  if (m_bInHook || !m_fnEnded) return;
+  DestroyWindow();
+  // The owner may destroy this dialog in ended: it runs after the handler that ended it.
+  QTimer::singleShot(0, m_pEndedContext.get(),
+                     [ended = std::move(m_fnEnded), result = m_nResult] { ended(result); });
+  m_fnEnded = nullptr;
+}
+
 int CZfxDialog::DestroyWindow() {
   if (m_pWnd == nullptr) return 0;
   if (m_pSiz != nullptr) m_pSiz->Remember();
@@ -342,6 +389,10 @@ int CZfxDialog::DestroyWindow() {
 void CZfxDialog::EndDialog(int result) {
   m_nResult = result;
   m_bEnded = true;
+  if (m_pEndedContext != nullptr) {  // opened by OpenModal
+    FinishOpened();
+    return;
+  }
   if (m_pWnd == nullptr) return;
   if (m_bInExec)
     m_pWnd->EndExec(result);

@@ -21,6 +21,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QTimer;
 class QWidget;
 
@@ -94,6 +95,13 @@ class ZFX_API CZfxDialog {
   // Runs the dialog modally and returns its closing command (the EndDialog result), -1 when
   // the template is unknown. A dialog that ends during OnInitDialog is never shown.
   int DoModal();
+  // Runs the dialog modally without waiting for it: builds the window, runs OnInitDialog and
+  // shows the window application-modal (unless the dialog ended in its initialisation, or held
+  // its showing with HoldShow), then returns at once. Once the dialog has ended, its window is
+  // destroyed and ended(result) runs from the event loop (not when the dialog is destroyed
+  // first). Returns 1, or 0 when the template is unknown or the window exists already (ended
+  // never runs then). A ScopedModalHook serves it as it serves DoModal, when it is shown.
+  int OpenModal(std::function<void(int)> ended);
   // Closes the window: remembers the placement, runs OnDestroy, stops the timers. Returns 0
   // when there was no window.
   virtual int DestroyWindow();
@@ -102,6 +110,8 @@ class ZFX_API CZfxDialog {
   // The result given to EndDialog; 0 while the dialog has not ended.
   int GetClosingCommand() const { return m_nResult; }
   bool IsEnded() const { return m_bEnded; }
+  // Opened by OpenModal and not yet shown: it waits for what it holds its showing for.
+  bool IsOpening() const;
 
   int TemplateId() const { return m_nTemplateId; }
   const DialogTemplate* Template() const { return m_pTemplate; }
@@ -187,6 +197,11 @@ class ZFX_API CZfxDialog {
   virtual bool OnHostMessage(unsigned msg);
 
  protected:
+  // In OnInitDialog of OpenModal: the window appears only at ShowHeld, once what it waits for
+  // (work started by the initialisation) is there.
+  void HoldShow() { m_bShowHeld = true; }
+  // Shows a window held by HoldShow (nothing when the dialog has ended or shows already).
+  void ShowHeld();
   // Makes the size control (the constructor does); a dialog may drop it with ResetSizControl.
   void CreateSizeChange();
   void ResetSizControl();
@@ -195,6 +210,10 @@ class ZFX_API CZfxDialog {
   friend class CDialogWindow;
   bool BuildWindow();
   void ClientResized();
+  // OpenModal's showing, with the hook of a test when one lives.
+  void ShowOpened();
+  // OpenModal's end: the window goes, then ended runs from the event loop.
+  void FinishOpened();
 
   int m_nTemplateId;
   QPointer<QWidget> m_pParent;
@@ -210,6 +229,12 @@ class ZFX_API CZfxDialog {
   bool m_bInExec = false;  // DoModal's QDialog::exec runs
   int m_nResult = 0;
   bool m_bEnded = false;
+  // OpenModal: what runs once the dialog has ended; the posted call's context, gone with the
+  // dialog; whether the window waits for ShowHeld; whether a test's hook drives the dialog.
+  std::function<void(int)> m_fnEnded;
+  std::unique_ptr<QObject> m_pEndedContext;
+  bool m_bShowHeld = false;
+  bool m_bInHook = false;
   std::unique_ptr<iSizControl> m_pSiz;
 };
 

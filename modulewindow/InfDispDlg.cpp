@@ -1,8 +1,6 @@
 #include "modulewindow/InfDispDlg.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPalette>
 #include <QTimer>
@@ -26,7 +24,7 @@ namespace {
 
 constexpr char kMsgJsimNotRegistered[] = "位相特性データが未登録です";
 constexpr char kMsgPleaseWait[] = "しばらくお待ちください。";
-// How often a wait looks at the progress counters while nothing else wakes it.
+// How often a progress window shows the counters anew.
 constexpr int kWaitTickMs = 50;
 // The antenna.ini row never shows this version of the two it compares.
 constexpr char kHiddenAntIniVersion[] = "6.29";
@@ -40,18 +38,6 @@ void CompareInto(const std::string& installed, const std::string& latest, int* d
   const int r = update::CompareVersion(installed.c_str(), latest.c_str());
   *differs = r != 0 ? 1 : 0;
   *newer = r > 0 ? 1 : 0;
-}
-
-// The transfers' wait: serves the user-interface thread's events until done() holds, waking at
-// least every tickMs so that a progress window shows the counters. The dialogs' commands are
-// written as straight sequences around their transfers; this wait is what remains of the
-// re-entrant waits until they continue from the watcher's end instead.
-void ServeEventsUntil(const std::function<bool()>& done, int tickMs) {
-  QTimer tick;  // wakes the wait now and then; its timeout needs no handler
-  tick.start(tickMs);
-  while (!done()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
 }
 
 }  // namespace
@@ -71,13 +57,21 @@ CInfDispDlg::CInfDispDlg(CMainDlg* pMainDlg, int templateId)
                  &ModuleResources()),
       m_pMainDlg(pMainDlg) {
   ResetSizControl();
+  m_threshold.setSingleShot(true);
+  QObject::connect(&m_threshold, &QTimer::timeout, [this] { ShowWaitWindow(); });
+  QObject::connect(&m_tick, &QTimer::timeout, [this] {
+    if (m_pWaitWindow != nullptr && m_fnProgress) m_fnProgress(*m_pWaitWindow);
+  });
   if (pMainDlg != nullptr) {
     m_server.ws = pMainDlg->State().ws;
     m_nWaitingThresholdMs = pMainDlg->WaitingThreshold();
   }
 }
 
-CInfDispDlg::~CInfDispDlg() = default;
+CInfDispDlg::~CInfDispDlg() {
+  // The worker writes m_progress until it returns.
+  m_work.waitForFinished();
+}
 
 int CInfDispDlg::OnInitDialog() {
   CZfxDialog::OnInitDialog();
@@ -88,12 +82,16 @@ int CInfDispDlg::OnInitDialog() {
   if (platform::Result<host::ModuleSettings> s = host::ReadModuleSettings(m_server.ws))
     m_server.settings = std::move(*s);
   ResetStatus();
+  HoldShow();
   FetchCatalogue();
-  if (m_pMainDlg != nullptr)
-    m_strCfgUpdateInstalled = update::GetInstalledVersions(m_pMainDlg->State());
-  RefreshStatus();
-  SetTimer(kRefreshTimer, kRefreshPeriodMs);
   return 1;
+}
+
+void CInfDispDlg::CatalogueFetched() { ShowHeld(); }
+
+void CInfDispDlg::OnCancel() {
+  if (m_bWorking) return;
+  CZfxDialog::OnCancel();
 }
 
 void CInfDispDlg::OnDestroy() {
@@ -109,60 +107,68 @@ void CInfDispDlg::ResetStatus() {
 }
 
 void CInfDispDlg::FetchCatalogue() {
-  m_catalogue = FetchCatalogueFile();
-  RefreshStatus();
-  TellFileError(m_catalogue.transfer);
+  FetchCatalogueFile([this](update::CatalogueFetch fetch) {
+    m_catalogue = std::move(fetch);
+    RefreshStatus();
+    TellFileError(m_catalogue.transfer);
+    if (m_pMainDlg != nullptr)
+      m_strCfgUpdateInstalled = update::GetInstalledVersions(m_pMainDlg->State());
+    RefreshStatus();
+    SetTimer(kRefreshTimer, kRefreshPeriodMs);
+    CatalogueFetched();
+  });
 }
 
-update::CatalogueFetch CInfDispDlg::FetchCatalogueFile() {
+void CInfDispDlg::FetchCatalogueFile(std::function<void(update::CatalogueFetch)> then) {
   platform::Result<std::string> made = CatalogueFilePath(m_server.ws);
   const std::string path = made ? *made : std::string();
   m_bFetching = true;
   // The worker takes copies: nothing of the dialog but its counters is touched meanwhile.
-  update::CatalogueFetch fetch = RunWorker<update::CatalogueFetch>(
+  RunWorker<update::CatalogueFetch>(
       [server = m_server, path, progress = &m_progress] {
         return update::FetchCatalogueFile(server, path, progress);
       },
-      true, nullptr);
-  m_bFetching = false;
-  if (!path.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-  }
-  return fetch;
+      true, nullptr,
+      [this, path, then = std::move(then)](update::CatalogueFetch fetch) {
+        m_bFetching = false;
+        if (!path.empty()) {
+          std::error_code ec;
+          std::filesystem::remove(path, ec);
+        }
+        then(std::move(fetch));
+      });
 }
 
-void CInfDispDlg::WaitForWorkers(const std::function<bool()>& running, bool waitingForm,
-                                 const std::function<void(CLPrgDispDlg&)>& progress) {
-  std::unique_ptr<CLPrgDispDlg> window;
-  {
-    QTimer sleeper;  // the window waits for its end
-    sleeper.setSingleShot(true);
-    sleeper.start(std::max(m_nWaitingThresholdMs, 0));
-    ServeEventsUntil(
-        [&] {
-          if (!running()) return true;
-          if (sleeper.isActive()) return false;
-          if (window == nullptr) {
-            window = std::make_unique<CLPrgDispDlg>(Window());
-            window->CreateModeless(kModuleTitle);
-            if (waitingForm) {
-              window->ShowWaitingForm();
-            } else {
-              window->ShowWindow(host_qt::SW_SHOW);
-            }
-            ++m_nWindowsShown;
-          } else if (progress) {
-            progress(*window);
-          }
-          return false;
-        },
-        kWaitTickMs);
+void CInfDispDlg::BeginWait(bool waitingForm, std::function<void(CLPrgDispDlg&)> progress) {
+  m_bWorking = true;
+  m_bWaitingForm = waitingForm;
+  m_fnProgress = std::move(progress);
+  m_threshold.start(std::max(m_nWaitingThresholdMs, 0));
+}
+
+void CInfDispDlg::ShowWaitWindow() {
+  if (!m_bWorking || m_pWaitWindow != nullptr) return;
+  m_pWaitWindow = std::make_unique<CLPrgDispDlg>(Window());
+  m_pWaitWindow->CreateModeless(kModuleTitle);
+  if (m_bWaitingForm) {
+    m_pWaitWindow->ShowWaitingForm();
+  } else {
+    m_pWaitWindow->ShowWindow(host_qt::SW_SHOW);
+    m_tick.start(kWaitTickMs);
   }
-  if (window != nullptr) {
-    window->ShowWindow(host_qt::SW_HIDE);
-    window->DestroyWindow();
+  ++m_nWindowsShown;
+}
+
+void CInfDispDlg::EndWait() {
+  m_threshold.stop();
+  m_tick.stop();
+  m_fnProgress = nullptr;
+  if (m_pWaitWindow != nullptr) {
+    m_pWaitWindow->ShowWindow(host_qt::SW_HIDE);
+    m_pWaitWindow->DestroyWindow();
+    m_pWaitWindow.reset();
   }
+  m_bWorking = false;
 }
 
 int CInfDispDlg::Message(const std::string& text, unsigned flags) {

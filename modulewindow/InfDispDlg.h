@@ -7,17 +7,17 @@
 #pragma once
 
 #include <QFuture>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "host/MessageBox.h"
 #include "host/Workspace.h"
+#include "host_qt/BackgroundTask.h"
 #include "host_qt/ZfxDialog.h"
-#include "platform/Result.h"
 #include "modulewindow/Resources.h"
+#include "platform/Result.h"
 #include "update/UpdateServer.h"
 
 namespace modulewindow {
@@ -43,15 +43,16 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   explicit CInfDispDlg(CMainDlg* pMainDlg) : CInfDispDlg(pMainDlg, kInfoDialog) {}
   ~CInfDispDlg() override;
 
+  // Starts the catalogue's fetch: the dialog appears once its rows are filled.
   int OnInitDialog() override;
   void OnTimer(unsigned id) override;
   void OnDestroy() override;
 
   // Empties the installed product version, the catalogue-read mark and the six flags.
   void ResetStatus();
-  // Fetches and reads the catalogue on a worker thread while this thread serves its events;
-  // the waiting window appears only when the fetch outlasts the waiting threshold. The file
-  // fetched is deleted afterwards; then the rows are filled and a file error is told.
+  // Fetches and reads the catalogue on a worker thread; the waiting window appears only when
+  // the fetch outlasts the waiting threshold. The file fetched is deleted afterwards; then the
+  // rows are filled, a file error is told and the dialog goes on (CatalogueFetched).
   void FetchCatalogue();
   // Compares the installed versions with this dialog's catalogue and fills every row.
   void RefreshStatus();
@@ -64,6 +65,8 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   void SetWaitingThreshold(int ms) { m_nWaitingThresholdMs = ms; }
   // How many waiting or progress windows this dialog has shown.
   int WaitingWindowsShown() const { return m_nWindowsShown; }
+  // Whether no transfer of the dialog runs (its commands continue once theirs has ended).
+  bool IsIdle() const { return !m_bWorking; }
   const update::CatalogueFetch& BaseCatalogue() const { return m_catalogue; }
 
   // The flags of the comparison, as the dialog holds them.
@@ -77,26 +80,29 @@ class CInfDispDlg : public host_qt::CZfxDialog {
  protected:
   CInfDispDlg(CMainDlg* pMainDlg, int templateId);
 
-  // Fetches the catalogue through CatalogueFilePath on a worker thread and serves this
-  // thread's events until it has ended, with the waiting window after the threshold; the timer
-  // refreshes nothing meanwhile. Deletes the fetched file. What the fetch found.
-  update::CatalogueFetch FetchCatalogueFile();
-  // Runs work on a worker thread and serves this thread's events until it has returned, as
-  // WaitForWorkers; work's result. work must not touch this dialog but for m_progress.
+  // Fetches the catalogue through CatalogueFilePath on a worker thread, with the waiting window
+  // after the threshold; the timer refreshes nothing meanwhile. Deletes the fetched file, then
+  // gives what the fetch found to then.
+  void FetchCatalogueFile(std::function<void(update::CatalogueFetch)> then);
+  // Once the base's catalogue is here and the rows are filled: the base shows the dialog; the
+  // online dialog fetches its own first.
+  virtual void CatalogueFetched();
+  // Runs work on a worker thread and then(result) on this thread once it has returned; nothing
+  // waits meanwhile. After the threshold a progress window appears (in the waiting form when
+  // waitingForm, else progress() drives it every tick); it goes before then runs. work must not
+  // touch this dialog but for m_progress; one work runs at a time.
   template <class T>
-  T RunWorker(std::function<T()> work, bool waitingForm,
-              const std::function<void(CLPrgDispDlg&)>& progress) {
-    const QFuture<T> future = QtConcurrent::run(std::move(work));
-    QFutureWatcher<T> watcher;  // its end event wakes the wait
-    watcher.setFuture(future);
-    WaitForWorkers([&future] { return !future.isFinished(); }, waitingForm, progress);
-    return future.result();
+  void RunWorker(std::function<T()> work, bool waitingForm,
+                 std::function<void(CLPrgDispDlg&)> progress, std::function<void(T)> then) {
+    BeginWait(waitingForm, std::move(progress));
+    m_work = QFuture<void>(host_qt::RunInBackground<T>(Window(), std::move(work),
+                                                       [this, then = std::move(then)](T result) {
+                                                         EndWait();
+                                                         then(std::move(result));
+                                                       }));
   }
-  // Serves this thread's events until running() is false: after the threshold a progress
-  // window appears (in the waiting form when waitingForm, else progress() drives it each
-  // pass); it is destroyed at the end.
-  void WaitForWorkers(const std::function<bool()>& running, bool waitingForm,
-                      const std::function<void(CLPrgDispDlg&)>& progress);
+  // The closing commands wait while a transfer runs (the dialog is disabled meanwhile).
+  void OnCancel() override;
   // Shows text with flags in a message box of this dialog; the answer.
   int Message(const std::string& text, unsigned flags);
   // The file-error message of a transfer that could not create or write its file, in a box with
@@ -124,8 +130,20 @@ class CInfDispDlg : public host_qt::CZfxDialog {
   bool m_bUpdating = false;
   int m_nWaitingThresholdMs = kWaitingThresholdMs;
   int m_nWindowsShown = 0;
+  bool m_bWorking = false;  // a worker of RunWorker runs
 
  private:
+  void BeginWait(bool waitingForm, std::function<void(CLPrgDispDlg&)> progress);
+  void EndWait();
+  // The threshold has passed: the waiting or progress window appears.
+  void ShowWaitWindow();
+
+  QFuture<void> m_work;  // the running or last worker; the dialog waits for it before it goes
+  QTimer m_threshold;    // single shot: the waiting window's appearance
+  QTimer m_tick;         // drives the progress window while it is shown
+  bool m_bWaitingForm = false;
+  std::function<void(CLPrgDispDlg&)> m_fnProgress;
+  std::unique_ptr<CLPrgDispDlg> m_pWaitWindow;
   update::CatalogueFetch m_catalogue;  // this dialog's catalogue
 };
 

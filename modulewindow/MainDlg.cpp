@@ -66,6 +66,11 @@ constexpr char kMsgWorkspaceInUse[] =
     "他のプログラムがアンテナデータを使用中です。\n"
     "そのプログラムの終了後、もう一度実行してください。";
 
+// In m_deferred: the host asked to close while the window was busy. Once the work has ended the
+// host's frame is closed anew, so that the close runs as a close of the frame runs: the window's
+// close sequence first, then the frame, unless the sequence is declined.
+constexpr int kDeferredHostClose = -1;
+
 host_qt::CZSvyFrameWnd* SurveyFrame() {
   return dynamic_cast<host_qt::CZSvyFrameWnd*>(host_qt::ZltGetMainWnd());
 }
@@ -219,6 +224,10 @@ void CMainDlg::OnCancel() {
 
 bool CMainDlg::OnHostMessage(unsigned msg) {
   if (msg != host_qt::kMsgCloseCmdWindow) return false;
+  if (m_nBusy > 0) {
+    m_deferred.push_back(kDeferredHostClose);
+    return true;
+  }
   OnCancel();
   return true;
 }
@@ -505,16 +514,20 @@ host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
-  const std::vector<model::AntennaRecord> shown = m_state.antennas;
+  m_antennasBeforeDialog = m_state.antennas;
   ++m_nBusy;
-  if (command == kCmdOnlineUpdate) {
-    COnlineDlg dlg(this);
-    dlg.DoModal();
-  } else {
-    CInfDispDlg dlg(this);
-    dlg.DoModal();
-  }
+  if (command == kCmdOnlineUpdate)
+    m_pUpdateDlg = std::make_unique<COnlineDlg>(this);
+  else
+    m_pUpdateDlg = std::make_unique<CInfDispDlg>(this);
+  if (m_pUpdateDlg->OpenModal([this](int) { UpdateDialogEnded(); }) == 0) UpdateDialogEnded();
+}
+
+void CMainDlg::UpdateDialogEnded() {
+  m_pUpdateDlg.reset();
   --m_nBusy;
+  const std::vector<model::AntennaRecord> shown = std::move(m_antennasBeforeDialog);
+  m_antennasBeforeDialog.clear();
   const std::vector<model::AntennaRecord>& now = m_state.antennas;
   if (now.size() != shown.size() ||
       (!now.empty() &&
@@ -528,7 +541,12 @@ void CMainDlg::RunDeferred() {
   pending.swap(m_deferred);
   for (const int id : pending) {
     if (Window() == nullptr) return;  // a close among them has destroyed the window
-    OnCommand(id);
+    if (id != kDeferredHostClose) {
+      OnCommand(id);
+    } else if (host_qt::CZFrameWnd* frame = host_qt::ZltGetMainWnd()) {
+      // Asks this window again (now idle), then closes the frame unless the window stays.
+      frame->Widget()->close();
+    }
   }
 }
 

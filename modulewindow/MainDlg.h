@@ -26,6 +26,7 @@
 
 namespace modulewindow {
 
+class CInfDispDlg;
 class CLPrgDispDlg;
 
 class CMainDlg : public host_qt::CZPrgDlg {
@@ -94,9 +95,11 @@ class CMainDlg : public host_qt::CZPrgDlg {
   void RunDelete();
   void SortByColumn(int column);
   void ShowListMenu(const QPoint& ptScreen);
-  // Runs the management information (32777) or online update (32781) dialog modally; refills
-  // the list when the antenna table changed meanwhile.
+  // Opens the management information (32777) or online update (32781) dialog modally and
+  // returns at once; the window is busy until it has closed (UpdateDialogEnded).
   void RunUpdateDialog(int command);
+  // The update dialog has closed: the rows anew if it changed the antennas, then what waited.
+  void UpdateDialogEnded();
   // Runs the commands held back while busy, in the order they came.
   void RunDeferred();
   // Runs an operation that saves with the workspace lock held from the check of the store's
@@ -135,9 +138,13 @@ class CMainDlg : public host_qt::CZPrgDlg {
   QFuture<ExportResult> m_export;  // the export's worker, once one has run
   // While the export runs, or a modal dialog of the window is open: the modal window keeps the
   // user's commands out; a close (the window's, the host's) and a command that arrives by
-  // another way wait in m_deferred (kIdCancel for a close) and run, in order, at the end.
+  // another way wait in m_deferred (kIdCancel for a close of the window, kDeferredHostClose for
+  // the host's) and run, in order, at the end.
   int m_nBusy = 0;
   std::vector<int> m_deferred;
+  // The open management or online dialog, and the antenna table as it was when it opened.
+  std::unique_ptr<CInfDispDlg> m_pUpdateDlg;
+  std::vector<model::AntennaRecord> m_antennasBeforeDialog;
   bool m_bAutoDelete = false;
   int m_nWaitingThresholdMs;
   std::unique_ptr<StoreWatcher> m_pStoreWatcher;

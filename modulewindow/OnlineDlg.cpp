@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "host_qt/QtFileDialog.h"
 #include "model/AntennaStore.h"
@@ -46,17 +47,13 @@ COnlineDlg::COnlineDlg(CMainDlg* pMainDlg)
 COnlineDlg::~COnlineDlg() = default;
 
 int COnlineDlg::OnInitDialog() {
-  CInfDispDlg::OnInitDialog();
   m_online.bRead = false;
   std::fill(std::begin(m_bDiffers), std::end(m_bDiffers), 0);
   std::fill(std::begin(m_bNewer), std::end(m_bNewer), 0);
-  FetchCatalogue();
-  if (!m_online.bRead) {
-    Message(kMsgNoCatalogue, host::MB_OK | host::MB_ICONSTOP);
-    OnOK();
-  }
-  return 1;
+  return CInfDispDlg::OnInitDialog();
 }
+
+void COnlineDlg::CatalogueFetched() { FetchCatalogue(); }
 
 bool COnlineDlg::OnCommand(int id) {
   switch (id) {
@@ -93,9 +90,17 @@ void COnlineDlg::OnAutoUpdate() {
 }
 
 void COnlineDlg::FetchCatalogue() {
-  m_online = FetchCatalogueFile();
-  RefreshStatus();
-  TellFileError(m_online.transfer);
+  FetchCatalogueFile([this](update::CatalogueFetch fetch) {
+    m_online = std::move(fetch);
+    RefreshStatus();
+    TellFileError(m_online.transfer);
+    if (!m_online.bRead) {
+      Message(kMsgNoCatalogue, host::MB_OK | host::MB_ICONSTOP);
+      OnOK();
+      return;
+    }
+    ShowHeld();
+  });
 }
 
 std::string COnlineDlg::Latest(const std::string& cp932) const {
@@ -163,6 +168,7 @@ std::string COnlineDlg::OutstandingList() const {
 }
 
 void COnlineDlg::OnOK() {
+  if (m_bWorking) return;  // the closing commands wait while a transfer runs
   const std::string list = OutstandingList();
   if (!list.empty() && Message(list + kMsgCloseQuestion, host::MB_YESNO | host::MB_ICONSTOP |
                                                              host::MB_DEFBUTTON2) != host::IDYES)
@@ -177,23 +183,26 @@ void COnlineDlg::SetEnabled(bool bOn) {
 }
 
 template <class T>
-T COnlineDlg::RunDownloads(std::function<T()> work,
-                           const std::function<std::string()>& fileNameNow) {
-  std::string shownName;
-  return RunWorker<T>(std::move(work), false, [&](CLPrgDispDlg& window) {
-    const std::string name = fileNameNow();
-    if (!name.empty() && update::CompareVersion(name.c_str(), shownName.c_str()) != 0) {
-      shownName = name;
-      window.BeginPhase(static_cast<int>(m_progress.contentLength.load()),
-                        kDownloading + Utf8(name));
-    }
-    const auto total = m_progress.contentLength.load();
-    const auto received = m_progress.received.load();
-    if (total == 0 || received > total)
-      window.SetPosOf(0, 1);
-    else
-      window.SetPosOf(static_cast<int>(received), static_cast<int>(total));
-  });
+void COnlineDlg::RunDownloads(std::function<T()> work, std::function<std::string()> fileNameNow,
+                              std::function<void(T)> then) {
+  auto shownName = std::make_shared<std::string>();
+  RunWorker<T>(
+      std::move(work), false,
+      [this, shownName, fileNameNow = std::move(fileNameNow)](CLPrgDispDlg& window) {
+        const std::string name = fileNameNow();
+        if (!name.empty() && update::CompareVersion(name.c_str(), shownName->c_str()) != 0) {
+          *shownName = name;
+          window.BeginPhase(static_cast<int>(m_progress.contentLength.load()),
+                            kDownloading + Utf8(name));
+        }
+        const auto total = m_progress.contentLength.load();
+        const auto received = m_progress.received.load();
+        if (total == 0 || received > total)
+          window.SetPosOf(0, 1);
+        else
+          window.SetPosOf(static_cast<int>(received), static_cast<int>(total));
+      },
+      std::move(then));
 }
 
 void COnlineDlg::OnDownload() {
@@ -219,10 +228,14 @@ void COnlineDlg::OnDownload() {
   }
   m_strCfgUpdatePath = *chosen;
   const std::string name = m_online.info.cfgUpdate.fileName;
-  const update::TransferResult downloaded = RunDownloads<update::TransferResult>(
+  RunDownloads<update::TransferResult>(
       [server = m_server, url = m_online.info.cfgUpdate.url, path = m_strCfgUpdatePath,
        progress = &m_progress] { return update::DownloadFromServer(server, url, path, progress); },
-      [name] { return name; });
+      [name] { return name; },
+      [this](update::TransferResult downloaded) { DownloadEnded(downloaded); });
+}
+
+void COnlineDlg::DownloadEnded(const update::TransferResult& downloaded) {
   TellFileError(downloaded);
   if (!downloaded) {
     Message(kMsgCfgNotDownloaded, host::MB_OK | host::MB_ICONSTOP);
@@ -265,35 +278,40 @@ void COnlineDlg::OnUpdate() {
   // The two downloads share one pair of counters, so they run one after the other; the
   // antenna update file only once the phase-characteristic file is here. Which one runs: 1 or
   // 2, 0 when both are over.
-  std::atomic<int> running{1};
+  auto running = std::make_shared<std::atomic<int>>(1);
   struct Downloaded {
     update::TransferResult jsim;
     update::TransferResult antUpdate;
   };
-  const Downloaded downloaded = RunDownloads<Downloaded>(
+  RunDownloads<Downloaded>(
       [server = m_server, jsimUrl = info.jsimAnt.url, antUrl = info.antUpdate.url, files,
-       progress = &m_progress, &running] {
+       progress = &m_progress, running] {
         Downloaded d;
         d.jsim = update::DownloadFromServer(server, jsimUrl, files.strJsimPath, progress);
         if (d.jsim) {
-          running = 2;
+          *running = 2;
           d.antUpdate =
               update::DownloadFromServer(server, antUrl, files.strAntUpdatePath, progress);
         }
-        running = 0;
+        *running = 0;
         return d;
       },
-      [&running, &info] {
-        if (running == 1) return info.jsimAnt.fileName;
-        if (running == 2) return info.antUpdate.fileName;
+      [running, jsimName = info.jsimAnt.fileName, antName = info.antUpdate.fileName] {
+        if (*running == 1) return jsimName;
+        if (*running == 2) return antName;
         return std::string();
-      });
-  // One of the two at most has a file error.
-  TellFileError(downloaded.jsim);
-  TellFileError(downloaded.antUpdate);
+      },
+      [this, files](Downloaded d) { DataDownloadsEnded(files, d.jsim, d.antUpdate); });
+}
 
-  if (const auto checked = update::CheckDataDownloads(downloaded.jsim, downloaded.antUpdate);
-      !checked) {
+void COnlineDlg::DataDownloadsEnded(const update::DataDownloads& files,
+                                    const update::TransferResult& jsim,
+                                    const update::TransferResult& antUpdate) {
+  // One of the two at most has a file error.
+  TellFileError(jsim);
+  TellFileError(antUpdate);
+
+  if (const auto checked = update::CheckDataDownloads(jsim, antUpdate); !checked) {
     TellDownloadFailed(checked.code(), *m_pMessageBox);
     SetEnabled(true);
     return;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Result.h"
 #include "modulewindow/InfDispDlg.h"
+#include "platform/Result.h"
 #include "update/ComparedItems.h"
 #include "update/OnlineDataUpdate.h"
 
@@ -22,12 +22,14 @@ class COnlineDlg : public CInfDispDlg {
   explicit COnlineDlg(CMainDlg* pMainDlg);
   ~COnlineDlg() override;
 
+  // The base's fetch, then this dialog's own (CatalogueFetched); shown once both are here.
   int OnInitDialog() override;
   bool OnCommand(int id) override;
   // The close check: the list of outstanding updates and the question, then the base closes.
   void OnOK() override;
 
-  // This dialog's catalogue, fetched on a worker thread; the dialog closes when it fails.
+  // This dialog's catalogue, fetched on a worker thread; the dialog shows once it is here, and
+  // closes unseen when it fails.
   void FetchCatalogue();
   // Compares the seven items with this dialog's catalogue and fills the latest column.
   void RefreshStatus();
@@ -35,9 +37,10 @@ class COnlineDlg : public CInfDispDlg {
   void RefreshInstalled() override;
 
   // Downloads the configuration installer to a file the user chooses, then opens its folder.
+  // Returns once the download has started; the rest follows when it ends.
   void OnDownload();
   // Downloads the two data files, restores the pristine store, imports both silently and
-  // exports silently.
+  // exports silently. Returns once the downloads have started; the rest follows when they end.
   void OnUpdate();
   // The automatic update through the suite's antenna-data update library (its stand-in answers
   // from the items this dialog finds older than the catalogue); the tables and both status
@@ -64,6 +67,7 @@ class COnlineDlg : public CInfDispDlg {
 
  protected:
   void ApplyColors() override;
+  void CatalogueFetched() override;
 
  private:
   void SetEnabled(bool bOn);
@@ -71,10 +75,16 @@ class COnlineDlg : public CInfDispDlg {
   void TakeItems(std::initializer_list<int> items);
   // The shown latest version of the catalogue, or "-" without one.
   std::string Latest(const std::string& cp932) const;
-  // Runs the downloads of work on a worker thread and waits for them with the progress window
-  // (RunWorker); fileNameNow gives the name of the file now downloading (empty when none).
+  // Runs the downloads of work on a worker thread with the progress window (RunWorker), then
+  // then(result); fileNameNow gives the name of the file now downloading (empty when none).
   template <class T>
-  T RunDownloads(std::function<T()> work, const std::function<std::string()>& fileNameNow);
+  void RunDownloads(std::function<T()> work, std::function<std::string()> fileNameNow,
+                    std::function<void(T)> then);
+  // The installer's download has ended: its messages, then its folder opened.
+  void DownloadEnded(const update::TransferResult& downloaded);
+  // The data files' downloads have ended: their messages, then the update's steps.
+  void DataDownloadsEnded(const update::DataDownloads& files, const update::TransferResult& jsim,
+                          const update::TransferResult& antUpdate);
   // The data update's steps once both files are here (update::ApplyDataUpdate): both files
   // read and checked, restore, the two silent imports, the guarded silent export and its
   // message. A file that cannot be read or would be refused stops it before anything changes;

@@ -248,11 +248,20 @@ void CZeltoHost::Quit() {
     }
   }
   // A command still setting its dialog up (fetching, say) is asked again a little later.
-  if (m_bMenuCommandRunning) {
+  if (m_bMenuCommandRunning || IsDialogBeingSetUp()) {
     QTimer::singleShot(50, this, [this] { Quit(); });
     return;
   }
   AfterModal();
+}
+
+bool CZeltoHost::IsDialogBeingSetUp() {
+  // A modal dialog opened without waiting shows once what it fetches is there.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(w);
+    if (d != nullptr && d->Window() == w && d->IsOpening()) return true;
+  }
+  return false;
 }
 
 void CZeltoHost::AfterModal() {

@@ -64,6 +64,8 @@ class CZeltoHost : public QObject {
   void Quit();
   // Closes the frame (the module's close sequence runs) and quits.
   void AfterModal();
+  // Whether a modal dialog of the module is open but not yet shown (fetching what it shows).
+  static bool IsDialogBeingSetUp();
   void TakeScreenshot();
   // Clicks the header of column of the list in the module's window; false without one.
   bool ClickListColumn(int column);

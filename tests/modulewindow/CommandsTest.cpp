@@ -341,6 +341,7 @@ TEST_P(LaterCommandTest, OpensItsDialog) {
   host_qt::ScopedModalHook modal([&](host_qt::CZfxDialog& d) { shownTemplate = d.TemplateId(); });
   ASSERT_NE(dlg->FindMenuCommand(GetParam().command), nullptr);
   dlg->FindMenuCommand(GetParam().command)->trigger();
+  ASSERT_TRUE(WaitUntilIdle());  // the dialog opens once its fetch has ended
   EXPECT_EQ(shownTemplate, GetParam().shownTemplate);
   if (GetParam().message == nullptr) {
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -83,6 +83,7 @@ void ExportWaitTest::CloseDuringTheExport(bool bHostsCloseBox) {
   ASSERT_TRUE(dlg->IsBusy()) << "the export has not ended before the event loop runs";
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   QWidget* closed = bHostsCloseBox ? static_cast<QWidget*>(frame->Widget()) : dlg->Window();
+  ASSERT_TRUE(frame->Widget()->isVisible());
   EXPECT_FALSE(closed->close());
   EXPECT_EQ(modulewindow::OpenMainDlg(), dlg) << "nothing closes under the export";
   EXPECT_EQ(boxes.Boxes().size(), 1u) << "the close sequence waits";
@@ -95,6 +96,8 @@ void ExportWaitTest::CloseDuringTheExport(bool bHostsCloseBox) {
   EXPECT_EQ(modulewindow::OpenMainDlg(), nullptr);
   EXPECT_TRUE(frame->CommandWindows().empty());
   EXPECT_TRUE(frame->IsAutoPartPaneShown(kPane));
+  // The host's close closes the frame too once the window has closed; the window's own does not.
+  EXPECT_EQ(frame->Widget()->isVisible(), !bHostsCloseBox);
 }
 
 // Before, a window-system close during the export was dropped: after the finished message the
@@ -103,7 +106,9 @@ TEST_F(ExportWaitTest, TheWindowsCloseBoxDuringTheExportClosesItAfterTheExport) 
   CloseDuringTheExport(false);
 }
 
-TEST_F(ExportWaitTest, TheHostsCloseBoxDuringTheExportClosesTheWindowAfterTheExport) {
+// Before, the host's close during the export closed the module window after it, but the host's
+// frame stayed open.
+TEST_F(ExportWaitTest, TheHostsCloseBoxDuringTheExportClosesTheWindowAndTheFrameAfterTheExport) {
   CloseDuringTheExport(true);
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,8 +196,16 @@ class UpdateDialogsTest : public HostFixture {
       hook(*dlg);
     });
     main->OnCommand(command);
+    // The dialog fetches, shows and is driven while the events are served; then it closes.
+    EXPECT_TRUE(WaitUntilIdle());
     return shown;
   }
+  // Runs command id of d and serves the events until the transfers it started have ended.
+  static void Command(modulewindow::CInfDispDlg& d, int id) {
+    d.OnCommand(id);
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return d.IsIdle(); }, 60 * 1000));
+  }
+
   int RunOnline(modulewindow::CMainDlg* main,
                 const std::function<void(modulewindow::COnlineDlg&)>& hook) {
     return Run<modulewindow::COnlineDlg>(main, modulewindow::kCmdOnlineUpdate, hook);
@@ -425,7 +434,7 @@ TEST_F(UpdateDialogsTest, OnlineUpdateColoursTheLatestColumnAndChecksBeforeClosi
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgLatest), c.pub.product);
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kAntIniLatest), c.pub.antenna);
       // Download, answered Cancel: nothing is fetched.
-      d.OnCommand(modulewindow::kDownloadButton);
+      Command(d, modulewindow::kDownloadButton);
       ASSERT_EQ(boxes.Boxes().size(), 1u);
       EXPECT_EQ(boxes.Boxes()[0].text, c.download);
       EXPECT_EQ(boxes.Boxes()[0].defaultButton == "キャンセル", c.downloadDefaultCancel)
@@ -491,7 +500,7 @@ TEST_F(UpdateDialogsTest, TheWaitingWindowAppearsOnlyAfterTheThreshold) {
     const int port = server->Port();
     ProgressWindowWatch watch([&](QWidget*) { Release(port, key); });
     if (c.held && c.thresholdMs > 0) {
-      // Runs inside the dialog's wait, which serves this thread's events.
+      // Runs while the fetch is held, from the events served as the dialog opens.
       QTimer::singleShot(0, qApp, [&] { Release(port, key); });
     }
     int windows = -1;
@@ -573,12 +582,12 @@ TEST_F(UpdateDialogsTest, DownloadingTheInstaller) {
       return {};
     });
     // Cancel in the save dialog: enabled again, no request sent.
-    d.OnCommand(modulewindow::kDownloadButton);
+    Command(d, modulewindow::kDownloadButton);
     EXPECT_TRUE(d.IsEnabled());
     EXPECT_EQ(server->Hits("/hold/setup/"), 0);
     EXPECT_TRUE(opened.empty());
     // Then a download that the server holds until the progress window is shown.
-    d.OnCommand(modulewindow::kDownloadButton);
+    Command(d, modulewindow::kDownloadButton);
     EXPECT_TRUE(d.IsEnabled());
   });
   EXPECT_EQ(shown, 1);
@@ -610,7 +619,7 @@ TEST_F(UpdateDialogsTest, AnInstallerThatCannotBeSavedShowsTheFileErrorAfterTheD
       opened.push_back(argv);
       return {};
     });
-    d.OnCommand(modulewindow::kDownloadButton);
+    Command(d, modulewindow::kDownloadButton);
     EXPECT_TRUE(d.IsEnabled());
   });
   ASSERT_EQ(boxes.Boxes().size(), 3u);
@@ -696,7 +705,7 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
     fs::remove(customIni);
     host_qt::ScriptedMessageBoxResponder boxes;  // OK to every question
     RunOnline(main, [&](modulewindow::COnlineDlg& d) {
-      d.OnCommand(modulewindow::kUpdateButton);
+      Command(d, modulewindow::kUpdateButton);
       EXPECT_TRUE(d.IsEnabled());
     });
     ASSERT_EQ(boxes.Boxes().size(), 1 + c.messages.size());
@@ -740,7 +749,7 @@ TEST_F(UpdateDialogsTest, UpdateRefusesWhileTheConfigurationIsOutstanding) {
   host_qt::ScriptedMessageBoxResponder boxes;
   boxes.Answer(host::IDOK);
   boxes.Answer(host::IDYES);
-  RunOnline(main, [&](modulewindow::COnlineDlg& d) { d.OnCommand(modulewindow::kUpdateButton); });
+  RunOnline(main, [&](modulewindow::COnlineDlg& d) { Command(d, modulewindow::kUpdateButton); });
   ASSERT_GE(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, kMsgCfgFirst);
   EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OK | host::MB_ICONINFORMATION);
@@ -762,7 +771,7 @@ TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
   WriteFile(custom, "not a folder");
   host_qt::ScriptedMessageBoxResponder boxes;
   RunOnline(main, [&](modulewindow::COnlineDlg& d) {
-    d.OnCommand(modulewindow::kUpdateButton);
+    Command(d, modulewindow::kUpdateButton);
     EXPECT_TRUE(d.IsEnabled());
   });
   ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -868,7 +877,7 @@ TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
                 c.published.jsim != Published{}.jsim ? kRed : kBlack);
       EXPECT_EQ(TextColor(d, modulewindow::kCfgLatest),
                 c.published.product != Published{}.product ? kRed : kBlack);
-      d.OnCommand(modulewindow::kAutoUpdateButton);
+      Command(d, modulewindow::kAutoUpdateButton);
       EXPECT_TRUE(d.IsEnabled());
     });
     ASSERT_EQ(boxes.Boxes().size(), c.boxes.size());
@@ -919,7 +928,7 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
     const model::AntCorrState before = ws.Reloaded();
     host_qt::ScriptedMessageBoxResponder boxes;
     RunOnline(main, [&](modulewindow::COnlineDlg& d) {
-      d.OnCommand(modulewindow::kUpdateButton);
+      Command(d, modulewindow::kUpdateButton);
       EXPECT_TRUE(d.IsEnabled());
     });
     ASSERT_EQ(boxes.Boxes().size(), 2u);
