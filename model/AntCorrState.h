@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
+#include "model/ChangeNote.h"
 
 namespace model {
 
@@ -50,6 +52,10 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // Set when the last save was refused because another program saved the working store after
   // these tables were loaded: the window offers to reload. Cleared by a load and by a save.
   bool m_bStoreMoved = false;
+  // The changes made to the tables since they were loaded or saved, as the commands noted
+  // them: the next save records them as one history entry in its transaction and clears them;
+  // a load clears them. None: the save records no entry (the export's own saves).
+  std::vector<ChangeNote> changeNotes;
 };
 
 }  // namespace model

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/FixedText.h"
+#include "model/History.h"
 #include "model/RecordStore.h"
 #include "model/SortAntennas.h"
 #include "model/StoreFiles.h"
@@ -213,6 +214,7 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
   s.ClearSlots();
   s.m_nStoreGeneration = -1;
   s.m_bStoreMoved = false;
+  s.changeNotes.clear();
 
   RecordStore store;
   AntennaTables& t = s;
@@ -271,7 +273,10 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   RecordStore store;
   if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
   const uint32_t dirty = s.m_dwDirty;
-  if (dirty == 0) return {};
+  if (dirty == 0) {
+    s.changeNotes.clear();  // nothing to write, so nothing changed
+    return {};
+  }
 
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   uint32_t next = 0;
@@ -285,14 +290,23 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
             "then dropped) and make the changes again");
   }
   bool ok = check == GenerationCheck::Advanced;
-  ok = ok && WriteDirtyTables(store, s, dirty, imd) && store.Commit();
+  HistoryRecorder history(store);
+  const bool bRecord = !s.changeNotes.empty();
+  bool historyOk = true;
+  if (ok) ok = historyOk = bRecord ? history.Begin(s.changeNotes, true) : history.BeginCarryOver();
+  ok = ok && WriteDirtyTables(store, s, dirty, imd);
+  if (ok) {
+    ok = historyOk = bRecord ? history.Finish(ReadHistoryKeep(s.m_ws)) : history.FinishCarryOver();
+  }
+  ok = ok && store.Commit();
   if (!ok) {
-    const std::string why = store.Error();
+    const std::string why = historyOk ? store.Error() : history.Error();
     store.Rollback();
     return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
   s.m_dwDirty = 0;
+  s.changeNotes.clear();
   s.m_nStoreGeneration = next;
   s.m_bStoreMoved = false;
 
@@ -364,13 +378,19 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
       probe.bCatalogueRead ? probe.catalogue : s.m_pVendorAntennas;
   platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
   {
+    // The history of the damaged store cannot be carried over: the new one begins with the
+    // restore, which cannot be undone (the tables before it are the damaged file's).
     RecordStore store;
-    const bool ok = store.db_open(fresh, RecordStore::Mode::ReadWrite) &&
-                    store.BeginTransaction() && WriteAll(store, kTypeVendor, catalogue) &&
-                    WriteDirtyTables(store, s, kDirtyAll, imd) && store.WriteGeneration(next) &&
-                    store.Commit();
+    HistoryRecorder history(store);
+    bool historyOk = true;
+    bool ok = store.db_open(fresh, RecordStore::Mode::ReadWrite) && store.BeginTransaction() &&
+              WriteAll(store, kTypeVendor, catalogue);
+    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Begin(s.changeNotes, false);
+    ok = ok && WriteDirtyTables(store, s, kDirtyAll, imd);
+    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Finish(ReadHistoryKeep(s.m_ws));
+    ok = ok && store.WriteGeneration(next) && store.Commit();
     if (!ok) {
-      const std::string why = store.Error();
+      const std::string why = historyOk ? store.Error() : history.Error();
       store.db_close();
       RemoveStoreFile(fresh);
       ReleaseJournals(hold);
@@ -390,6 +410,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
     return NotSaved(r.message());
   }
   s.m_dwDirty = 0;
+  s.changeNotes.clear();
   s.m_bLoadFailed = false;
   s.m_bStoreDamaged = false;
   s.m_strLoadError.clear();
@@ -418,11 +439,14 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
 }  // namespace
 
-platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
+platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, ChangeNote note) {
   const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
   SortAntennasByName(s.m_pAntennas);
   if (!loaded) return NotSaved(loaded.message());
   s.m_dwDirty |= kDirtyAll;
+  // What the restore read is the store of the data as installed.
+  if (note.command.empty()) note = NoteFileChange("restore", PristineStorePath(s.m_ws));
+  s.changeNotes = {std::move(note)};
 
   const std::string path = WorkingStorePath(s.m_ws);
   const JournalHold hold = HoldJournals(path);

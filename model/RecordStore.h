@@ -88,6 +88,10 @@ class RecordStore {
   // Counts the records of a type (for tests and listing).
   int64_t CountOfType(int type);
 
+  // The open database, for the tables of their own (the history of changes) that take part in
+  // the same transactions as the records; nullptr when closed. The store keeps ownership.
+  sqlite3* Connection() const { return m_pDb; }
+
   const std::string& Error() const { return m_strError; }
   Fault LastFault() const { return m_eFault; }
   const std::string& Path() const { return m_strPath; }
