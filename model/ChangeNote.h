@@ -23,7 +23,8 @@ struct ChangeNote {
 };
 
 // The note of a command that reads the file at path: its name, size and SHA-256 as they are
-// now (size 0 and an empty digest when it cannot be read; the command then fails on it).
+// now (size 0 and an empty digest when it is no regular file of at most 256 MiB or cannot be
+// read; the command then refuses it). A FIFO is not waited on.
 ChangeNote NoteFileChange(std::string command, const std::string& path);
 
 }  // namespace model

@@ -1,7 +1,8 @@
 #include "platform/Sha256.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,31 +11,23 @@
 
 namespace platform {
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-  failed_ = context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1;
-}
+Sha256::Sha256() : context_(std::make_unique<sha256_ctx>()) { sha256_init(context_.get()); }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(context_); }
+Sha256::~Sha256() = default;
 
 void Sha256::Add(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
-  failed_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) != 1;
+  sha256_update(context_.get(), bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
 }
 
 std::string Sha256::HexDigest() {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (failed_ || EVP_DigestFinal_ex(context_, digest.data(), &length) != 1) {
-    failed_ = true;
-    return {};
-  }
-  failed_ = true;  // finalised: nothing more may be added
+  std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
+  sha256_digest(context_.get(), digest.size(), digest.data());
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    text.push_back(kHex[digest[i] >> 4]);
-    text.push_back(kHex[digest[i] & 0x0f]);
+  text.reserve(digest.size() * 2);
+  for (const uint8_t b : digest) {
+    text.push_back(kHex[b >> 4]);
+    text.push_back(kHex[b & 0x0f]);
   }
   return text;
 }
@@ -45,9 +38,14 @@ std::string Sha256Hex(std::string_view bytes) {
   return digest.HexDigest();
 }
 
-Result<FileDigest> DigestFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<FileDigest> DigestFile(const std::string& path, uint64_t maxBytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    close(fd);
+    return Fail(path + ": not a regular file of at most " + std::to_string(maxBytes) + " bytes");
+  }
   Sha256 digest;
   FileDigest result;
   std::array<char, 65536> buffer{};
@@ -62,10 +60,13 @@ Result<FileDigest> DigestFile(const std::string& path) {
     if (n == 0) break;
     digest.Add(std::string_view(buffer.data(), static_cast<size_t>(n)));
     result.size += static_cast<uint64_t>(n);
+    if (result.size > maxBytes) {
+      close(fd);
+      return Fail(path + ": grew past " + std::to_string(maxBytes) + " bytes while it was read");
+    }
   }
   close(fd);
   result.sha256 = digest.HexDigest();
-  if (result.sha256.empty()) return Fail(path + ": its SHA-256 digest could not be taken");
   return result;
 }
 

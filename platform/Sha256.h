@@ -1,14 +1,16 @@
-// SHA-256 digests through OpenSSL's libcrypto, written as 64 lower-case hexadecimal digits:
+// SHA-256 digests through nettle (the transfer libraries stay out of every program but the
+// update program's), written as 64 lower-case hexadecimal digits:
 // what the history of the antenna data keeps of each file a change read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Result.h"
 
-struct evp_md_ctx_st;
+struct sha256_ctx;
 
 namespace platform {
 
@@ -21,12 +23,11 @@ class Sha256 {
   Sha256& operator=(const Sha256&) = delete;
 
   void Add(std::string_view bytes);
-  // The digest of everything added; empty when the library failed at any step.
+  // The digest of everything added; the digest starts anew afterwards.
   std::string HexDigest();
 
  private:
-  evp_md_ctx_st* context_ = nullptr;
-  bool failed_ = false;
+  std::unique_ptr<sha256_ctx> context_;
 };
 
 // The digest of a whole text.
@@ -38,8 +39,10 @@ struct FileDigest {
   std::string sha256;
 };
 
-// Reads the file at path to its end (links followed, as a reader of the file follows them).
-// Fails naming the file and the cause when it cannot be opened or read.
-Result<FileDigest> DigestFile(const std::string& path);
+// Reads the regular file at path to its end (links followed, as a reader of the file follows
+// them). Fails naming the file and the cause, without reading anything, for anything but a
+// regular file (a FIFO is not waited on) or one of more than maxBytes, and when it cannot be
+// opened or read.
+Result<FileDigest> DigestFile(const std::string& path, uint64_t maxBytes);
 
 }  // namespace platform
