@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "export/AntennaIniWriter.h"
-#include "export/ExportCommand.h"
+#include "exportpcv/AntennaIniWriter.h"
+#include "exportpcv/ExportCommand.h"
 #include "host/Progress.h"
 #include "platform/FileIo.h"
 #include "support/RecordingProgress.h"

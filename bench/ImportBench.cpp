@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ReferenceJsimReader.h"
-#include "import/JsimImport.h"
-#include "import/JsimReader.h"
-#include "import/UpdateIniImport.h"
+#include "importpcv/JsimImport.h"
+#include "importpcv/JsimReader.h"
+#include "importpcv/UpdateIniImport.h"
 #include "model/FixedText.h"
 #include "platform/FileIo.h"
 #include "support/TestSupport.h"

@@ -13,8 +13,8 @@
 #include "host_qt/CmdData.h"
 #include "host_qt/HostFrame.h"
 #include "host_qt/SizControl.h"
-#include "shell/Entry.h"
-#include "shell/MainDlg.h"
+#include "modulewindow/Entry.h"
+#include "modulewindow/MainDlg.h"
 #include "support/Records.h"
 #include "support/Workspace.h"
 
@@ -53,7 +53,7 @@ class CListWindow {
     m_frame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
     m_cmd.m_pHelp = &m_help;
     m_cmd.m_nPaneId = kPane;
-    if (shell::WindowEdit(&m_cmd) == 1) m_pDlg = shell::OpenMainDlg();
+    if (modulewindow::WindowEdit(&m_cmd) == 1) m_pDlg = modulewindow::OpenMainDlg();
   }
   ~CListWindow() {
     if (m_pDlg != nullptr) m_pDlg->DestroyWindow();
@@ -66,7 +66,7 @@ class CListWindow {
   CListWindow(const CListWindow&) = delete;
   CListWindow& operator=(const CListWindow&) = delete;
 
-  shell::CMainDlg* Dlg() const { return m_pDlg; }
+  modulewindow::CMainDlg* Dlg() const { return m_pDlg; }
   void ClickColumn(int column) const {
     emit m_pDlg->List().Widget()->header()->sectionClicked(column);
   }
@@ -77,7 +77,7 @@ class CListWindow {
   std::unique_ptr<host_qt::CZSvyFrameWnd> m_frame;
   host::TZeltoHelpManager m_help;
   host_qt::ZCmdData m_cmd;
-  shell::CMainDlg* m_pDlg = nullptr;
+  modulewindow::CMainDlg* m_pDlg = nullptr;
 };
 
 // False, with the benchmark marked as failed, when the window did not open.

@@ -7,9 +7,9 @@
 
 #include "cli/CliContext.h"
 #include "cli/ImportOutput.h"
-#include "export/AntexWriter.h"
-#include "import/AntexImport.h"
-#include "import/ImportResult.h"
+#include "exportpcv/AntexWriter.h"
+#include "importpcv/AntexImport.h"
+#include "importpcv/ImportResult.h"
 
 namespace cli {
 

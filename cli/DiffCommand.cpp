@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/CliContext.h"
-#include "import/ImportDiff.h"
+#include "importpcv/ImportDiff.h"
 
 namespace cli {
 

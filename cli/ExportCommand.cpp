@@ -1,5 +1,5 @@
 // export: the silent PCV export of the workspace into the office software's custom folder.
-#include "export/ExportCommand.h"
+#include "exportpcv/ExportCommand.h"
 
 #include <cstdio>
 

@@ -6,10 +6,10 @@
 
 #include "cli/CliContext.h"
 #include "cli/ImportOutput.h"
-#include "import/ImportResult.h"
-#include "import/ImportState.h"
-#include "import/JsimImport.h"
-#include "import/UpdateIniImport.h"
+#include "importpcv/ImportResult.h"
+#include "importpcv/ImportState.h"
+#include "importpcv/JsimImport.h"
+#include "importpcv/UpdateIniImport.h"
 #include "model/ChangeNote.h"
 
 namespace cli {

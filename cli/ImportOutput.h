@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/CliContext.h"
-#include "import/ImportResult.h"
+#include "importpcv/ImportResult.h"
 
 namespace cli {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/AntexWriter.h"
-#include "import/AntexImport.h"
-#include "import/AntexReader.h"
+#include "exportpcv/AntexWriter.h"
+#include "importpcv/AntexImport.h"
+#include "importpcv/AntexReader.h"
 #include "model/FixedText.h"
 #include "model/Records.h"
 

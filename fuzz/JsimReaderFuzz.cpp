@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "import/JsimImport.h"
-#include "import/JsimReader.h"
+#include "importpcv/JsimImport.h"
+#include "importpcv/JsimReader.h"
 #include "model/FixedText.h"
 
 namespace {

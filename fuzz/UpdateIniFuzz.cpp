@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "import/UpdateIniImport.h"
+#include "importpcv/UpdateIniImport.h"
 #include "model/FixedText.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "export/ExportCommand.h"
-#include "import/ImportState.h"
-#include "import/JsimImport.h"
-#include "import/UpdateIniImport.h"
+#include "exportpcv/ExportCommand.h"
+#include "importpcv/ImportState.h"
+#include "importpcv/JsimImport.h"
+#include "importpcv/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ChangeNote.h"
 #include "model/FixedText.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/ExportCommand.h"
+#include "exportpcv/ExportCommand.h"
 #include "host/Progress.h"
 #include "model/AntCorrState.h"
 #include "platform/Result.h"

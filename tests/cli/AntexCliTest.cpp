@@ -24,7 +24,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Antex(const char* name) { return testsupport::FixturePath("import", name); }
+std::string Antex(const char* name) { return testsupport::FixturePath("importpcv", name); }
 
 struct AntexWorkspace : testsupport::ProgramWorkspace {
   CliRun Run(std::vector<std::string> args) const {
@@ -226,7 +226,7 @@ TEST(AntexCli, ExportFailsWithoutWritingWhereAFileCannotHoldTheEntries) {
   EXPECT_NE(access(file.c_str(), F_OK), 0);
 
   // A file that holds what it can, in a folder that is a regular file.
-  r = w.Run({"import-jsim", testsupport::FixturePath("import", "worked_example.001")});
+  r = w.Run({"import-jsim", testsupport::FixturePath("importpcv", "worked_example.001")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   const std::string notAFolder = w.dir.File("plain");
   testsupport::WriteFile(notAFolder, "a file where a folder is expected");

@@ -138,7 +138,7 @@ TEST(DiffCli, FilesThatCannotBeComparedExitOne) {
     const char* cause;
   } cases[] = {
       {"missing file", w.root + "/none.001", "No such file or directory"},
-      {"neither kind", testsupport::FixturePath("import", "antex_noazi.atx"),
+      {"neither kind", testsupport::FixturePath("importpcv", "antex_noazi.atx"),
        "neither a phase-characteristic file"},
       {"a folder", w.root, "a folder, not a regular file"},
   };

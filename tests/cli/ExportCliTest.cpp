@@ -82,7 +82,7 @@ TEST(ExportCli, AntennaWithoutItsPhaseEntryIsWarnedOf) {
   ExportDemo demo;
   demo.Import();
   // The file holds DEF-200 only: ABC-100 keeps its link and its PCV table name.
-  demo.Import(testsupport::FixturePath("export", "other_entry_only.001"));
+  demo.Import(testsupport::FixturePath("exportpcv", "other_entry_only.001"));
   const CliRun r = RunCli({"export", "--root", demo.root});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("export finished"), std::string::npos) << r.out;
@@ -103,7 +103,7 @@ TEST(ExportCli, EachAntennaWithoutItsPhaseEntryIsWarnedOfOnALineOfItsOwn) {
   demo.Import();                                                       // ABC-100
   demo.Import(testsupport::FixturePath("cli", "diff_installed.001"));  // DIFFA, DIFFB, DIFFC
   // The file holds DEF-200 only: the four antennas before keep their links and PCV table names.
-  demo.Import(testsupport::FixturePath("export", "other_entry_only.001"));
+  demo.Import(testsupport::FixturePath("exportpcv", "other_entry_only.001"));
   const CliRun r = RunCli({"export", "--root", demo.root});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
   EXPECT_NE(r.out.find("export finished"), std::string::npos) << r.out;

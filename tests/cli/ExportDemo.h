@@ -79,7 +79,7 @@ inline ExportMarks ReadExportMarks(const std::string& store) {
 // A demo workspace made by the program; Import() brings the worked example's phase data in.
 struct ExportDemo : testsupport::ProgramWorkspace {
   static std::string WorkedExample() {
-    return testsupport::FixturePath("export", "worked_example.001");
+    return testsupport::FixturePath("exportpcv", "worked_example.001");
   }
   // The sample phase-characteristic file of data/ (19 entries, version 1.05).
   static std::string Sample() { return testsupport::SamplePath("JSIM_ANT.001"); }

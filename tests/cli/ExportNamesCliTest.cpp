@@ -29,7 +29,7 @@ std::string Describe(const CliRun& r) {
   return "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out + "\nstderr: " + r.err;
 }
 
-std::string Fixture(const std::string& name) { return testsupport::FixturePath("export", name); }
+std::string Fixture(const std::string& name) { return testsupport::FixturePath("exportpcv", name); }
 
 // CP932 bytes of the characters whose second byte is 0x5C.
 const std::string kSo = "\x83\x5C";   // ソ

@@ -36,7 +36,7 @@ std::string Describe(const CliRun& r) {
 }
 
 std::string Sample(const char* name) { return testsupport::SamplePath(name); }
-std::string ImportFixture(const char* name) { return testsupport::FixturePath("import", name); }
+std::string ImportFixture(const char* name) { return testsupport::FixturePath("importpcv", name); }
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));

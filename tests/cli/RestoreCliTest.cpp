@@ -232,7 +232,7 @@ TEST(RestoreCli, CommandsOnADamagedStoreSayItIsDamagedAndNameTheRestore) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"list"},
           std::vector<std::string>{
-              "import-jsim", testsupport::FixturePath("import", "worked_example_crlf.001")}}) {
+              "import-jsim", testsupport::FixturePath("importpcv", "worked_example_crlf.001")}}) {
       SCOPED_TRACE(command[0]);
       const CliRun r = w.Run(command);
       EXPECT_EQ(r.exitCode, 1) << Describe(r);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "import/ImportState.h"
-#include "import/JsimImport.h"
-#include "import/UpdateIniImport.h"
+#include "importpcv/ImportState.h"
+#include "importpcv/JsimImport.h"
+#include "importpcv/UpdateIniImport.h"
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"

@@ -361,7 +361,7 @@ TEST(UpdateCli, ADownloadThatCannotBeCreatedSaysWhichFileAndWhy) {
 
 TEST(UpdateCli, ExportWarningsOfTheUpdateComeOneALine) {
   ServedUpdate u;
-  fs::copy_file(testsupport::FixturePath("export", "colliding_names.001"),
+  fs::copy_file(testsupport::FixturePath("exportpcv", "colliding_names.001"),
                 u.served + "/files/JSIM_ANT.001", fs::copy_options::overwrite_existing);
   const CliRun r = Update(u.pw.root);
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
@@ -445,7 +445,7 @@ TEST(UpdateCli, ServedFilesThatAnImportWouldRefuseStopBeforeAnythingChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServedUpdate u;
-    fs::copy_file(testsupport::FixturePath("import", c.served), u.served + "/files/" + c.file,
+    fs::copy_file(testsupport::FixturePath("importpcv", c.served), u.served + "/files/" + c.file,
                   fs::copy_options::overwrite_existing);
     const std::string download = u.pw.root + "/Temp/" + c.file;
     const CliRun before = RunCli({"dump", "--root", u.pw.root});

@@ -1,0 +1,105 @@
+// The folder an export writes its files into (the staging folder, or the next content beside
+// the custom folder), together with the folder those files reach at last (the held folder: the
+// custom folder as it is). Each file is compared first with the held folder's file of that
+// name and left out when that one already is what the export would leave there; the others are
+// written once each under the folder's descriptor: created, written and closed, no temporary
+// name and no flush, since the folder is made fresh for this export and reaches the office
+// software only as a whole (see FolderDelivery.h).
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "exportpcv/ExportFileIo.h"
+#include "platform/FileIo.h"
+#include "platform/Result.h"
+
+namespace exportpcv {
+
+class CExportFolder {
+ public:
+  // The folder the files go into: a descriptor that stays its owner's, and its path for the
+  // messages.
+  struct Target {
+    int fd = -1;
+    std::string path;
+  };
+  // Makes or opens the folder the files go into; called once, at the first file to write (a
+  // failure fails that write and every later one with its error).
+  using OpenTarget = std::function<platform::Result<Target>()>;
+
+  // How the held folder's entries reach the office software with the written files.
+  enum class Held {
+    // The delivery replaces the held folder's files by the written ones of the same names
+    // (the staged path): a copy is written unless the held file has its bytes.
+    kReplaced,
+    // The held folder's entries are carried into the folder after the writes, where no written
+    // file took their names (the next content on a legacy platform): a copy is passed over when
+    // the held folder has an entry of its name, and a file written under ModeRule::kKeepOld*
+    // takes the bits and owner of the held one.
+    kCarried,
+  };
+
+  // heldFd: a descriptor of the held folder (the caller's), or -1 when there is none yet;
+  // heldPath names it in the messages.
+  CExportFolder(OpenTarget open, int heldFd, std::string heldPath, Held held);
+  // A folder that is open already.
+  CExportFolder(Target target, int heldFd, std::string heldPath, Held held);
+
+  CExportFolder(const CExportFolder&) = delete;
+  CExportFolder& operator=(const CExportFolder&) = delete;
+
+  // Writes the file name with bytes, unless the held folder's file of that name is a regular
+  // file with these bytes and the bits the new file would get: then nothing is written and the
+  // outcome is kKept. The new file gets 0644 (rule kExactly) or, on kCarried, the held file's bits
+  // (kKeepOld; kKeepOldWritable adds the owner's write bit) and its owner where the rights
+  // allow; the umask takes nothing. A file of the name written before in this export is
+  // replaced. A file never takes the place of a folder: a folder of that name in the held
+  // folder fails the write (EISDIR). On failure nothing of the file is left and the error is
+  // "cannot write PATH: cause", PATH the file in the folder (or in the held folder, when it is
+  // refused before the folder is opened).
+  platform::Result<WriteOutcome> Write(const std::string& name, std::string_view bytes,
+                                       platform::ModeRule rule = platform::ModeRule::kExactly);
+
+  // Copies the regular file from (a path; never waited on) as the file name, mode 0644: passed
+  // over when from is missing or no regular file, or the folder has a file of that name already
+  // (a link counts as one and is never followed), or, on kCarried, the held folder has an entry
+  // of that name; kKept when the held folder's file is a regular file of mode 0644 with from's
+  // bytes. A copy that fails leaves nothing; the error names the file and the cause.
+  platform::Result<CopyOutcome> Copy(const std::string& from, const std::string& name);
+
+  // Whether a file written (or copied) differs from what the held folder holds: false when
+  // every file is held already, and the delivery then has nothing to deliver.
+  bool Changed() const { return m_bChanged; }
+  // Whether the folder was opened (a file was written into it).
+  bool Opened() const { return m_target.fd >= 0; }
+  // The folder's path once opened, else empty.
+  const std::string& Path() const { return m_target.path; }
+  // The folder a message names: the folder once opened, else the held folder.
+  const std::string& Where() const { return Opened() ? m_target.path : m_strHeldPath; }
+
+ private:
+  platform::Result<int> Open();
+  // The names the held folder holds, listed at the first need.
+  const std::unordered_set<std::string>& HeldNames();
+  // Gives the new file fd the bits mode, unless the umask already left them.
+  int SetMode(int fd, mode_t mode);
+
+  OpenTarget m_fnOpen;
+  Target m_target;
+  std::string m_strOpenError = "no folder to write the export's files into";
+  int m_nHeldFd = -1;
+  std::string m_strHeldPath;
+  Held m_held;
+  bool m_bChanged = false;
+  std::optional<bool> m_umaskKeeps0644;
+  std::optional<std::unordered_set<std::string>>
+      m_heldNames;  // whether a new file made with 0644 came out 0644
+};
+
+}  // namespace exportpcv

@@ -1,0 +1,53 @@
+#include "modulewindow/ExportFlow.h"
+
+#include <string>
+
+namespace modulewindow {
+
+namespace {
+
+constexpr const char* kMsgNoData = "エクスポートするデータが存在しません。";
+constexpr const char* kMsgConfirm = "位相特性情報を出力します。\nよろしいですか？";
+constexpr const char* kMsgInterrupted =
+    "データ出力が中断されました。\n再度、位相特性情報を出力してください。";
+constexpr const char* kMsgFailed =
+    "データ出力に失敗しました。\nカスタムフォルダへのアクセス許可を確認してください。\n\n[";
+constexpr const char* kMsgFinished = "データ出力が終了しました！";
+
+}  // namespace
+
+platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> RunExport(
+    model::AntCorrState& s, host::IMessageBox& mb, host::IProgress& progress) {
+  using exportpcv::ExportCode;
+  if (s.m_bVendorPresent == 1 && !exportpcv::HasExportData(s)) {
+    mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
+    return platform::Fail(ExportCode::kNoData, std::string());
+  }
+  if (s.m_bVendorPresent == 1 &&
+      mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
+    return exportpcv::ExportDone{exportpcv::ExportOutcome::kCancelled, {}, {}};
+  }
+  platform::Result<exportpcv::ExportDone, ExportCode> r = exportpcv::ExportPcv(s, progress);
+  if (r) {
+    mb.ShowDetails(kMsgFinished, host::JoinDetails(r->warnings, host::kDetailLinesInBox),
+                   host::MB_OK);
+    return r;
+  }
+  switch (r.code()) {
+    case ExportCode::kNoData:
+      mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
+      break;
+    case ExportCode::kNotStarted:
+      mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
+      break;
+    case ExportCode::kFailed:
+      mb.Show(std::string(kMsgFailed) + s.m_szCustomDir + "]", host::MB_OK | host::MB_ICONSTOP);
+      break;
+    case ExportCode::kNotInstalled:
+      // The window checks for the office software before; the engine says it without a box.
+      break;
+  }
+  return r;
+}
+
+}  // namespace modulewindow
