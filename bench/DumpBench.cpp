@@ -14,9 +14,9 @@ namespace {
 
 model::AntennaTables Tables(int count) {
   model::AntennaTables t;
-  t.m_pAntennas.reserve(static_cast<size_t>(count));
+  t.antennas.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    t.m_pAntennas.push_back(testsupport::Antenna(i % 30000 + 1, "ANT" + std::to_string(i)));
+    t.antennas.push_back(testsupport::Antenna(i % 30000 + 1, "ANT" + std::to_string(i)));
   }
   return t;
 }

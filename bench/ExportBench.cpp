@@ -65,7 +65,7 @@ void EmptyCustom(const BenchWorkspace& w) {
 // An export of n antennas into an empty custom folder, every round.
 void BM_ExportPcv(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
   for (auto _ : st) {
     st.PauseTiming();
     EmptyCustom(w);
@@ -88,7 +88,7 @@ enum class Before {
 };
 
 bool Export(BenchWorkspace& w, benchmark::State& st) {
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
       exportpcv::ExportPcv(w.state, progress);
   if (!exported.ok()) st.SkipWithError(("export failed: " + exported.message()).c_str());
@@ -104,11 +104,11 @@ void BM_ExportAgain(benchmark::State& st, bool bLegacy, Before before) {
     if (before == Before::kEmpty) {
       EmptyCustom(w);
     } else if (before == Before::kTenthChanged) {
-      for (size_t i = 0; i < w.state.m_pJsimRecords.size(); i += 10) {
-        w.state.m_pJsimRecords[i].l1[3] += delta;
+      for (size_t i = 0; i < w.state.jsimRecords.size(); i += 10) {
+        w.state.jsimRecords[i].l1[3] += delta;
       }
       delta = -delta;  // back and forth, so that every round changes the same tenth
-      w.state.m_dwDirty |= model::kDirtyJsim;
+      w.state.dirty |= model::kDirtyJsim;
     }
     st.ResumeTiming();
     if (!Export(w, st)) break;
@@ -150,13 +150,13 @@ void BM_PlainWrite(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode) {
+void BM_AntennaIni(benchmark::State& st, exportpcv::AntennaIniWriter::Mode mode) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   const std::string path = w.root + "/antenna.ini";
   for (auto _ : st) {
-    exportpcv::CAntennaIniWriter ini(path, mode);
-    ini.WriteIniHeader(w.state, w.state.m_pAntennas);
-    for (const auto& a : w.state.m_pAntennas) ini.WriteAntennaSection(a);
+    exportpcv::AntennaIniWriter ini(path, mode);
+    ini.WriteIniHeader(w.state, w.state.antennas);
+    for (const auto& a : w.state.antennas) ini.WriteAntennaSection(a);
     if (const platform::Result<> committed = ini.Commit(); !committed.ok()) {
       st.SkipWithError(committed.message().c_str());
       break;
@@ -168,11 +168,11 @@ void BM_AntennaIni(benchmark::State& st, exportpcv::CAntennaIniWriter::Mode mode
 }  // namespace
 
 BENCHMARK(BM_ExportPcv)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AntennaIni, batch, exportpcv::CAntennaIniWriter::Mode::kBatch)
+BENCHMARK_CAPTURE(BM_AntennaIni, batch, exportpcv::AntennaIniWriter::Mode::kBatch)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::CAntennaIniWriter::Mode::kPerKey)
+BENCHMARK_CAPTURE(BM_AntennaIni, per_key, exportpcv::AntennaIniWriter::Mode::kPerKey)
     ->Arg(30)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);

@@ -28,11 +28,11 @@ void Flush() {
 }
 
 // The main window open on count antennas, on the real frame and application objects.
-class CListWindow {
+class ListWindow {
  public:
-  explicit CListWindow(int count) {
-    m_ws.AddVendor();
-    m_ws.HostSettings(true, "");
+  explicit ListWindow(int count) {
+    ws.AddVendor();
+    ws.HostSettings(true, "");
     std::vector<model::AntennaRecord> antennas;
     antennas.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -45,50 +45,50 @@ class CListWindow {
       maker.append(std::to_string(i * 104729 % 99991));
       antennas.push_back(testsupport::MakeAntenna(i + 1, name, section, maker));
     }
-    m_ws.Open(antennas, {}, {});
-    m_app = std::make_unique<host_qt::CZApp>(m_ws.state.m_ws);
-    m_frame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto");
-    m_app->m_pMainWnd = m_frame.get();
-    m_frame->AddAutoPartPane(kPane, "パート");
-    m_frame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
-    m_cmd.m_pHelp = &m_help;
-    m_cmd.m_nPaneId = kPane;
-    if (modulewindow::WindowEdit(&m_cmd) == 1) m_pDlg = modulewindow::OpenMainDlg();
+    ws.Open(antennas, {}, {});
+    app_ = std::make_unique<host_qt::CZApp>(ws.state.ws);
+    frame_ = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto");
+    app_->m_pMainWnd = frame_.get();
+    frame_->AddAutoPartPane(kPane, "パート");
+    frame_->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
+    cmd_.m_pHelp = &help_;
+    cmd_.m_nPaneId = kPane;
+    if (modulewindow::WindowEdit(&cmd_) == 1) dlg_ = modulewindow::OpenMainDlg();
   }
-  ~CListWindow() {
-    if (m_pDlg != nullptr) m_pDlg->DestroyWindow();
+  ~ListWindow() {
+    if (dlg_ != nullptr) dlg_->DestroyWindow();
     Flush();
-    m_frame.reset();
-    m_app.reset();
+    frame_.reset();
+    app_.reset();
     host_qt::SetPlacementWorkspace(nullptr);
     Flush();
   }
-  CListWindow(const CListWindow&) = delete;
-  CListWindow& operator=(const CListWindow&) = delete;
+  ListWindow(const ListWindow&) = delete;
+  ListWindow& operator=(const ListWindow&) = delete;
 
-  modulewindow::CMainDlg* Dlg() const { return m_pDlg; }
+  modulewindow::CMainDlg* Dlg() const { return dlg_; }
   void ClickColumn(int column) const {
-    emit m_pDlg->List().Widget()->header()->sectionClicked(column);
+    emit dlg_->List().Widget()->header()->sectionClicked(column);
   }
 
  private:
-  testsupport::Workspace m_ws;
-  std::unique_ptr<host_qt::CZApp> m_app;
-  std::unique_ptr<host_qt::CZSvyFrameWnd> m_frame;
-  host::TZeltoHelpManager m_help;
-  host_qt::ZCmdData m_cmd;
-  modulewindow::CMainDlg* m_pDlg = nullptr;
+  testsupport::Workspace ws;
+  std::unique_ptr<host_qt::CZApp> app_;
+  std::unique_ptr<host_qt::CZSvyFrameWnd> frame_;
+  host::TZeltoHelpManager help_;
+  host_qt::ZCmdData cmd_;
+  modulewindow::CMainDlg* dlg_ = nullptr;
 };
 
 // False, with the benchmark marked as failed, when the window did not open.
-bool Opened(const CListWindow& win, benchmark::State& st) {
+bool Opened(const ListWindow& win, benchmark::State& st) {
   if (win.Dlg() != nullptr) return true;
   st.SkipWithError("the window did not open");
   return false;
 }
 
 void BM_FillAndColumnSort(benchmark::State& st) {
-  CListWindow win(static_cast<int>(st.range(0)));
+  ListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
   for (auto _ : st) {
     win.Dlg()->FillAntennaList();
@@ -100,7 +100,7 @@ void BM_FillAndColumnSort(benchmark::State& st) {
 
 // The two halves apart, to tell which of them grows with the table.
 void BM_Fill(benchmark::State& st) {
-  CListWindow win(static_cast<int>(st.range(0)));
+  ListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
   for (auto _ : st) {
     win.Dlg()->FillAntennaList();
@@ -110,7 +110,7 @@ void BM_Fill(benchmark::State& st) {
 }
 
 void BM_ColumnSort(benchmark::State& st) {
-  CListWindow win(static_cast<int>(st.range(0)));
+  ListWindow win(static_cast<int>(st.range(0)));
   if (!Opened(win, st)) return;
   for (auto _ : st) {
     // The table order again outside the timing, so that every click sorts the same rows.

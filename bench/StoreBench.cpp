@@ -16,9 +16,9 @@ struct BenchWorkspace : testsupport::Workspace {
   explicit BenchWorkspace(int antennas) {
     Seed({});
     for (int i = 0; i < antennas; ++i) {
-      state.m_pAntennas.push_back(testsupport::Antenna(i % 30000, "ANT" + std::to_string(i)));
+      state.antennas.push_back(testsupport::Antenna(i % 30000, "ANT" + std::to_string(i)));
     }
-    state.m_dwDirty = model::kDirtyAll;
+    state.dirty = model::kDirtyAll;
     static_cast<void>(model::SaveStore(state, "bench"));
   }
 };
@@ -27,10 +27,10 @@ void BM_LoadStore(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   for (auto _ : st) {
     model::AntCorrState s;
-    s.m_ws = w.state.m_ws;
+    s.ws = w.state.ws;
     static_cast<model::ConfigPaths&>(s) = w.state;  // the folders found when it was made
     if (!model::LoadStore(s, model::StoreSource::Working).ok()) st.SkipWithError("load failed");
-    benchmark::DoNotOptimize(s.m_pAntennas.data());
+    benchmark::DoNotOptimize(s.antennas.data());
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
@@ -38,7 +38,7 @@ void BM_LoadStore(benchmark::State& st) {
 void BM_SaveStore(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
   for (auto _ : st) {
-    w.state.m_dwDirty = model::kDirtyAntennas;
+    w.state.dirty = model::kDirtyAntennas;
     if (!model::SaveStore(w.state, "bench").ok()) st.SkipWithError("save failed");
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
@@ -49,11 +49,11 @@ void BM_SaveStore(benchmark::State& st) {
 // the same blobs: open, delete the antennas, insert each one again, commit, close.
 class RawTable {
  public:
-  explicit RawTable(std::string path) : m_strPath(std::move(path)) {}
+  explicit RawTable(std::string path) : path_(std::move(path)) {}
 
   bool Save(const std::vector<model::AntennaRecord>& antennas) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(m_strPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    bool ok = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                               nullptr) == SQLITE_OK;
     ok = ok &&
          Exec(db,
@@ -78,15 +78,15 @@ class RawTable {
   static bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  std::string m_strPath;
+  std::string path_;
 };
 
 void BM_SaveStoreRawSqlite(benchmark::State& st) {
   BenchWorkspace w(static_cast<int>(st.range(0)));
-  RawTable raw(model::WorkingStorePath(w.state.m_ws) + ".raw");
-  if (!raw.Save(w.state.m_pAntennas)) st.SkipWithError("raw seed failed");
+  RawTable raw(model::WorkingStorePath(w.state.ws) + ".raw");
+  if (!raw.Save(w.state.antennas)) st.SkipWithError("raw seed failed");
   for (auto _ : st) {
-    if (!raw.Save(w.state.m_pAntennas)) st.SkipWithError("raw save failed");
+    if (!raw.Save(w.state.antennas)) st.SkipWithError("raw save failed");
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }

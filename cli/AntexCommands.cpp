@@ -24,7 +24,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
   out->callback([&ctx, outFile] {
     if (!ctx.OpenWorkspace()) return;
     const platform::Result<exportpcv::AntexExport> written =
-        exportpcv::WriteAntexFile(*outFile, ctx.m_state);
+        exportpcv::WriteAntexFile(*outFile, ctx.state);
     if (!written) {
       ctx.Fail(written.message());
       return;
@@ -57,7 +57,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
     if (!OpenForImport(ctx, mode)) return;
     NoteImport(ctx, mode, "import-antex", *inFile);
     const importpcv::ImportResult r =
-        importpcv::ImportAntexSilent(ctx.m_state, *inFile, *names, mode);
+        importpcv::ImportAntexSilent(ctx.state, *inFile, *names, mode);
     ReportImport(ctx, r, *inFile, false, mode);
   });
 }

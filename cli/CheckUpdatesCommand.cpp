@@ -44,9 +44,9 @@ const char* ItemLabel(int item) {
 }
 
 const char* StatusOf(const update::ComparedItem& item) {
-  if (!item.m_bCompared) return "not compared";
-  if (!item.m_bDiffers) return "up to date";
-  return item.m_bNewer ? "newer than the catalogue" : "older: update available";
+  if (!item.compared) return "not compared";
+  if (!item.differs) return "up to date";
+  return item.newer ? "newer than the catalogue" : "older: update available";
 }
 
 std::string Shown(const std::string& cp932) {
@@ -55,21 +55,21 @@ std::string Shown(const std::string& cp932) {
 
 void CheckUpdates(CliContext& ctx, bool json) {
   if (!ctx.OpenWorkspace()) return;
-  const host::Workspace& ws = ctx.m_state.m_ws;
+  const host::Workspace& ws = ctx.state.ws;
   update::UpdateServerAccess server;
-  server.m_ws = ws;
+  server.ws = ws;
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
     ctx.Fail("check-updates: " + settings.message());
     return;
   }
-  server.m_settings = std::move(*settings);
-  if (server.m_settings.m_strBaseUrl.empty()) {
+  server.settings = std::move(*settings);
+  if (server.settings.baseUrl.empty()) {
     ctx.Fail("check-updates: no update server is set (BaseUrl in [UpdateServer] of " +
              ws.ModuleSettingsPath() + ")");
     return;
   }
-  if (platform::Result<> access = update::CheckServerAccess(server.m_settings); !access) {
+  if (platform::Result<> access = update::CheckServerAccess(server.settings); !access) {
     ctx.Fail("check-updates: " + access.message() + " (BaseUrl in [UpdateServer] of " +
              ws.ModuleSettingsPath() + ")");
     return;
@@ -89,18 +89,18 @@ void CheckUpdates(CliContext& ctx, bool json) {
     return;
   }
 
-  const std::string cfgInstalled = update::GetInstalledVersions(ctx.m_state);
+  const std::string cfgInstalled = update::GetInstalledVersions(ctx.state);
   const update::ComparedItems items =
-      update::CompareItems(cfgInstalled, ctx.m_state, fetch.info, fetch.bRead);
+      update::CompareItems(cfgInstalled, ctx.state, fetch.info, fetch.bRead);
 
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const update::ComparedItem& item : items) {
-      list.push_back({{"item", item.m_nItem},
-                      {"installed", platform::Cp932ToUtf8(item.m_strInstalled)},
-                      {"latest", platform::Cp932ToUtf8(item.m_strLatest)},
-                      {"differs", item.m_bDiffers},
-                      {"newer", item.m_bNewer}});
+      list.push_back({{"item", item.item},
+                      {"installed", platform::Cp932ToUtf8(item.installed)},
+                      {"latest", platform::Cp932ToUtf8(item.latest)},
+                      {"differs", item.differs},
+                      {"newer", item.newer}});
     }
     // Cp932ToUtf8 never gives invalid UTF-8, so dump() cannot throw.
     const std::string text =
@@ -112,9 +112,8 @@ void CheckUpdates(CliContext& ctx, bool json) {
   std::printf("catalogue %s\n", from.c_str());
   std::printf("%-4s  %-41s  %-14s  %-14s  %s\n", "item", "data", "installed", "latest", "status");
   for (const update::ComparedItem& item : items) {
-    std::printf("%-4d  %-41s  %-14s  %-14s  %s\n", item.m_nItem, ItemLabel(item.m_nItem),
-                Shown(item.m_strInstalled).c_str(), Shown(item.m_strLatest).c_str(),
-                StatusOf(item));
+    std::printf("%-4d  %-41s  %-14s  %-14s  %s\n", item.item, ItemLabel(item.item),
+                Shown(item.installed).c_str(), Shown(item.latest).c_str(), StatusOf(item));
   }
 }
 

@@ -27,27 +27,27 @@ int LockWaitMs() {
   return ms;
 }
 
-std::string CliContext::Root() const { return host::ResolveWorkspaceRoot(m_strRootOption); }
+std::string CliContext::Root() const { return host::ResolveWorkspaceRoot(rootOption); }
 
 void CliContext::Fail(const std::string& line) {
   std::fprintf(stderr, "antcorrcfg: %s\n", line.c_str());
-  m_nExit = kExitFailed;
+  exit = kExitFailed;
 }
 
 bool CliContext::FindWorkspace() {
-  m_state.m_ws.m_strRoot = Root();
+  state.ws.root = Root();
   struct stat st {};
-  if (stat(m_state.m_ws.m_strRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    Fail(m_state.m_ws.m_strRoot + ": no workspace there (create one with init-workspace)");
+  if (stat(state.ws.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    Fail(state.ws.root + ": no workspace there (create one with init-workspace)");
     return false;
   }
   return true;
 }
 
 bool CliContext::LockWorkspace() {
-  if (m_lock.Held()) return true;
+  if (lock.Held()) return true;
   if (!FindWorkspace()) return false;
-  if (const auto locked = m_lock.Acquire(m_state.m_ws, LockWaitMs()); !locked) {
+  if (const auto locked = lock.Acquire(state.ws, LockWaitMs()); !locked) {
     Fail(locked.message());
     return false;
   }
@@ -75,7 +75,7 @@ bool CheckFiles(CliContext& ctx, const std::vector<std::string>& files) {
 }
 
 bool CheckWorkspaceFiles(CliContext& ctx) {
-  const host::Workspace& ws = ctx.m_state.m_ws;
+  const host::Workspace& ws = ctx.state.ws;
   return CheckFiles(
       ctx, {ws.HostSettingsPath(), ws.RegistryPath(),
             // The update catalogue's choice, in the host's configuration folder.
@@ -83,33 +83,32 @@ bool CheckWorkspaceFiles(CliContext& ctx) {
 }
 
 bool CheckVendorFiles(CliContext& ctx) {
-  const model::AntCorrState& s = ctx.m_state;
-  return CheckFiles(ctx, {s.m_szAntennaIni, s.m_szReceiverIni, s.m_szCustomAntennaIni});
+  const model::AntCorrState& s = ctx.state;
+  return CheckFiles(ctx, {s.antennaIni, s.receiverIni, s.customAntennaIni});
 }
 
 // Finds the vendor folders and checks every file that opening the workspace reads.
 bool FindFolders(CliContext& ctx) {
   if (!CheckWorkspaceFiles(ctx)) return false;
   // The vendor folders decide slots 5 to 7 and the export; their absence is not an error here.
-  const model::FolderSearch folders = model::InitConfigPaths(ctx.m_state);
-  if (!folders.notice.empty())
-    ctx.m_messageBox.Show(folders.notice, host::MB_OK | host::MB_ICONSTOP);
+  const model::FolderSearch folders = model::InitConfigPaths(ctx.state);
+  if (!folders.notice.empty()) ctx.messageBox.Show(folders.notice, host::MB_OK | host::MB_ICONSTOP);
   return CheckVendorFiles(ctx);
 }
 
 bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
   if (!FindFolders(ctx)) return false;
   const platform::Result<model::StoreLoad> loaded =
-      model::LoadStore(ctx.m_state, model::StoreSource::Working, mode);
+      model::LoadStore(ctx.state, model::StoreSource::Working, mode);
   if (!loaded) {
-    if (!ctx.m_state.m_bStoreDamaged) {
+    if (!ctx.state.storeDamaged) {
       ctx.Fail("cannot load the antenna store: " + loaded.message());
       return false;
     }
     // The way out, with the root option as given, so that it can be run as printed.
-    const std::string restore = ctx.m_strRootOption.empty()
+    const std::string restore = ctx.rootOption.empty()
                                     ? "antcorrcfg restore"
-                                    : "antcorrcfg --root " + ctx.m_strRootOption + " restore";
+                                    : "antcorrcfg --root " + ctx.rootOption + " restore";
     ctx.Fail("the antenna store is damaged: " + loaded.message() + "; '" + restore +
              "' repairs it with the data as installed, keeping the damaged file beside it");
     return false;
@@ -131,7 +130,7 @@ bool CliContext::OpenWorkspaceForChange() {
     return false;
   // The window puts the table in name order right after this load, for every save and export
   // that follows; so does the command line.
-  model::SortAntennasByName(m_state.m_pAntennas);
+  model::SortAntennasByName(state.antennas);
   return true;
 }
 

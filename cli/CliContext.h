@@ -24,11 +24,11 @@ inline constexpr int kExitUsage = 2;
 int LockWaitMs();
 
 struct CliContext {
-  std::string m_strRootOption;  // --root, empty when not given
-  model::AntCorrState m_state;
-  host::ConsoleMessageBox m_messageBox;
-  host::WorkspaceLock m_lock;  // held by a changing command until the program ends
-  int m_nExit = kExitDone;
+  std::string rootOption;  // --root, empty when not given
+  model::AntCorrState state;
+  host::ConsoleMessageBox messageBox;
+  host::WorkspaceLock lock;  // held by a changing command until the program ends
+  int exit = kExitDone;
 
   // The workspace root: --root, else ZELTO_ROOT, else the XDG default.
   std::string Root() const;

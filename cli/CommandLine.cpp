@@ -9,7 +9,7 @@ namespace cli {
 
 void SetUpCommandLine(CLI::App& app, CliContext& ctx) {
   app.option_defaults()->always_capture_default(false);
-  app.add_option("--root", ctx.m_strRootOption,
+  app.add_option("--root", ctx.rootOption,
                  "workspace root (default: $ZELTO_ROOT, else $XDG_DATA_HOME/zelto)");
   app.require_subcommand(1);
   // --root is accepted after the command as well.
@@ -49,7 +49,7 @@ int RunCommandLine(CLI::App& app, const CliContext& ctx, int argc, char** argv) 
     std::fprintf(stderr, "antcorrcfg: %s\nRun 'antcorrcfg --help' for the commands.\n", e.what());
     return kExitUsage;
   }
-  return ctx.m_nExit;
+  return ctx.exit;
 }
 
 }  // namespace cli

@@ -59,7 +59,7 @@ void AddDiffCommand(CLI::App& app, CliContext& ctx) {
   diff->add_flag("--json", *json, "print the comparison as JSON, for scripts");
   diff->callback([&ctx, file, json] {
     if (!ctx.OpenWorkspace()) return;
-    const platform::Result<ImportDiff> d = importpcv::DiffImportFile(*file, ctx.m_state);
+    const platform::Result<ImportDiff> d = importpcv::DiffImportFile(*file, ctx.state);
     if (!d) {
       ctx.Fail("nothing compared: " + d.message());
       return;

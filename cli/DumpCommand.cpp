@@ -10,7 +10,7 @@ void AddDumpCommand(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("dump", "write the antenna tables as one JSON object")->callback([&ctx] {
     if (!ctx.OpenWorkspace()) return;
     // Texts that are not valid CP932 were already replaced by U+FFFD, so dump() cannot throw.
-    if (platform::Result<> written = WriteTablesJson(ctx.m_state, stdout); !written) {
+    if (platform::Result<> written = WriteTablesJson(ctx.state, stdout); !written) {
       ctx.Fail("dump: " + written.message());
     }
   });

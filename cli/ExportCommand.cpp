@@ -13,7 +13,7 @@ namespace {
 
 int CountRegistered(const model::AntCorrState& s) {
   int n = 0;
-  for (const model::AntennaRecord& a : s.m_pAntennas) n += a.pcvRegistered == 1 ? 1 : 0;
+  for (const model::AntennaRecord& a : s.antennas) n += a.pcvRegistered == 1 ? 1 : 0;
   return n;
 }
 
@@ -25,9 +25,9 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
                      "office software's custom folder (exit 0 only when the export finished)")
       ->callback([&ctx] {
         if (!ctx.OpenWorkspaceForChange()) return;
-        model::AntCorrState& s = ctx.m_state;
+        model::AntCorrState& s = ctx.state;
         // The bar goes to standard error and only to a terminal, so stdout stays the result.
-        host::CTerminalProgress progress(stderr);
+        host::TerminalProgress progress(stderr);
         const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> result =
             exportpcv::ExportPcv(s, progress);
         if (result.ok() && result->outcome == exportpcv::ExportOutcome::kCancelled) {
@@ -36,7 +36,7 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
         }
         if (result.ok()) {
           std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
-                      s.m_pAntennas.size(), CountRegistered(s), s.m_szCustomDir);
+                      s.antennas.size(), CountRegistered(s), s.customDir);
           // One line per antenna or file, so that a long list can be read and grepped.
           for (const std::string& w : result->warnings)
             std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
@@ -54,10 +54,10 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             ctx.Fail(
                 "export interrupted: the file-mover helper could not be started, nothing "
                 "reached " +
-                std::string(s.m_szCustomDir) + why);
+                std::string(s.customDir) + why);
             break;
           case exportpcv::ExportCode::kFailed:
-            ctx.Fail("export failed: the files did not all reach " + std::string(s.m_szCustomDir) +
+            ctx.Fail("export failed: the files did not all reach " + std::string(s.customDir) +
                      why);
             break;
           case exportpcv::ExportCode::kNotInstalled: {

@@ -70,7 +70,7 @@ void AddHistoryCommands(CLI::App& app, CliContext& ctx) {
   history->callback([&ctx, json] {
     if (!ctx.OpenWorkspace()) return;
     const platform::Result<std::vector<model::HistoryEntry>> entries =
-        model::ReadHistory(model::WorkingStorePath(ctx.m_state.m_ws));
+        model::ReadHistory(model::WorkingStorePath(ctx.state.ws));
     if (!entries) {
       ctx.Fail("history: " + entries.message());
       return;
@@ -81,8 +81,7 @@ void AddHistoryCommands(CLI::App& app, CliContext& ctx) {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const model::HistoryEntry& e : *entries) list.push_back(EntryJson(e));
-    const nlohmann::json out = {{"keep", model::ReadHistoryKeep(ctx.m_state.m_ws)},
-                                {"entries", list}};
+    const nlohmann::json out = {{"keep", model::ReadHistoryKeep(ctx.state.ws)}, {"entries", list}};
     std::printf("%s\n", out.dump(2).c_str());
   });
 
@@ -100,7 +99,7 @@ void AddHistoryCommands(CLI::App& app, CliContext& ctx) {
     std::optional<int64_t> which;
     if (undo->count("N") > 0) which = *number;
     const platform::Result<model::UndoOutcome, model::UndoFault> r =
-        model::UndoChange(ctx.m_state, which);
+        model::UndoChange(ctx.state, which);
     if (!r) {
       ctx.Fail(r.message());
       return;

@@ -41,7 +41,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
     if (!OpenForImport(ctx, mode)) return;
     NoteImport(ctx, mode, "import-jsim", *jsimFile);
     importpcv::ImportState st;
-    const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.m_state, st, *jsimFile, mode);
+    const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.state, st, *jsimFile, mode);
     ReportImport(ctx, r, *jsimFile, false, mode);
   });
 
@@ -60,7 +60,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
     NoteImport(ctx, mode, "import-update", *updateFile);
     importpcv::ImportState st;
     const importpcv::ImportResult r =
-        importpcv::ImportUpdateIniSilent(ctx.m_state, st, *updateFile, mode);
+        importpcv::ImportUpdateIniSilent(ctx.state, st, *updateFile, mode);
     ReportImport(ctx, r, *updateFile, true, mode);
   });
 }

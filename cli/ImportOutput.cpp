@@ -27,8 +27,8 @@ void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::
   }
   // Tables left with nothing unsaved were saved; then only the version file failed.
   if (!r)
-    ctx.Fail(ctx.m_state.m_dwDirty == 0 ? r.message()
-                                        : "the imported data were not saved: " + r.message());
+    ctx.Fail(ctx.state.dirty == 0 ? r.message()
+                                  : "the imported data were not saved: " + r.message());
 }
 
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode) {
@@ -39,7 +39,7 @@ bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode) {
 void NoteImport(CliContext& ctx, importpcv::ImportMode mode, const char* command,
                 const std::string& path) {
   if (mode == importpcv::ImportMode::kDryRun) return;
-  ctx.m_state.changeNotes.push_back(model::NoteFileChange(command, path));
+  ctx.state.changeNotes.push_back(model::NoteFileChange(command, path));
 }
 
 }  // namespace cli

@@ -32,12 +32,12 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
     ctx.Fail("plot: the name holds a character that antenna names cannot hold");
     return;
   }
-  const std::vector<size_t> found = NamedAntennas(ctx.m_state, *converted);
+  const std::vector<size_t> found = NamedAntennas(ctx.state, *converted);
   if (found.empty()) {
     ctx.Fail("plot: no antenna named \"" + o.strName + "\"");
     return;
   }
-  const auto& antennas = ctx.m_state.m_pAntennas;
+  const auto& antennas = ctx.state.antennas;
   if (found.size() > 1) {
     std::string names;
     for (size_t i : found) {
@@ -50,14 +50,14 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   }
   const model::AntennaRecord& antenna = antennas[found.front()];
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
-  const int entryIndex = model::FindPcvEntry(ctx.m_state, antenna);
+  const int entryIndex = model::FindPcvEntry(ctx.state, antenna);
   if (entryIndex < 0) {
     ctx.Fail("plot: antenna \"" + antennaName +
              "\" has no PCV entry (no imported phase-characteristic data is linked to it); "
              "nothing drawn");
     return;
   }
-  const model::JsimPcvRecord& entry = ctx.m_state.m_pJsimRecords[static_cast<size_t>(entryIndex)];
+  const model::JsimPcvRecord& entry = ctx.state.jsimRecords[static_cast<size_t>(entryIndex)];
 
   // The packed record's numbers copied out before they are read.
   double l1[22];
@@ -82,7 +82,7 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
     return;
   }
   if (r->exitCode != 0) {
-    ctx.m_nExit = kExitFailed;  // the drawing step has said why
+    ctx.exit = kExitFailed;  // the drawing step has said why
     return;
   }
   std::printf("%s: the PCV of %s, %dx%d pixels\n", o.strPng.c_str(), antennaName.c_str(), o.nWidth,

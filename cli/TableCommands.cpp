@@ -146,8 +146,8 @@ std::vector<size_t> NamedAntennas(const model::AntennaTables& tables, std::strin
   if (wanted.empty()) return {};
   std::vector<size_t> whole;
   std::vector<size_t> byModel;
-  for (size_t i = 0; i < tables.m_pAntennas.size(); ++i) {
-    const std::string_view name = model::FieldText(tables.m_pAntennas[i].rinexName, 20);
+  for (size_t i = 0; i < tables.antennas.size(); ++i) {
+    const std::string_view name = model::FieldText(tables.antennas[i].rinexName, 20);
     std::vector<std::string_view> words = Words(name);
     if (words == wanted) {
       whole.push_back(i);
@@ -164,7 +164,7 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
   app.add_subcommand("list", "list the antennas: type, RINEX name, manufacturer, PCV version")
       ->callback([&ctx] {
         if (!ctx.OpenWorkspace()) return;
-        PrintAntennaList(ctx.m_state.m_pAntennas);
+        PrintAntennaList(ctx.state.antennas);
       });
 
   auto* show = app.add_subcommand("show", "show one antenna by its RINEX name or its model name");
@@ -181,7 +181,7 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
       return;
     }
     const std::string& cp932 = *converted;
-    const std::vector<size_t> found = NamedAntennas(ctx.m_state, cp932);
+    const std::vector<size_t> found = NamedAntennas(ctx.state, cp932);
     if (found.empty()) {
       ctx.Fail("show: no antenna named \"" + *name + "\"");
       return;
@@ -189,14 +189,13 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
     if (found.size() > 1) {
       std::string names;
       for (size_t i : found) {
-        names +=
-            (names.empty() ? "\"" : ", \"") + Utf8(ctx.m_state.m_pAntennas[i].rinexName) + "\"";
+        names += (names.empty() ? "\"" : ", \"") + Utf8(ctx.state.antennas[i].rinexName) + "\"";
       }
       ctx.Fail("show: \"" + *name + "\" names " + std::to_string(found.size()) +
                " antennas: " + names + "; give one of these names");
       return;
     }
-    PrintAntenna(ctx.m_state.m_pAntennas[found.front()]);
+    PrintAntenna(ctx.state.antennas[found.front()]);
   });
 
   app.add_subcommand("versions", "list the installed data versions and marks")->callback([&ctx] {
@@ -204,7 +203,7 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
     for (int kind = 1; kind <= model::kSlotCount; ++kind) {
       const char* label = SlotLabel(kind);
       if (!label) continue;
-      const model::VersionSlot& s = ctx.m_state.Slot(kind);
+      const model::VersionSlot& s = ctx.state.Slot(kind);
       std::string version = Utf8(s.version);
       if (kind == model::kSlotJsim && s.version[6] != 0) {
         version += " issued " + Utf8(model::FieldText(s.version + 6, 9));
@@ -218,14 +217,14 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
       ->callback([&ctx] {
         if (!ctx.OpenWorkspaceForRestore()) return;
         const platform::Result<model::RestoreOutcome, model::SaveFault> r =
-            model::RestoreStore(ctx.m_state);
+            model::RestoreStore(ctx.state);
         // Nothing left unsaved: the store was restored, even when the version file then failed.
-        if (!r && ctx.m_state.m_dwDirty != 0) {
+        if (!r && ctx.state.dirty != 0) {
           ctx.Fail("restore failed: " + r.message());
           return;
         }
-        std::printf("restored %zu antennas from %s\n", ctx.m_state.m_pAntennas.size(),
-                    model::PristineStorePath(ctx.m_state.m_ws).c_str());
+        std::printf("restored %zu antennas from %s\n", ctx.state.antennas.size(),
+                    model::PristineStorePath(ctx.state.ws).c_str());
         if (!r) {
           ctx.Fail(r.message());
         } else if (!r->strNote.empty()) {

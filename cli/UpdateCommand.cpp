@@ -38,7 +38,7 @@ void PrintStep(update::DataUpdateStep step) {
   std::fflush(stdout);
 }
 
-class CPrintedSteps : public update::IDataUpdateSteps {
+class PrintedSteps : public update::IDataUpdateSteps {
  public:
   void OnStep(update::DataUpdateStep step) override { PrintStep(step); }
 };
@@ -56,13 +56,13 @@ update::TransferResult RunWithBar(std::function<update::TransferResult()> work,
   progress.Show();
   uint32_t total = 0;
   while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    const uint32_t length = counters.m_nContentLength.load();
+    const uint32_t length = counters.contentLength.load();
     if (length != 0 && length != total) {
       total = length;
       progress.BeginPhase(static_cast<int>(std::min<uint32_t>(length, INT32_MAX)), message);
     }
     if (total != 0) {
-      progress.SetPos(static_cast<int>(std::min(counters.m_nReceived.load(), total)));
+      progress.SetPos(static_cast<int>(std::min(counters.received.load(), total)));
     }
     // The console has no messages to serve; a short wait keeps the bar current.
     (void)done.wait_for(std::chrono::milliseconds(50));
@@ -77,7 +77,7 @@ update::TransferResult RunWithBar(std::function<update::TransferResult()> work,
 // stops the update.
 void TellFileError(CliContext& ctx, const update::TransferResult& r) {
   const std::string text = update::FileErrorOf(r);
-  if (!text.empty()) ctx.m_messageBox.Show(text, host::MB_OK | host::MB_ICONEXCLAMATION);
+  if (!text.empty()) ctx.messageBox.Show(text, host::MB_OK | host::MB_ICONEXCLAMATION);
 }
 
 void Stop(CliContext& ctx, update::DataUpdateStep step, const std::string& why) {
@@ -87,25 +87,25 @@ void Stop(CliContext& ctx, update::DataUpdateStep step, const std::string& why) 
 
 void RunUpdate(CliContext& ctx, bool force) {
   if (!ctx.OpenWorkspaceForChange()) return;
-  model::AntCorrState& s = ctx.m_state;
-  const host::Workspace& ws = s.m_ws;
-  host::CTerminalProgress progress(stderr);
+  model::AntCorrState& s = ctx.state;
+  const host::Workspace& ws = s.ws;
+  host::TerminalProgress progress(stderr);
 
   PrintStep(update::DataUpdateStep::kCatalogue);
   update::UpdateServerAccess server;
-  server.m_ws = ws;
+  server.ws = ws;
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
     Stop(ctx, update::DataUpdateStep::kCatalogue, settings.message());
     return;
   }
-  server.m_settings = std::move(*settings);
-  if (server.m_settings.m_strBaseUrl.empty()) {
+  server.settings = std::move(*settings);
+  if (server.settings.baseUrl.empty()) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
          "no update server is set (BaseUrl in [UpdateServer] of " + ws.ModuleSettingsPath() + ")");
     return;
   }
-  if (platform::Result<> access = update::CheckServerAccess(server.m_settings); !access) {
+  if (platform::Result<> access = update::CheckServerAccess(server.settings); !access) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
          access.message() + " (BaseUrl in [UpdateServer] of " + ws.ModuleSettingsPath() + ")");
     return;
@@ -185,7 +185,7 @@ void RunUpdate(CliContext& ctx, bool force) {
     return;
   }
 
-  CPrintedSteps steps;
+  PrintedSteps steps;
   const platform::Result<update::DataUpdateDone, update::DataUpdateStop> applied =
       update::ApplyDataUpdate(s, fetch.info, files, progress, &steps);
   if (!applied) {
@@ -204,7 +204,7 @@ void RunUpdate(CliContext& ctx, bool force) {
       "update finished: phase-characteristic data %s, antenna update data %s installed, "
       "exported to %s\n",
       shown(applied->strJsimVersion).c_str(), shown(applied->strAntUpdateVersion).c_str(),
-      s.m_szCustomDir);
+      s.customDir);
 }
 
 }  // namespace

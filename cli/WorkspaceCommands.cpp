@@ -25,8 +25,7 @@ void AddWorkspaceCommands(CLI::App& app, CliContext& ctx) {
     }
     // A first open records the custom folder in the registry and writes the version file.
     if (!ctx.OpenWorkspaceForChange()) return;
-    std::printf("workspace created at %s: %zu antennas\n", root.c_str(),
-                ctx.m_state.m_pAntennas.size());
+    std::printf("workspace created at %s: %zu antennas\n", root.c_str(), ctx.state.antennas.size());
   });
 }
 

@@ -73,8 +73,8 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
   vendorIni.GetString(kVersionSection, "Version", "?", buf, sizeof buf);
   if (buf[0] != '?' && slotIndex >= 0 && slotIndex < model::kSlotCount) {
     const std::string_view version = platform::CutAtAsciiChar(buf, 'J');
-    model::SetFieldText(t.m_versions[slotIndex].version, version);
-    t.m_dwDirty |= model::kDirtyJsim;
+    model::SetFieldText(t.versions[slotIndex].version, version);
+    t.dirty |= model::kDirtyJsim;
   }
 
   // Every section name, however many: a long vendor file is no reason to skip the update.
@@ -100,60 +100,58 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
     if (model::ReadVendorKey(kKeyDcName, section.c_str(), value, sizeof value, vendorIni)) {
       SetFieldCp932(copy->dcName, value);
     }
-    for (model::AntennaRecord& a : t.m_pAntennas) {
+    for (model::AntennaRecord& a : t.antennas) {
       if (a.type == copy->type &&
           model::FieldText(a.manufacturer) == model::FieldText(copy->manufacturer)) {
         std::memcpy(a.sectionName, copy->sectionName, sizeof a.sectionName);
         std::memcpy(a.name, copy->name, sizeof a.name);
         std::memcpy(a.dcName, copy->dcName, sizeof a.dcName);
-        t.m_dwDirty |= model::kDirtyAntennas;
+        t.dirty |= model::kDirtyAntennas;
         break;
       }
     }
   }
 }
 
-CAntennaIniWriter::CAntennaIniWriter(std::string iniPath, Mode mode)
-    : m_strPath(std::move(iniPath)), m_mode(mode), m_batch(m_strPath) {}
+AntennaIniWriter::AntennaIniWriter(std::string iniPath, Mode mode)
+    : path_(std::move(iniPath)), mode_(mode), batch_(path_) {}
 
-void CAntennaIniWriter::Put(const std::string& section, const std::string& key,
-                            const std::string& value) {
-  if (m_mode == Mode::kBatch) {
-    m_batch.WriteString(section, key, value);
+void AntennaIniWriter::Put(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  if (mode_ == Mode::kBatch) {
+    batch_.WriteString(section, key, value);
     return;
   }
-  if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(),
-                                           m_strPath) &&
-      m_strError.empty()) {
-    m_strError = "cannot write " + m_strPath + ": key " + key + " of section " + section;
+  if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path_) &&
+      error_.empty()) {
+    error_ = "cannot write " + path_ + ": key " + key + " of section " + section;
   }
 }
 
-void CAntennaIniWriter::AppendLineEnd() {
-  if (m_mode == Mode::kBatch) {
-    m_batch.AppendLineEnd();
+void AntennaIniWriter::AppendLineEnd() {
+  if (mode_ == Mode::kBatch) {
+    batch_.AppendLineEnd();
     return;
   }
   // Never through a link: the header step removed the old file, so a link here was planted.
-  const int fd =
-      open(m_strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   int err = fd < 0 ? errno : 0;
   if (fd >= 0) {
     const ssize_t n = write(fd, "\r\n", 2);
     if (n != 2) err = n < 0 ? errno : ENOSPC;
     if (close(fd) != 0 && err == 0) err = errno;
   }
-  if (err != 0 && m_strError.empty()) {
-    m_strError = "cannot append to " + m_strPath + ": " + std::strerror(err);
+  if (err != 0 && error_.empty()) {
+    error_ = "cannot append to " + path_ + ": " + std::strerror(err);
   }
 }
 
-void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
-                                       const std::vector<model::AntennaRecord>& antennas) {
-  if (m_mode == Mode::kBatch) {
-    m_batch.Document() = platform::IniDocument();
+void AntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
+                                      const std::vector<model::AntennaRecord>& antennas) {
+  if (mode_ == Mode::kBatch) {
+    batch_.Document() = platform::IniDocument();
   } else {
-    unlink(m_strPath.c_str());
+    unlink(path_.c_str());
   }
   std::memcpy(t.Slot(model::kSlotCustomAntennaIni).version, t.Slot(model::kSlotAntennaData).version,
               sizeof(model::VersionSlot::version));
@@ -193,7 +191,7 @@ void CAntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
   }
 }
 
-void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
+void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
   AppendLineEnd();
   const std::string section = Text(model::FieldText(a.sectionName));
   const int count = a.positionCount < 5 ? a.positionCount : 5;
@@ -271,16 +269,16 @@ void CAntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
   }
 }
 
-platform::Result<> CAntennaIniWriter::Commit() {
-  if (m_mode == Mode::kPerKey) {
-    if (!m_strError.empty()) return platform::Fail(m_strError);
+platform::Result<> AntennaIniWriter::Commit() {
+  if (mode_ == Mode::kPerKey) {
+    if (!error_.empty()) return platform::Fail(error_);
     return {};
   }
   // An old file marked read-only is replaced all the same, and the new one stays writable; a
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
   platform::AtomicWriteOptions options;
-  options.m_rule = platform::ModeRule::kKeepOldWritable;
-  return m_batch.Commit(options);
+  options.rule = platform::ModeRule::kKeepOldWritable;
+  return batch_.Commit(options);
 }
 
 }  // namespace exportpcv

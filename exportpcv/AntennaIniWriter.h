@@ -15,10 +15,10 @@ namespace exportpcv {
 
 // Brings the vendor's antennas up to date from the vendor configuration's antenna.ini: its
 // AntDatabaseInfo Version (cut at the first capital J) goes into the version of the slot at
-// slotIndex (0: kind 1) and sets bit 2 of t.m_dwDirty; each section whose CharCode matches a
+// slotIndex (0: kind 1) and sets bit 2 of t.dirty; each section whose CharCode matches a
 // Korvane antenna of antennas gives that antenna its section name and, when present, its Name
 // and DCName, and the antenna of the tables with the same type and manufacturer the same three
-// fields (bit 0 of t.m_dwDirty). A missing vendor file changes nothing.
+// fields (bit 0 of t.dirty). A missing vendor file changes nothing.
 void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendorIni,
                         std::vector<model::AntennaRecord>& antennas, int slotIndex);
 
@@ -26,7 +26,7 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
 // sections and keys one after the other (with a line end appended at each blank line) would
 // give, so that antennas sharing a section name have their later keys in the earlier section;
 // but the content is built in memory and the file written once by Commit.
-class CAntennaIniWriter {
+class AntennaIniWriter {
  public:
   enum class Mode {
     kBatch,   // build in memory, write once at Commit
@@ -34,7 +34,7 @@ class CAntennaIniWriter {
               // the number of antennas, kept as the reference the batch form is measured against
   };
   // iniPath empty (kBatch): the file is only built in memory, for Bytes().
-  explicit CAntennaIniWriter(std::string iniPath, Mode mode = Mode::kBatch);
+  explicit AntennaIniWriter(std::string iniPath, Mode mode = Mode::kBatch);
 
   // Starts the file anew (an old one is replaced, read-only or not), copies the version of
   // slot kind 1 into slot kind 7 of t and writes the sections from AntDatabaseInfo through the
@@ -47,18 +47,18 @@ class CAntennaIniWriter {
   // the first write that failed.
   platform::Result<> Commit();
   // The bytes Commit writes (kBatch), for a caller that writes the file itself.
-  std::string Bytes() { return m_batch.Document().Serialize(); }
+  std::string Bytes() { return batch_.Document().Serialize(); }
 
-  const std::string& Path() const { return m_strPath; }
+  const std::string& Path() const { return path_; }
 
  private:
   void Put(const std::string& section, const std::string& key, const std::string& value);
   void AppendLineEnd();
 
-  std::string m_strPath;
-  Mode m_mode;
-  platform::IniBatchWriter m_batch;
-  std::string m_strError;  // the first failure of a kPerKey write
+  std::string path_;
+  Mode mode_;
+  platform::IniBatchWriter batch_;
+  std::string error_;  // the first failure of a kPerKey write
 };
 
 }  // namespace exportpcv

@@ -251,15 +251,15 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
 
 platform::Result<AntexExport> WriteAntexFile(const std::string& path,
                                              const model::AntennaTables& t) {
-  if (t.m_pJsimRecords.empty()) {
+  if (t.jsimRecords.empty()) {
     return platform::Fail(path +
                           ": not written: there are no phase-characteristic entries (import a "
                           "JSIM_ANT.001 file first)");
   }
-  if (const std::string misfit = AntexMisfit(t.m_pJsimRecords); !misfit.empty()) {
+  if (const std::string misfit = AntexMisfit(t.jsimRecords); !misfit.empty()) {
     return platform::Fail(path + ": not written: " + misfit);
   }
-  AntexExport x = MakeAntex(t.m_pJsimRecords, t.Slot(model::kSlotJsim));
+  AntexExport x = MakeAntex(t.jsimRecords, t.Slot(model::kSlotJsim));
   // The error names the file and the cause already.
   if (platform::Result<> written = platform::WriteFileAtomic(path, x.text); !written) {
     return platform::Fail(written.message());

@@ -22,7 +22,7 @@ platform::Result<AuxRun> RunAuxHelper(const host::Workspace& ws, const std::stri
   if (stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(helper.c_str(), X_OK) != 0) {
     return platform::Fail(helper + ": the file-mover helper is missing or not executable");
   }
-  const std::string launcher = host::ReadHostSettings(ws).m_strElevationLauncher;
+  const std::string launcher = host::ReadHostSettings(ws).elevationLauncher;
   std::vector<std::string> argv;
   if (!launcher.empty()) argv.push_back(launcher);
   argv.push_back(helper);

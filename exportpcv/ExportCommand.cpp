@@ -32,8 +32,8 @@ constexpr int kVendorTypeLimit = 10000;
 
 std::vector<uint8_t> ExportedMarks(const model::AntennaTables& t) {
   std::vector<uint8_t> marks;
-  marks.reserve(t.m_pJsimRecords.size());
-  for (const model::JsimPcvRecord& e : t.m_pJsimRecords) marks.push_back(e.exported);
+  marks.reserve(t.jsimRecords.size());
+  for (const model::JsimPcvRecord& e : t.jsimRecords) marks.push_back(e.exported);
   return marks;
 }
 
@@ -41,13 +41,13 @@ std::vector<uint8_t> ExportedMarks(const model::AntennaTables& t) {
 // remove entries, so the indexes still match.
 bool RestoreMarks(model::AntennaTables& t, const std::vector<uint8_t>& before) {
   bool bChanged = false;
-  for (size_t i = 0; i < t.m_pJsimRecords.size() && i < before.size(); ++i) {
-    if (t.m_pJsimRecords[i].exported != before[i]) {
-      t.m_pJsimRecords[i].exported = before[i];
+  for (size_t i = 0; i < t.jsimRecords.size() && i < before.size(); ++i) {
+    if (t.jsimRecords[i].exported != before[i]) {
+      t.jsimRecords[i].exported = before[i];
       bChanged = true;
     }
   }
-  if (bChanged) t.m_dwDirty |= model::kDirtyJsim;
+  if (bChanged) t.dirty |= model::kDirtyJsim;
   return bChanged;
 }
 
@@ -62,10 +62,10 @@ bool SameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
 // nothing, and its save then writes nothing.
 uint32_t ChangedTables(const model::AntennaTables& before, const model::AntennaTables& after) {
   uint32_t changed = 0;
-  if (!SameRecords(before.m_pAntennas, after.m_pAntennas)) changed |= model::kDirtyAntennas;
-  if (!SameRecords(before.m_pLinks, after.m_pLinks)) changed |= model::kDirtyLinks;
-  if (!SameRecords(before.m_pJsimRecords, after.m_pJsimRecords) ||
-      std::memcmp(before.m_versions, after.m_versions, sizeof before.m_versions) != 0) {
+  if (!SameRecords(before.antennas, after.antennas)) changed |= model::kDirtyAntennas;
+  if (!SameRecords(before.links, after.links)) changed |= model::kDirtyLinks;
+  if (!SameRecords(before.jsimRecords, after.jsimRecords) ||
+      std::memcmp(before.versions, after.versions, sizeof before.versions) != 0) {
     changed |= model::kDirtyJsim;
   }
   return changed;
@@ -88,11 +88,10 @@ void ExportWarnings::Add(const ExportWarnings& more) {
   for (const std::string& text : more.warnings) Add(text);
 }
 
-platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFolder& folder,
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, ExportFolder& folder,
                                                const platform::IniFile& vendorIni,
-                                               CAntennaIniWriter& ini,
-                                               model::AntennaRecord& antenna,
-                                               const CPcvIndex* index) {
+                                               AntennaIniWriter& ini, model::AntennaRecord& antenna,
+                                               const PcvIndex* index) {
   platform::Result<ExportWarnings> result = ExportWarnings{};
   const int type = antenna.type;
   if (type < kVendorTypeLimit) {
@@ -110,7 +109,7 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFo
         continue;
       }
       const platform::Result<CopyOutcome> copied =
-          folder.Copy(std::string(s.m_szConfigDir) + "/" + file, file);
+          folder.Copy(std::string(s.configDir) + "/" + file, file);
       if (!copied.ok() && result.ok()) result = platform::Fail(copied.message());
     }
   }
@@ -131,13 +130,13 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFo
     }
   }
   ini.WriteAntennaSection(antenna);
-  s.m_dwDirty |= model::kDirtyAntennas | model::kDirtyJsim;
+  s.dirty |= model::kDirtyAntennas | model::kDirtyJsim;
   return result;
 }
 
-platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExportFolder& folder,
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, ExportFolder& folder,
                                                   host::IProgress& progress) {
-  std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
+  std::vector<model::AntennaRecord> sorted = s.antennas;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const model::AntennaRecord& a, const model::AntennaRecord& b) {
                      const int16_t ta = a.type;
@@ -145,13 +144,13 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
                      return ta < tb;
                    });
 
-  const platform::IniFile vendorIni(s.m_szAntennaIni);
+  const platform::IniFile vendorIni(s.antennaIni);
   SyncVendorAntennas(s, vendorIni, sorted, 0);
   // Built in memory and written by the folder like the other files.
-  CAntennaIniWriter ini("");
+  AntennaIniWriter ini("");
   ini.WriteIniHeader(s, sorted);
 
-  const CPcvIndex index(s);
+  const PcvIndex index(s);
   platform::Result<ExportWarnings> result = ExportWarnings{};
   for (const std::string& w : index.FileNames().Warnings()) result->Add(w);
   const int total = static_cast<int>(sorted.size());
@@ -174,7 +173,7 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 }
 
 // What holds at each step of ExportPcv. "Marks" are the exported marks of the entries
-// (m_pJsimRecords[i].exported, in the tables and in the store) and the export mark (slot 9 with
+// (jsimRecords[i].exported, in the tables and in the store) and the export mark (slot 9 with
 // its store record, staged path only); "custom" is the custom folder, "stage" the fresh
 // BinderTemp/CustomConfig.XXXXXX, "next" the hidden .CustomConfig.export-* beside custom
 // that a legacy export fills. Whatever step fails or is killed, custom holds either its old
@@ -203,7 +202,7 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 //  4. Save. The marks in the tables are put back as they were before step 3; the store gets
 //     everything else the export changed (one transaction; nothing when it changed nothing).
 //     The marks as written are kept aside. A failed save is only noted in the detail:
-//     m_dwDirty stays non-zero and the store keeps its previous content; the export goes on.
+//     dirty stays non-zero and the store keeps its previous content; the export goes on.
 //  5a. After a failure of step 2 or 3: next and stage are removed; custom as it was, the stored
 //     marks as before; kFailed.
 //  5b. Delivery. Nothing written (every file held): nothing is delivered, custom and its parent
@@ -224,8 +223,8 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 //     folders beside custom (removed or put back by the next delivery).
 //  6. Marks. Delivered: the marks as written return to the tables. When step 4 saved, the
 //     marks that changed and the export mark go into the store in one transaction and
-//     m_dwDirty becomes 0; when either save failed, the store keeps its old marks, the tables
-//     keep the new ones with m_dwDirty non-zero (the next save writes them), and the detail
+//     dirty becomes 0; when either save failed, the store keeps its old marks, the tables
+//     keep the new ones with dirty non-zero (the next save writes them), and the detail
 //     says so. kFinished, with the detail as its warnings.
 //     A kill between the delivery and this save leaves the new files with the old marks.
 //     A file left out in step 3 was in custom when compared and is in it after the switch:
@@ -233,7 +232,7 @@ platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExpor
 //     (staged); only a writer other than the export could change it in between, as it could
 //     after any delivery.
 bool HasExportData(const model::AntennaTables& t) {
-  return std::any_of(t.m_pAntennas.begin(), t.m_pAntennas.end(),
+  return std::any_of(t.antennas.begin(), t.antennas.end(),
                      [](const model::AntennaRecord& a) { return a.pcvRegistered == 1; });
 }
 
@@ -242,14 +241,14 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // What failed, where and why, and the warnings: the message of a failure, else the warnings.
   ExportWarnings detail;
   const std::string& detailText = detail.strWarnings;
-  if (s.m_bVendorPresent != 1) {
+  if (s.vendorPresent != 1) {
     detail.Add(model::DescribeConfigFolders(s));
     return platform::Fail(ExportCode::kNotInstalled, detailText);
   }
   if (!HasExportData(s)) return platform::Fail(ExportCode::kNoData, detailText);
 
-  const bool bLegacy = s.m_bLegacyOs == 1;
-  const std::string custom = s.m_szCustomDir;
+  const bool bLegacy = s.legacyOs == 1;
+  const std::string custom = s.customDir;
   const std::vector<uint8_t> marksBefore = ExportedMarks(s);
 
   // The files never go into the custom folder one by one: on a legacy platform they are
@@ -257,9 +256,9 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // a fresh staging folder that the helper delivers the same way. Either way each file is
   // first compared with the custom folder's, and only what differs is written: replacing
   // thousands of unchanged files would cost the file system as much as the first export.
-  CFolderDelivery delivery;
-  CStageFolder stage;
-  std::optional<CExportFolder> folder;
+  FolderDelivery delivery;
+  StageFolder stage;
+  std::optional<ExportFolder> folder;
   int customFd = -1;  // the staged path's view of the custom folder, for the comparisons
   progress.Show();
   platform::Result<ExportWarnings> written = ExportWarnings{};
@@ -268,26 +267,26 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
     // folder only when a file differs, and then holds the folder's other entries as well.
     if (platform::Result<> prepared = delivery.Prepare(custom); prepared.ok()) {
       folder.emplace(
-          [&delivery]() -> platform::Result<CExportFolder::Target> {
+          [&delivery]() -> platform::Result<ExportFolder::Target> {
             if (platform::Result<> made = delivery.MakeNext(); !made.ok()) {
               return std::move(made).error();
             }
-            return CExportFolder::Target{delivery.NextFd(), delivery.NextPath()};
+            return ExportFolder::Target{delivery.NextFd(), delivery.NextPath()};
           },
-          delivery.FolderFd(), custom, CExportFolder::Held::kCarried);
+          delivery.FolderFd(), custom, ExportFolder::Held::kCarried);
     } else {
       written = std::move(prepared).error();
     }
   } else {
-    const std::string stageDir = s.m_szStageDir;
+    const std::string stageDir = s.stageDir;
     const size_t slash = stageDir.rfind('/');
     const std::string binderTemp = slash == std::string::npos ? "." : stageDir.substr(0, slash);
     const std::string name = slash == std::string::npos ? stageDir : stageDir.substr(slash + 1);
     if (platform::Result<> made = stage.Make(binderTemp, name); made.ok()) {
       // A custom folder that is missing or cannot be read holds nothing to compare with.
       customFd = open(custom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      folder.emplace(CExportFolder::Target{stage.Fd(), stage.Path()}, customFd, custom,
-                     CExportFolder::Held::kReplaced);
+      folder.emplace(ExportFolder::Target{stage.Fd(), stage.Path()}, customFd, custom,
+                     ExportFolder::Held::kReplaced);
     } else {
       written = std::move(made).error();
     }
@@ -313,7 +312,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // software has the earlier export (or none). What else the export changed is saved now.
   const std::vector<uint8_t> marksWritten = ExportedMarks(s);
   RestoreMarks(s, marksBefore);
-  s.m_dwDirty = before.m_dwDirty | ChangedTables(before, s);
+  s.dirty = before.dirty | ChangedTables(before, s);
   // The failure, or what was written otherwise than asked.
   if (written.ok()) {
     detail.Add(*written);
@@ -324,12 +323,12 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // Nothing left unsaved: the store took it all and only the version file failed, which the
   // message says in full.
   if (!saved) {
-    detail.Add(s.m_dwDirty == 0 ? saved.message()
-                                : "the antenna data could not be saved: " + saved.message());
+    detail.Add(s.dirty == 0 ? saved.message()
+                            : "the antenna data could not be saved: " + saved.message());
   }
   // Tables the store did not take (a full disk, or a store another program saved meanwhile)
   // are not delivered either: the office software would get data the store does not hold.
-  const bool bTablesUnsaved = !saved && s.m_dwDirty != 0;
+  const bool bTablesUnsaved = !saved && s.dirty != 0;
   if (bTablesUnsaved && written.ok()) {
     detail.Add("nothing was delivered into " + custom);
     written = platform::Fail("the antenna data were not saved");
@@ -353,7 +352,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
     stage.Remove();
   } else {
     std::optional<ExportCode> failure;
-    const platform::Result<AuxRun> run = RunAuxHelper(s.m_ws, stage.Path(), custom);
+    const platform::Result<AuxRun> run = RunAuxHelper(s.ws, stage.Path(), custom);
     if (!run) {
       detail.Add(run.message());
       failure = ExportCode::kNotStarted;
@@ -378,7 +377,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
   // does not hold the export, but a kill between the switch above and this save leaves the
   // folder wholly new with the marks unsaved. That is the safe side: the next export simply
   // writes and delivers the same files again.
-  const bool bStoreCurrent = s.m_dwDirty == 0;
+  const bool bStoreCurrent = s.dirty == 0;
   RestoreMarks(s, marksWritten);
   // The store holds the tables as they were before the files were written; marks that did not
   // change need not be written again (a repeated export), only the export mark.
@@ -390,7 +389,7 @@ platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
                  : bLegacy     ? platform::Result<void, model::SaveFault>()
                                : model::MarkPcvExport(s);
              marked) {
-    s.m_dwDirty = 0;
+    s.dirty = 0;
   } else {
     detail.Add("the export marks could not be saved: " + marked.message());
   }

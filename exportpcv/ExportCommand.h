@@ -54,7 +54,7 @@ struct ExportDone {
 // it delivers nothing: the custom folder (and the folder it lies in) are left as they are, and
 // the export finishes as delivered. The error's message says in words what failed, where and
 // why, with the warnings (empty for kNoData).
-// Expects m_bVendorPresent 1; otherwise fails with kNotInstalled at once, writing nothing; the
+// Expects vendorPresent 1; otherwise fails with kNotInstalled at once, writing nothing; the
 // message then describes the configuration folders.
 platform::Result<ExportDone, ExportCode> ExportPcv(model::AntCorrState& s,
                                                    host::IProgress& progress);
@@ -80,23 +80,22 @@ struct ExportWarnings {
 // ascending order of type (the tables keep their order), the vendor's antennas are brought up
 // to date first, and each antenna is exported in turn with a progress step. A file that the
 // held folder of folder already holds as the export would leave it is not written
-// (CExportFolder), and counts as written. Sets the exported marks of the entries whose PCV
+// (ExportFolder), and counts as written. Sets the exported marks of the entries whose PCV
 // table file was written. Fails with the first file that could not be written (the others are
 // still written).
-platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, CExportFolder& folder,
+platform::Result<ExportWarnings> WriteExportFiles(model::AntCorrState& s, ExportFolder& folder,
                                                   host::IProgress& progress);
 
 // The step for one antenna (the working copy): the vendor's table files for a type below
 // 10000 (copied from the configuration folder, never replacing a file already in folder,
 // passed over when missing), its PCV table file when it carries the module's phase table, then
-// its antenna.ini section. Sets bits 0 and 2 of m_dwDirty. Fails when a file could not be
+// its antenna.ini section. Sets bits 0 and 2 of dirty. Fails when a file could not be
 // written. index (optional) speeds up the lookups of the PCV table file. A PCV or vendor table
 // file that folder's held folder already holds byte for byte with mode 0644 is not written,
 // and counts as written (the entry is marked all the same).
-platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, CExportFolder& folder,
+platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, ExportFolder& folder,
                                                const platform::IniFile& vendorIni,
-                                               CAntennaIniWriter& ini,
-                                               model::AntennaRecord& antenna,
-                                               const CPcvIndex* index = nullptr);
+                                               AntennaIniWriter& ini, model::AntennaRecord& antenna,
+                                               const PcvIndex* index = nullptr);
 
 }  // namespace exportpcv

@@ -1,5 +1,5 @@
 // The names and outcomes of the export's many small files (the writing itself is
-// CExportFolder's).
+// ExportFolder's).
 #pragma once
 
 #include <string>
@@ -16,13 +16,13 @@ namespace exportpcv {
 // that is the second byte of a character (ソ is 0x83 0x5C) is part of it, not a separator.
 bool IsPlainFileName(std::string_view name);
 
-// What a write of the export's folder did (CExportFolder::Write).
+// What a write of the export's folder did (ExportFolder::Write).
 enum class WriteOutcome {
   kWritten,
   kKept,  // held already held the bytes: nothing was written
 };
 
-// What a copy into the export's folder did (CExportFolder::Copy).
+// What a copy into the export's folder did (ExportFolder::Copy).
 enum class CopyOutcome {
   kCopied,
   kPassedOver,  // no such source file, or the target already exists

@@ -79,67 +79,60 @@ bool HoldsBytes(int fd, const struct stat& st, std::string_view bytes) {
 
 }  // namespace
 
-CExportFolder::CExportFolder(OpenTarget open, int heldFd, std::string heldPath, Held held)
-    : m_fnOpen(std::move(open)),
-      m_nHeldFd(heldFd),
-      m_strHeldPath(std::move(heldPath)),
-      m_held(held) {}
+ExportFolder::ExportFolder(OpenTarget open, int heldFd, std::string heldPath, Held held)
+    : open_(std::move(open)), heldFd_(heldFd), heldPath_(std::move(heldPath)), held_(held) {}
 
-CExportFolder::CExportFolder(Target target, int heldFd, std::string heldPath, Held held)
-    : m_target(std::move(target)),
-      m_nHeldFd(heldFd),
-      m_strHeldPath(std::move(heldPath)),
-      m_held(held) {}
+ExportFolder::ExportFolder(Target target, int heldFd, std::string heldPath, Held held)
+    : target_(std::move(target)), heldFd_(heldFd), heldPath_(std::move(heldPath)), held_(held) {}
 
-const std::unordered_set<std::string>& CExportFolder::HeldNames() {
-  if (m_heldNames) return *m_heldNames;
+const std::unordered_set<std::string>& ExportFolder::HeldNames() {
+  if (heldNames_) return *heldNames_;
   // One listing instead of a failing open for each file the folder does not hold (a first
   // export holds none). A name that appears after it is written as if new: no harm.
-  std::unordered_set<std::string>& names = m_heldNames.emplace();
-  if (m_nHeldFd < 0) return names;
-  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nHeldFd)) {
+  std::unordered_set<std::string>& names = heldNames_.emplace();
+  if (heldFd_ < 0) return names;
+  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(heldFd_)) {
     names.reserve(entries->size());
     for (FolderEntry& e : *entries) names.insert(std::move(e.name));
   } else {
-    m_nHeldFd = -1;  // a folder that cannot be listed holds nothing to compare with
+    heldFd_ = -1;  // a folder that cannot be listed holds nothing to compare with
   }
   return names;
 }
 
-platform::Result<int> CExportFolder::Open() {
-  if (m_target.fd >= 0) return m_target.fd;
+platform::Result<int> ExportFolder::Open() {
+  if (target_.fd >= 0) return target_.fd;
   // One attempt: a folder that could not be made is not tried again for every file.
-  if (!m_fnOpen) return platform::Fail(m_strOpenError);
-  platform::Result<Target> opened = m_fnOpen();
-  m_fnOpen = nullptr;
+  if (!open_) return platform::Fail(openError_);
+  platform::Result<Target> opened = open_();
+  open_ = nullptr;
   if (!opened) {
-    m_strOpenError = opened.message();
+    openError_ = opened.message();
     return std::move(opened).error();
   }
-  m_target = std::move(*opened);
-  return m_target.fd;
+  target_ = std::move(*opened);
+  return target_.fd;
 }
 
-int CExportFolder::SetMode(int fd, mode_t mode) {
+int ExportFolder::SetMode(int fd, mode_t mode) {
   // The umask is the process's own: once a file of 0644 came out whole, later ones do too.
-  if (mode == kFileMode && m_umaskKeeps0644.value_or(false)) return 0;
-  if (mode == kFileMode && !m_umaskKeeps0644) {
+  if (mode == kFileMode && umaskKeeps0644_.value_or(false)) return 0;
+  if (mode == kFileMode && !umaskKeeps0644_) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return errno;
-    m_umaskKeeps0644 = (st.st_mode & 07777) == kFileMode;
-    if (*m_umaskKeeps0644) return 0;
+    umaskKeeps0644_ = (st.st_mode & 07777) == kFileMode;
+    if (*umaskKeeps0644_) return 0;
   }
   return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
-platform::Result<WriteOutcome> CExportFolder::Write(const std::string& name, std::string_view bytes,
-                                                    platform::ModeRule rule) {
+platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std::string_view bytes,
+                                                   platform::ModeRule rule) {
   const std::unordered_set<std::string>& names = HeldNames();
-  HeldEntry held = LookAt(m_nHeldFd, names, name);
-  if (held.bFolder) return Fail("cannot write " + m_strHeldPath + "/" + name, EISDIR);
+  HeldEntry held = LookAt(heldFd_, names, name);
+  if (held.bFolder) return Fail("cannot write " + heldPath_ + "/" + name, EISDIR);
   // On kCarried the held file is the one this write replaces: its bits and owner may stay.
-  const bool bOld =
-      m_held == Held::kCarried && held.fd >= 0 && rule != platform::ModeRule::kExactly;
+  const bool bOld = held_ == Held::kCarried && held.fd >= 0 && rule != platform::ModeRule::kExactly;
   mode_t mode = kFileMode;
   if (bOld) {
     mode = held.st.st_mode & 0777;
@@ -149,11 +142,11 @@ platform::Result<WriteOutcome> CExportFolder::Write(const std::string& name, std
       held.fd >= 0 && (held.st.st_mode & 07777) == mode && HoldsBytes(held.fd, held.st, bytes);
   Release(&held);
   if (bHeld) return WriteOutcome::kKept;
-  m_bChanged = true;
+  changed_ = true;
 
   const platform::Result<int> folder = Open();
   if (!folder) return folder.error();
-  const std::string path = m_target.path + "/" + name;
+  const std::string path = target_.path + "/" + name;
   int fd = openat(*folder, name.c_str(), kNewFileFlags, mode);
   if (fd < 0 && errno == EEXIST) {
     // Written before in this export (or a name the folder held): the new bytes win.
@@ -176,8 +169,7 @@ platform::Result<WriteOutcome> CExportFolder::Write(const std::string& name, std
   return WriteOutcome::kWritten;
 }
 
-platform::Result<CopyOutcome> CExportFolder::Copy(const std::string& from,
-                                                  const std::string& name) {
+platform::Result<CopyOutcome> ExportFolder::Copy(const std::string& from, const std::string& name) {
   const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return CopyOutcome::kPassedOver;
   struct stat st {};
@@ -186,9 +178,9 @@ platform::Result<CopyOutcome> CExportFolder::Copy(const std::string& from,
     return CopyOutcome::kPassedOver;
   }
   const std::unordered_set<std::string>& names = HeldNames();
-  HeldEntry held = LookAt(m_nHeldFd, names, name);
+  HeldEntry held = LookAt(heldFd_, names, name);
   // On kCarried what the held folder has under the name goes into the folder afterwards.
-  if (m_held == Held::kCarried && held.bExists) {
+  if (held_ == Held::kCarried && held.bExists) {
     Release(&held);
     close(in);
     return CopyOutcome::kPassedOver;
@@ -212,7 +204,7 @@ platform::Result<CopyOutcome> CExportFolder::Copy(const std::string& from,
     close(in);
     return folder.error();
   }
-  const std::string to = m_target.path + "/" + name;
+  const std::string to = target_.path + "/" + name;
   // O_EXCL never opens what is there, a link included: a name taken is passed over.
   const int out = openat(*folder, name.c_str(), kNewFileFlags, kFileMode);
   if (out < 0) {
@@ -221,10 +213,10 @@ platform::Result<CopyOutcome> CExportFolder::Copy(const std::string& from,
     if (err == EEXIST) return CopyOutcome::kPassedOver;
     return Fail("cannot create " + to, err);
   }
-  m_bChanged = true;
+  changed_ = true;
   const auto copied = platform::CopyAll(in, out);
-  const bool bReadFailed = !copied && copied.code().m_bReadFailed;
-  int err = copied ? 0 : static_cast<int>(copied.code().m_err);
+  const bool bReadFailed = !copied && copied.code().readFailed;
+  int err = copied ? 0 : static_cast<int>(copied.code().err);
   close(in);
   if (err == 0) err = SetMode(out, kFileMode);
   if (close(out) != 0 && err == 0) err = errno;

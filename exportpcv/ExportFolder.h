@@ -21,7 +21,7 @@
 
 namespace exportpcv {
 
-class CExportFolder {
+class ExportFolder {
  public:
   // The folder the files go into: a descriptor that stays its owner's, and its path for the
   // messages.
@@ -47,12 +47,12 @@ class CExportFolder {
 
   // heldFd: a descriptor of the held folder (the caller's), or -1 when there is none yet;
   // heldPath names it in the messages.
-  CExportFolder(OpenTarget open, int heldFd, std::string heldPath, Held held);
+  ExportFolder(OpenTarget open, int heldFd, std::string heldPath, Held held);
   // A folder that is open already.
-  CExportFolder(Target target, int heldFd, std::string heldPath, Held held);
+  ExportFolder(Target target, int heldFd, std::string heldPath, Held held);
 
-  CExportFolder(const CExportFolder&) = delete;
-  CExportFolder& operator=(const CExportFolder&) = delete;
+  ExportFolder(const ExportFolder&) = delete;
+  ExportFolder& operator=(const ExportFolder&) = delete;
 
   // Writes the file name with bytes, unless the held folder's file of that name is a regular
   // file with these bytes and the bits the new file would get: then nothing is written and the
@@ -75,13 +75,13 @@ class CExportFolder {
 
   // Whether a file written (or copied) differs from what the held folder holds: false when
   // every file is held already, and the delivery then has nothing to deliver.
-  bool Changed() const { return m_bChanged; }
+  bool Changed() const { return changed_; }
   // Whether the folder was opened (a file was written into it).
-  bool Opened() const { return m_target.fd >= 0; }
+  bool Opened() const { return target_.fd >= 0; }
   // The folder's path once opened, else empty.
-  const std::string& Path() const { return m_target.path; }
+  const std::string& Path() const { return target_.path; }
   // The folder a message names: the folder once opened, else the held folder.
-  const std::string& Where() const { return Opened() ? m_target.path : m_strHeldPath; }
+  const std::string& Where() const { return Opened() ? target_.path : heldPath_; }
 
  private:
   platform::Result<int> Open();
@@ -90,16 +90,16 @@ class CExportFolder {
   // Gives the new file fd the bits mode, unless the umask already left them.
   int SetMode(int fd, mode_t mode);
 
-  OpenTarget m_fnOpen;
-  Target m_target;
-  std::string m_strOpenError = "no folder to write the export's files into";
-  int m_nHeldFd = -1;
-  std::string m_strHeldPath;
-  Held m_held;
-  bool m_bChanged = false;
-  std::optional<bool> m_umaskKeeps0644;
+  OpenTarget open_;
+  Target target_;
+  std::string openError_ = "no folder to write the export's files into";
+  int heldFd_ = -1;
+  std::string heldPath_;
+  Held held_;
+  bool changed_ = false;
+  std::optional<bool> umaskKeeps0644_;
   std::optional<std::unordered_set<std::string>>
-      m_heldNames;  // whether a new file made with 0644 came out 0644
+      heldNames_;  // whether a new file made with 0644 came out 0644
 };
 
 }  // namespace exportpcv

@@ -107,28 +107,28 @@ platform::Error<platform::Failure> Fail(const std::string& what, int err) {
 
 }  // namespace
 
-CFolderDelivery::~CFolderDelivery() { Abort(); }
+FolderDelivery::~FolderDelivery() { Abort(); }
 
-void CFolderDelivery::Close() {
-  if (m_nNextFd >= 0) close(m_nNextFd);
-  if (m_nOldFd >= 0) close(m_nOldFd);
+void FolderDelivery::Close() {
+  if (nextFd_ >= 0) close(nextFd_);
+  if (oldFd_ >= 0) close(oldFd_);
   // Closing the parent's descriptor releases the delivery lock.
-  if (m_nParentFd >= 0) close(m_nParentFd);
-  m_nNextFd = m_nOldFd = m_nParentFd = -1;
+  if (parentFd_ >= 0) close(parentFd_);
+  nextFd_ = oldFd_ = parentFd_ = -1;
 }
 
-void CFolderDelivery::Abort() {
+void FolderDelivery::Abort() {
   // An adopted next folder is the caller's: it stays.
-  if (m_nParentFd >= 0 && !m_strNextName.empty() && !m_bAdopted) {
-    static_cast<void>(RemoveTreeAt(m_nParentFd, m_strNextName));
+  if (parentFd_ >= 0 && !nextName_.empty() && !adopted_) {
+    static_cast<void>(RemoveTreeAt(parentFd_, nextName_));
   }
-  m_strNextName.clear();
-  m_bAdopted = false;
-  m_nNextDirFd = -1;
+  nextName_.clear();
+  adopted_ = false;
+  nextDirFd_ = -1;
   Close();
 }
 
-platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
+platform::Result<> FolderDelivery::Begin(const std::string& folder) {
   platform::Result<> step = Prepare(folder);
   if (step.ok()) step = MakeNext();
   if (step.ok()) step = LinkRest();
@@ -136,248 +136,244 @@ platform::Result<> CFolderDelivery::Begin(const std::string& folder) {
   return step;
 }
 
-platform::Result<> CFolderDelivery::Prepare(const std::string& folder) {
+platform::Result<> FolderDelivery::Prepare(const std::string& folder) {
   Abort();
-  m_strFolder = folder;
-  while (m_strFolder.size() > 1 && m_strFolder.back() == '/') m_strFolder.pop_back();
-  const size_t slash = m_strFolder.rfind('/');
-  m_strParent =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : m_strFolder.substr(0, slash));
-  m_strBase = slash == std::string::npos ? m_strFolder : m_strFolder.substr(slash + 1);
-  if (m_strBase.empty() || m_strBase == "." || m_strBase == "..") {
+  folder_ = folder;
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  const size_t slash = folder_.rfind('/');
+  parent_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder_.substr(0, slash));
+  base_ = slash == std::string::npos ? folder_ : folder_.substr(slash + 1);
+  if (base_.empty() || base_ == "." || base_ == "..") {
     return Fail("cannot deliver into " + folder, EINVAL);
   }
-  if (m_bStrictPath) {
-    m_nParentFd = OpenFolderNoFollow(m_strParent);
-    if (m_nParentFd < 0) {
+  if (strictPath_) {
+    parentFd_ = OpenFolderNoFollow(parent_);
+    if (parentFd_ < 0) {
       const int err = errno;
       const char* why = err == ELOOP    ? ": its path holds a symbolic link, which is not followed"
                         : err == ENOENT ? ": a folder of its path is missing, which is not created"
                                         : "";
-      return Fail("cannot deliver into " + m_strFolder + why, err);
+      return Fail("cannot deliver into " + folder_ + why, err);
     }
   } else {
-    if (const int err = MakeFolders(m_strParent); err != 0) {
-      return Fail("cannot deliver into " + m_strFolder + ": its folder " + m_strParent +
-                      " cannot be created",
-                  err);
+    if (const int err = MakeFolders(parent_); err != 0) {
+      return Fail(
+          "cannot deliver into " + folder_ + ": its folder " + parent_ + " cannot be created", err);
     }
-    m_nParentFd = open(m_strParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_nParentFd < 0) return Fail("cannot open the folder " + m_strParent, errno);
+    parentFd_ = open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd_ < 0) return Fail("cannot open the folder " + parent_, errno);
   }
-  if (!LockFolder(m_nParentFd)) {
+  if (!LockFolder(parentFd_)) {
     Close();
-    return platform::Fail("another export is still delivering into " + m_strFolder +
+    return platform::Fail("another export is still delivering into " + folder_ +
                           "; try again later");
   }
 
   // What interrupted deliveries left. A switch by two renames cut between them left no
   // folder but the old one under its hidden name: it goes back first.
-  const std::vector<std::string> names = ListFolderAsFarAsReadable(m_nParentFd);
-  const std::string nextPrefix = NextPrefix(m_strBase);
-  const std::string previousPrefix = PreviousPrefix(m_strBase);
+  const std::vector<std::string> names = ListFolderAsFarAsReadable(parentFd_);
+  const std::string nextPrefix = NextPrefix(base_);
+  const std::string previousPrefix = PreviousPrefix(base_);
   struct stat st {};
-  if (fstatat(m_nParentFd, m_strBase.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+  if (fstatat(parentFd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
     for (const std::string& name : names) {
       if (StartsWith(name, previousPrefix) &&
-          renameat(m_nParentFd, name.c_str(), m_nParentFd, m_strBase.c_str()) == 0) {
+          renameat(parentFd_, name.c_str(), parentFd_, base_.c_str()) == 0) {
         break;
       }
     }
   }
   for (const std::string& name : names) {
     if (StartsWith(name, nextPrefix) || StartsWith(name, previousPrefix)) {
-      static_cast<void>(RemoveTreeAt(m_nParentFd, name));
+      static_cast<void>(RemoveTreeAt(parentFd_, name));
     }
   }
 
-  m_bExisted = false;
-  if (fstatat(m_nParentFd, m_strBase.c_str(), &m_old, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(m_old.st_mode)) {
+  existed = false;
+  if (fstatat(parentFd_, base_.c_str(), &old_, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(old_.st_mode)) {
       Close();
-      return platform::Fail(m_strFolder +
+      return platform::Fail(folder_ +
                             " is a symbolic link, not a folder; nothing is delivered "
                             "through a link");
     }
-    if (!S_ISDIR(m_old.st_mode)) {
+    if (!S_ISDIR(old_.st_mode)) {
       Close();
-      return Fail("cannot deliver into " + m_strFolder, ENOTDIR);
+      return Fail("cannot deliver into " + folder_, ENOTDIR);
     }
-    m_bExisted = true;
+    existed = true;
   } else if (errno != ENOENT) {
     const int err = errno;
     Close();
-    return Fail("cannot look at " + m_strFolder, err);
+    return Fail("cannot look at " + folder_, err);
   }
 
-  if (!m_bExisted) return {};
-  m_nOldFd = openat(m_nParentFd, m_strBase.c_str(), kDirFlags);
-  if (m_nOldFd < 0) {
+  if (!existed) return {};
+  oldFd_ = openat(parentFd_, base_.c_str(), kDirFlags);
+  if (oldFd_ < 0) {
     const int err = errno;
     Abort();
-    return Fail("cannot open " + m_strFolder, err);
+    return Fail("cannot open " + folder_, err);
   }
   return {};
 }
 
-platform::Result<> CFolderDelivery::MakeNext() {
-  if (m_nParentFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
-  if (m_nNextFd >= 0) return {};
+platform::Result<> FolderDelivery::MakeNext() {
+  if (parentFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  if (nextFd_ >= 0) return {};
   platform::Result<std::string, std::errc> fresh =
-      MakeFreshFolderAt(m_nParentFd, NextPrefix(m_strBase), 0700);
+      MakeFreshFolderAt(parentFd_, NextPrefix(base_), 0700);
   if (!fresh) {
     const int err = static_cast<int>(fresh.code());
     Abort();
-    return Fail("cannot prepare the new content of " + m_strFolder + " in " + m_strParent +
-                    ": the export builds the folder's next content beside it, in " + m_strParent +
+    return Fail("cannot prepare the new content of " + folder_ + " in " + parent_ +
+                    ": the export builds the folder's next content beside it, in " + parent_ +
                     ", and so needs to write there",
                 err);
   }
-  m_strNextName = std::move(*fresh);
-  m_strNextPath = (m_strParent == "/" ? std::string() : m_strParent) + "/" + m_strNextName;
-  m_nNextFd = openat(m_nParentFd, m_strNextName.c_str(), kDirFlags);
-  if (m_nNextFd < 0) {
+  nextName_ = std::move(*fresh);
+  nextPath_ = (parent_ == "/" ? std::string() : parent_) + "/" + nextName_;
+  nextFd_ = openat(parentFd_, nextName_.c_str(), kDirFlags);
+  if (nextFd_ < 0) {
     const int err = errno;
     Abort();
-    return Fail("cannot open " + m_strNextPath, err);
+    return Fail("cannot open " + nextPath_, err);
   }
-  if (!m_bExisted) return {};
+  if (!existed) return {};
   // The folder keeps its owner; a delivery that could not keep it changes nothing.
-  if (fchown(m_nNextFd, m_old.st_uid, m_old.st_gid) != 0) {
+  if (fchown(nextFd_, old_.st_uid, old_.st_gid) != 0) {
     const int err = errno;
     struct stat made {};
-    if (fstat(m_nNextFd, &made) != 0 || made.st_uid != m_old.st_uid ||
-        made.st_gid != m_old.st_gid) {
+    if (fstat(nextFd_, &made) != 0 || made.st_uid != old_.st_uid || made.st_gid != old_.st_gid) {
       Abort();
-      return Fail("cannot keep the owner of " + m_strFolder, err);
+      return Fail("cannot keep the owner of " + folder_, err);
     }
   }
   return {};
 }
 
-bool CFolderDelivery::AdoptNext(int dirFd, const std::string& name) {
-  if (m_nParentFd < 0 || m_nNextFd >= 0) return false;
+bool FolderDelivery::AdoptNext(int dirFd, const std::string& name) {
+  if (parentFd_ < 0 || nextFd_ >= 0) return false;
   const int fd = openat(dirFd, name.c_str(), kDirFlags);
   if (fd < 0) return false;
   struct stat parent {};
   struct stat adopted {};
   // The folder's owner, or ours for a folder that is made: as MakeNext gives them.
-  const uid_t uid = m_bExisted ? m_old.st_uid : geteuid();
-  const gid_t gid = m_bExisted ? m_old.st_gid : getegid();
+  const uid_t uid = existed ? old_.st_uid : geteuid();
+  const gid_t gid = existed ? old_.st_gid : getegid();
   // The switch writes the parent: one that cannot be written is MakeNext's to report.
-  if (faccessat(m_nParentFd, ".", W_OK, AT_EACCESS) != 0 || fstat(m_nParentFd, &parent) != 0 ||
+  if (faccessat(parentFd_, ".", W_OK, AT_EACCESS) != 0 || fstat(parentFd_, &parent) != 0 ||
       fstat(fd, &adopted) != 0 || adopted.st_dev != parent.st_dev || adopted.st_uid != uid ||
       adopted.st_gid != gid) {
     close(fd);
     return false;
   }
-  m_nNextFd = fd;
-  m_nNextDirFd = dirFd;
-  m_strNextName = name;
-  m_strNextPath = name;
-  m_bAdopted = true;
+  nextFd_ = fd;
+  nextDirFd_ = dirFd;
+  nextName_ = name;
+  nextPath_ = name;
+  adopted_ = true;
   return true;
 }
 
-platform::Result<> CFolderDelivery::LinkRest() {
-  if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
-  m_linked.clear();
-  if (!m_bExisted) return {};
+platform::Result<> FolderDelivery::LinkRest() {
+  if (nextFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  linked_.clear();
+  if (!existed) return {};
   // The listing's inode numbers tell Commit which entries changed since.
-  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nOldFd)) {
-    m_linked.reserve(entries->size());
-    for (const FolderEntry& e : *entries) m_linked.emplace(e.name, e.ino);
+  if (platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(oldFd_)) {
+    linked_.reserve(entries->size());
+    for (const FolderEntry& e : *entries) linked_.emplace(e.name, e.ino);
   }
-  if (const platform::Result<void, TreeFailure> linked = LinkTreeAt(m_nOldFd, m_nNextFd, true);
+  if (const platform::Result<void, TreeFailure> linked = LinkTreeAt(oldFd_, nextFd_, true);
       !linked) {
-    const int err = static_cast<int>(linked.code().m_err);
+    const int err = static_cast<int>(linked.code().err);
     const char* why = err == EACCES ? " (it can be neither linked nor read)" : "";
-    return Fail("cannot carry " + m_strFolder + "/" + linked.code().m_strWhat +
-                    " into its new content" + why,
-                err);
+    return Fail(
+        "cannot carry " + folder_ + "/" + linked.code().what + " into its new content" + why, err);
   }
   return {};
 }
 
-platform::Result<> CFolderDelivery::Unshare(const std::string& name) {
+platform::Result<> FolderDelivery::Unshare(const std::string& name) {
   struct stat st {};
-  if (m_nNextFd < 0 || fstatat(m_nNextFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (nextFd_ < 0 || fstatat(nextFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(st.st_mode) || st.st_nlink < 2) {
     return {};
   }
   const platform::Result<void, std::errc> copied =
-      CopyFileAt(m_nNextFd, name, m_nNextFd, name, st.st_mode, st.st_uid, st.st_gid, false);
+      CopyFileAt(nextFd_, name, nextFd_, name, st.st_mode, st.st_uid, st.st_gid, false);
   if (!copied) {
-    return Fail("cannot prepare " + m_strNextPath + "/" + name, static_cast<int>(copied.code()));
+    return Fail("cannot prepare " + nextPath_ + "/" + name, static_cast<int>(copied.code()));
   }
   return {};
 }
 
-platform::Result<> CFolderDelivery::Commit() {
-  if (m_nNextFd < 0) return Fail("cannot deliver into " + m_strFolder, EBADF);
-  const mode_t mode = m_bExisted ? (m_old.st_mode & 07777) : 0755;
-  if (fchmod(m_nNextFd, mode) != 0) return Fail("cannot deliver into " + m_strFolder, errno);
+platform::Result<> FolderDelivery::Commit() {
+  if (nextFd_ < 0) return Fail("cannot deliver into " + folder_, EBADF);
+  const mode_t mode = existed ? (old_.st_mode & 07777) : 0755;
+  if (fchmod(nextFd_, mode) != 0) return Fail("cannot deliver into " + folder_, errno);
   // The next folder lies beside the folder, or in the folder the caller's adopted one lies in.
-  const int nextDirFd = m_bAdopted ? m_nNextDirFd : m_nParentFd;
-  const char* next = m_strNextName.c_str();
-  const char* base = m_strBase.c_str();
+  const int nextDirFd = adopted_ ? nextDirFd_ : parentFd_;
+  const char* next = nextName_.c_str();
+  const char* base = base_.c_str();
   std::string oldName;
-  int oldDirFd = m_nParentFd;
-  if (!m_bExisted) {
-    if (renameat2(nextDirFd, next, m_nParentFd, base, RENAME_NOREPLACE) != 0) {
+  int oldDirFd = parentFd_;
+  if (!existed) {
+    if (renameat2(nextDirFd, next, parentFd_, base, RENAME_NOREPLACE) != 0) {
       int err = errno;
       if (err == EINVAL || err == ENOSYS) {
-        err = renameat(nextDirFd, next, m_nParentFd, base) == 0 ? 0 : errno;
+        err = renameat(nextDirFd, next, parentFd_, base) == 0 ? 0 : errno;
       }
-      if (err != 0) return Fail("cannot create " + m_strFolder, err);
+      if (err != 0) return Fail("cannot create " + folder_, err);
     }
   } else {
     int err = EINVAL;
-    if (m_bExchange) {
-      err = renameat2(nextDirFd, next, m_nParentFd, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
+    if (exchange_) {
+      err = renameat2(nextDirFd, next, parentFd_, base, RENAME_EXCHANGE) == 0 ? 0 : errno;
     }
     if (err == 0) {
       // The exchange left the old content under the next name.
-      oldName = m_strNextName;
+      oldName = nextName_;
       oldDirFd = nextDirFd;
     } else if (err == EINVAL || err == ENOSYS) {
       // No exchanging rename here: the old folder steps aside under a name that the next
       // delivery recognises and puts back should we be cut off before the second rename.
-      oldName = UnusedName(m_nParentFd, PreviousPrefix(m_strBase));
+      oldName = UnusedName(parentFd_, PreviousPrefix(base_));
       if (oldName.empty()) err = EEXIST;
       if (!oldName.empty()) {
-        err = renameat(m_nParentFd, base, m_nParentFd, oldName.c_str()) == 0 ? 0 : errno;
+        err = renameat(parentFd_, base, parentFd_, oldName.c_str()) == 0 ? 0 : errno;
       }
-      if (err == 0 && renameat(nextDirFd, next, m_nParentFd, base) != 0) {
+      if (err == 0 && renameat(nextDirFd, next, parentFd_, base) != 0) {
         err = errno;
-        renameat(m_nParentFd, oldName.c_str(), m_nParentFd, base);
+        renameat(parentFd_, oldName.c_str(), parentFd_, base);
       }
     }
-    if (err != 0) return Fail("cannot switch " + m_strFolder + " to its new content", err);
+    if (err != 0) return Fail("cannot switch " + folder_ + " to its new content", err);
   }
-  m_strNextName.clear();  // delivered: nothing of it may be removed any more
+  nextName_.clear();  // delivered: nothing of it may be removed any more
 
-  if (m_bExisted) {
+  if (existed) {
     // Files put into the folder since LinkRest belong in the new content as well. The
     // listing's inode numbers pass over the entries unchanged since, without a look at each.
-    platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(m_nOldFd);
+    platform::Result<std::vector<FolderEntry>, std::errc> entries = ListEntriesAt(oldFd_);
     for (const FolderEntry& e : entries ? *entries : std::vector<FolderEntry>{}) {
       const std::string& name = e.name;
-      const auto it = m_linked.find(name);
-      if (it != m_linked.end() && it->second == e.ino) continue;  // unchanged since LinkRest
+      const auto it = linked_.find(name);
+      if (it != linked_.end() && it->second == e.ino) continue;  // unchanged since LinkRest
       struct stat so {};
       struct stat sn {};
-      if (fstatat(m_nOldFd, name.c_str(), &so, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      const bool bInNew = fstatat(m_nNextFd, name.c_str(), &sn, AT_SYMLINK_NOFOLLOW) == 0;
+      if (fstatat(oldFd_, name.c_str(), &so, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const bool bInNew = fstatat(nextFd_, name.c_str(), &sn, AT_SYMLINK_NOFOLLOW) == 0;
       if (bInNew && sn.st_ino == so.st_ino && sn.st_dev == so.st_dev) continue;
       // A delivered file took the name: the delivery wins.
-      if (bInNew && (it == m_linked.end() || sn.st_ino != it->second)) continue;
-      renameat(m_nOldFd, name.c_str(), m_nNextFd, name.c_str());
+      if (bInNew && (it == linked_.end() || sn.st_ino != it->second)) continue;
+      renameat(oldFd_, name.c_str(), nextFd_, name.c_str());
     }
     static_cast<void>(RemoveTreeAt(oldDirFd, oldName));
   }
-  m_bAdopted = false;
-  m_nNextDirFd = -1;
+  adopted_ = false;
+  nextDirFd_ = -1;
   Close();
   return {};
 }

@@ -21,12 +21,12 @@
 
 namespace exportpcv {
 
-class CFolderDelivery {
+class FolderDelivery {
  public:
-  CFolderDelivery() = default;
-  ~CFolderDelivery();  // a delivery that was not committed is abandoned (Abort)
-  CFolderDelivery(const CFolderDelivery&) = delete;
-  CFolderDelivery& operator=(const CFolderDelivery&) = delete;
+  FolderDelivery() = default;
+  ~FolderDelivery();  // a delivery that was not committed is abandoned (Abort)
+  FolderDelivery(const FolderDelivery&) = delete;
+  FolderDelivery& operator=(const FolderDelivery&) = delete;
 
   // Prepares the delivery into folder (a path without a trailing separator; created by
   // Commit when missing, its missing parents now with mode 0755). Takes the delivery lock of
@@ -49,7 +49,7 @@ class CFolderDelivery {
 
   // After Prepare: a descriptor of folder (to compare what it holds), or -1 when it does not
   // exist yet. Valid until Commit or Abort.
-  int FolderFd() const { return m_nOldFd; }
+  int FolderFd() const { return oldFd_; }
 
   // After Prepare: makes the empty next folder beside folder, with folder's owner; nothing
   // when it is made already. Fails (the error Begin gives) when the parent cannot be written
@@ -73,8 +73,8 @@ class CFolderDelivery {
 
   // The next folder: put the delivered files here. What it holds of folder are the folder's
   // own files (hard links): replace them by rename, never write into one in place.
-  const std::string& NextPath() const { return m_strNextPath; }
-  int NextFd() const { return m_nNextFd; }
+  const std::string& NextPath() const { return nextPath_; }
+  int NextFd() const { return nextFd_; }
 
   // Gives the entry name of the next folder a copy of its own (content, mode, owner), for a
   // writer that may change the existing file in place, or its mode, before replacing it.
@@ -96,11 +96,11 @@ class CFolderDelivery {
   // true makes Begin refuse a folder whose path holds a symbolic link in any component and
   // never create its missing parents: for a delivery with rights its caller lacks, whose
   // caller may own folders of that path.
-  void StrictPath(bool bStrict) { m_bStrictPath = bStrict; }
+  void StrictPath(bool bStrict) { strictPath_ = bStrict; }
 
   // false makes Commit switch by two renames, as it must on file systems without an
   // exchanging rename; for tests of that path and of its repair.
-  void UseExchange(bool bExchange) { m_bExchange = bExchange; }
+  void UseExchange(bool bExchange) { exchange_ = bExchange; }
 
   // The prefixes of the hidden folders beside folder: the next folder (after the exchange it
   // holds the old content) and, for a switch by two renames, the old folder.
@@ -110,21 +110,21 @@ class CFolderDelivery {
  private:
   void Close();
 
-  std::string m_strFolder;
-  std::string m_strParent;
-  std::string m_strBase;
-  std::string m_strNextName;
-  std::string m_strNextPath;
-  int m_nParentFd = -1;  // holds the delivery lock
-  int m_nNextFd = -1;
-  int m_nNextDirFd = -1;  // the folder an adopted next folder lies in (the caller's)
-  bool m_bAdopted = false;
-  int m_nOldFd = -1;  // the folder as it was, followed through the switch
-  bool m_bExisted = false;
-  struct stat m_old {};
-  std::unordered_map<std::string, ino_t> m_linked;  // folder's entries when LinkRest ran
-  bool m_bExchange = true;
-  bool m_bStrictPath = false;
+  std::string folder_;
+  std::string parent_;
+  std::string base_;
+  std::string nextName_;
+  std::string nextPath_;
+  int parentFd_ = -1;  // holds the delivery lock
+  int nextFd_ = -1;
+  int nextDirFd_ = -1;  // the folder an adopted next folder lies in (the caller's)
+  bool adopted_ = false;
+  int oldFd_ = -1;  // the folder as it was, followed through the switch
+  bool existed = false;
+  struct stat old_ {};
+  std::unordered_map<std::string, ino_t> linked_;  // folder's entries when LinkRest ran
+  bool exchange_ = true;
+  bool strictPath_ = false;
 };
 
 }  // namespace exportpcv

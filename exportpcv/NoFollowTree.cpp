@@ -245,7 +245,7 @@ int CopyFileWith(int fromFd, const std::string& name, int toFd, const std::strin
     return err;
   }
   const auto copied = platform::CopyAll(in, out);
-  int err = copied ? 0 : static_cast<int>(copied.code().m_err);
+  int err = copied ? 0 : static_cast<int>(copied.code().err);
   close(in);
   mode_t bits = mode & 07777;
   if (err == 0 && uid != static_cast<uid_t>(-1)) {

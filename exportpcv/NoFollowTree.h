@@ -17,8 +17,8 @@ namespace exportpcv {
 
 // The code of a listing that failed: the errno value, and the names read before it.
 struct ListFailure {
-  std::errc m_err{};
-  std::vector<std::string> m_names;  // incomplete: what could be read before the failure
+  std::errc err{};
+  std::vector<std::string> names;  // incomplete: what could be read before the failure
 };
 
 // The names in the folder dirFd, without "." and "..", read through a descriptor of its own
@@ -61,8 +61,8 @@ platform::Result<void, std::errc> CopyFileAt(int fromFd, const std::string& name
 
 // The code of a tree that could not be linked: the errno value and the entry that failed.
 struct TreeFailure {
-  std::errc m_err{};
-  std::string m_strWhat;  // the entry, relative to the tree's top ("." for the top itself)
+  std::errc err{};
+  std::string what;  // the entry, relative to the tree's top ("." for the top itself)
 };
 
 // Fills the folder toFd with what the folder fromFd holds: every folder made anew with

@@ -144,62 +144,62 @@ std::string LinkKey(int16_t type, const char* name20) {
 
 }  // namespace
 
-CPcvIndex::CPcvIndex(const model::AntennaTables& t) {
-  m_links.reserve(t.m_pLinks.size());
-  for (size_t i = 0; i < t.m_pLinks.size(); ++i) {
-    const model::JsimLinkRecord& l = t.m_pLinks[i];
+PcvIndex::PcvIndex(const model::AntennaTables& t) {
+  links_.reserve(t.links.size());
+  for (size_t i = 0; i < t.links.size(); ++i) {
+    const model::JsimLinkRecord& l = t.links[i];
     // emplace keeps the first of equal keys, as the walk through the table finds it.
-    m_links.emplace(LinkKey(l.type, l.rinexName), static_cast<int>(i));
+    links_.emplace(LinkKey(l.type, l.rinexName), static_cast<int>(i));
   }
-  m_entries.reserve(t.m_pJsimRecords.size());
-  for (size_t i = 0; i < t.m_pJsimRecords.size(); ++i) {
-    m_entries.emplace(std::string(t.m_pJsimRecords[i].jsimName, 20), static_cast<int>(i));
+  entries_.reserve(t.jsimRecords.size());
+  for (size_t i = 0; i < t.jsimRecords.size(); ++i) {
+    entries_.emplace(std::string(t.jsimRecords[i].jsimName, 20), static_cast<int>(i));
   }
 
   // Every file the export of these tables writes claims its name; the names are chosen once,
   // from all of them, so that no file depends on which antenna is written first.
   std::vector<PcvFileClaim> claims;
-  std::vector<size_t> entryOf(t.m_pAntennas.size());
-  for (size_t i = 0; i < t.m_pAntennas.size(); ++i) {
-    const model::AntennaRecord& a = t.m_pAntennas[i];
+  std::vector<size_t> entryOf(t.antennas.size());
+  for (size_t i = 0; i < t.antennas.size(); ++i) {
+    const model::AntennaRecord& a = t.antennas[i];
     if (a.pcvRegistered != 1) continue;
     const int link = FindLink(a.type, a.rinexName);
     if (link < 0) continue;
-    const int entry = FindEntry(t.m_pLinks[static_cast<size_t>(link)].jsimName);
+    const int entry = FindEntry(t.links[static_cast<size_t>(link)].jsimName);
     if (entry < 0) continue;
     entryOf[i] = static_cast<size_t>(entry);
     PcvFileClaim c;
     c.strName = PcvFileName(model::FieldText(a.pcvTable)).strName;
-    c.strEntry = Text(model::FieldText(t.m_pJsimRecords[entryOf[i]].jsimName));
+    c.strEntry = Text(model::FieldText(t.jsimRecords[entryOf[i]].jsimName));
     c.strAntenna = Text(model::FieldText(a.rinexName));
     c.nId = i;
     claims.push_back(std::move(c));
   }
-  m_names.Choose(claims, [&t, &entryOf](size_t i) {
-    return FormatPcvFile(t.m_pAntennas[i], t.m_pJsimRecords[entryOf[i]], t.Slot(model::kSlotJsim));
+  names.Choose(claims, [&t, &entryOf](size_t i) {
+    return FormatPcvFile(t.antennas[i], t.jsimRecords[entryOf[i]], t.Slot(model::kSlotJsim));
   });
 }
 
-int CPcvIndex::FindLink(int16_t type, const char* rinexName20) const {
-  const auto it = m_links.find(LinkKey(type, rinexName20));
-  return it == m_links.end() ? -1 : it->second;
+int PcvIndex::FindLink(int16_t type, const char* rinexName20) const {
+  const auto it = links_.find(LinkKey(type, rinexName20));
+  return it == links_.end() ? -1 : it->second;
 }
 
-int CPcvIndex::FindEntry(const char* jsimName20) const {
-  const auto it = m_entries.find(std::string(jsimName20, 20));
-  return it == m_entries.end() ? -1 : it->second;
+int PcvIndex::FindEntry(const char* jsimName20) const {
+  const auto it = entries_.find(std::string(jsimName20, 20));
+  return it == entries_.end() ? -1 : it->second;
 }
 
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        CExportFolder& folder, const CPcvIndex* index) {
-  std::optional<CPcvIndex> local;
+                                        ExportFolder& folder, const PcvIndex* index) {
+  std::optional<PcvIndex> local;
   if (index == nullptr) index = &local.emplace(t);
   const int linkIndex = index->FindLink(antenna.type, antenna.rinexName);
   if (linkIndex < 0) return PcvWrite::kNoEntry;
-  const model::JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(linkIndex)];
+  const model::JsimLinkRecord& link = t.links[static_cast<size_t>(linkIndex)];
   const int entryIndex = index->FindEntry(link.jsimName);
   if (entryIndex < 0) return PcvWrite::kNoEntry;
-  model::JsimPcvRecord* entry = &t.m_pJsimRecords[static_cast<size_t>(entryIndex)];
+  model::JsimPcvRecord* entry = &t.jsimRecords[static_cast<size_t>(entryIndex)];
 
   const std::string claimed = PcvFileName(model::FieldText(antenna.pcvTable)).strName;
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
@@ -231,22 +231,22 @@ platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaR
 }
 
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        const std::string& folder, const CPcvIndex* index,
+                                        const std::string& folder, const PcvIndex* index,
                                         const std::string* heldFolder) {
   // The folder is opened when the file is written, so that one that cannot be opened fails
   // the write with its cause, as a write by path would.
   const int heldFd =
       heldFolder == nullptr ? -1 : open(heldFolder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int folderFd = -1;
-  CExportFolder target(
-      [&folder, &folderFd]() -> platform::Result<CExportFolder::Target> {
+  ExportFolder target(
+      [&folder, &folderFd]() -> platform::Result<ExportFolder::Target> {
         folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderFd < 0) {
           return platform::Fail(ErrnoText(errno));
         }
-        return CExportFolder::Target{folderFd, folder};
+        return ExportFolder::Target{folderFd, folder};
       },
-      heldFd, heldFolder == nullptr ? folder : *heldFolder, CExportFolder::Held::kReplaced);
+      heldFd, heldFolder == nullptr ? folder : *heldFolder, ExportFolder::Held::kReplaced);
   platform::Result<PcvWrite> written = WritePcvFile(t, antenna, target, index);
   if (folderFd >= 0) close(folderFd);
   if (heldFd >= 0) close(heldFd);

@@ -33,24 +33,24 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
 
 // The links and entries of tables by name, so that an export of many antennas finds each one
 // at once instead of walking the tables (which made it quadratic), and the names of the PCV
-// table files that the antennas of the tables get (CPcvFileNames: distinct for different
+// table files that the antennas of the tables get (PcvFileNames: distinct for different
 // files). Holds indexes into the tables: valid while their link and entry arrays are not
 // changed; the names are those of the antennas, entries and version slot 3 at construction.
-class CPcvIndex {
+class PcvIndex {
  public:
-  explicit CPcvIndex(const model::AntennaTables& t);
+  explicit PcvIndex(const model::AntennaTables& t);
   // Index of the first link of the type whose 20 bytes of rinexName equal rinexName20's, or -1.
   int FindLink(int16_t type, const char* rinexName20) const;
   // Index of the first entry whose 20 bytes of jsimName equal jsimName20's, or -1.
   int FindEntry(const char* jsimName20) const;
   // The file names chosen for every antenna of the tables that carries the module's phase
   // table and has a link and an entry; its Warnings name each file that got another name.
-  const CPcvFileNames& FileNames() const { return m_names; }
+  const PcvFileNames& FileNames() const { return names; }
 
  private:
-  std::unordered_map<std::string, int> m_links;    // type (2 bytes) and name (20 bytes)
-  std::unordered_map<std::string, int> m_entries;  // name (20 bytes)
-  CPcvFileNames m_names;
+  std::unordered_map<std::string, int> links_;    // type (2 bytes) and name (20 bytes)
+  std::unordered_map<std::string, int> entries_;  // name (20 bytes)
+  PcvFileNames names;
 };
 
 // What WritePcvFile did when it did not fail.
@@ -62,24 +62,24 @@ enum class PcvWrite {
 
 // Writes the PCV table file of antenna (the export's working copy) into folder. Finds the link
 // of the antenna's type and name and the entry of the link's name in t. The file's name is the
-// one the index chose (CPcvFileNames): PcvFileName's, unless that name belongs to a different
+// one the index chose (PcvFileNames): PcvFileName's, unless that name belongs to a different
 // file of the export. With heldFolder (optional: the folder the file reaches at last, folder
 // itself included), nothing is written when heldFolder's file of that name already holds the
-// bytes with mode 0644 (CExportFolder::Write), and the outcome is kKept, which counts as
+// bytes with mode 0644 (ExportFolder::Write), and the outcome is kKept, which counts as
 // written: the same changes follow. When the file is written: antenna.freq becomes 1 (the entry's
 // L2 north offset is zero) or 2, antenna.pcvTable becomes the file's name when it is not
 // PcvFileName's (so that the antenna.ini section written from the copy names the file), and the
 // entry's exported mark in t becomes 1. When it cannot be written (also when the name would leave
 // the folder) nothing changes, so the entry still counts as not exported; the error then says which
-// file of which antenna and why, names in UTF-8. index (optional) is a CPcvIndex of t; without
+// file of which antenna and why, names in UTF-8. index (optional) is a PcvIndex of t; without
 // one the lookups and the names are made from t for this call.
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        const std::string& folder, const CPcvIndex* index = nullptr,
+                                        const std::string& folder, const PcvIndex* index = nullptr,
                                         const std::string* heldFolder = nullptr);
 
 // The same into the export's folder: the file is left out (kKept) when the held folder already
-// holds it as the export would leave it (CExportFolder::Write).
+// holds it as the export would leave it (ExportFolder::Write).
 platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaRecord& antenna,
-                                        CExportFolder& folder, const CPcvIndex* index = nullptr);
+                                        ExportFolder& folder, const PcvIndex* index = nullptr);
 
 }  // namespace exportpcv

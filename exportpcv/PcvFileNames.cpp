@@ -55,10 +55,10 @@ std::string Antennas(const std::set<std::string>& names) {
 
 }  // namespace
 
-void CPcvFileNames::Choose(const std::vector<PcvFileClaim>& claims,
-                           const std::function<std::string(size_t)>& contentOf) {
-  m_renamed.clear();
-  m_warnings.clear();
+void PcvFileNames::Choose(const std::vector<PcvFileClaim>& claims,
+                          const std::function<std::string(size_t)>& contentOf) {
+  renamed_.clear();
+  warnings_.clear();
   std::map<std::string, std::vector<const PcvFileClaim*>> groups;
   for (const PcvFileClaim& c : claims) {
     if (IsPlainFileName(c.strName)) groups[platform::FoldAsciiCase(c.strName)].push_back(&c);
@@ -96,20 +96,20 @@ void CPcvFileNames::Choose(const std::vector<PcvFileClaim>& claims,
         name = Suffixed(v.strName, n);
         if (taken.insert(platform::FoldAsciiCase(name)).second) break;
       }
-      m_renamed[folded].push_back(Renamed{v.strContent, name});
+      renamed_[folded].push_back(Renamed{v.strContent, name});
       const std::string whose =
           bReserved ? "is the export's antenna list"
                     : "holds the corrections of " + Antennas(variants[0].setAntennas);
-      m_warnings.push_back("the PCV table file of " + Antennas(v.setAntennas) + " is written as " +
-                           platform::Cp932ToUtf8(name) + ": " + platform::Cp932ToUtf8(v.strName) +
-                           " " + whose);
+      warnings_.push_back("the PCV table file of " + Antennas(v.setAntennas) + " is written as " +
+                          platform::Cp932ToUtf8(name) + ": " + platform::Cp932ToUtf8(v.strName) +
+                          " " + whose);
     }
   }
 }
 
-std::string CPcvFileNames::NameOf(const std::string& name, std::string_view content) const {
-  const auto it = m_renamed.find(platform::FoldAsciiCase(name));
-  if (it == m_renamed.end()) return name;
+std::string PcvFileNames::NameOf(const std::string& name, std::string_view content) const {
+  const auto it = renamed_.find(platform::FoldAsciiCase(name));
+  if (it == renamed_.end()) return name;
   for (const Renamed& r : it->second) {
     if (r.strContent == content) return r.strName;
   }

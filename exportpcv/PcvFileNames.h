@@ -40,7 +40,7 @@ struct PcvFileClaim {
   size_t nId = 0;          // the caller's handle, passed to contentOf
 };
 
-class CPcvFileNames {
+class PcvFileNames {
  public:
   // Chooses the names for all claims of one export by the rule above. contentOf(nId) gives a
   // claim's file bytes; it is asked only for claims whose names coincide with another's or
@@ -55,15 +55,15 @@ class CPcvFileNames {
 
   // One text (UTF-8) per file that got another name: the antennas, the new name, and whose
   // file the name they claimed is. In the order of the names.
-  const std::vector<std::string>& Warnings() const { return m_warnings; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
   struct Renamed {
     std::string strContent;
     std::string strName;
   };
-  std::map<std::string, std::vector<Renamed>> m_renamed;  // by the folded name claimed
-  std::vector<std::string> m_warnings;
+  std::map<std::string, std::vector<Renamed>> renamed_;  // by the folded name claimed
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace exportpcv

@@ -37,15 +37,15 @@ void RemoveLeftover(int binderFd, const std::string& name) {
 
 }  // namespace
 
-CStageFolder::~CStageFolder() {
+StageFolder::~StageFolder() {
   Remove();
-  if (m_nBinderFd >= 0) close(m_nBinderFd);
+  if (binderFd_ >= 0) close(binderFd_);
 }
 
-platform::Result<> CStageFolder::Make(const std::string& binderTemp, const std::string& name) {
+platform::Result<> StageFolder::Make(const std::string& binderTemp, const std::string& name) {
   Remove();
-  if (m_nBinderFd >= 0) close(m_nBinderFd);
-  m_nBinderFd = -1;
+  if (binderFd_ >= 0) close(binderFd_);
+  binderFd_ = -1;
 
   struct stat st {};
   if (lstat(binderTemp.c_str(), &st) != 0) {
@@ -64,51 +64,51 @@ platform::Result<> CStageFolder::Make(const std::string& binderTemp, const std::
   } else if (!S_ISDIR(st.st_mode)) {
     return Fail("cannot make the staging folder in " + binderTemp, ENOTDIR);
   }
-  m_nBinderFd = open(binderTemp.c_str(), kDirFlags);
-  if (m_nBinderFd < 0) {
+  binderFd_ = open(binderTemp.c_str(), kDirFlags);
+  if (binderFd_ < 0) {
     const int err = errno == ELOOP ? ENOTDIR : errno;
     return Fail("cannot open the folder " + binderTemp, err);
   }
 
-  const std::vector<std::string> names = ListFolderAsFarAsReadable(m_nBinderFd);
+  const std::vector<std::string> names = ListFolderAsFarAsReadable(binderFd_);
   for (const std::string& entry : names) {
     if (entry == name || entry.compare(0, name.size() + 1, name + ".") == 0) {
-      RemoveLeftover(m_nBinderFd, entry);
+      RemoveLeftover(binderFd_, entry);
     }
   }
 
   const platform::Result<std::string, std::errc> fresh =
-      MakeFreshFolderAt(m_nBinderFd, name + ".", 0700);
+      MakeFreshFolderAt(binderFd_, name + ".", 0700);
   if (!fresh) {
     return Fail("cannot make the staging folder in " + binderTemp, static_cast<int>(fresh.code()));
   }
   const std::string& made = *fresh;
-  m_nStageFd = openat(m_nBinderFd, made.c_str(), kDirFlags);
-  if (m_nStageFd < 0) {
+  stageFd_ = openat(binderFd_, made.c_str(), kDirFlags);
+  if (stageFd_ < 0) {
     const int err = errno;
-    unlinkat(m_nBinderFd, made.c_str(), AT_REMOVEDIR);
+    unlinkat(binderFd_, made.c_str(), AT_REMOVEDIR);
     return Fail("cannot open the staging folder in " + binderTemp, err);
   }
-  flock(m_nStageFd, LOCK_EX | LOCK_NB);
-  m_strName = made;
-  m_strPath = binderTemp + "/" + made;
+  flock(stageFd_, LOCK_EX | LOCK_NB);
+  name_ = made;
+  path_ = binderTemp + "/" + made;
   return {};
 }
 
-bool CStageFolder::Exists() const {
+bool StageFolder::Exists() const {
   struct stat st {};
-  return m_nBinderFd >= 0 && !m_strName.empty() &&
-         fstatat(m_nBinderFd, m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  return binderFd_ >= 0 && !name_.empty() &&
+         fstatat(binderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-void CStageFolder::Remove() {
+void StageFolder::Remove() {
   // What cannot be removed now is a leftover that the next Make removes.
-  if (m_nBinderFd >= 0 && !m_strName.empty()) {
-    static_cast<void>(RemoveTreeAt(m_nBinderFd, m_strName));
+  if (binderFd_ >= 0 && !name_.empty()) {
+    static_cast<void>(RemoveTreeAt(binderFd_, name_));
   }
-  if (m_nStageFd >= 0) close(m_nStageFd);
-  m_nStageFd = -1;
-  m_strName.clear();
+  if (stageFd_ >= 0) close(stageFd_);
+  stageFd_ = -1;
+  name_.clear();
 }
 
 }  // namespace exportpcv

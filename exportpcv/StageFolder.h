@@ -9,12 +9,12 @@
 
 namespace exportpcv {
 
-class CStageFolder {
+class StageFolder {
  public:
-  CStageFolder() = default;
-  ~CStageFolder();  // removes the staging folder (Remove)
-  CStageFolder(const CStageFolder&) = delete;
-  CStageFolder& operator=(const CStageFolder&) = delete;
+  StageFolder() = default;
+  ~StageFolder();  // removes the staging folder (Remove)
+  StageFolder(const StageFolder&) = delete;
+  StageFolder& operator=(const StageFolder&) = delete;
 
   // Makes the staging folder name.XXXXXX (mode 0700) in binderTemp. binderTemp is made with
   // mode 0700 when missing and refused when it is a symbolic link or no folder. Staging
@@ -22,10 +22,10 @@ class CStageFolder {
   // export still holds its own. The error names the folder and the cause.
   platform::Result<> Make(const std::string& binderTemp, const std::string& name);
 
-  const std::string& Path() const { return m_strPath; }
+  const std::string& Path() const { return path_; }
   // A descriptor of the staging folder (valid until Remove), for writes under it; -1 before
   // Make.
-  int Fd() const { return m_nStageFd; }
+  int Fd() const { return stageFd_; }
 
   // Whether an entry of the staging folder's name is still in binderTemp.
   bool Exists() const;
@@ -36,10 +36,10 @@ class CStageFolder {
   void Remove();
 
  private:
-  int m_nBinderFd = -1;
-  int m_nStageFd = -1;  // holds the lock that tells other runs the folder is in use
-  std::string m_strName;
-  std::string m_strPath;
+  int binderFd_ = -1;
+  int stageFd_ = -1;  // holds the lock that tells other runs the folder is in use
+  std::string name_;
+  std::string path_;
 };
 
 }  // namespace exportpcv

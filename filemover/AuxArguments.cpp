@@ -266,10 +266,10 @@ platform::Result<AuxPaths> CheckAuxArguments(const std::string& source,
     return Refuse("the destination " + dst + ": " + std::strerror(errno));
   }
   AuxPaths paths;
-  paths.m_strRoot = root;
-  paths.m_strSource = src;
-  paths.m_strDestination = dst;
-  paths.m_bElevated = bElevated;
+  paths.root = root;
+  paths.source = src;
+  paths.destination = dst;
+  paths.elevated = bElevated;
   return paths;
 }
 

@@ -24,10 +24,10 @@
 namespace filemover {
 
 struct AuxPaths {
-  std::string m_strRoot;         // the workspace root
-  std::string m_strSource;       // the staging folder
-  std::string m_strDestination;  // the registered custom folder
-  bool m_bElevated = false;      // runs with rights its caller lacks (see above)
+  std::string root;         // the workspace root
+  std::string source;       // the staging folder
+  std::string destination;  // the registered custom folder
+  bool elevated = false;    // runs with rights its caller lacks (see above)
 };
 
 // Checks source and destination as the header says: the paths to use, or an error whose

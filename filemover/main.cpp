@@ -32,9 +32,9 @@
 #include <utility>
 #include <vector>
 
-#include "filemover/AuxArguments.h"
 #include "exportpcv/FolderDelivery.h"
 #include "exportpcv/NoFollowTree.h"
+#include "filemover/AuxArguments.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool IsFolderOf(int dirFd, const std::string& name, int fd) {
 // folder's other entries are linked in and the switch is made. On failure the staging folder
 // is put back as it was given (its entries, its mode) and the delivery abandoned. Returns 0,
 // or 1 after reporting the cause.
-int DeliverStagingFolder(exportpcv::CFolderDelivery& delivery, int srcFd,
+int DeliverStagingFolder(exportpcv::FolderDelivery& delivery, int srcFd,
                          const std::vector<std::string>& names,
                          const std::vector<std::string>& changed) {
   struct stat given {};
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
     return kExitRefused;
   }
   const filemover::AuxPaths& paths = *checked;
-  const std::string& source = paths.m_strSource;
-  const std::string& destination = paths.m_strDestination;
+  const std::string& source = paths.source;
+  const std::string& destination = paths.destination;
 
   const int srcFd = open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (srcFd < 0) {
@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 
-  exportpcv::CFolderDelivery delivery;
-  delivery.StrictPath(paths.m_bElevated);
+  exportpcv::FolderDelivery delivery;
+  delivery.StrictPath(paths.elevated);
   if (const platform::Result<> prepared = delivery.Prepare(destination); !prepared.ok()) {
     std::fprintf(stderr, "%s: %s\n", kProgram, prepared.message().c_str());
     close(srcFd);

@@ -20,22 +20,22 @@ model::AntCorrState StartingTables() {
   auto a = model::ZeroRecord<model::AntennaRecord>();
   a.type = 20001;
   model::SetFieldText(a.rinexName, "ABC-100");
-  s.m_pAntennas.push_back(a);
+  s.antennas.push_back(a);
   a.type = 32767;
   model::SetFieldText(a.rinexName, "LAST");
-  s.m_pAntennas.push_back(a);
+  s.antennas.push_back(a);
   auto l = model::ZeroRecord<model::JsimLinkRecord>();
   l.type = -3;
   model::SetFieldText(l.jsimName, "NEG");
-  s.m_pLinks.push_back(l);
+  s.links.push_back(l);
   auto e = model::ZeroRecord<model::JsimPcvRecord>();
   model::SetFieldText(e.jsimName, "ABC-100");
   e.exported = 1;
-  s.m_pJsimRecords.push_back(e);
+  s.jsimRecords.push_back(e);
   auto v = model::ZeroRecord<model::VendorAntennaRecord>();
   v.type = 7;
   model::SetFieldText(v.rinexName, "KNOWN");
-  s.m_pVendorAntennas.push_back(v);
+  s.vendorAntennas.push_back(v);
   model::SetSlot(s.Slot(3), 3, "JSIM_ANT.001", "1.02");
   return s;
 }
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     importpcv::MergeJsimEntries(s, r);
   } else {
     // A rejected file reaches no table.
-    Check(s.m_pJsimRecords.size() == 1 && s.m_pLinks.size() == 1 && s.m_pAntennas.size() == 2);
+    Check(s.jsimRecords.size() == 1 && s.links.size() == 1 && s.antennas.size() == 2);
   }
-  for (const model::JsimPcvRecord& e : s.m_pJsimRecords) {
+  for (const model::JsimPcvRecord& e : s.jsimRecords) {
     Check(e.jsimName[20] == 0 && e.makerCode[3] == 0 && e.description[38] == 0 &&
           e.sourceCode[3] == 0 && e.version[8] == 0);
     double l1[22];
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(l2, e.l2, sizeof l2);
     for (int i = 0; i < 22; ++i) Check(std::isfinite(l1[i]) && std::isfinite(l2[i]));
   }
-  for (const model::AntennaRecord& a : s.m_pAntennas) {
+  for (const model::AntennaRecord& a : s.antennas) {
     Check(a.rinexName[24] == 0 && a.pcvTable[32] == 0 && a.name[48] == 0 &&
           a.sectionName[40] == 0 && a.manufacturer[32] == 0 && a.detailName[142] == 0);
   }

@@ -17,14 +17,14 @@ model::AntCorrState StartingTables() {
   auto a = model::ZeroRecord<model::AntennaRecord>();
   a.type = 5;
   model::SetFieldText(a.rinexName, "A");
-  s.m_pAntennas.push_back(a);
+  s.antennas.push_back(a);
   a.type = 20001;
   model::SetFieldText(a.rinexName, "H");
-  s.m_pAntennas.push_back(a);
+  s.antennas.push_back(a);
   auto v = model::ZeroRecord<model::VendorAntennaRecord>();
   v.type = 5;
   model::SetFieldText(v.name, "Catalogue five");
-  s.m_pVendorAntennas.push_back(v);
+  s.vendorAntennas.push_back(v);
   return s;
 }
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const importpcv::ImportReport r = importpcv::ApplyUpdateIni(std::move(file), s);
   Check(r.status == importpcv::ImportStatus::kFinished);
-  for (const model::AntennaRecord& a : s.m_pAntennas) {
+  for (const model::AntennaRecord& a : s.antennas) {
     Check(a.rinexName[24] == 0 && a.name[48] == 0 && a.detailName[142] == 0 &&
           a.sectionName[40] == 0 && a.dcName[32] == 0 && a.charCode[2] == 0 &&
           a.graphicsFile[24] == 0 && a.ngsTable[20] == 0);

@@ -4,29 +4,29 @@
 
 namespace host {
 
-std::optional<int> CSettingsAntennaUpdateLibrary::Setting(const char* key) const {
-  const platform::IniFile ini(m_ws.HostSettingsPath());
+std::optional<int> SettingsAntennaUpdateLibrary::Setting(const char* key) const {
+  const platform::IniFile ini(ws_.HostSettingsPath());
   if (ini.GetString(kSection, key, "").empty()) return std::nullopt;
   return ini.GetInt(kSection, key, 0);
 }
 
-int CSettingsAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
+int SettingsAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
   text.clear();
   return Setting("OldQdsJsl").value_or(0);
 }
 
-int CSettingsAntennaUpdateLibrary::IsGnssAntennaNotFix() { return Setting("NotFix").value_or(0); }
+int SettingsAntennaUpdateLibrary::IsGnssAntennaNotFix() { return Setting("NotFix").value_or(0); }
 
-int CSettingsAntennaUpdateLibrary::IsGnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& nFirst,
-                                                       int& nSecond) {
+int SettingsAntennaUpdateLibrary::IsGnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& nFirst,
+                                                      int& nSecond) {
   nFirst = 0;
   nSecond = 0;
   if (const std::optional<int> set = Setting("UpdateAvailable")) return *set;
   return Outdated().Any() ? 1 : 0;
 }
 
-int CSettingsAntennaUpdateLibrary::GnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& stopFlag,
-                                                     int& reasonCode) {
+int SettingsAntennaUpdateLibrary::GnssAntennaUpdate(CAutoUpdateCtrl*, const char*, int& stopFlag,
+                                                    int& reasonCode) {
   if (const std::optional<int> set = Setting("UpdateResult")) {
     if (*set == 0) {
       stopFlag = Setting("StopFlag").value_or(0);

@@ -19,18 +19,18 @@
 namespace host {
 
 // The automatic-update control, created for one run. Its owner window and system kind are
-// kept for the library; m_nTestServer is set by the module before the update calls and
+// kept for the library; testServer_ is set by the module before the update calls and
 // honoured by them (1: the test server, else the production server).
 class CAutoUpdateCtrl {
  public:
-  CAutoUpdateCtrl(void* pOwner, int nSystemKind) : m_pOwner(pOwner), m_nSystemKind(nSystemKind) {}
+  CAutoUpdateCtrl(void* pOwner, int nSystemKind) : owner_(pOwner), systemKind_(nSystemKind) {}
   virtual ~CAutoUpdateCtrl() = default;
   CAutoUpdateCtrl(const CAutoUpdateCtrl&) = delete;
   CAutoUpdateCtrl& operator=(const CAutoUpdateCtrl&) = delete;
 
-  void* m_pOwner;
-  int m_nSystemKind;
-  int m_nTestServer = 0;
+  void* owner_;
+  int systemKind_;
+  int testServer_ = 0;
 };
 
 // The five calls. Each returns non-zero for "yes" as the module reads it.
@@ -79,10 +79,10 @@ struct OutdatedData {
 //   StopFlag=0         the stop flag it gives back when UpdateResult is 0 (default 0)
 //   ReasonCode=6       the reason code it gives back when UpdateResult is 0 (default: as
 //                      preset)
-class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
+class SettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
  public:
-  CSettingsAntennaUpdateLibrary(Workspace ws, std::function<OutdatedData()> fnOutdated)
-      : m_ws(std::move(ws)), m_fnOutdated(std::move(fnOutdated)) {}
+  SettingsAntennaUpdateLibrary(Workspace ws, std::function<OutdatedData()> fnOutdated)
+      : ws_(std::move(ws)), outdated_(std::move(fnOutdated)) {}
 
   int IsOldQDSJSL(std::string& text) override;
   int IsGnssAntennaNotFix() override;
@@ -97,10 +97,10 @@ class CSettingsAntennaUpdateLibrary : public IAntennaUpdateLibrary {
   // The whole number of key in Zelto.ini [AntennaUpdate]; none when the key is missing or
   // empty.
   std::optional<int> Setting(const char* key) const;
-  OutdatedData Outdated() const { return m_fnOutdated ? m_fnOutdated() : OutdatedData{}; }
+  OutdatedData Outdated() const { return outdated_ ? outdated_() : OutdatedData{}; }
 
-  Workspace m_ws;
-  std::function<OutdatedData()> m_fnOutdated;
+  Workspace ws_;
+  std::function<OutdatedData()> outdated_;
 };
 
 }  // namespace host

@@ -19,14 +19,14 @@ enum : unsigned {
 
 // What one open-file dialog shows. Texts are UTF-8.
 struct FileDialogSettings {
-  std::string m_strTitle;  // empty: the dialog's own title
+  std::string title;  // empty: the dialog's own title
   // Pairs of description and pattern separated by '|', ended by "||", as in
   // "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||".
-  std::string m_strFilter;
-  std::string m_strDefaultExt;   // appended when the typed name has none ("001", "ini")
-  std::string m_strInitialFile;  // the name proposed in the name box
-  std::string m_strInitialDir;   // empty: the dialog's own choice
-  unsigned m_dwFlags = 0;        // OFN_* options
+  std::string filter;
+  std::string defaultExt;   // appended when the typed name has none ("001", "ini")
+  std::string initialFile;  // the name proposed in the name box
+  std::string initialDir;   // empty: the dialog's own choice
+  unsigned flags = 0;       // OFN_* options
 };
 
 class IFileDialog {

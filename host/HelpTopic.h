@@ -19,14 +19,14 @@ const std::vector<TZeltoHelpContext>& ModuleHelpTopics();
 // The host's help manager: the topic pushed last is the current one.
 class TZeltoHelpManager {
  public:
-  void Push(const TZeltoHelpContext& topic) { m_topics.push_back(topic); }
+  void Push(const TZeltoHelpContext& topic) { topics_.push_back(topic); }
   void Pop() {
-    if (!m_topics.empty()) m_topics.pop_back();
+    if (!topics_.empty()) topics_.pop_back();
   }
-  const TZeltoHelpContext* Current() const { return m_topics.empty() ? nullptr : &m_topics.back(); }
+  const TZeltoHelpContext* Current() const { return topics_.empty() ? nullptr : &topics_.back(); }
 
  private:
-  std::vector<TZeltoHelpContext> m_topics;
+  std::vector<TZeltoHelpContext> topics_;
 };
 
 }  // namespace host

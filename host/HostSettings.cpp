@@ -13,9 +13,9 @@ namespace host {
 HostSettings ReadHostSettings(const Workspace& ws) {
   const platform::IniFile ini(ws.HostSettingsPath());
   HostSettings s;
-  s.m_bLegacyOs = ini.GetInt("Host", "LegacyOs", 0) != 0;
-  s.m_strElevationLauncher = ini.GetString("Host", "ElevationLauncher", "");
-  s.m_strProgramsDir = ini.GetString("Host", "ProgramsDir", "");
+  s.legacyOs = ini.GetInt("Host", "LegacyOs", 0) != 0;
+  s.elevationLauncher = ini.GetString("Host", "ElevationLauncher", "");
+  s.programsDir = ini.GetString("Host", "ProgramsDir", "");
   return s;
 }
 
@@ -40,9 +40,8 @@ platform::Result<> WriteWindowPlacement(const Workspace& ws, int templateId,
                                         const WindowPlacement& placement) {
   platform::IniBatchWriter writer(ws.HostSettingsPath());
   writer.WriteString("Placement", PlacementKey(templateId),
-                     std::to_string(placement.m_nLeft) + "," + std::to_string(placement.m_nTop) +
-                         "," + std::to_string(placement.m_nWidth) + "," +
-                         std::to_string(placement.m_nHeight));
+                     std::to_string(placement.left) + "," + std::to_string(placement.top) + "," +
+                         std::to_string(placement.width) + "," + std::to_string(placement.height));
   return writer.Commit();
 }
 
@@ -89,17 +88,17 @@ platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws) {
   if (!ini.Exists()) {
     return platform::Fail(path + ": cannot be read");
   }
-  settings.m_strBaseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
-  settings.m_strUser = ini.GetString("UpdateServer", "User", "");
-  settings.m_strPassword = ini.GetString("UpdateServer", "Password", "");
-  settings.m_strCaBundle = ini.GetString("UpdateServer", "CaBundle", "");
+  settings.baseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
+  settings.user = ini.GetString("UpdateServer", "User", "");
+  settings.password = ini.GetString("UpdateServer", "Password", "");
+  settings.caBundle = ini.GetString("UpdateServer", "CaBundle", "");
   const struct {
     const char* key;
     int def;
     int* value;
   } deadlines[] = {
-      {"CatalogueDeadline", kDefaultCatalogueDeadline, &settings.m_nCatalogueDeadline},
-      {"DownloadDeadline", kDefaultDownloadDeadline, &settings.m_nDownloadDeadline},
+      {"CatalogueDeadline", kDefaultCatalogueDeadline, &settings.catalogueDeadline},
+      {"DownloadDeadline", kDefaultDownloadDeadline, &settings.downloadDeadline},
   };
   for (const auto& d : deadlines) {
     const std::string text = ini.GetString("UpdateServer", d.key, "");
@@ -114,15 +113,15 @@ platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws) {
 
 platform::Result<> WriteModuleSettings(const Workspace& ws, const ModuleSettings& settings) {
   platform::IniBatchWriter writer(ws.ModuleSettingsPath());
-  writer.WriteString("UpdateServer", "BaseUrl", settings.m_strBaseUrl);
-  writer.WriteString("UpdateServer", "User", settings.m_strUser);
-  writer.WriteString("UpdateServer", "Password", settings.m_strPassword);
-  writer.WriteString("UpdateServer", "CaBundle", settings.m_strCaBundle);
+  writer.WriteString("UpdateServer", "BaseUrl", settings.baseUrl);
+  writer.WriteString("UpdateServer", "User", settings.user);
+  writer.WriteString("UpdateServer", "Password", settings.password);
+  writer.WriteString("UpdateServer", "CaBundle", settings.caBundle);
   // The file holds the password: private from the moment it is written, whatever bits an old
   // file had and whatever a link in its place points at.
   platform::AtomicWriteOptions options;
-  options.m_nNewFileMode = 0600;
-  options.m_rule = platform::ModeRule::kExactly;
+  options.newFileMode = 0600;
+  options.rule = platform::ModeRule::kExactly;
   return writer.Commit(options);
 }
 

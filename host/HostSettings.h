@@ -12,19 +12,19 @@ namespace host {
 
 // Zelto.ini [Host]. Missing file or keys give the defaults.
 struct HostSettings {
-  bool m_bLegacyOs = false;            // LegacyOs=1: export writes straight into the folder
-  std::string m_strElevationLauncher;  // ElevationLauncher: program put before the helper
-  std::string m_strProgramsDir;        // ProgramsDir: where the helper lies; empty = default
+  bool legacyOs = false;          // LegacyOs=1: export writes straight into the folder
+  std::string elevationLauncher;  // ElevationLauncher: program put before the helper
+  std::string programsDir;        // ProgramsDir: where the helper lies; empty = default
 };
 HostSettings ReadHostSettings(const Workspace& ws);
 
 // Where a resizable window stood when it was last closed, in pixels of the screen. Kept in
 // Zelto.ini [Placement] as "Dialog<template number>=left,top,width,height".
 struct WindowPlacement {
-  int m_nLeft = 0;
-  int m_nTop = 0;
-  int m_nWidth = 0;
-  int m_nHeight = 0;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
 };
 // The remembered placement of the window made from template templateId; none when none is
 // kept or the kept value is not four whole numbers with a width and height of at least 1.
@@ -42,14 +42,14 @@ inline constexpr int kMaxTransferDeadline = 86400;
 
 // AntCorrCfg.ini [UpdateServer].
 struct ModuleSettings {
-  std::string m_strBaseUrl;  // scheme, host and optional port
-  std::string m_strUser;
-  std::string m_strPassword;  // never logged, printed, put in a URL or on a command line
-  std::string m_strCaBundle;  // CA file for a private server; empty = the system's
+  std::string baseUrl;  // scheme, host and optional port
+  std::string user;
+  std::string password;  // never logged, printed, put in a URL or on a command line
+  std::string caBundle;  // CA file for a private server; empty = the system's
   // CatalogueDeadline, DownloadDeadline: seconds a catalogue fetch or a data-file download may
   // take as a whole; a missing or empty value gives the default.
-  int m_nCatalogueDeadline = kDefaultCatalogueDeadline;
-  int m_nDownloadDeadline = kDefaultDownloadDeadline;
+  int catalogueDeadline = kDefaultCatalogueDeadline;
+  int downloadDeadline = kDefaultDownloadDeadline;
 };
 
 // Reads the module settings. A missing file gives empty settings. A file that group or others

@@ -30,11 +30,11 @@ int ProgressPercent(int position, int total);
 // Draws "message  NN % [#####.....]" on one terminal line, redrawn in place and only when the
 // percentage changes, so that ten thousand steps cost a hundred redraws. Draws nothing when the
 // stream is not a terminal (output piped into a file or another program). Does not own stream.
-class CTerminalProgress : public IProgress {
+class TerminalProgress : public IProgress {
  public:
-  explicit CTerminalProgress(std::FILE* stream);
+  explicit TerminalProgress(std::FILE* stream);
   // For tests and forced output: bDraw decides instead of the terminal check.
-  CTerminalProgress(std::FILE* stream, bool bDraw);
+  TerminalProgress(std::FILE* stream, bool bDraw);
 
   void Show() override;
   void Hide() override;
@@ -44,12 +44,12 @@ class CTerminalProgress : public IProgress {
  private:
   void Draw(int percent);
 
-  std::FILE* m_pStream;
-  bool m_bDraw;
-  bool m_bLineOpen = false;  // a bar line is on the screen without its line end
-  int m_nTotal = 0;
-  int m_nShownPercent = -1;  // the percentage last drawn; -1 none in this phase
-  std::string m_strMessage;
+  std::FILE* stream_;
+  bool draw_;
+  bool lineOpen_ = false;  // a bar line is on the screen without its line end
+  int total_ = 0;
+  int shownPercent_ = -1;  // the percentage last drawn; -1 none in this phase
+  std::string message_;
 };
 
 }  // namespace host

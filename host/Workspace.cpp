@@ -42,23 +42,21 @@ std::string ResolveWorkspaceRoot(const std::string& rootOption) {
   return abs;
 }
 
-std::string Workspace::HostSettingsPath() const { return Join(m_strRoot, "Zelto.ini"); }
-std::string Workspace::ModuleSettingsPath() const { return Join(m_strRoot, "AntCorrCfg.ini"); }
-std::string Workspace::RegistryPath() const { return Join(m_strRoot, "registry.reg"); }
+std::string Workspace::HostSettingsPath() const { return Join(root, "Zelto.ini"); }
+std::string Workspace::ModuleSettingsPath() const { return Join(root, "AntCorrCfg.ini"); }
+std::string Workspace::RegistryPath() const { return Join(root, "registry.reg"); }
 
-std::string ZeltoIni::GetCommonDataPath(int) const { return Join(m_ws.m_strRoot, "CommonData"); }
-std::string ZeltoIni::GetZeltoSystemDataRootPath() const {
-  return Join(m_ws.m_strRoot, "SystemData");
-}
-std::string ZeltoIni::GetZeltoTempRootPath() const { return Join(m_ws.m_strRoot, "Temp"); }
-std::string ZeltoIni::GetBinderTempPath() const { return Join(m_ws.m_strRoot, "BinderTemp"); }
+std::string ZeltoIni::GetCommonDataPath(int) const { return Join(ws_.root, "CommonData"); }
+std::string ZeltoIni::GetZeltoSystemDataRootPath() const { return Join(ws_.root, "SystemData"); }
+std::string ZeltoIni::GetZeltoTempRootPath() const { return Join(ws_.root, "Temp"); }
+std::string ZeltoIni::GetBinderTempPath() const { return Join(ws_.root, "BinderTemp"); }
 
 std::string ZeltoIni::GetZeltoPath(unsigned number) const {
-  if (number == kConfigFolder) return Join(m_ws.m_strRoot, "Config");
+  if (number == kConfigFolder) return Join(ws_.root, "Config");
   if (number != kProgramsFolder) return {};
-  if (!m_ws.m_strProgramsDir.empty()) return m_ws.m_strProgramsDir;
-  const HostSettings settings = ReadHostSettings(m_ws);
-  if (!settings.m_strProgramsDir.empty()) return settings.m_strProgramsDir;
+  if (!ws_.programsDir.empty()) return ws_.programsDir;
+  const HostSettings settings = ReadHostSettings(ws_);
+  if (!settings.programsDir.empty()) return settings.programsDir;
   return platform::ExecutableDir();
 }
 

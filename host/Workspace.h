@@ -11,8 +11,8 @@ std::string ResolveWorkspaceRoot(const std::string& rootOption);
 
 // One workspace: its root and the programs folder (where AntCorrCfgAux lies).
 struct Workspace {
-  std::string m_strRoot;
-  std::string m_strProgramsDir;  // empty: the folder of the running executable
+  std::string root;
+  std::string programsDir;  // empty: the folder of the running executable
 
   // Host settings file at the root.
   std::string HostSettingsPath() const;    // Zelto.ini
@@ -24,7 +24,7 @@ struct Workspace {
 // Paths are returned without a trailing separator.
 class ZeltoIni {
  public:
-  explicit ZeltoIni(const Workspace& ws) : m_ws(ws) {}
+  explicit ZeltoIni(const Workspace& ws) : ws_(ws) {}
 
   static constexpr unsigned kProgramsFolder = 0x10001;
   static constexpr unsigned kConfigFolder = 0x10004;
@@ -38,7 +38,7 @@ class ZeltoIni {
   std::string GetBinderTempPath() const;     // <root>/BinderTemp
 
  private:
-  const Workspace& m_ws;
+  const Workspace& ws_;
 };
 
 }  // namespace host

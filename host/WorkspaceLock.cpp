@@ -20,9 +20,7 @@ constexpr auto kRetryInterval = std::chrono::milliseconds(20);
 
 WorkspaceLock::~WorkspaceLock() { Release(); }
 
-std::string WorkspaceLock::LockPath(const Workspace& ws) {
-  return ws.m_strRoot + "/.antcorrcfg.lock";
-}
+std::string WorkspaceLock::LockPath(const Workspace& ws) { return ws.root + "/.antcorrcfg.lock"; }
 
 platform::Result<void, WorkspaceLock::Failure> WorkspaceLock::Acquire(const Workspace& ws,
                                                                       int waitMs) {
@@ -46,7 +44,7 @@ platform::Result<void, WorkspaceLock::Failure> WorkspaceLock::Acquire(const Work
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      m_fd = fd;
+      fd_ = fd;
       return {};
     }
     const int err = errno;
@@ -59,17 +57,17 @@ platform::Result<void, WorkspaceLock::Failure> WorkspaceLock::Acquire(const Work
     std::this_thread::sleep_for(kRetryInterval);
   }
   close(fd);
-  return platform::Fail(Failure::InUse, "the workspace " + ws.m_strRoot +
+  return platform::Fail(Failure::InUse, "the workspace " + ws.root +
                                             " is in use by another program (its lock " + path +
                                             " stayed taken for " + std::to_string(waitMs) +
                                             " ms); try again when that program has finished");
 }
 
 void WorkspaceLock::Release() {
-  if (m_fd < 0) return;
+  if (fd_ < 0) return;
   // Closing the only descriptor of the open file drops the lock.
-  close(m_fd);
-  m_fd = -1;
+  close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace host

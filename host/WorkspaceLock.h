@@ -35,10 +35,10 @@ class WorkspaceLock {
   // and the cause.
   platform::Result<void, Failure> Acquire(const Workspace& ws, int waitMs);
   void Release();
-  bool Held() const { return m_fd >= 0; }
+  bool Held() const { return fd_ >= 0; }
 
  private:
-  int m_fd = -1;
+  int fd_ = -1;
 };
 
 }  // namespace host

@@ -29,20 +29,18 @@ QString ConvertFileFilter(const std::string& filter) {
 QFileDialog* MakeFileDialog(const host::FileDialogSettings& settings, QWidget* parent) {
   auto* dialog = new QFileDialog(parent);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setFileMode((settings.m_dwFlags & host::OFN_FILEMUSTEXIST) != 0
-                          ? QFileDialog::ExistingFile
-                          : QFileDialog::AnyFile);
+  dialog->setFileMode((settings.flags & host::OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
+                                                                      : QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  if (!settings.m_strTitle.empty())
-    dialog->setWindowTitle(QString::fromStdString(settings.m_strTitle));
-  const QString filter = ConvertFileFilter(settings.m_strFilter);
+  if (!settings.title.empty()) dialog->setWindowTitle(QString::fromStdString(settings.title));
+  const QString filter = ConvertFileFilter(settings.filter);
   if (!filter.isEmpty()) dialog->setNameFilter(filter);
-  if (!settings.m_strDefaultExt.empty())
-    dialog->setDefaultSuffix(QString::fromStdString(settings.m_strDefaultExt));
-  if (!settings.m_strInitialDir.empty())
-    dialog->setDirectory(QString::fromStdString(settings.m_strInitialDir));
-  if (!settings.m_strInitialFile.empty())
-    dialog->selectFile(QString::fromStdString(settings.m_strInitialFile));
+  if (!settings.defaultExt.empty())
+    dialog->setDefaultSuffix(QString::fromStdString(settings.defaultExt));
+  if (!settings.initialDir.empty())
+    dialog->setDirectory(QString::fromStdString(settings.initialDir));
+  if (!settings.initialFile.empty())
+    dialog->selectFile(QString::fromStdString(settings.initialFile));
   return dialog;
 }
 
@@ -51,7 +49,7 @@ QFileDialog* MakeSaveFileDialog(const host::FileDialogSettings& settings, QWidge
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setOption(QFileDialog::DontConfirmOverwrite,
-                    (settings.m_dwFlags & host::OFN_OVERWRITEPROMPT) == 0);
+                    (settings.flags & host::OFN_OVERWRITEPROMPT) == 0);
   return dialog;
 }
 

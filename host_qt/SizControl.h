@@ -38,10 +38,10 @@ class iSizControl {
 
   // Non-zero when a placement is remembered for the dialog; the four values give it.
   int GetDefault() const { return m_bHasDefault ? 1 : 0; }
-  int GetDefLeft() const { return m_default.m_nLeft; }
-  int GetDefTop() const { return m_default.m_nTop; }
-  int GetDefW() const { return m_default.m_nWidth; }
-  int GetDefH() const { return m_default.m_nHeight; }
+  int GetDefLeft() const { return m_default.left; }
+  int GetDefTop() const { return m_default.top; }
+  int GetDefW() const { return m_default.width; }
+  int GetDefH() const { return m_default.height; }
   // Whether the user may change the dialog's width (height): a resizable template without a
   // limit in that direction.
   bool IsHorizFree() const;

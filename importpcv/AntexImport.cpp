@@ -426,7 +426,7 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
     fromFile.emplace(model::Name20Key(converted.entries[k].jsimName), k);
   }
   std::vector<bool> placed(converted.entries.size(), false);
-  for (const JsimPcvRecord& installed : s.m_pJsimRecords) {
+  for (const JsimPcvRecord& installed : s.jsimRecords) {
     const auto it = fromFile.find(model::Name20Key(installed.jsimName));
     if (it == fromFile.end()) {
       value.entries.push_back(installed);
@@ -445,11 +445,11 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
   ImportReport applied = ApplyJsimFile(std::move(value), s);
   // The calibrations are new data: their tables must be exported again, whatever mark the
   // entry of their name had.
-  for (JsimPcvRecord& entry : s.m_pJsimRecords) {
+  for (JsimPcvRecord& entry : s.jsimRecords) {
     if (fromFile.count(model::Name20Key(entry.jsimName)) != 0) entry.exported = 0;
   }
   applied.entriesRead = static_cast<int>(converted.entries.size());
-  const size_t antennasBefore = s.m_pAntennas.size();
+  const size_t antennasBefore = s.antennas.size();
   // Linking and merging give each antenna of an entry's name the entry's description as its
   // detailed name: a phase-characteristic file describes the antenna there, an ANTEX file only
   // the calibration (method, agency). So the antennas there were keep their names, and new
@@ -457,12 +457,12 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
   using DetailName = std::array<char, sizeof(model::AntennaRecord::detailName)>;
   std::vector<DetailName> kept(antennasBefore);
   for (size_t i = 0; i < antennasBefore; ++i) {
-    std::memcpy(kept[i].data(), s.m_pAntennas[i].detailName, kept[i].size());
+    std::memcpy(kept[i].data(), s.antennas[i].detailName, kept[i].size());
   }
   s.LinkAntennas();
   MergeJsimEntries(s, applied);
-  for (size_t i = 0; i < s.m_pAntennas.size(); ++i) {
-    model::AntennaRecord& a = s.m_pAntennas[i];
+  for (size_t i = 0; i < s.antennas.size(); ++i) {
+    model::AntennaRecord& a = s.antennas[i];
     if (i < antennasBefore) {
       std::memcpy(a.detailName, kept[i].data(), kept[i].size());
     } else if (fromFile.count(model::Name20Key(a.rinexName)) != 0) {
@@ -479,8 +479,8 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
     tables.emplace(model::FieldText(table));
   }
   int updated = 0;
-  for (size_t i = 0; i < antennasBefore && i < s.m_pAntennas.size(); ++i) {
-    updated += tables.count(std::string(model::FieldText(s.m_pAntennas[i].pcvTable))) != 0;
+  for (size_t i = 0; i < antennasBefore && i < s.antennas.size(); ++i) {
+    updated += tables.count(std::string(model::FieldText(s.antennas[i].pcvTable))) != 0;
   }
   if (r) {
     r.value().antennasUpdated = updated;
@@ -489,7 +489,7 @@ ImportResult ImportAntexSilent(model::AntCorrState& s, const std::string& path,
     failure.code.read.antennasUpdated = updated;
     r = std::move(failure);
   }
-  model::SortAntennasByName(s.m_pAntennas);
+  model::SortAntennasByName(s.antennas);
   return r;
 }
 

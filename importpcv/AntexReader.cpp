@@ -54,23 +54,23 @@ std::optional<double> Number(std::string_view field) {
 // The lines of the content: each without its line feed and a carriage return before it.
 class Lines {
  public:
-  explicit Lines(std::string_view bytes) : m_rest(bytes) {}
+  explicit Lines(std::string_view bytes) : rest_(bytes) {}
   bool Next(std::string_view* line) {
-    if (m_rest.empty()) return false;
-    const size_t end = m_rest.find('\n');
-    *line = m_rest.substr(0, end);
-    m_rest.remove_prefix(end == std::string_view::npos ? m_rest.size() : end + 1);
+    if (rest_.empty()) return false;
+    const size_t end = rest_.find('\n');
+    *line = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
     if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
-    ++m_nLine;
+    ++line_;
     return true;
   }
-  int Number() const { return m_nLine; }
+  int Number() const { return line_; }
   // Whether the line last given was the file's last.
-  bool AtEnd() const { return m_rest.empty(); }
+  bool AtEnd() const { return rest_.empty(); }
 
  private:
-  std::string_view m_rest;
-  int m_nLine = 0;
+  std::string_view rest_;
+  int line_ = 0;
 };
 
 // Why an antenna is left out, and where.

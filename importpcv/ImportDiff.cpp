@@ -169,9 +169,9 @@ ImportDiff DiffJsimFile(const JsimFile& file, const model::AntennaTables& t) {
   d.kind = DiffFileKind::kJsim;
   d.warnings = file.warnings;
   std::unordered_map<Name20Key, size_t, Name20KeyHash> installed;
-  installed.reserve(t.m_pJsimRecords.size());
-  for (size_t k = 0; k < t.m_pJsimRecords.size(); ++k) {
-    installed.emplace(Name20Key(t.m_pJsimRecords[k].jsimName), k);
+  installed.reserve(t.jsimRecords.size());
+  for (size_t k = 0; k < t.jsimRecords.size(); ++k) {
+    installed.emplace(Name20Key(t.jsimRecords[k].jsimName), k);
   }
   std::unordered_set<Name20Key, Name20KeyHash> inFile;
   inFile.reserve(file.entries.size());
@@ -183,7 +183,7 @@ ImportDiff DiffJsimFile(const JsimFile& file, const model::AntennaTables& t) {
       d.added.push_back(ShownName(next.jsimName, sizeof next.jsimName));
       continue;
     }
-    const JsimPcvRecord& now = t.m_pJsimRecords[it->second];
+    const JsimPcvRecord& now = t.jsimRecords[it->second];
     DiffChange c;
     c.fields = ChangedEntryTexts(now, next);
     if (c.fields.empty() && SameNumbers(now, next)) {
@@ -198,7 +198,7 @@ ImportDiff DiffJsimFile(const JsimFile& file, const model::AntennaTables& t) {
     d.changed.push_back(std::move(c));
   }
   std::unordered_set<Name20Key, Name20KeyHash> seen;
-  for (const JsimPcvRecord& now : t.m_pJsimRecords) {
+  for (const JsimPcvRecord& now : t.jsimRecords) {
     const Name20Key key(now.jsimName);
     if (inFile.count(key) != 0 || !seen.insert(key).second) continue;
     d.removed.push_back(ShownName(now.jsimName, sizeof now.jsimName));
@@ -215,20 +215,20 @@ ImportDiff DiffUpdateIni(const UpdateIniFile& file, const model::AntennaTables& 
   ImportReport applied = ApplyUpdateIni(file, after);
   after.LinkAntennas();
   d.warnings = std::move(applied.warnings);
-  const size_t before = t.m_pAntennas.size();
+  const size_t before = t.antennas.size();
   for (size_t i = 0; i < before; ++i) {
-    const auto* a = reinterpret_cast<const unsigned char*>(&t.m_pAntennas[i]);
-    const auto* b = reinterpret_cast<const unsigned char*>(&after.m_pAntennas[i]);
+    const auto* a = reinterpret_cast<const unsigned char*>(&t.antennas[i]);
+    const auto* b = reinterpret_cast<const unsigned char*>(&after.antennas[i]);
     DiffChange c;
     for (const AntennaField& f : kAntennaFields) {
       if (std::memcmp(a + f.offset, b + f.offset, f.width) != 0) c.fields.emplace_back(f.name);
     }
     if (c.fields.empty()) continue;
-    c.name = ShownName(after.m_pAntennas[i].rinexName, sizeof(AntennaRecord::rinexName));
+    c.name = ShownName(after.antennas[i].rinexName, sizeof(AntennaRecord::rinexName));
     d.changed.push_back(std::move(c));
   }
-  for (size_t i = before; i < after.m_pAntennas.size(); ++i) {
-    d.added.push_back(ShownName(after.m_pAntennas[i].rinexName, sizeof(AntennaRecord::rinexName)));
+  for (size_t i = before; i < after.antennas.size(); ++i) {
+    d.added.push_back(ShownName(after.antennas[i].rinexName, sizeof(AntennaRecord::rinexName)));
   }
   const int touched = static_cast<int>(d.added.size() + d.changed.size());
   const int sections = static_cast<int>(file.sections.size());

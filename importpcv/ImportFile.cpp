@@ -37,18 +37,18 @@ std::string Limit(uint64_t bytes) {
 }  // namespace
 
 ImportFile::~ImportFile() {
-  if (m_fd >= 0) close(m_fd);
+  if (fd_ >= 0) close(fd_);
 }
 
 platform::Result<> ImportFile::Open(const std::string& path, uint64_t maxBytes) {
-  if (m_fd >= 0) {
-    close(m_fd);
-    m_fd = -1;
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
   }
-  m_strPath = path;
-  m_nMaxBytes = maxBytes;
-  m_nBytesRead = 0;
-  m_nSizeAtOpen = 0;
+  path_ = path;
+  maxBytes_ = maxBytes;
+  bytesRead_ = 0;
+  sizeAtOpen_ = 0;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come; the
   // flag changes nothing for the regular file that is then required.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -70,23 +70,22 @@ platform::Result<> ImportFile::Open(const std::string& path, uint64_t maxBytes) 
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  m_fd = fd;
-  m_nSizeAtOpen = static_cast<uint64_t>(st.st_size);
+  fd_ = fd;
+  sizeAtOpen_ = static_cast<uint64_t>(st.st_size);
   return {};
 }
 
 platform::Result<size_t> ImportFile::Read(char* buffer, size_t size) {
-  if (m_fd < 0) return Fail(m_strPath, ErrnoText(EBADF));
+  if (fd_ < 0) return Fail(path_, ErrnoText(EBADF));
   for (;;) {
-    const ssize_t n = read(m_fd, buffer, size);
+    const ssize_t n = read(fd_, buffer, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(m_strPath, ErrnoText(errno));
-    m_nBytesRead += static_cast<uint64_t>(n);
+    if (n < 0) return Fail(path_, ErrnoText(errno));
+    bytesRead_ += static_cast<uint64_t>(n);
     // A file that grows while it is read is held to the same limit as one that was large
     // from the start.
-    if (m_nBytesRead > m_nMaxBytes) {
-      return Fail(m_strPath,
-                  "the file grew past the " + Limit(m_nMaxBytes) + " an import file may hold");
+    if (bytesRead_ > maxBytes_) {
+      return Fail(path_, "the file grew past the " + Limit(maxBytes_) + " an import file may hold");
     }
     return static_cast<size_t>(n);
   }

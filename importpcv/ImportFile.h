@@ -36,17 +36,17 @@ class ImportFile {
   // it was opened. Reading a file that was never opened fails.
   platform::Result<size_t> Read(char* buffer, size_t size);
 
-  const std::string& Path() const { return m_strPath; }
+  const std::string& Path() const { return path_; }
   // The size the file had when it was opened (0 before a successful Open); the file may have
   // changed since, so this is a hint for buffers, not a bound.
-  uint64_t SizeAtOpen() const { return m_nSizeAtOpen; }
+  uint64_t SizeAtOpen() const { return sizeAtOpen_; }
 
  private:
-  int m_fd = -1;
-  std::string m_strPath;
-  uint64_t m_nMaxBytes = 0;
-  uint64_t m_nBytesRead = 0;
-  uint64_t m_nSizeAtOpen = 0;
+  int fd_ = -1;
+  std::string path_;
+  uint64_t maxBytes_ = 0;
+  uint64_t bytesRead_ = 0;
+  uint64_t sizeAtOpen_ = 0;
 };
 
 // The whole of an import file (ImportFile::Open, then Read to the end); fails as they do.

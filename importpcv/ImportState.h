@@ -6,8 +6,8 @@
 namespace importpcv {
 
 struct ImportState {
-  std::string m_strPcvFilePath;    // the JSIM_ANT.001 file chosen last
-  std::string m_strUpdateIniPath;  // the Update.ini file chosen last
+  std::string pcvFilePath;    // the JSIM_ANT.001 file chosen last
+  std::string updateIniPath;  // the Update.ini file chosen last
 };
 
 }  // namespace importpcv

@@ -48,20 +48,20 @@ using model::Name20KeyHash;
 using model::TypeNameKey;
 using model::TypeNameKeyHash;
 
-// A counter of type numbers for new antennas, over the range m_nFirst + 1 to 32767.
+// A counter of type numbers for new antennas, over the range first + 1 to 32767.
 struct TypeCounter {
-  int m_nFirst;
-  int m_nLast;                // the number taken last (or where the counter starts)
-  bool m_bExhausted = false;  // every number of the range is in use: a merge only adds
+  int first;
+  int last;                // the number taken last (or where the counter starts)
+  bool exhausted = false;  // every number of the range is in use: a merge only adds
 
   // The next number that no antenna has yet: after the last one taken, then from the range's
   // start once 32767 has been passed. 0 when every number of the range is in use.
   int Take(const std::unordered_set<int>& used) {
-    for (int tries = 0; !m_bExhausted && tries < kLastType - m_nFirst; ++tries) {
-      m_nLast = m_nLast >= kLastType ? m_nFirst + 1 : m_nLast + 1;
-      if (used.count(m_nLast) == 0) return m_nLast;
+    for (int tries = 0; !exhausted && tries < kLastType - first; ++tries) {
+      last = last >= kLastType ? first + 1 : last + 1;
+      if (used.count(last) == 0) return last;
     }
-    m_bExhausted = true;
+    exhausted = true;
     return 0;
   }
 };
@@ -77,15 +77,15 @@ struct MergeIndex {
   std::unordered_set<int> usedTypes;
 
   explicit MergeIndex(const model::AntennaTables& t) {
-    entryByName.reserve(t.m_pJsimRecords.size());
-    for (size_t k = 0; k < t.m_pJsimRecords.size(); ++k) {
-      entryByName.emplace(Name20Key(t.m_pJsimRecords[k].jsimName), k);
+    entryByName.reserve(t.jsimRecords.size());
+    for (size_t k = 0; k < t.jsimRecords.size(); ++k) {
+      entryByName.emplace(Name20Key(t.jsimRecords[k].jsimName), k);
     }
-    antennaByTypeName.reserve(t.m_pAntennas.size() + t.m_pLinks.size());
-    for (size_t i = 0; i < t.m_pAntennas.size(); ++i) AddAntenna(t.m_pAntennas[i], i);
-    vendorByName.reserve(t.m_pVendorAntennas.size());
-    for (size_t v = 0; v < t.m_pVendorAntennas.size(); ++v) {
-      vendorByName.emplace(Name20Key(t.m_pVendorAntennas[v].rinexName), v);
+    antennaByTypeName.reserve(t.antennas.size() + t.links.size());
+    for (size_t i = 0; i < t.antennas.size(); ++i) AddAntenna(t.antennas[i], i);
+    vendorByName.reserve(t.vendorAntennas.size());
+    for (size_t v = 0; v < t.vendorAntennas.size(); ++v) {
+      vendorByName.emplace(Name20Key(t.vendorAntennas[v].rinexName), v);
     }
   }
   void AddAntenna(const AntennaRecord& a, size_t i) {
@@ -125,15 +125,15 @@ int AddMissingLinks(model::AntennaTables& t) {
   // A set of the names that have a link instead of a search per entry; the links added are
   // entered as they are made, so that two entries of one name get one link.
   std::unordered_set<Name20Key, Name20KeyHash> linked;
-  linked.reserve(t.m_pLinks.size() + t.m_pJsimRecords.size());
-  for (const JsimLinkRecord& link : t.m_pLinks) linked.insert(Name20Key(link.jsimName));
+  linked.reserve(t.links.size() + t.jsimRecords.size());
+  for (const JsimLinkRecord& link : t.links) linked.insert(Name20Key(link.jsimName));
   int added = 0;
-  for (const JsimPcvRecord& entry : t.m_pJsimRecords) {
+  for (const JsimPcvRecord& entry : t.jsimRecords) {
     if (!linked.insert(Name20Key(entry.jsimName)).second) continue;
     JsimLinkRecord link = model::ZeroRecord<JsimLinkRecord>();
     std::memcpy(link.jsimName, entry.jsimName, 20);
-    t.m_pLinks.push_back(link);
-    t.m_dwDirty |= model::kDirtyLinks;
+    t.links.push_back(link);
+    t.dirty |= model::kDirtyLinks;
     ++added;
   }
   return added;
@@ -149,23 +149,23 @@ ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
   std::memcpy(slot.name, file.header.name, sizeof slot.name);
   std::memcpy(slot.version, file.header.version, sizeof slot.version);
 
-  std::vector<JsimPcvRecord> previous = std::move(t.m_pJsimRecords);
-  t.m_pJsimRecords = std::move(file.entries);
+  std::vector<JsimPcvRecord> previous = std::move(t.jsimRecords);
+  t.jsimRecords = std::move(file.entries);
   r.linksAdded = AddMissingLinks(t);
   if (sameVersion) {
     std::unordered_map<Name20Key, uint8_t, Name20KeyHash> marks;
     marks.reserve(previous.size());
     for (const JsimPcvRecord& old : previous) marks.emplace(Name20Key(old.jsimName), old.exported);
-    for (JsimPcvRecord& entry : t.m_pJsimRecords) {
+    for (JsimPcvRecord& entry : t.jsimRecords) {
       const auto it = marks.find(Name20Key(entry.jsimName));
       if (it != marks.end()) entry.exported = it->second;
     }
   }
   // The entry table and slot 3 were replaced, also when the file held no entry: the save
   // must write them, or the store would keep the previous file's entries.
-  t.m_dwDirty |= model::kDirtyJsim;
+  t.dirty |= model::kDirtyJsim;
 
-  r.entriesRead = static_cast<int>(t.m_pJsimRecords.size());
+  r.entriesRead = static_cast<int>(t.jsimRecords.size());
   r.stoppedAtLine = file.stoppedAtLine;
   r.warnings = std::move(file.warnings);
   return r;
@@ -174,18 +174,18 @@ ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t) {
 void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
   MergeIndex index(t);
   TypeCounter ordinary{kFirstOrdinaryType, kFirstOrdinaryType};
-  for (const AntennaRecord& a : t.m_pAntennas) {
-    ordinary.m_nLast = std::max<int>(ordinary.m_nLast, a.type);
+  for (const AntennaRecord& a : t.antennas) {
+    ordinary.last = std::max<int>(ordinary.last, a.type);
   }
   TypeCounter kv{kFirstKvType, kFirstKvType};
-  std::vector<bool> updated(t.m_pAntennas.size(), false);
+  std::vector<bool> updated(t.antennas.size(), false);
 
-  for (JsimLinkRecord& link : t.m_pLinks) {
+  for (JsimLinkRecord& link : t.links) {
     const auto e = index.entryByName.find(Name20Key(link.jsimName));
     if (e == index.entryByName.end()) continue;  // a link without an entry stays as it is
-    const JsimPcvRecord& entry = t.m_pJsimRecords[e->second];
+    const JsimPcvRecord& entry = t.jsimRecords[e->second];
 
-    size_t antennaIndex = t.m_pAntennas.size();
+    size_t antennaIndex = t.antennas.size();
     if (link.type != 0) {
       // A negative type, too, names an antenna: only 0 means that the link has none.
       const auto a = index.antennaByTypeName.find(TypeNameKey(link.type, link.rinexName));
@@ -196,7 +196,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
       }
     }
 
-    if (antennaIndex == t.m_pAntennas.size()) {
+    if (antennaIndex == t.antennas.size()) {
       AntennaRecord a = model::ZeroRecord<AntennaRecord>();
       model::SetFieldText(a.rinexName, model::FieldText(entry.jsimName));
       a.pcvRegistered = 1;
@@ -205,7 +205,7 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
       model::SetFieldText(a.detailName, model::FieldText(entry.description));
       const auto v = index.vendorByName.find(Name20Key(a.rinexName));
       if (v != index.vendorByName.end()) {
-        const VendorAntennaRecord& known = t.m_pVendorAntennas[v->second];
+        const VendorAntennaRecord& known = t.vendorAntennas[v->second];
         if (known.type >= 1) {
           a.type = known.type;
           SetFieldCp932(a.charCode, model::FieldText(known.charCode));
@@ -225,28 +225,28 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
           const std::string name = Utf8(model::FieldText(entry.jsimName));
           result.Warn({WarningKind::kNoTypeNumber, 0, name,
                        name + ": no antenna made, because every type number from " +
-                           std::to_string(counter.m_nFirst + 1) + " to " +
-                           std::to_string(kLastType) + " is in use"});
+                           std::to_string(counter.first + 1) + " to " + std::to_string(kLastType) +
+                           " is in use"});
           continue;
         }
         a.type = static_cast<int16_t>(number);
       }
-      t.m_pAntennas.push_back(a);
-      antennaIndex = t.m_pAntennas.size() - 1;
-      index.AddAntenna(t.m_pAntennas[antennaIndex], antennaIndex);
+      t.antennas.push_back(a);
+      antennaIndex = t.antennas.size() - 1;
+      index.AddAntenna(t.antennas[antennaIndex], antennaIndex);
       ++result.antennasAdded;
     } else if (antennaIndex < updated.size() && !updated[antennaIndex]) {
       updated[antennaIndex] = true;
       ++result.antennasUpdated;
     }
 
-    AntennaRecord& antenna = t.m_pAntennas[antennaIndex];
+    AntennaRecord& antenna = t.antennas[antennaIndex];
     MakePcvFileName(entry.jsimName, antenna.pcvTable);
     model::SetFieldText(antenna.pcvVersion, model::FieldText(entry.version));
-    t.m_dwDirty |= model::kDirtyAntennas;
+    t.dirty |= model::kDirtyAntennas;
     link.type = antenna.type;
     std::memcpy(link.rinexName, antenna.rinexName, 20);
-    t.m_dwDirty |= model::kDirtyLinks;
+    t.dirty |= model::kDirtyLinks;
   }
 }
 
@@ -308,7 +308,7 @@ ImportResult MarkAndSave(model::AntCorrState& s, ImportReport r, const char* ope
 
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                               ImportMode mode) {
-  st.m_strPcvFilePath = path;
+  st.pcvFilePath = path;
   platform::Result<JsimFile> file = ReadJsimFile(path);
   if (!file) return UnreadableFile(std::move(file).error().message);
   return ImportJsimSilent(s, st, path, std::move(file).value(), mode);
@@ -316,14 +316,14 @@ ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std
 
 ImportResult ImportJsimSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                               JsimFile file, ImportMode mode) {
-  st.m_strPcvFilePath = path;
+  st.pcvFilePath = path;
   const platform::Result<> checked = CheckJsimFile(path, file);
   if (!checked && mode == ImportMode::kSave) {
     return RefusedFile(ReadReport(file), checked.message());
   }
   ImportResult r = LinkMergeSave(s, ApplyJsimFile(std::move(file), s), "InpPcvFile-2", mode);
   // After the save, as the window's import does: the next save writes the table in this order.
-  model::SortAntennasByName(s.m_pAntennas);
+  model::SortAntennasByName(s.antennas);
   // A dry run shows what the import would have read and merged, and fails as it would.
   if (!checked && r) return RefusedFile(std::move(r).value(), checked.message());
   return r;

@@ -40,7 +40,7 @@ platform::Result<> CheckJsimFile(const std::string& path, const JsimFile& file);
 // (also by none), slot 3 takes the header's kind, name and version, every entry whose 20-byte
 // name has no link gets a new link (type 0, no antenna name) at the end of the link table, and
 // the export marks of the previous entries are carried over by name when the version is
-// unchanged. Sets value 4 in m_dwDirty, and value 2 when a link was added. Gives entriesRead,
+// unchanged. Sets value 4 in dirty, and value 2 when a link was added. Gives entriesRead,
 // linksAdded, stoppedAtLine and the file's warnings.
 ImportReport ApplyJsimFile(JsimFile file, model::AntennaTables& t);
 
@@ -71,7 +71,7 @@ ImportResult MarkAndSave(model::AntCorrState& s, ImportReport merged, const char
 ImportReport ReadReport(const JsimFile& file);
 
 // The import of the online update and the command line: records path in
-// st.m_strPcvFilePath, reads it, links, merges, marks and saves, then puts the antenna table in
+// st.pcvFilePath, reads it, links, merges, marks and saves, then puts the antenna table in
 // name order (as the window's import leaves it); shows nothing. Gives the report (status
 // kFinished). Fails with kUnreadable when the file could not be read and nothing changed; with
 // kRefused (the failure's report holding what was read) when CheckJsimFile refuses the file and

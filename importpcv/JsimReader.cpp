@@ -20,28 +20,28 @@
 
 namespace importpcv {
 
-JsimLineReader::JsimLineReader(std::string_view bytes) : m_window(bytes) { FindZero(); }
+JsimLineReader::JsimLineReader(std::string_view bytes) : window_(bytes) { FindZero(); }
 
-JsimLineReader::JsimLineReader(ImportFile& file) : m_pFile(&file), m_buffer(65536) {}
+JsimLineReader::JsimLineReader(ImportFile& file) : file_(&file), buffer_(65536) {}
 
 void JsimLineReader::FindZero() {
-  if (m_window.empty()) {
-    m_pZero = m_window.data();
+  if (window_.empty()) {
+    zero_ = window_.data();
     return;
   }
-  const void* zero = std::memchr(m_window.data(), 0, m_window.size());
-  m_pZero = zero ? static_cast<const char*>(zero) : m_window.data() + m_window.size();
+  const void* zero = std::memchr(window_.data(), 0, window_.size());
+  zero_ = zero ? static_cast<const char*>(zero) : window_.data() + window_.size();
 }
 
 bool JsimLineReader::Fill() {
-  if (m_pFile == nullptr) return false;
-  platform::Result<size_t> n = m_pFile->Read(m_buffer.data(), m_buffer.size());
+  if (file_ == nullptr) return false;
+  platform::Result<size_t> n = file_->Read(buffer_.data(), buffer_.size());
   if (!n) {
-    m_strError = std::move(n).error().message;
+    error_ = std::move(n).error().message;
     return false;
   }
   if (*n == 0) return false;
-  m_window = std::string_view(m_buffer.data(), *n);
+  window_ = std::string_view(buffer_.data(), *n);
   FindZero();
   return true;
 }
@@ -56,8 +56,8 @@ JsimLineReader::Status JsimLineReader::Finish(std::string_view text, const char*
     return TooLong(text, zero, false);
   }
   // The line buffers are C texts: a zero byte ends what the reader sees of a line.
-  m_bCut = zero < text.data() + text.size();
-  if (m_bCut) text = text.substr(0, static_cast<size_t>(zero - text.data()));
+  cut_ = zero < text.data() + text.size();
+  if (cut_) text = text.substr(0, static_cast<size_t>(zero - text.data()));
   *line = text;
   return Status::kLine;
 }
@@ -67,88 +67,84 @@ JsimLineReader::Status JsimLineReader::TooLong(std::string_view text, const char
   const size_t head =
       std::min<size_t>({text.size(), kMaxLineLength + 1,
                         static_cast<size_t>(std::max<ptrdiff_t>(zero - text.data(), 0))});
-  m_strLongHead.assign(text.data(), head);
-  m_bLongPending = bPending;
-  m_bDone = true;
+  longHead_.assign(text.data(), head);
+  longPending_ = bPending;
+  done_ = true;
   return Status::kTooLong;
 }
 
 bool JsimLineReader::SkipLongLine() {
-  if (!m_strError.empty()) return false;
-  while (m_bLongPending) {
-    const size_t nl = m_window.find('\n');
+  if (!error_.empty()) return false;
+  while (longPending_) {
+    const size_t nl = window_.find('\n');
     if (nl != std::string_view::npos) {
-      m_window.remove_prefix(nl + 1);
-      if (m_pZero < m_window.data()) FindZero();
-      m_bLongPending = false;
+      window_.remove_prefix(nl + 1);
+      if (zero_ < window_.data()) FindZero();
+      longPending_ = false;
     } else {
-      m_window = std::string_view();
+      window_ = std::string_view();
       if (!Fill()) {
-        m_bLongPending = false;
-        if (!m_strError.empty()) return false;  // Next goes on giving the end
+        longPending_ = false;
+        if (!error_.empty()) return false;  // Next goes on giving the end
       }
     }
   }
-  m_bDone = false;
+  done_ = false;
   return true;
 }
 
 JsimLineReader::Status JsimLineReader::Next(std::string_view* line) {
-  if (m_bDone) return Status::kEnd;
-  if (m_window.empty() && !Fill()) {
-    m_bDone = true;
-    return m_strError.empty() ? Status::kEnd : Status::kError;
+  if (done_) return Status::kEnd;
+  if (window_.empty() && !Fill()) {
+    done_ = true;
+    return error_.empty() ? Status::kEnd : Status::kError;
   }
-  ++m_nLine;
+  ++lineNumber_;
   // A line of 127 characters and its carriage return; a line that does not fit is too long
   // whatever follows, so no more of it is read.
   constexpr size_t kRoom = kMaxLineLength + 2;
   // Nearly every line lies whole in the bytes at hand: it is given as a view into them.
-  if (const void* found =
-          std::memchr(m_window.data(), '\n', std::min(m_window.size(), kRoom + 1))) {
-    const size_t nl = static_cast<size_t>(static_cast<const char*>(found) - m_window.data());
-    const std::string_view text = m_window.substr(0, nl);
-    const char* zero = m_pZero;
-    m_window.remove_prefix(nl + 1);
-    if (m_pZero < m_window.data()) FindZero();
+  if (const void* found = std::memchr(window_.data(), '\n', std::min(window_.size(), kRoom + 1))) {
+    const size_t nl = static_cast<size_t>(static_cast<const char*>(found) - window_.data());
+    const std::string_view text = window_.substr(0, nl);
+    const char* zero = zero_;
+    window_.remove_prefix(nl + 1);
+    if (zero_ < window_.data()) FindZero();
     return Finish(text, zero, line);
   }
-  if (m_window.size() > kRoom) {
-    return TooLong(m_window.substr(0, kRoom), m_pZero, true);
+  if (window_.size() > kRoom) {
+    return TooLong(window_.substr(0, kRoom), zero_, true);
   }
   // The line goes on in the next piece of the file (or ends with it): put together here.
-  m_strLine.clear();
+  line_.clear();
   for (;;) {
-    if (m_window.empty() && !Fill()) {
-      if (!m_strError.empty()) {
-        m_bDone = true;
+    if (window_.empty() && !Fill()) {
+      if (!error_.empty()) {
+        done_ = true;
         return Status::kError;
       }
       break;  // the end of the file ends the last line
     }
-    const size_t nl = m_window.find('\n');
-    const size_t take = nl == std::string_view::npos ? m_window.size() : nl;
-    if (take > kRoom - m_strLine.size()) {
-      m_strLine.append(m_window.data(), std::min(take, kRoom - m_strLine.size()));
-      const size_t zero = m_strLine.find('\0');
-      return TooLong(
-          m_strLine,
-          zero == std::string::npos ? m_strLine.data() + m_strLine.size() : m_strLine.data() + zero,
-          true);
+    const size_t nl = window_.find('\n');
+    const size_t take = nl == std::string_view::npos ? window_.size() : nl;
+    if (take > kRoom - line_.size()) {
+      line_.append(window_.data(), std::min(take, kRoom - line_.size()));
+      const size_t zero = line_.find('\0');
+      return TooLong(line_,
+                     zero == std::string::npos ? line_.data() + line_.size() : line_.data() + zero,
+                     true);
     }
-    m_strLine.append(m_window.data(), take);
+    line_.append(window_.data(), take);
     if (nl != std::string_view::npos) {
-      m_window.remove_prefix(nl + 1);
+      window_.remove_prefix(nl + 1);
       break;
     }
-    m_window = std::string_view();
+    window_ = std::string_view();
   }
-  if (!m_window.empty() && m_pZero < m_window.data()) FindZero();
-  const size_t zero = m_strLine.find('\0');
+  if (!window_.empty() && zero_ < window_.data()) FindZero();
+  const size_t zero = line_.find('\0');
   return Finish(
-      m_strLine,
-      zero == std::string::npos ? m_strLine.data() + m_strLine.size() : m_strLine.data() + zero,
-      line);
+      line_, zero == std::string::npos ? line_.data() + line_.size() : line_.data() + zero, line);
 }
 
 namespace {
@@ -162,8 +158,8 @@ inline constexpr int kValueCount = 22;  // three offsets, then PCV at 0, 5, ... 
 // each (for the warnings). Of a block of n lines, the line after the last is kept empty: an
 // even count of lines reads its second half one line further, as the empty line.
 struct JsimBlock {
-  char m_szLines[kBlockLines][kMaxLineLength + 1];
-  int m_nLineNumbers[kBlockLines];
+  char lines[kBlockLines][kMaxLineLength + 1];
+  int lineNumbers[kBlockLines];
 };
 
 std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber); }
@@ -171,8 +167,8 @@ std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber
 // The text of one line of a block: up to its first zero byte.
 std::string_view BlockLine(const JsimBlock& block, int i) {
   // A line past the block reads as empty (a view into the block, never a null one).
-  if (i < 0 || i >= kBlockLines) return std::string_view(block.m_szLines[0], 0);
-  return model::FieldText(block.m_szLines[i], kMaxLineLength + 1);
+  if (i < 0 || i >= kBlockLines) return std::string_view(block.lines[0], 0);
+  return model::FieldText(block.lines[i], kMaxLineLength + 1);
 }
 
 // Columns [begin, begin + width) of a line (counted from 0), as far as the line reaches.
@@ -263,11 +259,11 @@ struct Collector {
   }
   void Append(std::string_view line, int lineNumber) {
     // A line holds at most kMaxLineLength bytes, so its zero byte always fits.
-    std::memcpy(block.m_szLines[n], line.data(), line.size());
-    block.m_szLines[n][line.size()] = '\0';
-    block.m_nLineNumbers[n] = lineNumber;
+    std::memcpy(block.lines[n], line.data(), line.size());
+    block.lines[n][line.size()] = '\0';
+    block.lineNumbers[n] = lineNumber;
     ++n;
-    if (n < kBlockLines) block.m_szLines[n][0] = '\0';
+    if (n < kBlockLines) block.lines[n][0] = '\0';
   }
 };
 
@@ -356,13 +352,13 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file, JsimWarning
       } else if (c == ']') {
         open = false;
         if (column >= kColumnCount) {
-          WarnTo(warnings, WarningKind::kColumnIgnored, block.m_nLineNumbers[i],
+          WarnTo(warnings, WarningKind::kColumnIgnored, block.lineNumbers[i],
                  ": the column [" + platform::Cp932ToUtf8(name) + "] is beyond the " +
                      std::to_string(kColumnCount) + " columns of a frequency; ignored");
         } else {
           const int32_t value = EntryValue(name);
           if (value == kIgnoredColumn) {
-            WarnTo(warnings, WarningKind::kColumnIgnored, block.m_nLineNumbers[i],
+            WarnTo(warnings, WarningKind::kColumnIgnored, block.lineNumbers[i],
                    ": the column [" + platform::Cp932ToUtf8(name) +
                        "] names no elevation from 0 to 90 degrees; its numbers are "
                        "ignored");
@@ -409,7 +405,7 @@ void ReadValueLines(const JsimBlock& block, int count, int first,
       const double value = ReadDecimalField(text, &length, &wellFormed);
       if (!wellFormed) {
         if (scan.notNumbers++ == 0) {
-          scan.firstBadLine = block.m_nLineNumbers[line - 1];
+          scan.firstBadLine = block.lineNumbers[line - 1];
           scan.firstBad = text.substr(0, length);
           scan.firstBadValue = value;
         }
@@ -469,7 +465,7 @@ void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block, JsimWarning
       break;
     }
   }
-  WarnTo(warnings, WarningKind::kImplausible, block.m_nLineNumbers[0],
+  WarnTo(warnings, WarningKind::kImplausible, block.lineNumbers[0],
          ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + ": its " +
              first +
              (beyond > 1 ? " (and " + std::to_string(beyond - 1) + " more values beyond bounds)"
@@ -512,7 +508,7 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* w
   const bool fewer = l1.numbers < file.l1Defined || l2.numbers < file.l2Defined;
   const auto name = [&] { return platform::Cp932ToUtf8(model::FieldText(entry.jsimName)); };
   if (fewer) {
-    WarnTo(warnings, WarningKind::kFewerNumbers, block.m_nLineNumbers[0],
+    WarnTo(warnings, WarningKind::kFewerNumbers, block.lineNumbers[0],
            ": the entry " + name() + " has " + std::to_string(l1.numbers) + " of the " +
                std::to_string(file.l1Defined) + " numbers its L1 columns define and " +
                std::to_string(l2.numbers) + " of the " + std::to_string(file.l2Defined) +
@@ -531,7 +527,7 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* w
   }
   CheckBounds(entry, block, warnings);
   if (dropped > 0) {
-    WarnTo(warnings, WarningKind::kNumbersDropped, block.m_nLineNumbers[0],
+    WarnTo(warnings, WarningKind::kNumbersDropped, block.lineNumbers[0],
            ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
                std::to_string(dropped) + " number(s) beyond the " + std::to_string(kColumnCount) +
                " columns of a frequency; dropped");
@@ -599,12 +595,12 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     AddJsimEntry(c.block, c.n, read, &warnings);
     const JsimPcvRecord& entry = read.entries.back();
     const auto [at, added] =
-        firstOfName.try_emplace(model::Name20Key(entry.jsimName), c.block.m_nLineNumbers[0]);
+        firstOfName.try_emplace(model::Name20Key(entry.jsimName), c.block.lineNumbers[0]);
     if (!added) {
       std::string converted;
       char first[16];
       const auto [end, ec] = std::to_chars(first, first + sizeof first, at->second);
-      warnings.Add(WarningKind::kDuplicateName, c.block.m_nLineNumbers[0],
+      warnings.Add(WarningKind::kDuplicateName, c.block.lineNumbers[0],
                    {": the entry name ", NameText(model::FieldText(entry.jsimName), &converted),
                     " is given again (first at line ",
                     std::string_view(first, static_cast<size_t>(end - first)), "); both are read"});

@@ -69,42 +69,42 @@ class JsimLineReader {
   Status Next(std::string_view* line);
   // After Next gave kTooLong: the start of that line, up to 128 bytes and never past a zero
   // byte, enough to tell what kind of line it is. Empty before any line was too long.
-  std::string_view LongLineHead() const { return m_strLongHead; }
+  std::string_view LongLineHead() const { return longHead_; }
   // After Next gave kTooLong: passes over the rest of that line, so that Next gives the lines
   // after it, numbered on, for a look at what the reading left. False when the file could not
   // be read further (Error() says why; Next then gives kEnd).
   bool SkipLongLine();
   // The number, counted from 1, of the line that the last Next gave or stopped at.
-  int LineNumber() const { return m_nLine; }
+  int LineNumber() const { return lineNumber_; }
   // Whether the line that the last Next gave was cut short at a zero byte.
-  bool LineCut() const { return m_bCut; }
+  bool LineCut() const { return cut_; }
   // Why the last Next gave kError ("cannot read PATH: cause"); empty when it did not.
-  const std::string& Error() const { return m_strError; }
+  const std::string& Error() const { return error_; }
 
  private:
-  // Makes m_window hold further bytes of the file; false at its end or on an error.
+  // Makes window_ hold further bytes of the file; false at its end or on an error.
   bool Fill();
-  // Points m_pZero at the first zero byte of m_window, or at its end when it has none.
+  // Points zero_ at the first zero byte of window_, or at its end when it has none.
   void FindZero();
   Status Finish(std::string_view text, const char* zero, std::string_view* line);
   // Ends the reading at a line too long, whose first bytes text views (zero: its first zero
   // byte, or past what text views); bPending when the rest of it is still to come.
   Status TooLong(std::string_view text, const char* zero, bool bPending);
 
-  ImportFile* m_pFile = nullptr;
-  std::vector<char> m_buffer;  // the piece of the file that m_window views
-  std::string_view m_window;   // bytes not yet taken
-  // The first zero byte of m_window or after it in the same piece, or the piece's end: found
+  ImportFile* file_ = nullptr;
+  std::vector<char> buffer_;  // the piece of the file that window_ views
+  std::string_view window_;   // bytes not yet taken
+  // The first zero byte of window_ or after it in the same piece, or the piece's end: found
   // once per piece instead of once per line.
-  const char* m_pZero = nullptr;
-  std::string m_strLine;  // the line being put together
-  std::string m_strError;
-  std::string m_strLongHead;  // the start of the line that was too long
+  const char* zero_ = nullptr;
+  std::string line_;  // the line being put together
+  std::string error_;
+  std::string longHead_;  // the start of the line that was too long
   // The rest of that line, up to its line feed, is still to come in the file.
-  bool m_bLongPending = false;
-  bool m_bDone = false;
-  bool m_bCut = false;
-  int m_nLine = 0;
+  bool longPending_ = false;
+  bool done_ = false;
+  bool cut_ = false;
+  int lineNumber_ = 0;
 };
 
 // Reads the file at path: line 1 into the header, the column-definition blocks into the

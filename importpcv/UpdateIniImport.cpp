@@ -51,36 +51,36 @@ std::string ShortNumber(double value) {
 // back after.
 class AntennaIndex {
  public:
-  explicit AntennaIndex(const std::vector<AntennaRecord>& antennas) : m_antennas(antennas) {
+  explicit AntennaIndex(const std::vector<AntennaRecord>& antennas) : antennas_(antennas) {
     for (size_t i = 0; i < antennas.size(); ++i) Add(i);
   }
   // Index of the antenna, or the table's size when there is none.
   size_t Find(int type, std::string_view rinexName) const {
-    size_t best = m_antennas.size();
-    if (const auto t = m_byType.find(type); t != m_byType.end() && !t->second.empty()) {
+    size_t best = antennas_.size();
+    if (const auto t = byType_.find(type); t != byType_.end() && !t->second.empty()) {
       best = std::min(best, *t->second.begin());
     }
-    if (const auto n = m_highByName.find(std::string(rinexName));
-        n != m_highByName.end() && !n->second.empty()) {
+    if (const auto n = highByName_.find(std::string(rinexName));
+        n != highByName_.end() && !n->second.empty()) {
       best = std::min(best, *n->second.begin());
     }
     return best;
   }
   void Add(size_t i) {
-    const AntennaRecord& a = m_antennas[i];
-    m_byType[a.type].insert(i);
-    if (a.type >= kHighType) m_highByName[std::string(model::FieldText(a.rinexName))].insert(i);
+    const AntennaRecord& a = antennas_[i];
+    byType_[a.type].insert(i);
+    if (a.type >= kHighType) highByName_[std::string(model::FieldText(a.rinexName))].insert(i);
   }
   void Remove(size_t i) {
-    const AntennaRecord& a = m_antennas[i];
-    m_byType[a.type].erase(i);
-    if (a.type >= kHighType) m_highByName[std::string(model::FieldText(a.rinexName))].erase(i);
+    const AntennaRecord& a = antennas_[i];
+    byType_[a.type].erase(i);
+    if (a.type >= kHighType) highByName_[std::string(model::FieldText(a.rinexName))].erase(i);
   }
 
  private:
-  const std::vector<AntennaRecord>& m_antennas;
-  std::unordered_map<int, std::set<size_t>> m_byType;
-  std::unordered_map<std::string, std::set<size_t>> m_highByName;
+  const std::vector<AntennaRecord>& antennas_;
+  std::unordered_map<int, std::set<size_t>> byType_;
+  std::unordered_map<std::string, std::set<size_t>> highByName_;
 };
 
 using platform::IniDocument;
@@ -96,26 +96,26 @@ class KeyNames {
   // The line of the first key named as key (compared as the ini reading compares names); 0,
   // with key remembered at number, when it is the first.
   int FirstLine(std::string_view key, int number) {
-    if (m_byName.empty()) {
-      for (const auto& [name, line] : m_list) {
+    if (byName_.empty()) {
+      for (const auto& [name, line] : list_) {
         if (platform::IniNamesMatch(name, key)) return line;
       }
-      m_list.emplace_back(key, number);
-      if (m_list.size() > kListed) m_byName.insert(m_list.begin(), m_list.end());
+      list_.emplace_back(key, number);
+      if (list_.size() > kListed) byName_.insert(list_.begin(), list_.end());
       return 0;
     }
-    const auto [at, added] = m_byName.try_emplace(key, number);
+    const auto [at, added] = byName_.try_emplace(key, number);
     return added ? 0 : at->second;
   }
   void Clear() {
-    m_list.clear();
-    if (!m_byName.empty()) m_byName = {};
+    list_.clear();
+    if (!byName_.empty()) byName_ = {};
   }
 
  private:
   static constexpr size_t kListed = 16;
-  std::vector<std::pair<std::string_view, int>> m_list;
-  std::unordered_map<std::string_view, int, platform::IniNameHash, platform::IniNameEqual> m_byName;
+  std::vector<std::pair<std::string_view, int>> list_;
+  std::unordered_map<std::string_view, int, platform::IniNameHash, platform::IniNameEqual> byName_;
 };
 
 // The lines the ini reading passes over, found in one walk along the file's lines, each split as
@@ -175,21 +175,21 @@ class IniLines {
       const std::string_view key = TrimBlanks(t.substr(0, eq));
       const int first = keys.FirstLine(key, number);
       if (first != 0) {
-        m_repeatedKeys.push_back({WarningKind::kDuplicateName,
-                                  number,
-                                  {},
-                                  Ref(path, number) + "the key " + Utf8(key) +
-                                      " is given again in its section (first at line " +
-                                      std::to_string(first) + "); not read"});
-        m_repeatedKeySections.push_back(section);
+        repeatedKeys_.push_back({WarningKind::kDuplicateName,
+                                 number,
+                                 {},
+                                 Ref(path, number) + "the key " + Utf8(key) +
+                                     " is given again in its section (first at line " +
+                                     std::to_string(first) + "); not read"});
+        repeatedKeySections_.push_back(section);
       }
     }
   }
   // Warns of the keys given again in a section read by key (not [AntennaGroup] or a group
   // section, whose lines are all read in turn, repeated keys included); readWhole names those.
   void WarnRepeatedKeys(const IniNameSet& readWhole, std::vector<ImportWarning>* warnings) const {
-    for (size_t i = 0; i < m_repeatedKeys.size(); ++i) {
-      if (readWhole.count(m_repeatedKeySections[i]) == 0) warnings->push_back(m_repeatedKeys[i]);
+    for (size_t i = 0; i < repeatedKeys_.size(); ++i) {
+      if (readWhole.count(repeatedKeySections_[i]) == 0) warnings->push_back(repeatedKeys_[i]);
     }
   }
 
@@ -209,8 +209,8 @@ class IniLines {
     return t.size();
   }
 
-  std::vector<ImportWarning> m_repeatedKeys;
-  std::vector<std::string_view> m_repeatedKeySections;  // the name of the section of each
+  std::vector<ImportWarning> repeatedKeys_;
+  std::vector<std::string_view> repeatedKeySections_;  // the name of the section of each
 };
 
 // The vendor keys of one section as a read by key finds them: the value of the first line of each
@@ -260,19 +260,19 @@ struct SectionKeys {
 // so that many names of one long section do not walk it once each.
 class SectionKeyTable {
  public:
-  explicit SectionKeyTable(const IniDocument& doc) : m_doc(doc) {}
+  explicit SectionKeyTable(const IniDocument& doc) : doc_(doc) {}
   SectionKeys Of(std::string_view section) {
     std::string folded = platform::FoldIniName(platform::TrimIniBlanks(section));
-    if (const auto at = m_kept.find(folded); at != m_kept.end()) return at->second;
-    const SectionKeys keys(m_doc.KeyLines(section));
-    if (!m_seen.insert(folded).second) m_kept.emplace(std::move(folded), keys);
+    if (const auto at = kept_.find(folded); at != kept_.end()) return at->second;
+    const SectionKeys keys(doc_.KeyLines(section));
+    if (!seen_.insert(folded).second) kept_.emplace(std::move(folded), keys);
     return keys;
   }
 
  private:
-  const IniDocument& m_doc;
-  std::unordered_set<std::string> m_seen;  // folded names of the sections walked
-  std::unordered_map<std::string, SectionKeys> m_kept;
+  const IniDocument& doc_;
+  std::unordered_set<std::string> seen_;  // folded names of the sections walked
+  std::unordered_map<std::string, SectionKeys> kept_;
 };
 
 // Where the warnings about one section go; nowhere when out is null. The texts naming the
@@ -627,40 +627,40 @@ platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& 
 ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {
   ImportReport r;
   model::SetSlot(t.Slot(model::kSlotUpdate), model::kSlotUpdate, "Update.ini", file.version);
-  t.m_dwDirty |= model::kDirtyJsim;
+  t.dirty |= model::kDirtyJsim;
   r.warnings = std::move(file.warnings);
 
-  AntennaIndex index(t.m_pAntennas);
+  AntennaIndex index(t.antennas);
   std::unordered_map<int, size_t> vendorByType;  // first catalogue record of each type
-  for (size_t v = 0; v < t.m_pVendorAntennas.size(); ++v) {
-    vendorByType.emplace(t.m_pVendorAntennas[v].type, v);
+  for (size_t v = 0; v < t.vendorAntennas.size(); ++v) {
+    vendorByType.emplace(t.vendorAntennas[v].type, v);
   }
   std::unordered_set<size_t> updated;
   const SectionWarnings silent;  // the reader reported what the sections give already
   for (size_t k = 0; k < file.sections.size(); ++k) {
     const UpdateIniSection& section = file.sections[k];
     const size_t i = index.Find(section.type, *section.keys[kKeyRinexName]);
-    const bool isNew = i == t.m_pAntennas.size();
+    const bool isNew = i == t.antennas.size();
     if (isNew) {
       // Room for every section still to come, once: a file of new antennas would otherwise
       // copy the growing table many times over, and one of updates never asks for it.
-      if (t.m_pAntennas.size() == t.m_pAntennas.capacity()) {
-        t.m_pAntennas.reserve(t.m_pAntennas.size() + file.sections.size() - k);
+      if (t.antennas.size() == t.antennas.capacity()) {
+        t.antennas.reserve(t.antennas.size() + file.sections.size() - k);
       }
-      t.m_pAntennas.push_back(model::ZeroRecord<AntennaRecord>());
+      t.antennas.push_back(model::ZeroRecord<AntennaRecord>());
     } else {
       index.Remove(i);
     }
-    AntennaRecord& a = t.m_pAntennas[i];
+    AntennaRecord& a = t.antennas[i];
     StoreSection(section, a, isNew, silent);
     if (const auto v = vendorByType.find(a.type); v != vendorByType.end()) {
-      const model::VendorAntennaRecord& known = t.m_pVendorAntennas[v->second];
+      const model::VendorAntennaRecord& known = t.vendorAntennas[v->second];
       SetFieldCp932(a.name, model::FieldText(known.name));
       SetFieldCp932(a.defaultTableVersion, model::FieldText(known.defaultTableVersion));
       SetFieldCp932(a.ngsTableVersion, model::FieldText(known.ngsTableVersion));
       SetFieldCp932(a.ifeTableVersion, model::FieldText(known.ifeTableVersion));
     }
-    t.m_dwDirty |= model::kDirtyAntennas;
+    t.dirty |= model::kDirtyAntennas;
     index.Add(i);
     ++r.entriesRead;
     if (isNew) {
@@ -692,7 +692,7 @@ ImportResult LinkAndSave(model::AntCorrState& s, ImportReport r, const char* ope
 
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                                    ImportMode mode) {
-  st.m_strUpdateIniPath = path;
+  st.updateIniPath = path;
   platform::Result<UpdateIniFile> file = ReadUpdateIni(path);
   if (!file) return UnreadableFile(std::move(file).error().message);
   return ImportUpdateIniSilent(s, st, path, std::move(file).value(), mode);
@@ -700,7 +700,7 @@ ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, cons
 
 ImportResult ImportUpdateIniSilent(model::AntCorrState& s, ImportState& st, const std::string& path,
                                    UpdateIniFile file, ImportMode mode) {
-  st.m_strUpdateIniPath = path;
+  st.updateIniPath = path;
   const platform::Result<> checked = CheckUpdateIni(path, file);
   if (!checked && mode == ImportMode::kSave) {
     return RefusedFile(ReadReport(file), checked.message());

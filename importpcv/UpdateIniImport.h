@@ -69,7 +69,7 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
 platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& file);
 
 // Puts a file that was read into the tables: version slot 4 (name "Update.ini", the version;
-// m_dwDirty value 4), then each section in turn (m_dwDirty value 1). A section's antenna is
+// dirty value 4), then each section in turn (dirty value 1). A section's antenna is
 // the first record whose type equals its Type, or whose type is 20000 or more and whose name
 // equals its RINEXName; else it is appended. Its keys overwrite the fields they name (a new
 // antenna's detailed name starts from its Name); the catalogue record of its type, when there
@@ -88,7 +88,7 @@ ImportResult LinkAndSave(model::AntCorrState& s, ImportReport applied, const cha
                          ImportMode mode);
 
 // The import of the online update and the command line: records path in
-// st.m_strUpdateIniPath, reads it, puts it into the tables, links, saves; the antenna table
+// st.updateIniPath, reads it, puts it into the tables, links, saves; the antenna table
 // stays in table order; shows nothing. Gives the report (status kFinished). Fails with kUnreadable
 // when nothing changed; with kRefused (the report holding what was read) when CheckUpdateIni
 // refuses the file and nothing changed; with kNotSaved (the failure's report holding what was

@@ -96,10 +96,9 @@ bool OpenForReading(RecordStore& store, const std::string& path, bool pristine) 
 // Reads every table of an open store in one read transaction; *generation (optional) gets the
 // store's generation. False with the store's Error() and LastFault() set.
 bool ReadTables(RecordStore& store, AntennaTables& t, int64_t* generation) {
-  bool ok = store.BeginRead() && ReadKey(store, kKeyAntenna, t.m_pAntennas) &&
-            ReadKey(store, kKeyVendor, t.m_pVendorAntennas) &&
-            ReadKey(store, kKeyLink, t.m_pLinks) && ReadKey(store, kKeyJsim, t.m_pJsimRecords) &&
-            ReadVersionRecords(store, t);
+  bool ok = store.BeginRead() && ReadKey(store, kKeyAntenna, t.antennas) &&
+            ReadKey(store, kKeyVendor, t.vendorAntennas) && ReadKey(store, kKeyLink, t.links) &&
+            ReadKey(store, kKeyJsim, t.jsimRecords) && ReadVersionRecords(store, t);
   if (ok && generation != nullptr) {
     *generation = store.ReadGeneration();
     ok = *generation >= 0;
@@ -115,10 +114,10 @@ bool WriteDirtyTables(RecordStore& store, const AntennaTables& t, uint32_t dirty
                       platform::IniBatchWriter& imd) {
   bool ok = true;
   if (dirty & kDirtyAntennas) {
-    ok = store.DeleteAllOfKey(kKeyAntenna) && WriteAll(store, kTypeAntenna, t.m_pAntennas);
+    ok = store.DeleteAllOfKey(kKeyAntenna) && WriteAll(store, kTypeAntenna, t.antennas);
   }
   if (ok && (dirty & kDirtyLinks)) {
-    ok = store.DeleteAllOfKey(kKeyLink) && WriteAll(store, kTypeLink, t.m_pLinks);
+    ok = store.DeleteAllOfKey(kKeyLink) && WriteAll(store, kTypeLink, t.links);
   }
   if (ok && (dirty & kDirtyJsim)) {
     for (const char* section : {"ANTENNA", "JSIM_ANT", "UPDATE", "PCVIMP"}) {
@@ -139,7 +138,7 @@ bool WriteDirtyTables(RecordStore& store, const AntennaTables& t, uint32_t dirty
       imd.WriteString("PCVIMP", kVersionKey, FieldText(mark.version));
       ok = store.db_fillnew(kTypeVersion, &mark, sizeof mark);
     }
-    ok = ok && store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, t.m_pJsimRecords);
+    ok = ok && store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, t.jsimRecords);
   }
   return ok;
 }
@@ -160,10 +159,10 @@ GenerationCheck AdvanceGeneration(RecordStore& store, int64_t loaded, uint32_t* 
 // the tables were loaded; the transaction is rolled back and the state told to offer a reload.
 GenerationCheck BeginSave(RecordStore& store, AntCorrState& s, uint32_t* next) {
   if (!store.BeginTransaction()) return GenerationCheck::Failed;
-  const GenerationCheck check = AdvanceGeneration(store, s.m_nStoreGeneration, next);
+  const GenerationCheck check = AdvanceGeneration(store, s.storeGeneration, next);
   if (check == GenerationCheck::Moved) {
     store.Rollback();
-    s.m_bStoreMoved = true;
+    s.storeMoved = true;
   }
   return check;
 }
@@ -202,18 +201,18 @@ void ReadIniVersionInto(const std::string& iniPath, const char* section, Version
 
 platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadMode mode) {
   const bool pristine = source == StoreSource::Pristine;
-  const std::string path = pristine ? PristineStorePath(s.m_ws) : WorkingStorePath(s.m_ws);
+  const std::string path = pristine ? PristineStorePath(s.ws) : WorkingStorePath(s.ws);
   // Slots 5-7 come from the vendor files the search found; before it they would stay empty
   // without a word, and the search would then empty the tables again.
-  if (!s.m_bFoldersSearched) {
+  if (!s.foldersSearched) {
     return platform::Fail(path +
                           ": not loaded, because the office software's configuration folders "
                           "were not looked for first");
   }
   s.ClearArrays();
   s.ClearSlots();
-  s.m_nStoreGeneration = -1;
-  s.m_bStoreMoved = false;
+  s.storeGeneration = -1;
+  s.storeMoved = false;
   s.changeNotes.clear();
 
   RecordStore store;
@@ -224,30 +223,30 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
   const std::string storeError = store.Error();
   const RecordStore::Fault fault = store.LastFault();
   store.db_close();
-  s.m_bStoreDamaged = false;
+  s.storeDamaged = false;
   if (!ok) {
     // Half a table is worse than none: nothing read stays, and no save may follow.
     s.ClearArrays();
     s.ClearSlots();
-    s.m_bLoadFailed = true;
-    s.m_bStoreDamaged = !pristine && (fault == RecordStore::Fault::NotAStore ||
-                                      fault == RecordStore::Fault::BadRecord);
-    s.m_strLoadError = storeError.empty() ? path + ": cannot be read" : storeError;
-    return platform::Fail(s.m_strLoadError);
+    s.loadFailed = true;
+    s.storeDamaged = !pristine && (fault == RecordStore::Fault::NotAStore ||
+                                   fault == RecordStore::Fault::BadRecord);
+    s.loadError = storeError.empty() ? path + ": cannot be read" : storeError;
+    return platform::Fail(s.loadError);
   }
-  s.m_bLoadFailed = false;
-  s.m_strLoadError.clear();
-  s.m_nStoreGeneration = generation;
+  s.loadFailed = false;
+  s.loadError.clear();
+  s.storeGeneration = generation;
 
-  for (AntennaRecord& a : t.m_pAntennas) a.linked = 0;
-  std::stable_sort(t.m_pLinks.begin(), t.m_pLinks.end(),
+  for (AntennaRecord& a : t.antennas) a.linked = 0;
+  std::stable_sort(t.links.begin(), t.links.end(),
                    [](const JsimLinkRecord& a, const JsimLinkRecord& b) {
                      return std::memcmp(a.jsimName, b.jsimName, 20) < 0;
                    });
 
   StoreLoad result;
   if (mode == LoadMode::RewriteVersionFile) {
-    platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+    platform::IniBatchWriter imd(VersionFilePath(s.ws));
     for (int kind : {kSlotAntennaData, kSlotJsim, kSlotUpdate, kSlotPcvImport, kSlotPcvExport}) {
       imd.WriteString(ImdSection(kind), kVersionKey, ImdVersion(t.Slot(kind), kind));
     }
@@ -258,27 +257,27 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
     }
   }
 
-  ReadIniVersionInto(s.m_szReceiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
-  ReadIniVersionInto(s.m_szAntennaIni, "AntDatabaseInfo", t.Slot(kSlotVendorAntennaIni));
-  ReadIniVersionInto(s.m_szCustomAntennaIni, "AntDatabaseInfo", t.Slot(kSlotCustomAntennaIni));
+  ReadIniVersionInto(s.receiverIni, "RxDatabaseInfo", t.Slot(kSlotReceiverIni));
+  ReadIniVersionInto(s.antennaIni, "AntDatabaseInfo", t.Slot(kSlotVendorAntennaIni));
+  ReadIniVersionInto(s.customAntennaIni, "AntDatabaseInfo", t.Slot(kSlotCustomAntennaIni));
   return result;
 }
 
 platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*operation*/) {
-  const std::string path = WorkingStorePath(s.m_ws);
-  if (s.m_bLoadFailed) {
+  const std::string path = WorkingStorePath(s.ws);
+  if (s.loadFailed) {
     return NotSaved(path + ": not saved, because the antenna data could not be loaded (" +
-                    s.m_strLoadError + ")");
+                    s.loadError + ")");
   }
   RecordStore store;
   if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
-  const uint32_t dirty = s.m_dwDirty;
+  const uint32_t dirty = s.dirty;
   if (dirty == 0) {
     s.changeNotes.clear();  // nothing to write, so nothing changed
     return {};
   }
 
-  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+  platform::IniBatchWriter imd(VersionFilePath(s.ws));
   uint32_t next = 0;
   const GenerationCheck check = BeginSave(store, s, &next);
   if (check == GenerationCheck::Moved) {
@@ -296,7 +295,7 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   if (ok) ok = historyOk = bRecord ? history.Begin(s.changeNotes, true) : history.BeginCarryOver();
   ok = ok && WriteDirtyTables(store, s, dirty, imd);
   if (ok) {
-    ok = historyOk = bRecord ? history.Finish(ReadHistoryKeep(s.m_ws)) : history.FinishCarryOver();
+    ok = historyOk = bRecord ? history.Finish(ReadHistoryKeep(s.ws)) : history.FinishCarryOver();
   }
   ok = ok && store.Commit();
   if (!ok) {
@@ -305,10 +304,10 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
     return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
-  s.m_dwDirty = 0;
+  s.dirty = 0;
   s.changeNotes.clear();
-  s.m_nStoreGeneration = next;
-  s.m_bStoreMoved = false;
+  s.storeGeneration = next;
+  s.storeMoved = false;
 
   if (dirty & kDirtyJsim) {
     if (const platform::Result<> written = imd.Commit(); !written) {
@@ -340,11 +339,11 @@ WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
     return p;
   }
   AntennaTables scratch;
-  p.bCatalogueRead = store.BeginRead() && ReadKey(store, kKeyVendor, scratch.m_pVendorAntennas);
+  p.bCatalogueRead = store.BeginRead() && ReadKey(store, kKeyVendor, scratch.vendorAntennas);
   store.EndRead();
   if (p.bCatalogueRead) {
-    p.catalogue = std::move(scratch.m_pVendorAntennas);
-    scratch.m_pVendorAntennas.clear();
+    p.catalogue = std::move(scratch.vendorAntennas);
+    scratch.vendorAntennas.clear();
   }
   // The whole load as LoadStore reads it decides whether the store is sound.
   AntennaTables all;
@@ -362,7 +361,7 @@ WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
 platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
                                                                 const WorkingStoreProbe& probe,
                                                                 const JournalHold& hold) {
-  const std::string path = WorkingStorePath(s.m_ws);
+  const std::string path = WorkingStorePath(s.ws);
   const platform::Result<std::string> made = CreateStoreBeside(path);
   if (!made) {
     ReleaseJournals(hold);
@@ -375,8 +374,8 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
   const uint32_t next = probe.nGeneration >= 0 ? static_cast<uint32_t>(probe.nGeneration) + 1
                                                : static_cast<uint32_t>(std::time(nullptr));
   const std::vector<VendorAntennaRecord>& catalogue =
-      probe.bCatalogueRead ? probe.catalogue : s.m_pVendorAntennas;
-  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+      probe.bCatalogueRead ? probe.catalogue : s.vendorAntennas;
+  platform::IniBatchWriter imd(VersionFilePath(s.ws));
   {
     // The history of the damaged store cannot be carried over: the new one begins with the
     // restore, which cannot be undone (the tables before it are the damaged file's).
@@ -387,7 +386,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
               WriteAll(store, kTypeVendor, catalogue);
     if (ok && !s.changeNotes.empty()) ok = historyOk = history.Begin(s.changeNotes, false);
     ok = ok && WriteDirtyTables(store, s, kDirtyAll, imd);
-    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Finish(ReadHistoryKeep(s.m_ws));
+    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Finish(ReadHistoryKeep(s.ws));
     ok = ok && store.WriteGeneration(next) && store.Commit();
     if (!ok) {
       const std::string why = historyOk ? store.Error() : history.Error();
@@ -409,13 +408,13 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
     RemoveStoreFile(fresh);
     return NotSaved(r.message());
   }
-  s.m_dwDirty = 0;
+  s.dirty = 0;
   s.changeNotes.clear();
-  s.m_bLoadFailed = false;
-  s.m_bStoreDamaged = false;
-  s.m_strLoadError.clear();
-  s.m_nStoreGeneration = next;
-  s.m_bStoreMoved = false;
+  s.loadFailed = false;
+  s.storeDamaged = false;
+  s.loadError.clear();
+  s.storeGeneration = next;
+  s.storeMoved = false;
 
   std::string note;
   if (kept.bStoreKept) {
@@ -441,14 +440,14 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
 platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, ChangeNote note) {
   const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
-  SortAntennasByName(s.m_pAntennas);
+  SortAntennasByName(s.antennas);
   if (!loaded) return NotSaved(loaded.message());
-  s.m_dwDirty |= kDirtyAll;
+  s.dirty |= kDirtyAll;
   // What the restore read is the store of the data as installed.
-  if (note.command.empty()) note = NoteFileChange("restore", PristineStorePath(s.m_ws));
+  if (note.command.empty()) note = NoteFileChange("restore", PristineStorePath(s.ws));
   s.changeNotes = {std::move(note)};
 
-  const std::string path = WorkingStorePath(s.m_ws);
+  const std::string path = WorkingStorePath(s.ws);
   const JournalHold hold = HoldJournals(path);
   const WorkingStoreProbe probe = ProbeWorkingStore(path);
   if (!probe.bLoads && probe.eFault != RecordStore::Fault::Busy) {
@@ -459,7 +458,7 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, Change
   if (!probe.bLoads) return NotSaved(probe.strError + " (not restored: the store is in use)");
 
   // The restore replaces whatever was saved since these tables were loaded: no check.
-  s.m_nStoreGeneration = -1;
+  s.storeGeneration = -1;
   platform::Result<void, SaveFault> saved = SaveStore(s, "OnEditRestore");
   if (!saved) return std::move(saved).error();
   return RestoreOutcome{std::string(), loaded->strWarning};
@@ -468,7 +467,7 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, Change
 platform::Result<StoreLoad> ReloadStore(AntCorrState& s) {
   s.ClearArrays();
   platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Working);
-  SortAntennasByName(s.m_pAntennas);
+  SortAntennasByName(s.antennas);
   return loaded;
 }
 
@@ -485,12 +484,12 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
                                                    bool bMarkExport) {
   if (FieldText(s.Slot(kSlotPcvImport).version) != "2") bMarkExport = false;
   if (!bEntries && !bMarkExport) return {};
-  const std::string path = WorkingStorePath(s.m_ws);
-  if (s.m_bLoadFailed) {
+  const std::string path = WorkingStorePath(s.ws);
+  if (s.loadFailed) {
     return NotSaved(path +
                     ": export mark not saved, because the antenna data could not "
                     "be loaded (" +
-                    s.m_strLoadError + ")");
+                    s.loadError + ")");
   }
   VersionSlot mark = s.Slot(kSlotPcvExport);
   if (bMarkExport) SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
@@ -516,7 +515,7 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   }
   bool ok = check == GenerationCheck::Advanced;
   if (ok && bEntries) {
-    ok = store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, s.m_pJsimRecords);
+    ok = store.DeleteAllOfKey(kKeyJsim) && WriteAll(store, kTypeJsim, s.jsimRecords);
   }
   if (ok && bAddMark) ok = store.db_fillnew(kTypeVersion, &mark, sizeof mark);
   ok = ok && store.Commit();
@@ -526,11 +525,11 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
     return NotSaved(why.empty() ? path + ": cannot be saved" : why);
   }
   store.db_close();
-  s.m_nStoreGeneration = next;
+  s.storeGeneration = next;
   if (!bMarkExport) return {};
   s.Slot(kSlotPcvExport) = mark;
 
-  platform::IniBatchWriter imd(VersionFilePath(s.m_ws));
+  platform::IniBatchWriter imd(VersionFilePath(s.ws));
   imd.DeleteSection("PCVEXP");
   imd.WriteString("PCVEXP", kVersionKey, "2");
   if (const platform::Result<> written = imd.Commit(); !written) {

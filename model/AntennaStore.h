@@ -32,29 +32,29 @@ struct StoreLoad {
 
 // Why a save (of the tables, the export marks or a restore) failed; the message says it in
 // full. NotSaved: the store keeps what it held. StoreMoved: another program saved in between
-// and nothing was written (m_bStoreMoved is set). VersionFileNotWritten: the store took
-// everything and only the version file after it failed (m_dwDirty is then 0).
+// and nothing was written (storeMoved is set). VersionFileNotWritten: the store took
+// everything and only the version file after it failed (dirty is then 0).
 enum class SaveFault { NotSaved, StoreMoved, VersionFileNotWritten };
 
 // Fills the tables from the store source names. The store is read in one read transaction, so
 // the tables come from one save. Rewrites the version file (unless mode is WriteNothing) and
 // refreshes slots 5-7 from the vendor ini files, which is why InitConfigPaths must have run on
 // s first: without it the load refuses, saying so, and leaves s as it was. A load of the
-// working store takes its generation into m_nStoreGeneration (the pristine data set it to -1).
+// working store takes its generation into storeGeneration (the pristine data set it to -1).
 // A store that is missing, locked past the busy time-out, not a store or holding a record of
-// the wrong size gives a failure naming it; the tables are then left empty and m_bLoadFailed
-// forbids saving until a load succeeds. m_bStoreDamaged is set when it was the working store,
+// the wrong size gives a failure naming it; the tables are then left empty and loadFailed
+// forbids saving until a load succeeds. storeDamaged is set when it was the working store,
 // there but damaged (not a store, or a record of the wrong size): what a restore repairs.
 platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source,
                                       LoadMode mode = LoadMode::RewriteVersionFile);
 
-// Writes what m_dwDirty marks to the working store in one transaction, and the version file.
-// The transaction first checks that the store's generation is still m_nStoreGeneration (when
+// Writes what dirty marks to the working store in one transaction, and the version file.
+// The transaction first checks that the store's generation is still storeGeneration (when
 // that is not -1) and advances it. When another program saved in between, nothing is written,
-// m_bStoreMoved is set and the result says to reload. On any failure before the commit the
-// store keeps its previous content, m_dwDirty stays as it was and the result names the store
+// storeMoved is set and the result says to reload. On any failure before the commit the
+// store keeps its previous content, dirty stays as it was and the result names the store
 // and the cause. When only the version file cannot be written after the commit, the result is a
-// failure whose message says the data were saved, and m_dwDirty is 0. operation names the
+// failure whose message says the data were saved, and dirty is 0. operation names the
 // caller and is not stored. When s.changeNotes holds notes, the same transaction records them
 // as one history entry (History.h) and keeps the last ReadHistoryKeep entries; a history that
 // cannot be written fails the save (NotSaved). The codes are those of SaveFault.
@@ -95,7 +95,7 @@ platform::Result<void, SaveFault> MarkPcvExport(AntCorrState& s);
 
 // After an export whose files were delivered: writes the phase-characteristic entries with
 // their exported marks and, when bMarkExport, what MarkPcvExport adds, in one transaction,
-// so that the store never holds the one without the other; then the version file. m_dwDirty
+// so that the store never holds the one without the other; then the version file. dirty
 // is left to the caller. On failure the store keeps what it held and the result names it,
 // except for VersionFileNotWritten (see SaveFault).
 platform::Result<void, SaveFault> SavePcvExportMarks(AntCorrState& s, bool bMarkExport);

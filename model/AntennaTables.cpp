@@ -21,46 +21,46 @@ void CopyDescription(AntennaRecord& antenna, const JsimPcvRecord& entry) {
 }
 
 void LinkOne(AntennaTables& t, int i, int j, const JsimPcvRecord* lastEntry) {
-  AntennaRecord& antenna = t.m_pAntennas[static_cast<size_t>(i)];
-  JsimLinkRecord& link = t.m_pLinks[static_cast<size_t>(j)];
+  AntennaRecord& antenna = t.antennas[static_cast<size_t>(i)];
+  JsimLinkRecord& link = t.links[static_cast<size_t>(j)];
   link.type = antenna.type;
   std::memcpy(link.rinexName, antenna.rinexName, 20);
-  t.m_dwDirty |= kDirtyLinks;
+  t.dirty |= kDirtyLinks;
   antenna.linked = 1;
   antenna.pcvRegistered = 1;
   if (lastEntry) CopyDescription(antenna, *lastEntry);
-  t.m_dwDirty |= kDirtyAntennas;
+  t.dirty |= kDirtyAntennas;
 }
 
 }  // namespace
 
 void AntennaTables::ClearArrays() {
-  m_pAntennas.clear();
-  m_pVendorAntennas.clear();
-  m_pLinks.clear();
-  m_pJsimRecords.clear();
+  antennas.clear();
+  vendorAntennas.clear();
+  links.clear();
+  jsimRecords.clear();
 }
 
-void AntennaTables::ClearSlots() { std::memset(m_versions, 0, sizeof m_versions); }
+void AntennaTables::ClearSlots() { std::memset(versions, 0, sizeof versions); }
 
 int AntennaTables::FindAntenna(const char* name20) const {
-  for (size_t i = 0; i < m_pAntennas.size(); ++i) {
-    if (SameName20(m_pAntennas[i].rinexName, name20)) return static_cast<int>(i);
+  for (size_t i = 0; i < antennas.size(); ++i) {
+    if (SameName20(antennas[i].rinexName, name20)) return static_cast<int>(i);
   }
   return -1;
 }
 
 int AntennaTables::FindLink(const char* name20) const {
-  for (size_t j = 0; j < m_pLinks.size(); ++j) {
-    if (SameName20(m_pLinks[j].jsimName, name20)) return static_cast<int>(j);
+  for (size_t j = 0; j < links.size(); ++j) {
+    if (SameName20(links[j].jsimName, name20)) return static_cast<int>(j);
   }
   return -1;
 }
 
 void AntennaTables::LinkAntenna(int i, int j) {
-  const JsimLinkRecord& link = m_pLinks[static_cast<size_t>(j)];
+  const JsimLinkRecord& link = links[static_cast<size_t>(j)];
   const JsimPcvRecord* last = nullptr;
-  for (const JsimPcvRecord& entry : m_pJsimRecords) {
+  for (const JsimPcvRecord& entry : jsimRecords) {
     if (SameName20(entry.jsimName, link.jsimName)) last = &entry;
   }
   LinkOne(*this, i, j, last);
@@ -70,22 +70,22 @@ void AntennaTables::LinkAntennas() {
   // Indexes instead of a search per antenna, so that large tables link in linear time; the
   // first link and the last entry of a name are what the searches would find.
   std::unordered_map<Name20Key, int, Name20KeyHash> firstLink;
-  firstLink.reserve(m_pLinks.size());
-  for (size_t j = 0; j < m_pLinks.size(); ++j) {
-    firstLink.emplace(Name20Key(m_pLinks[j].jsimName), static_cast<int>(j));
+  firstLink.reserve(links.size());
+  for (size_t j = 0; j < links.size(); ++j) {
+    firstLink.emplace(Name20Key(links[j].jsimName), static_cast<int>(j));
   }
   std::unordered_map<Name20Key, size_t, Name20KeyHash> lastEntry;
-  lastEntry.reserve(m_pJsimRecords.size());
-  for (size_t k = 0; k < m_pJsimRecords.size(); ++k) {
-    lastEntry.insert_or_assign(Name20Key(m_pJsimRecords[k].jsimName), k);
+  lastEntry.reserve(jsimRecords.size());
+  for (size_t k = 0; k < jsimRecords.size(); ++k) {
+    lastEntry.insert_or_assign(Name20Key(jsimRecords[k].jsimName), k);
   }
-  for (size_t i = 0; i < m_pAntennas.size(); ++i) {
-    const Name20Key name(m_pAntennas[i].rinexName);
+  for (size_t i = 0; i < antennas.size(); ++i) {
+    const Name20Key name(antennas[i].rinexName);
     const auto link = firstLink.find(name);
     if (link == firstLink.end()) continue;
     const auto entry = lastEntry.find(name);
     LinkOne(*this, static_cast<int>(i), link->second,
-            entry == lastEntry.end() ? nullptr : &m_pJsimRecords[entry->second]);
+            entry == lastEntry.end() ? nullptr : &jsimRecords[entry->second]);
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace model {
 
-// m_dwDirty bits: what the next save rewrites.
+// dirty bits: what the next save rewrites.
 inline constexpr uint32_t kDirtyAntennas = 1;  // all antenna records
 inline constexpr uint32_t kDirtyLinks = 2;     // all link records
 inline constexpr uint32_t kDirtyJsim = 4;      // version slots 1-4 and 8, all entries
@@ -30,21 +30,21 @@ inline constexpr int kSlotPcvImport = 8;
 inline constexpr int kSlotPcvExport = 9;
 
 struct AntennaTables {
-  std::vector<AntennaRecord> m_pAntennas;
-  std::vector<VendorAntennaRecord> m_pVendorAntennas;
-  std::vector<JsimLinkRecord> m_pLinks;
-  std::vector<JsimPcvRecord> m_pJsimRecords;
-  uint32_t m_dwDirty = 0;
-  VersionSlot m_versions[kSlotCount] = {};
+  std::vector<AntennaRecord> antennas;
+  std::vector<VendorAntennaRecord> vendorAntennas;
+  std::vector<JsimLinkRecord> links;
+  std::vector<JsimPcvRecord> jsimRecords;
+  uint32_t dirty = 0;
+  VersionSlot versions[kSlotCount] = {};
 
-  int m_nAntennaCount() const { return static_cast<int>(m_pAntennas.size()); }
+  int AntennaCount() const { return static_cast<int>(antennas.size()); }
 
   // Empties the four arrays (not the slots or flags).
   void ClearArrays();
   void ClearSlots();
   // The slot of kind k (1..10) lives at index k - 1.
-  VersionSlot& Slot(int kind) { return m_versions[kind - 1]; }
-  const VersionSlot& Slot(int kind) const { return m_versions[kind - 1]; }
+  VersionSlot& Slot(int kind) { return versions[kind - 1]; }
+  const VersionSlot& Slot(int kind) const { return versions[kind - 1]; }
 
   // Index of the first antenna whose first 20 bytes of rinexName equal name20's 20 bytes
   // (compared as fixed fields, bytes after a zero included), or -1.

@@ -22,8 +22,8 @@ constexpr const char* kCustomValue = "CustomConfigFilesLocation";
 constexpr const char* kAntennaIniName = "antenna.ini";
 
 // The longest custom folder whose antenna.ini path still fits a path field.
-constexpr size_t kMaxCustomFolder = sizeof(ConfigPaths::m_szCustomAntennaIni) - 1 - 1 -
-                                    std::char_traits<char>::length(kAntennaIniName);
+constexpr size_t kMaxCustomFolder =
+    sizeof(ConfigPaths::customAntennaIni) - 1 - 1 - std::char_traits<char>::length(kAntennaIniName);
 
 bool IsFolder(const char* path) {
   struct stat st {};
@@ -53,7 +53,7 @@ std::string CustomFolderProblem(const std::string& dir) {
     return "names a folder of " + std::to_string(dir.size()) + " bytes (" + shown +
            "), longer than the " + std::to_string(kMaxCustomFolder) + " that leave room for its " +
            kAntennaIniName + " in a path of " +
-           std::to_string(sizeof(ConfigPaths::m_szCustomAntennaIni) - 1);
+           std::to_string(sizeof(ConfigPaths::customAntennaIni) - 1);
   }
   return {};
 }
@@ -63,9 +63,9 @@ std::string CustomFolderProblem(const std::string& dir) {
 // antenna.ini path would not fit is not recorded either (it cannot be used).
 void RecordCustomFolder(ConfigPaths& p, platform::RegistryFile& reg, bool* changed) {
   if (changed == nullptr || reg.QueryValue(kCustomKey, kCustomValue)) return;
-  char probe[sizeof p.m_szCustomAntennaIni];
-  if (!platform::JoinPathBounded(probe, p.m_szCustomDir, kAntennaIniName)) return;
-  if (reg.SetTextValue(kCustomKey, kCustomValue, p.m_szCustomDir)) *changed = true;
+  char probe[sizeof p.customAntennaIni];
+  if (!platform::JoinPathBounded(probe, p.customDir, kAntennaIniName)) return;
+  if (reg.SetTextValue(kCustomKey, kCustomValue, p.customDir)) *changed = true;
 }
 
 // FindConfigFolders on the paths p. changed nullptr: only look, change nothing (no key made,
@@ -80,11 +80,11 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice
   if (std::optional<std::string> shared = ReadTextValue(reg, kShareKey, kShareValue, changed)) {
     std::string base = *shared;
     if (base.empty() || base.back() != platform::kPathSeparator) base += platform::kPathSeparator;
-    if (platform::CopyBounded(p.m_szConfigDir, base + "Config") &&
-        platform::CopyBounded(p.m_szCustomDir, base + "CustomConfig")) {
+    if (platform::CopyBounded(p.configDir, base + "Config") &&
+        platform::CopyBounded(p.customDir, base + "CustomConfig")) {
       ++found;
     } else {
-      p.m_szConfigDir[0] = p.m_szCustomDir[0] = 0;
+      p.configDir[0] = p.customDir[0] = 0;
       *why = std::string(kShareValue) + " is longer than a folder path may be";
     }
   }
@@ -97,10 +97,10 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice
     if (!problem.empty()) {
       *why = "the registry's " + std::string(kCustomValue) + " " + problem +
              ": the custom folder cannot be used, so nothing is exported (the value is kept)";
-      p.m_szCustomDir[0] = 0;
+      p.customDir[0] = 0;
       return 0;
     }
-    platform::CopyBounded(p.m_szCustomDir, dir);
+    platform::CopyBounded(p.customDir, dir);
     ++found;
   }
   if (found == 0) {
@@ -108,20 +108,20 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice
     return 0;
   }
 
-  if (!IsFolder(p.m_szConfigDir)) {
-    *why = p.m_szConfigDir[0]
-               ? "the configuration folder " + std::string(p.m_szConfigDir) + " does not exist"
+  if (!IsFolder(p.configDir)) {
+    *why = p.configDir[0]
+               ? "the configuration folder " + std::string(p.configDir) + " does not exist"
                : "the registry does not name the shared folder";
     return 0;
   }
   if (found == 1) RecordCustomFolder(p, reg, changed);
 
-  if (!IsFolder(p.m_szCustomDir) && p.m_bLegacyOs && changed != nullptr) {
-    (void)platform::MakeFolders(p.m_szCustomDir, 0755);
-    if (!IsFolder(p.m_szCustomDir)) {
+  if (!IsFolder(p.customDir) && p.legacyOs && changed != nullptr) {
+    (void)platform::MakeFolders(p.customDir, 0755);
+    if (!IsFolder(p.customDir)) {
       *notice = "アンテナ情報のカスタムフォルダが作成できませんでした。\n\n[" +
-                std::string(p.m_szCustomDir) + "]";
-      *why = "the custom folder " + std::string(p.m_szCustomDir) + " cannot be created";
+                std::string(p.customDir) + "]";
+      *why = "the custom folder " + std::string(p.customDir) + " cannot be created";
       return 0;
     }
   }
@@ -132,21 +132,21 @@ int FindFolders(ConfigPaths& p, platform::RegistryFile& reg, std::string* notice
 // Forms the file paths of p from its two folders (and the staging folder of ws unless on a
 // legacy platform). Returns false with *why naming the path that does not fit its field.
 bool FormPaths(ConfigPaths& p, const host::Workspace& ws, std::string* why) {
-  const auto join = [why](char(&field)[sizeof p.m_szAntennaIni], const std::string& base,
+  const auto join = [why](char(&field)[sizeof p.antennaIni], const std::string& base,
                           const char* name) {
     if (platform::JoinPathBounded(field, base, name)) return true;
     *why = "the path of " + std::string(name) + " in " + base + " is longer than the " +
            std::to_string(sizeof field - 1) + " bytes a path field holds";
     return false;
   };
-  if (!join(p.m_szAntennaIni, p.m_szConfigDir, kAntennaIniName) ||
-      !join(p.m_szReceiverIni, p.m_szConfigDir, "receiver.ini") ||
-      !join(p.m_szCustomAntennaIni, p.m_szCustomDir, kAntennaIniName)) {
+  if (!join(p.antennaIni, p.configDir, kAntennaIniName) ||
+      !join(p.receiverIni, p.configDir, "receiver.ini") ||
+      !join(p.customAntennaIni, p.customDir, kAntennaIniName)) {
     return false;
   }
-  if (p.m_bLegacyOs) return true;
-  return join(p.m_szStageDir, host::ZeltoIni(ws).GetBinderTempPath(), "CustomConfig") &&
-         join(p.m_szStageAntennaIni, p.m_szStageDir, kAntennaIniName);
+  if (p.legacyOs) return true;
+  return join(p.stageDir, host::ZeltoIni(ws).GetBinderTempPath(), "CustomConfig") &&
+         join(p.stageAntennaIni, p.stageDir, kAntennaIniName);
 }
 
 }  // namespace
@@ -163,14 +163,14 @@ FolderSearch FindConfigFolders(AntCorrState& s, platform::RegistryFile& reg) {
 FolderSearch InitConfigPaths(AntCorrState& s) {
   std::string reason;
   s.ClearArrays();
-  s.m_dwDirty = 0;
+  s.dirty = 0;
   ConfigPaths& paths = s;
   paths = ConfigPaths{};
-  s.m_bFoldersSearched = true;
-  s.m_bLegacyOs = host::ReadHostSettings(s.m_ws).m_bLegacyOs ? 1 : 0;
+  s.foldersSearched = true;
+  s.legacyOs = host::ReadHostSettings(s.ws).legacyOs ? 1 : 0;
 
   platform::RegistryFile reg;
-  if (platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+  if (platform::Result<> loaded = reg.Load(s.ws.RegistryPath()); !loaded) {
     FolderSearch none;
     none.found = std::move(loaded);
     return none;
@@ -180,25 +180,25 @@ FolderSearch InitConfigPaths(AntCorrState& s) {
   // be rewritten does not stop the module.
   if (search.bRegistryChanged) (void)reg.Save();
   if (!search.found) return search;
-  if (!FormPaths(s, s.m_ws, &reason)) {
+  if (!FormPaths(s, s.ws, &reason)) {
     search.found = platform::Fail(reason);
     return search;
   }
-  s.m_bVendorPresent = 1;
+  s.vendorPresent = 1;
   return search;
 }
 
 std::string DescribeConfigFolders(const AntCorrState& s, bool* pFound) {
   if (pFound != nullptr) *pFound = false;
   ConfigPaths p;
-  p.m_bLegacyOs = s.m_bLegacyOs;
+  p.legacyOs = s.legacyOs;
   platform::RegistryFile reg;
   std::string why;
-  if (const platform::Result<> loaded = reg.Load(s.m_ws.RegistryPath()); !loaded) {
+  if (const platform::Result<> loaded = reg.Load(s.ws.RegistryPath()); !loaded) {
     return loaded.message();
   }
-  if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.m_ws, &why)) {
-    if (pFound != nullptr) *pFound = reg.KeyExists(kVendorKey) && IsFolder(p.m_szConfigDir);
+  if (!FindFolders(p, reg, nullptr, &why, nullptr) || !FormPaths(p, s.ws, &why)) {
+    if (pFound != nullptr) *pFound = reg.KeyExists(kVendorKey) && IsFolder(p.configDir);
     return why;
   }
   return "the office software's configuration folders were not found when the workspace was "

@@ -25,8 +25,8 @@ struct FolderSearch {
 };
 
 // Empties the tables and flags, takes the legacy flag from the host settings, finds the
-// folders and, when that succeeds, forms the paths and sets m_bVendorPresent; in every case
-// sets m_bFoldersSearched, which LoadStore needs. The registry file of the workspace is read
+// folders and, when that succeeds, forms the paths and sets vendorPresent; in every case
+// sets foldersSearched, which LoadStore needs. The registry file of the workspace is read
 // and, where a folder was recorded, rewritten. found fails, saying why, when the software
 // counts as absent (the module goes on without it).
 FolderSearch InitConfigPaths(AntCorrState& s);

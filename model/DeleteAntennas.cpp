@@ -23,7 +23,7 @@ LinkKey KeyOf(const Record& r) {
 }  // namespace
 
 platform::Result<> DeleteAntennas(AntennaTables& t, std::span<const int> indexes) {
-  const int count = t.m_nAntennaCount();
+  const int count = t.AntennaCount();
   for (const int i : indexes) {
     if (i < 0 || i >= count) {
       return platform::Fail("antenna " + std::to_string(i) +
@@ -41,16 +41,16 @@ platform::Result<> DeleteAntennas(AntennaTables& t, std::span<const int> indexes
   // search per deleted antenna would make large deletions quadratic. A cleared link has type 0
   // and a zero name; clearing it again changes nothing, so that key needs no bookkeeping.
   std::map<LinkKey, std::pair<std::vector<size_t>, size_t>> links;
-  for (size_t j = 0; j < t.m_pLinks.size(); ++j) {
-    links[KeyOf(t.m_pLinks[j])].first.push_back(j);
+  for (size_t j = 0; j < t.links.size(); ++j) {
+    links[KeyOf(t.links[j])].first.push_back(j);
   }
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-    const AntennaRecord& antenna = t.m_pAntennas[static_cast<size_t>(*it)];
+    const AntennaRecord& antenna = t.antennas[static_cast<size_t>(*it)];
     const auto found = links.find(KeyOf(antenna));
     if (found == links.end()) continue;
     auto& [matching, cleared] = found->second;
     if (cleared == matching.size()) continue;
-    JsimLinkRecord& link = t.m_pLinks[matching[cleared++]];
+    JsimLinkRecord& link = t.links[matching[cleared++]];
     link.type = 0;
     std::memset(link.rinexName, 0, sizeof link.rinexName);
   }
@@ -58,16 +58,16 @@ platform::Result<> DeleteAntennas(AntennaTables& t, std::span<const int> indexes
   // One pass that closes the gaps, which leaves the order the record-by-record moves leave.
   size_t kept = 0;
   size_t next = 0;
-  for (size_t i = 0; i < t.m_pAntennas.size(); ++i) {
+  for (size_t i = 0; i < t.antennas.size(); ++i) {
     if (next < doomed.size() && static_cast<size_t>(doomed[next]) == i) {
       ++next;
       continue;
     }
-    if (kept != i) t.m_pAntennas[kept] = t.m_pAntennas[i];
+    if (kept != i) t.antennas[kept] = t.antennas[i];
     ++kept;
   }
-  t.m_pAntennas.resize(kept);
-  t.m_dwDirty |= kDirtyAntennas;
+  t.antennas.resize(kept);
+  t.dirty |= kDirtyAntennas;
   return {};
 }
 

@@ -8,7 +8,7 @@
 
 namespace model {
 
-// Removes the antennas at the given indexes of m_pAntennas (any order; an index given twice is
+// Removes the antennas at the given indexes of antennas (any order; an index given twice is
 // removed once); the others keep their order. From the largest index to the smallest, the
 // first link whose type and 20 name bytes are those of the antenna loses both (they become
 // zero); its jsimName stays and so does the link. Sets kDirtyAntennas (not kDirtyLinks,

@@ -313,11 +313,11 @@ bool ReadHistorySnapshot(RecordStore& store, int64_t number, AntennaTables& t) {
     const void* blob = sqlite3_column_blob(s.s, 1);
     const int bytes = sqlite3_column_bytes(s.s, 1);
     if (type == kTypeAntenna) {
-      ok = Take(blob, bytes, t.m_pAntennas);
+      ok = Take(blob, bytes, t.antennas);
     } else if (type == kTypeLink) {
-      ok = Take(blob, bytes, t.m_pLinks);
+      ok = Take(blob, bytes, t.links);
     } else if (type == kTypeJsim) {
-      ok = Take(blob, bytes, t.m_pJsimRecords);
+      ok = Take(blob, bytes, t.jsimRecords);
     } else if (type == kTypeVersion) {
       std::vector<VersionSlot> one;
       ok = Take(blob, bytes, one);

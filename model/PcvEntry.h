@@ -6,7 +6,7 @@
 
 namespace model {
 
-// Index in t.m_pJsimRecords of the entry of antenna: the first link of the antenna's type and
+// Index in t.jsimRecords of the entry of antenna: the first link of the antenna's type and
 // 20-byte name, then the first entry of that link's 20-byte entry name. -1 when the antenna
 // has no link or its link names no entry.
 int FindPcvEntry(const AntennaTables& t, const AntennaRecord& antenna);

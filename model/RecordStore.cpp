@@ -108,46 +108,46 @@ platform::Result<> RecordStore::InitializeEmptyFile(const std::string& path) {
 }
 
 bool RecordStore::Fail(const char* what) {
-  m_strError = m_strPath + ": " + what + ": " + (m_pDb ? sqlite3_errmsg(m_pDb) : "not open");
-  m_eFault = m_pDb ? FaultOfCode(sqlite3_extended_errcode(m_pDb)) : Fault::Other;
+  error_ = path_ + ": " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "not open");
+  eFault_ = db_ ? FaultOfCode(sqlite3_extended_errcode(db_)) : Fault::Other;
   return false;
 }
 
 bool RecordStore::db_open(const std::string& path, Mode mode) {
   db_close();
-  m_strPath = path;
-  m_strError.clear();
-  m_eFault = Fault::None;
+  path_ = path;
+  error_.clear();
+  eFault_ = Fault::None;
   // sqlite would happily open a folder or a missing file; neither is a store. Nor is a link:
   // saves would change whatever it points at.
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     const int err = errno;
-    m_strError = path + ": the antenna store is missing: " + std::strerror(err);
-    m_eFault = err == ENOENT ? Fault::Missing : Fault::Other;
+    error_ = path + ": the antenna store is missing: " + std::strerror(err);
+    eFault_ = err == ENOENT ? Fault::Missing : Fault::Other;
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
-    m_strError = path + ": the antenna store is a symbolic link, which is not followed";
-    m_eFault = Fault::NotAFile;
+    error_ = path + ": the antenna store is a symbolic link, which is not followed";
+    eFault_ = Fault::NotAFile;
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    m_strError = path + ": the antenna store is not a regular file";
-    m_eFault = Fault::NotAFile;
+    error_ = path + ": the antenna store is not a regular file";
+    eFault_ = Fault::NotAFile;
     return false;
   }
   const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (sqlite3_open_v2(path.c_str(), &m_pDb, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     Fail("cannot open the antenna store");
     db_close();
     return false;
   }
-  sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Reading the schema proves the file is a database and holds the record table.
   sqlite3_stmt* check = nullptr;
   int rc = sqlite3_prepare_v2(
-      m_pDb, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='records'", -1, &check,
+      db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='records'", -1, &check,
       nullptr);
   bool readable = false;
   bool isStore = false;
@@ -159,8 +159,8 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
   sqlite3_finalize(check);
   if (!isStore) {
     if (readable) {
-      m_strError = path + ": not an antenna store (it holds no record table)";
-      m_eFault = Fault::NotAStore;
+      error_ = path + ": not an antenna store (it holds no record table)";
+      eFault_ = Fault::NotAStore;
     }
     db_close();
     return false;
@@ -169,7 +169,7 @@ bool RecordStore::db_open(const std::string& path, Mode mode) {
 }
 
 sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
-  if (*slot == nullptr && sqlite3_prepare_v2(m_pDb, sql, -1, slot, nullptr) != SQLITE_OK) {
+  if (*slot == nullptr && sqlite3_prepare_v2(db_, sql, -1, slot, nullptr) != SQLITE_OK) {
     Fail("cannot prepare a store query");
     *slot = nullptr;
   }
@@ -178,27 +178,27 @@ sqlite3_stmt* RecordStore::Prepare(sqlite3_stmt** slot, const char* sql) {
 
 int RecordStore::Walk(int key, int64_t after) {
   const int type = RecordTypeOfKey(key);
-  if (!m_pDb || type == 0) return -1;
+  if (!db_ || type == 0) return -1;
   sqlite3_stmt* s = Prepare(
-      &m_pCursor, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 AND seq<?3 ORDER BY seq");
+      &cursor_, "SELECT seq, data FROM records WHERE type=?1 AND seq>?2 AND seq<?3 ORDER BY seq");
   if (!s) return -1;
   sqlite3_reset(s);
   sqlite3_bind_int(s, 1, type);
   BindRange(s, 2, type, after);
-  m_nCurrentKey = key;
-  m_bCursorLive = true;
+  currentKey_ = key;
+  cursorLive_ = true;
   return StepCursor();
 }
 
 int RecordStore::StepCursor() {
-  const int rc = sqlite3_step(m_pCursor);
+  const int rc = sqlite3_step(cursor_);
   if (rc == SQLITE_ROW) {
-    m_nCurrentSeq = sqlite3_column_int64(m_pCursor, 0);
+    currentSeq_ = sqlite3_column_int64(cursor_, 0);
     return 0;
   }
-  m_nCurrentSeq = -1;
-  m_bCursorLive = false;
-  sqlite3_reset(m_pCursor);
+  currentSeq_ = -1;
+  cursorLive_ = false;
+  sqlite3_reset(cursor_);
   if (rc == SQLITE_DONE) return 1;
   Fail("cannot read the antenna store");
   return -1;
@@ -207,43 +207,43 @@ int RecordStore::StepCursor() {
 void RecordStore::ParkCursor() {
   // A change of the table invalidates the walk; the next keynext starts again after the
   // last record seen.
-  if (m_pCursor) sqlite3_reset(m_pCursor);
-  m_bCursorLive = false;
+  if (cursor_) sqlite3_reset(cursor_);
+  cursorLive_ = false;
 }
 
 int RecordStore::db_keyfrst(int key) {
-  m_nLastSeq = -1;
+  lastSeq_ = -1;
   const int rc = Walk(key, -1);
-  if (rc == 0) m_nLastSeq = m_nCurrentSeq;
+  if (rc == 0) lastSeq_ = currentSeq_;
   return rc;
 }
 
 int RecordStore::db_keynext(int key) {
-  if (!m_pDb) return -1;
+  if (!db_) return -1;
   if (RecordTypeOfKey(key) == 0) return -1;
   int rc;
-  if (m_bCursorLive && m_nCurrentKey == key) {
+  if (cursorLive_ && currentKey_ == key) {
     rc = StepCursor();
   } else {
-    if (m_nLastSeq < 0 && m_nCurrentKey != key) return 1;
-    rc = Walk(key, m_nLastSeq);
+    if (lastSeq_ < 0 && currentKey_ != key) return 1;
+    rc = Walk(key, lastSeq_);
   }
-  if (rc == 0) m_nLastSeq = m_nCurrentSeq;
+  if (rc == 0) lastSeq_ = currentSeq_;
   return rc;
 }
 
 bool RecordStore::db_recread(void* buf, size_t size) {
-  if (!m_pDb || m_nCurrentSeq < 0 || !m_bCursorLive) {
-    m_strError = m_strPath + ": no current record to read";
+  if (!db_ || currentSeq_ < 0 || !cursorLive_) {
+    error_ = path_ + ": no current record to read";
     return false;
   }
-  const int bytes = sqlite3_column_bytes(m_pCursor, 1);
-  const void* data = sqlite3_column_blob(m_pCursor, 1);
+  const int bytes = sqlite3_column_bytes(cursor_, 1);
+  const void* data = sqlite3_column_blob(cursor_, 1);
   if (static_cast<size_t>(bytes) != size || (!data && size != 0)) {
-    m_strError = m_strPath + ": record " + std::to_string(m_nCurrentSeq) + " of key " +
-                 std::to_string(m_nCurrentKey) + " holds " + std::to_string(bytes) +
-                 " bytes instead of " + std::to_string(size);
-    m_eFault = Fault::BadRecord;
+    error_ = path_ + ": record " + std::to_string(currentSeq_) + " of key " +
+             std::to_string(currentKey_) + " holds " + std::to_string(bytes) +
+             " bytes instead of " + std::to_string(size);
+    eFault_ = Fault::BadRecord;
     return false;
   }
   std::memcpy(buf, data, size);
@@ -258,10 +258,10 @@ void RecordStore::BindRange(sqlite3_stmt* s, int first, int type, int64_t after)
 int64_t RecordStore::NextSeq(int type) {
   // Within a transaction nobody else writes, so the block's end is looked up once per type;
   // outside one every insert looks again.
-  if (m_bInTransaction && m_nNextType == type && m_nNextSeq > 0) return m_nNextSeq++;
+  if (inTransaction_ && nextType_ == type && nextSeq_ > 0) return nextSeq_++;
   sqlite3_stmt* s = nullptr;
   int64_t next = -1;
-  if (sqlite3_prepare_v2(m_pDb, "SELECT max(seq) FROM records WHERE seq>=?1 AND seq<?2", -1, &s,
+  if (sqlite3_prepare_v2(db_, "SELECT max(seq) FROM records WHERE seq>=?1 AND seq<?2", -1, &s,
                          nullptr) == SQLITE_OK) {
     sqlite3_bind_int64(s, 1, BlockStart(type));
     sqlite3_bind_int64(s, 2, BlockEnd(type));
@@ -272,15 +272,15 @@ int64_t RecordStore::NextSeq(int type) {
   }
   sqlite3_finalize(s);
   if (next < 0 || next >= BlockEnd(type)) return -1;
-  m_nNextType = type;
-  m_nNextSeq = next + 1;
+  nextType_ = type;
+  nextSeq_ = next + 1;
   return next;
 }
 
 bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
-  if (!m_pDb) return Fail("cannot add a record");
+  if (!db_) return Fail("cannot add a record");
   ParkCursor();
-  sqlite3_stmt* s = Prepare(&m_pInsert, "INSERT INTO records(seq, type, data) VALUES(?3, ?1, ?2)");
+  sqlite3_stmt* s = Prepare(&insert_, "INSERT INTO records(seq, type, data) VALUES(?3, ?1, ?2)");
   if (!s) return false;
   const int64_t seq = NextSeq(type);
   if (seq < 0) return Fail("cannot number a new record");
@@ -290,88 +290,88 @@ bool RecordStore::db_fillnew(int type, const void* record, size_t size) {
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  if (rc != SQLITE_DONE) m_nNextSeq = -1;
+  if (rc != SQLITE_DONE) nextSeq_ = -1;
   return rc == SQLITE_DONE || Fail("cannot add a record");
 }
 
 bool RecordStore::db_delete() {
-  if (!m_pDb || m_nCurrentSeq < 0) return Fail("no current record to delete");
-  const int64_t seq = m_nCurrentSeq;
+  if (!db_ || currentSeq_ < 0) return Fail("no current record to delete");
+  const int64_t seq = currentSeq_;
   ParkCursor();
-  sqlite3_stmt* s = Prepare(&m_pDelete, "DELETE FROM records WHERE seq=?1");
+  sqlite3_stmt* s = Prepare(&delete_, "DELETE FROM records WHERE seq=?1");
   if (!s) return false;
   sqlite3_bind_int64(s, 1, seq);
   const int rc = sqlite3_step(s);
   sqlite3_reset(s);
-  m_nCurrentSeq = -1;
+  currentSeq_ = -1;
   return rc == SQLITE_DONE || Fail("cannot delete a record");
 }
 
 bool RecordStore::DeleteAllOfKey(int key) {
   const int type = RecordTypeOfKey(key);
-  if (!m_pDb || type == 0) return Fail("cannot delete records");
+  if (!db_ || type == 0) return Fail("cannot delete records");
   ParkCursor();
-  m_nLastSeq = -1;
+  lastSeq_ = -1;
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(m_pDb, "DELETE FROM records WHERE type=?1 AND seq>?2 AND seq<?3", -1, &s,
+  if (sqlite3_prepare_v2(db_, "DELETE FROM records WHERE type=?1 AND seq>?2 AND seq<?3", -1, &s,
                          nullptr) != SQLITE_OK) {
     return Fail("cannot delete records");
   }
   sqlite3_bind_int(s, 1, type);
   BindRange(s, 2, type, -1);
-  m_nNextSeq = -1;
+  nextSeq_ = -1;
   const int rc = sqlite3_step(s);
   sqlite3_finalize(s);
-  m_nCurrentSeq = -1;
+  currentSeq_ = -1;
   return rc == SQLITE_DONE || Fail("cannot delete records");
 }
 
 bool RecordStore::BeginTransaction() {
-  if (!m_pDb) return Fail("cannot start a save");
-  if (sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (!db_) return Fail("cannot start a save");
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return Fail("cannot start a save (the store may be locked by another program)");
   }
-  m_bInTransaction = true;
-  m_nNextSeq = -1;
+  inTransaction_ = true;
+  nextSeq_ = -1;
   return true;
 }
 
 bool RecordStore::Commit() {
-  if (!m_pDb || !m_bInTransaction) return Fail("no save to finish");
+  if (!db_ || !inTransaction_) return Fail("no save to finish");
   FinalizeAll();  // pending statements would keep the commit from finishing
-  if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     Fail("cannot finish the save");
     Rollback();
     return false;
   }
-  m_bInTransaction = false;
+  inTransaction_ = false;
   return true;
 }
 
 void RecordStore::Rollback() {
-  if (m_pDb && m_bInTransaction) {
+  if (db_ && inTransaction_) {
     FinalizeAll();
-    sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  m_bInTransaction = false;
-  m_nNextSeq = -1;
+  inTransaction_ = false;
+  nextSeq_ = -1;
 }
 
 bool RecordStore::BeginRead() {
-  if (!m_pDb) return Fail("cannot start reading");
+  if (!db_) return Fail("cannot start reading");
   // A deferred transaction holds its read lock from the first read to its end.
-  if (sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return Fail("cannot start reading");
   }
-  m_bInTransaction = true;
+  inTransaction_ = true;
   return true;
 }
 
 int64_t RecordStore::ReadGeneration() {
-  if (!m_pDb) return -1;
+  if (!db_) return -1;
   sqlite3_stmt* s = nullptr;
   int64_t generation = -1;
-  if (sqlite3_prepare_v2(m_pDb, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
       sqlite3_step(s) == SQLITE_ROW) {
     // The header field is a signed 32-bit number; the generation uses all 32 bits.
     generation = static_cast<uint32_t>(sqlite3_column_int(s, 0));
@@ -383,20 +383,20 @@ int64_t RecordStore::ReadGeneration() {
 }
 
 bool RecordStore::WriteGeneration(uint32_t generation) {
-  if (!m_pDb) return Fail("cannot write the store's generation");
+  if (!db_) return Fail("cannot write the store's generation");
   const std::string sql =
       "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(generation));
-  if (sqlite3_exec(m_pDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     return Fail("cannot write the store's generation");
   }
   return true;
 }
 
 int64_t RecordStore::CountOfType(int type) {
-  if (!m_pDb) return -1;
+  if (!db_) return -1;
   sqlite3_stmt* s = nullptr;
   int64_t n = -1;
-  if (sqlite3_prepare_v2(m_pDb, "SELECT count(*) FROM records WHERE type=?1", -1, &s, nullptr) ==
+  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM records WHERE type=?1", -1, &s, nullptr) ==
       SQLITE_OK) {
     sqlite3_bind_int(s, 1, type);
     if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
@@ -406,20 +406,20 @@ int64_t RecordStore::CountOfType(int type) {
 }
 
 void RecordStore::FinalizeAll() {
-  for (sqlite3_stmt** s : {&m_pCursor, &m_pInsert, &m_pDelete}) {
+  for (sqlite3_stmt** s : {&cursor_, &insert_, &delete_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
-  m_bCursorLive = false;
+  cursorLive_ = false;
 }
 
 void RecordStore::db_close() {
-  if (!m_pDb) return;
+  if (!db_) return;
   Rollback();
   FinalizeAll();
-  sqlite3_close(m_pDb);
-  m_pDb = nullptr;
-  m_nCurrentSeq = -1;
+  sqlite3_close(db_);
+  db_ = nullptr;
+  currentSeq_ = -1;
 }
 
 }  // namespace model

@@ -90,11 +90,11 @@ class RecordStore {
 
   // The open database, for the tables of their own (the history of changes) that take part in
   // the same transactions as the records; nullptr when closed. The store keeps ownership.
-  sqlite3* Connection() const { return m_pDb; }
+  sqlite3* Connection() const { return db_; }
 
-  const std::string& Error() const { return m_strError; }
-  Fault LastFault() const { return m_eFault; }
-  const std::string& Path() const { return m_strPath; }
+  const std::string& Error() const { return error_; }
+  Fault LastFault() const { return eFault_; }
+  const std::string& Path() const { return path_; }
 
  private:
   bool Fail(const char* what);
@@ -109,20 +109,20 @@ class RecordStore {
   int64_t NextSeq(int type);
   void FinalizeAll();
 
-  sqlite3* m_pDb = nullptr;
-  sqlite3_stmt* m_pCursor = nullptr;  // the walk over one key's records
-  bool m_bCursorLive = false;
-  int64_t m_nLastSeq = -1;  // the last record the walk reached
-  sqlite3_stmt* m_pInsert = nullptr;
-  sqlite3_stmt* m_pDelete = nullptr;
-  int64_t m_nCurrentSeq = -1;
-  int m_nCurrentKey = -1;
-  bool m_bInTransaction = false;
-  int m_nNextType = 0;      // the type whose next sequence number m_nNextSeq holds
-  int64_t m_nNextSeq = -1;  // -1: to be looked up
-  std::string m_strPath;
-  std::string m_strError;
-  Fault m_eFault = Fault::None;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* cursor_ = nullptr;  // the walk over one key's records
+  bool cursorLive_ = false;
+  int64_t lastSeq_ = -1;  // the last record the walk reached
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  int64_t currentSeq_ = -1;
+  int currentKey_ = -1;
+  bool inTransaction_ = false;
+  int nextType_ = 0;      // the type whose next sequence number nextSeq_ holds
+  int64_t nextSeq_ = -1;  // -1: to be looked up
+  std::string path_;
+  std::string error_;
+  Fault eFault_ = Fault::None;
 };
 
 }  // namespace model

@@ -65,7 +65,7 @@ void OrderEqualNames(SortKey* keys, size_t count, const std::vector<uint32_t>& s
     wentInAt[t] = head;
     head = (head + 1 + turns) % (t + 1);
   }
-  CFenwickTree freePlaces(count);
+  FenwickTree freePlaces(count);
   for (size_t place = 0; place < count; ++place) freePlaces.Add(place, 1);
   std::vector<uint32_t> list(count);
   for (size_t t = count; t-- > 0;) {
@@ -88,7 +88,7 @@ void OrderRepeatedNames(std::vector<SortKey>& keys) {
         bSameAsPrevious ? smaller[keys[k - 1].index] : static_cast<uint32_t>(k);
   }
   std::vector<uint32_t> smallerBefore(n);
-  CFenwickTree seen(n);  // counts the records passed so far by how many names are smaller
+  FenwickTree seen(n);  // counts the records passed so far by how many names are smaller
   for (size_t i = 0; i < n; ++i) {
     smallerBefore[i] = static_cast<uint32_t>(seen.SumBelow(smaller[i]));
     seen.Add(smaller[i], 1);

@@ -45,32 +45,32 @@ std::string MovedReason(const std::vector<HistoryEntry>& entries, const HistoryE
 
 // The tables of the copy in s, with the marks of a change that an export has yet to deliver.
 void TakeSnapshot(AntCorrState& s, AntennaTables& snapshot) {
-  s.m_pAntennas = std::move(snapshot.m_pAntennas);
-  s.m_pLinks = std::move(snapshot.m_pLinks);
-  s.m_pJsimRecords = std::move(snapshot.m_pJsimRecords);
+  s.antennas = std::move(snapshot.antennas);
+  s.links = std::move(snapshot.links);
+  s.jsimRecords = std::move(snapshot.jsimRecords);
   for (const int kind : {kSlotAntennaData, 2, kSlotJsim, kSlotUpdate}) {
     s.Slot(kind) = snapshot.Slot(kind);
   }
   s.Slot(kSlotPcvExport) = VersionSlot{};
-  for (JsimPcvRecord& e : s.m_pJsimRecords) e.exported = 0;
+  for (JsimPcvRecord& e : s.jsimRecords) e.exported = 0;
   MarkPcvImport(s);
-  for (AntennaRecord& a : s.m_pAntennas) a.linked = 0;
-  std::stable_sort(s.m_pLinks.begin(), s.m_pLinks.end(),
+  for (AntennaRecord& a : s.antennas) a.linked = 0;
+  std::stable_sort(s.links.begin(), s.links.end(),
                    [](const JsimLinkRecord& a, const JsimLinkRecord& b) {
                      return std::memcmp(a.jsimName, b.jsimName, 20) < 0;
                    });
-  SortAntennasByName(s.m_pAntennas);
-  s.m_dwDirty = kDirtyAll;
+  SortAntennasByName(s.antennas);
+  s.dirty = kDirtyAll;
 }
 
 }  // namespace
 
 platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
                                                     std::optional<int64_t> number) {
-  const std::string path = WorkingStorePath(s.m_ws);
-  if (s.m_bLoadFailed) {
+  const std::string path = WorkingStorePath(s.ws);
+  if (s.loadFailed) {
     return Refuse(UndoFault::kNotSaved,
-                  path + ": the antenna data could not be loaded (" + s.m_strLoadError + ")");
+                  path + ": the antenna data could not be loaded (" + s.loadError + ")");
   }
   const platform::Result<std::vector<HistoryEntry>> read = ReadHistory(path);
   if (!read) return Refuse(UndoFault::kNotSaved, read.message());
@@ -88,7 +88,7 @@ platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
     if (target < entries.front().number) {
       return Refuse(UndoFault::kPruned,
                     "entry " + Number(target) + " is gone: the history keeps only the last " +
-                        Number(ReadHistoryKeep(s.m_ws)) +
+                        Number(ReadHistoryKeep(s.ws)) +
                         " entries (AntCorrCfg.ini [History] Keep), the oldest now is " +
                         Number(entries.front().number) + "; nothing was changed");
     }
@@ -129,7 +129,7 @@ platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
                       ? path + ": the tables kept with entry " + Number(target) + " cannot be read"
                       : storeError);
   }
-  if (generation != s.m_nStoreGeneration || digest != entry.tablesAfter) {
+  if (generation != s.storeGeneration || digest != entry.tablesAfter) {
     return Refuse(UndoFault::kStoreMoved, MovedReason(entries, entry));
   }
 

@@ -44,12 +44,12 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
                             const std::function<void()>& fnRefreshStatus) {
   AutoUpdateRun run;
   std::unique_ptr<host::CAutoUpdateCtrl> ctrl = library.CreateCtrl(pOwner, kSystemKind);
-  ctrl->m_nTestServer = update::UseTestServer(s.m_ws) ? 1 : 0;
+  ctrl->testServer_ = update::UseTestServer(s.ws) ? 1 : 0;
 
-  run.strWorkFolder = AutoUpdateWorkFolder(s.m_ws);
+  run.strWorkFolder = AutoUpdateWorkFolder(s.ws);
   const std::string folder = run.strWorkFolder.substr(0, run.strWorkFolder.size() - 1);
   // The temporary root may be missing in a young workspace; a failure is the library's to meet.
-  ::mkdir(host::ZeltoIni(s.m_ws).GetZeltoTempRootPath().c_str(), 0755);
+  ::mkdir(host::ZeltoIni(s.ws).GetZeltoTempRootPath().c_str(), 0755);
   ::mkdir(folder.c_str(), 0755);
 
   int notFixed = 0;
@@ -88,7 +88,7 @@ AutoUpdateRun RunAutoUpdate(model::AntCorrState& s, host::IAntennaUpdateLibrary&
     // The library may have replaced the working store, whatever it reported.
     const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
     if (reload) {
-      s.m_dwDirty = 0;  // the tables are what the store holds now
+      s.dirty = 0;  // the tables are what the store holds now
     } else {
       run.strReloadError = reload.message();
       box.Show("アンテナデータを読み込めませんでした。\n\n" + reload.message(),

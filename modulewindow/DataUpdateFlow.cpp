@@ -78,7 +78,7 @@ void TellExportStop(const DataUpdateStop& stop, const model::AntCorrState& s,
       // The folder is held in CP932; the message is UTF-8.
       std::string text(kExportFailed);
       text += platform::Cp932ToUtf8(
-          std::string(s.m_szCustomDir, ::strnlen(s.m_szCustomDir, sizeof s.m_szCustomDir)));
+          std::string(s.customDir, ::strnlen(s.customDir, sizeof s.customDir)));
       text += "]";
       box.Show(text + state, host::MB_OK | host::MB_ICONSTOP);
       return;

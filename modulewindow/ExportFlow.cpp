@@ -19,11 +19,11 @@ constexpr const char* kMsgFinished = "データ出力が終了しました！";
 platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> RunExport(
     model::AntCorrState& s, host::IMessageBox& mb, host::IProgress& progress) {
   using exportpcv::ExportCode;
-  if (s.m_bVendorPresent == 1 && !exportpcv::HasExportData(s)) {
+  if (s.vendorPresent == 1 && !exportpcv::HasExportData(s)) {
     mb.Show(kMsgNoData, host::MB_OK | host::MB_ICONEXCLAMATION);
     return platform::Fail(ExportCode::kNoData, std::string());
   }
-  if (s.m_bVendorPresent == 1 &&
+  if (s.vendorPresent == 1 &&
       mb.Show(kMsgConfirm, host::MB_OKCANCEL | host::MB_ICONQUESTION) != host::IDOK) {
     return exportpcv::ExportDone{exportpcv::ExportOutcome::kCancelled, {}, {}};
   }
@@ -41,7 +41,7 @@ platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> RunExport(
       mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       break;
     case ExportCode::kFailed:
-      mb.Show(std::string(kMsgFailed) + s.m_szCustomDir + "]", host::MB_OK | host::MB_ICONSTOP);
+      mb.Show(std::string(kMsgFailed) + s.customDir + "]", host::MB_OK | host::MB_ICONSTOP);
       break;
     case ExportCode::kNotInstalled:
       // The window checks for the office software before; the engine says it without a box.

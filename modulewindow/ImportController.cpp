@@ -46,7 +46,7 @@ constexpr ImportKind<importpcv::JsimFile> kJsim = {
     "JSIM_ANT.001",
     "位相特性ﾌｧｲﾙ(*.001)|*.001|すべてのﾌｧｲﾙ(*.*)|*.*||",
     host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST,
-    &importpcv::ImportState::m_strPcvFilePath,
+    &importpcv::ImportState::pcvFilePath,
     importpcv::ReadJsimFile,
     importpcv::CheckJsimFile,
     importpcv::DiffJsimFile,
@@ -66,7 +66,7 @@ constexpr ImportKind<importpcv::UpdateIniFile> kUpdateIni = {
     "Update.ini",
     "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||",
     host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER,
-    &importpcv::ImportState::m_strUpdateIniPath,
+    &importpcv::ImportState::updateIniPath,
     importpcv::ReadUpdateIni,
     importpcv::CheckUpdateIni,
     importpcv::DiffUpdateIni,
@@ -95,7 +95,7 @@ void ShowOutcome(const model::AntCorrState& s, const ImportResult& r, host::IMes
   const std::string details = WarningDetails(r ? r->warnings : r.error().code.read.warnings);
   if (r.ok()) {
     box.ShowDetails(kFinished, details, host::MB_OK);
-  } else if (s.m_dwDirty == 0) {
+  } else if (s.dirty == 0) {
     box.ShowDetails(std::string(kFinished) + "\n" + r.message(), details,
                     host::MB_OK | host::MB_ICONEXCLAMATION);
   } else {
@@ -111,10 +111,10 @@ ImportResult RunImport(const ImportKind<File>& kind, model::AntCorrState& s,
   std::string& path = st.*kind.chosen;
   path.clear();
   host::FileDialogSettings settings;
-  settings.m_strDefaultExt = kind.defaultExt;
-  settings.m_strInitialFile = kind.initialFile;
-  settings.m_strFilter = kind.filter;
-  settings.m_dwFlags = kind.dialogFlags;
+  settings.defaultExt = kind.defaultExt;
+  settings.initialFile = kind.initialFile;
+  settings.filter = kind.filter;
+  settings.flags = kind.dialogFlags;
   const std::optional<std::string> chosen = dialog.ChooseOpenFile(settings);
   if (!chosen || chosen->empty()) return importpcv::CancelledImport();
   path = *chosen;
@@ -145,7 +145,7 @@ ImportResult RunImport(const ImportKind<File>& kind, model::AntCorrState& s,
   ImportResult r = kind.apply(s, std::move(file).value());
   ShowOutcome(s, r, box);
   // Records were added or changed, saved or not: no row may keep pointing at a moved one.
-  if (kind.order == model::ListOrder::kByName) model::SortAntennasByName(s.m_pAntennas);
+  if (kind.order == model::ListOrder::kByName) model::SortAntennasByName(s.antennas);
   if (refill) refill();
   return r;
 }

@@ -11,10 +11,10 @@
 
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/UiThread.h"
-#include "platform/Cp932.h"
-#include "platform/FileIo.h"
 #include "modulewindow/MainDlg.h"
 #include "modulewindow/ProgressDlg.h"
+#include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "update/CompareVersion.h"
 #include "update/InstalledVersions.h"
 
@@ -58,7 +58,7 @@ CInfDispDlg::CInfDispDlg(CMainDlg* pMainDlg, int templateId)
       m_pMainDlg(pMainDlg) {
   ResetSizControl();
   if (pMainDlg != nullptr) {
-    m_server.m_ws = pMainDlg->State().m_ws;
+    m_server.ws = pMainDlg->State().ws;
     m_nWaitingThresholdMs = pMainDlg->WaitingThreshold();
   }
 }
@@ -69,8 +69,8 @@ int CInfDispDlg::OnInitDialog() {
   CZfxDialog::OnInitDialog();
   m_pMessageBox = std::make_unique<host_qt::QtMessageBox>(kModuleTitle, Window());
   // Unreadable settings leave the server unnamed: the fetch then fails without any traffic.
-  if (platform::Result<host::ModuleSettings> s = host::ReadModuleSettings(m_server.m_ws))
-    m_server.m_settings = std::move(*s);
+  if (platform::Result<host::ModuleSettings> s = host::ReadModuleSettings(m_server.ws))
+    m_server.settings = std::move(*s);
   ResetStatus();
   FetchCatalogue();
   if (m_pMainDlg != nullptr)
@@ -99,7 +99,7 @@ void CInfDispDlg::FetchCatalogue() {
 }
 
 update::CatalogueFetch CInfDispDlg::FetchCatalogueFile() {
-  platform::Result<std::string> made = CatalogueFilePath(m_server.m_ws);
+  platform::Result<std::string> made = CatalogueFilePath(m_server.ws);
   const std::string path = made ? *made : std::string();
   m_bFetching = true;
   // The worker takes copies: nothing of the dialog but its counters is touched meanwhile.

@@ -19,7 +19,6 @@
 #include "model/FixedText.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
-#include "platform/Cp932.h"
 #include "modulewindow/AntDispDlg.h"
 #include "modulewindow/Entry.h"
 #include "modulewindow/ExportFlow.h"
@@ -28,6 +27,7 @@
 #include "modulewindow/OnlineDlg.h"
 #include "modulewindow/ProgressDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
 
 namespace modulewindow {
 
@@ -115,14 +115,13 @@ model::ChangeNote DeletionNote(const model::AntennaTables& t, const std::vector<
   std::string names;
   int shown = 0;
   for (const int i : unique) {
-    if (i < 0 || static_cast<size_t>(i) >= t.m_pAntennas.size()) continue;
+    if (i < 0 || static_cast<size_t>(i) >= t.antennas.size()) continue;
     if (++shown > 3) {
       names += ", ...";
       break;
     }
-    names +=
-        (names.empty() ? "" : ", ") +
-        platform::Cp932ToUtf8(model::FieldText(t.m_pAntennas[static_cast<size_t>(i)].rinexName));
+    names += (names.empty() ? "" : ", ") +
+             platform::Cp932ToUtf8(model::FieldText(t.antennas[static_cast<size_t>(i)].rinexName));
   }
   const size_t n = unique.size();
   return model::ChangeNote{
@@ -137,7 +136,7 @@ using host_qt::CZSvyFrameWnd;
 CMainDlg::CMainDlg(host_qt::ZCmdData* pCmd, QWidget* parent, const host::Workspace& ws)
     : CZPrgDlg(pCmd, kMainDialog, parent, &ModuleResources(), kCommandWindowStyle),
       m_nWaitingThresholdMs(kWaitingThresholdMs) {
-  m_state.m_ws = ws;
+  m_state.ws = ws;
 }
 
 CMainDlg::~CMainDlg() {
@@ -190,7 +189,7 @@ int CMainDlg::OnInitDialog() {
       !loaded.ok()) {
     ShowFailure(loaded.message(), host::MB_ICONSTOP);
   }
-  model::SortAntennasByName(m_state.m_pAntennas);
+  model::SortAntennasByName(m_state.antennas);
   FillAntennaList();
 
   m_pProgressDlg = new CLPrgDispDlg(Window());
@@ -253,17 +252,17 @@ void CMainDlg::OnCancel() {
     m_deferred.push_back(host_qt::kIdCancel);
     return;
   }
-  if (m_state.m_pLinks.empty()) {
+  if (m_state.links.empty()) {
     m_pMessageBox->Show(kMsgNotImported, host::MB_OK | host::MB_ICONSTOP);
   } else {
     const bool bUnexported =
-        std::any_of(m_state.m_pJsimRecords.begin(), m_state.m_pJsimRecords.end(),
+        std::any_of(m_state.jsimRecords.begin(), m_state.jsimRecords.end(),
                     [](const model::JsimPcvRecord& r) { return r.exported == 0; });
     if (bUnexported && m_pMessageBox->Show(kMsgNotExported, host::MB_YESNO | host::MB_ICONQUESTION |
                                                                 host::MB_DEFBUTTON2) == host::IDNO)
       return;
   }
-  if (m_state.m_dwDirty != 0 &&
+  if (m_state.dirty != 0 &&
       m_pMessageBox->Show(
           kMsgNotSaved, host::MB_YESNO | host::MB_ICONQUESTION | host::MB_DEFBUTTON2) == host::IDNO)
     return;
@@ -318,7 +317,7 @@ bool CMainDlg::OnCommand(int id) {
 }
 
 const model::AntennaRecord* CMainDlg::RecordAt(std::uintptr_t data) const {
-  const auto& antennas = m_state.m_pAntennas;
+  const auto& antennas = m_state.antennas;
   if (antennas.empty()) return nullptr;
   // A row holds where its record stood at the last fill; it is used only once it is found to
   // be a record of the table as it is now, never followed blindly.
@@ -334,7 +333,7 @@ int CMainDlg::GetRecordIndex(int row) const {
   const model::AntennaRecord* record = RecordAt(m_list.GetItemData(row));
   if (record == nullptr) return -1;
   const uint32_t index = record->listRow;
-  return index < m_state.m_pAntennas.size() ? static_cast<int>(index) : -1;
+  return index < m_state.antennas.size() ? static_cast<int>(index) : -1;
 }
 
 int CMainDlg::CompareListItems(std::uintptr_t a, std::uintptr_t b, int column, int flag) const {
@@ -418,10 +417,10 @@ void CMainDlg::ShowAntennaInfo(int row) {
   const int index = GetRecordIndex(row);
   if (index < 0) return;
   CAntDispDlg dlg(this);
-  const model::AntennaRecord& antenna = m_state.m_pAntennas[static_cast<size_t>(index)];
+  const model::AntennaRecord& antenna = m_state.antennas[static_cast<size_t>(index)];
   dlg.m_antenna = antenna;
   if (const int entry = model::FindPcvEntry(m_state, antenna); entry >= 0)
-    dlg.m_pcvEntry = m_state.m_pJsimRecords[static_cast<size_t>(entry)];
+    dlg.m_pcvEntry = m_state.jsimRecords[static_cast<size_t>(entry)];
   (void)dlg.DoModal();
 }
 
@@ -431,7 +430,7 @@ void CMainDlg::OnUpdateCommand(host_qt::CCmdUI* pCmdUI) {
 }
 
 void CMainDlg::RunExport() {
-  if (m_state.m_bVendorPresent == 0) {
+  if (m_state.vendorPresent == 0) {
     m_pMessageBox->Show(kMsgNoOffice, host::MB_OK | host::MB_ICONEXCLAMATION);
     return;
   }
@@ -448,7 +447,7 @@ void CMainDlg::RunRestore() {
   // read was never saved, and the store still holds what the window showed.
   model::AntCorrState loaded = m_state;
   platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(
-      m_state, model::NoteFileChange("window restore", model::PristineStorePath(m_state.m_ws)));
+      m_state, model::NoteFileChange("window restore", model::PristineStorePath(m_state.ws)));
   if (!r.ok() && r.code() != model::SaveFault::VersionFileNotWritten) m_state = std::move(loaded);
   FillAntennaList();
   if (!r.ok()) {
@@ -463,8 +462,8 @@ host::IProgress& CMainDlg::Progress() { return *m_pProgressDlg; }
 void CMainDlg::RunUpdateDialog(int command) {
   // The dialogs work on this window's tables; nothing else runs meanwhile. What they do to the
   // antenna table (an import, a restore, a reload) the rows show once they close.
-  const std::vector<model::AntennaRecord> shown = m_state.m_pAntennas;
-  const model::AntennaRecord* shownAt = m_state.m_pAntennas.data();
+  const std::vector<model::AntennaRecord> shown = m_state.antennas;
+  const model::AntennaRecord* shownAt = m_state.antennas.data();
   ++m_nBusy;
   if (command == kCmdOnlineUpdate) {
     COnlineDlg dlg(this);
@@ -474,7 +473,7 @@ void CMainDlg::RunUpdateDialog(int command) {
     dlg.DoModal();
   }
   --m_nBusy;
-  const std::vector<model::AntennaRecord>& now = m_state.m_pAntennas;
+  const std::vector<model::AntennaRecord>& now = m_state.antennas;
   // The rows hold the records' addresses: a table moved elsewhere needs new rows, too.
   if (now.data() != shownAt || now.size() != shown.size() ||
       (!now.empty() &&
@@ -510,7 +509,7 @@ void CMainDlg::OnDestroy() {
 void CMainDlg::FillAntennaList() {
   m_list.SetRedraw(false);
   m_list.DeleteAllItems();
-  auto& antennas = m_state.m_pAntennas;
+  auto& antennas = m_state.antennas;
   for (size_t k = 0; k < antennas.size(); ++k) {
     model::AntennaRecord& a = antennas[k];
     a.listRow = static_cast<decltype(a.listRow)>(k);

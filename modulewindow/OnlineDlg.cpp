@@ -7,12 +7,12 @@
 
 #include "host_qt/QtFileDialog.h"
 #include "model/AntennaStore.h"
-#include "platform/Cp932.h"
-#include "platform/Process.h"
 #include "modulewindow/AutoUpdate.h"
 #include "modulewindow/DataUpdateFlow.h"
 #include "modulewindow/MainDlg.h"
 #include "modulewindow/ProgressDlg.h"
+#include "platform/Cp932.h"
+#include "platform/Process.h"
 #include "update/CompareVersion.h"
 
 namespace modulewindow {
@@ -77,7 +77,7 @@ bool COnlineDlg::OnCommand(int id) {
 void COnlineDlg::OnAutoUpdate() {
   if (m_pMainDlg == nullptr) return;
   // The stand-in answers from the flags this dialog shows, as they stand at each of its calls.
-  host::CSettingsAntennaUpdateLibrary library(m_pMainDlg->State().m_ws, [this] {
+  host::SettingsAntennaUpdateLibrary library(m_pMainDlg->State().ws, [this] {
     host::OutdatedData outdated;
     outdated.bProduct = IsOlder(0);
     outdated.bProductFiles = IsOlder(4) || IsOlder(5);
@@ -109,8 +109,8 @@ void COnlineDlg::TakeItems(std::initializer_list<int> items) {
                             : update::ComparedItems{};
   const update::ItemFlags flags = update::FlagsOf(compared);
   for (const int i : items) {
-    m_bDiffers[i] = flags.m_bDiffers[i];
-    m_bNewer[i] = flags.m_bNewer[i];
+    m_bDiffers[i] = flags.differs[i];
+    m_bNewer[i] = flags.newer[i];
   }
 }
 
@@ -184,11 +184,11 @@ T COnlineDlg::RunDownloads(std::function<T()> work,
     const std::string name = fileNameNow();
     if (!name.empty() && update::CompareVersion(name.c_str(), shownName.c_str()) != 0) {
       shownName = name;
-      window.BeginPhase(static_cast<int>(m_progress.m_nContentLength.load()),
+      window.BeginPhase(static_cast<int>(m_progress.contentLength.load()),
                         kDownloading + Utf8(name));
     }
-    const auto total = m_progress.m_nContentLength.load();
-    const auto received = m_progress.m_nReceived.load();
+    const auto total = m_progress.contentLength.load();
+    const auto received = m_progress.received.load();
     if (total == 0 || received > total)
       window.SetPosOf(0, 1);
     else
@@ -208,10 +208,10 @@ void COnlineDlg::OnDownload() {
   m_strCfgUpdatePath.clear();
   SetEnabled(false);
   host::FileDialogSettings save;
-  save.m_strInitialFile = Utf8(m_online.info.cfgUpdate.fileName.substr(0, 259));
-  save.m_strFilter = "すべてのﾌｧｲﾙ(*.*)|*.*||";
-  save.m_dwFlags = host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT | host::OFN_PATHMUSTEXIST |
-                   host::OFN_EXPLORER;
+  save.initialFile = Utf8(m_online.info.cfgUpdate.fileName.substr(0, 259));
+  save.filter = "すべてのﾌｧｲﾙ(*.*)|*.*||";
+  save.flags = host::OFN_HIDEREADONLY | host::OFN_OVERWRITEPROMPT | host::OFN_PATHMUSTEXIST |
+               host::OFN_EXPLORER;
   const std::optional<std::string> chosen = host_qt::ChooseSaveFileQt(save, Window());
   if (!chosen) {
     SetEnabled(true);
@@ -253,7 +253,7 @@ void COnlineDlg::OnUpdate() {
   // Only the last name component of each catalogue name counts; a name that leaves none, or
   // two that name the same file, are refused before anything is fetched.
   const auto prepared = update::PrepareDataDownloads(
-      m_online.info, host::ZeltoIni(m_server.m_ws).GetZeltoTempRootPath());
+      m_online.info, host::ZeltoIni(m_server.ws).GetZeltoTempRootPath());
   if (!prepared) {
     TellDownloadFailed(prepared.code(), *m_pMessageBox);
     SetEnabled(true);

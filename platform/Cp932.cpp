@@ -17,17 +17,17 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 // One iconv descriptor, opened on first use in the thread that owns it.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
-    if (IsOpen()) iconv_close(m_cd);
+    if (IsOpen()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Returns to the initial shift state; a previous call may have stopped in the middle.
-  void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much of *in as possible, appending to *out and advancing *in. Returns 0 when
   // all of it was converted, else the errno iconv stopped with (EILSEQ or EINVAL).
@@ -39,7 +39,7 @@ class Converter {
       size_t nInLeft = in->size();
       char* pOut = chunk;
       size_t nOutLeft = sizeof chunk;
-      size_t rc = iconv(m_cd, &pIn, &nInLeft, &pOut, &nOutLeft);
+      size_t rc = iconv(cd_, &pIn, &nInLeft, &pOut, &nOutLeft);
       int err = (rc == static_cast<size_t>(-1)) ? errno : 0;
       out->append(chunk, static_cast<size_t>(pOut - chunk));
       *in = std::string_view(pIn, nInLeft);
@@ -50,7 +50,7 @@ class Converter {
   }
 
  private:
-  iconv_t m_cd;
+  iconv_t cd_;
 };
 
 Converter& FromCp932() {

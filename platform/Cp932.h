@@ -17,7 +17,7 @@ std::string Cp932ToUtf8(std::string_view cp932);
 // The code of a refused conversion: the text converted before the first sequence that was
 // refused (empty when the system has no CP932 conversion at all).
 struct ConversionStop {
-  std::string m_strConverted;
+  std::string converted;
 };
 
 // Converts CP932 bytes to UTF-8, refusing what is not CP932: an error at the first byte

@@ -225,8 +225,8 @@ Result<FileToReplace> ReadFileToReplace(const std::string& path) {
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return file;
     return Fail(std::move(error));
   }
-  file.m_bExisted = true;
-  if (!ReadOpenFile(fd, size, path, &file.m_strBytes, &error)) return Fail(std::move(error));
+  file.existed = true;
+  if (!ReadOpenFile(fd, size, path, &file.bytes, &error)) return Fail(std::move(error));
   return file;
 }
 
@@ -285,7 +285,7 @@ Result<void, CopyFailure> CopyAll(int in, int out) {
 
 Result<> WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newFileMode) {
   AtomicWriteOptions options;
-  options.m_nNewFileMode = newFileMode;
+  options.newFileMode = newFileMode;
   return WriteFileAtomic(path, bytes, options);
 }
 
@@ -306,7 +306,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return FailWith(error, what, errno);
 
-  mode_t mode = static_cast<mode_t>(options.m_nNewFileMode & 07777);
+  mode_t mode = static_cast<mode_t>(options.newFileMode & 07777);
   struct stat old {};
   // A link (or anything else that is no regular file) in the file's place counts as no file:
   // the rename replaces it, and its target lends neither bits nor owner.
@@ -317,9 +317,9 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
     return FailWith(error, what, EISDIR);
   }
   const bool bOldRegular = bHadOld && S_ISREG(old.st_mode);
-  if (bOldRegular && options.m_rule != ModeRule::kExactly) {
+  if (bOldRegular && options.rule != ModeRule::kExactly) {
     mode = old.st_mode & 0777;
-    if (options.m_rule == ModeRule::kKeepOldWritable) mode |= S_IWUSR;
+    if (options.rule == ModeRule::kKeepOldWritable) mode |= S_IWUSR;
   }
 
   // The base name is cut so that the temporary name stays within the file system's limit; the
@@ -327,7 +327,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
   std::string tmp;
   std::string prefix(".");  // appends: GCC 12 at -O3 warns falsely on "." + std::string
   prefix.append(base, 0, 200).append(".");
-  if (options.m_bRemoveLeftovers) RemoveDeadTemporaries(dir, prefix);
+  if (options.removeLeftovers) RemoveDeadTemporaries(dir, prefix);
   const int fd = CreateTemporary(dir, prefix + std::to_string(getpid()) + ".", &tmp);
   if (fd < 0) {
     const int err = errno;
@@ -337,7 +337,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
 
   const Result<void, std::errc> written = WriteAll(fd, bytes);
   int err = written ? 0 : static_cast<int>(written.code());
-  if (err == 0 && bOldRegular && options.m_bKeepOwner && old.st_nlink == 1) {
+  if (err == 0 && bOldRegular && options.keepOwner && old.st_nlink == 1) {
     // Keeps the old owner when we run with the right to do so (root); otherwise the new file
     // belongs to us, as any rewrite by us would.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -346,7 +346,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
   // fchmod after fchown: a change of owner clears set-id bits; on the descriptor, so that the
   // bits go to our new file and nowhere else.
   if (err == 0 && fchmod(fd, mode) != 0) err = errno;
-  if (err == 0 && options.m_bSync && fsync(fd) != 0) err = errno;
+  if (err == 0 && options.sync && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && renameat(dir, tmp.c_str(), dir, base.c_str()) != 0) err = errno;
   if (err != 0) {
@@ -354,7 +354,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
     close(dir);
     return FailWith(error, what, err);
   }
-  if (options.m_bSync && fsync(dir) != 0) {
+  if (options.sync && fsync(dir) != 0) {
     // Some file systems refuse fsync on folders; the rename itself has been done.
   }
   close(dir);

@@ -30,12 +30,12 @@ Result<> CheckWholeFile(const std::string& path);
 
 // The file that a write is about to replace.
 struct FileToReplace {
-  bool m_bExisted = false;  // a regular file stood there
-  std::string m_strBytes;   // its bytes; empty when there was none
+  bool existed = false;  // a regular file stood there
+  std::string bytes;     // its bytes; empty when there was none
 };
 
 // Reads the file that a write is about to replace. A missing file and a symbolic link in the
-// file's place both count as no file (m_bExisted false): the write replaces the link and its
+// file's place both count as no file (existed false): the write replaces the link and its
 // target is never read. An error naming the file and the cause when something else that is no
 // regular file stands there (a folder, a FIFO), the file is larger than kMaxWholeFileBytes or
 // cannot be read.
@@ -49,16 +49,16 @@ enum class ModeRule {
 };
 
 struct AtomicWriteOptions {
-  unsigned m_nNewFileMode = 0644;  // bits of a file that was not there (umask not applied)
-  ModeRule m_rule = ModeRule::kKeepOld;
+  unsigned newFileMode = 0644;  // bits of a file that was not there (umask not applied)
+  ModeRule rule = ModeRule::kKeepOld;
   // Keeps an existing regular file's owner when we have the right to (root); a file with more
   // than one hard link gives away no owner.
-  bool m_bKeepOwner = true;
-  bool m_bSync = true;  // flush file and folder to disk before returning
+  bool keepOwner = true;
+  bool sync = true;  // flush file and folder to disk before returning
   // Looks for temporaries of killed earlier writes of the file (a scan of the whole folder).
   // Off for a writer of many files into a folder made fresh for it, where no earlier write
   // can have left one and a scan per file would make the writing quadratic.
-  bool m_bRemoveLeftovers = true;
+  bool removeLeftovers = true;
 };
 
 // Replaces the file with bytes: written to a temporary file ".NAME.PID.XXXXXX" in the same
@@ -90,8 +90,8 @@ ssize_t ReadUpTo(int fd, char* buf, size_t size);
 
 // The code of a failed copy: which side failed, and the errno value of its failing call.
 struct CopyFailure {
-  bool m_bReadFailed = false;  // the read from in failed; else the write to out
-  std::errc m_err{};
+  bool readFailed = false;  // the read from in failed; else the write to out
+  std::errc err{};
 };
 
 // Copies what is left to read of the open descriptor in into out, going on after EINTR. The

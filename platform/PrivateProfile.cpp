@@ -317,41 +317,41 @@ struct IniDocument::Impl {
   }
 };
 
-IniDocument::IniDocument() : m_pImpl(std::make_unique<Impl>()) {}
+IniDocument::IniDocument() : impl_(std::make_unique<Impl>()) {}
 IniDocument::~IniDocument() = default;
 IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 IniDocument::IniDocument(const IniDocument& other)
-    : m_pImpl(other.m_pImpl ? std::make_unique<Impl>(*other.m_pImpl) : std::make_unique<Impl>()) {}
+    : impl_(other.impl_ ? std::make_unique<Impl>(*other.impl_) : std::make_unique<Impl>()) {}
 IniDocument& IniDocument::operator=(const IniDocument& other) {
   if (this != &other) {
-    m_pImpl = other.m_pImpl ? std::make_unique<Impl>(*other.m_pImpl) : std::make_unique<Impl>();
+    impl_ = other.impl_ ? std::make_unique<Impl>(*other.impl_) : std::make_unique<Impl>();
   }
   return *this;
 }
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument doc;
-  doc.m_pImpl->Load(bytes, true);
+  doc.impl_->Load(bytes, true);
   return doc;
 }
 
-std::string IniDocument::Serialize() const { return ReadView(m_pImpl).Serialize(); }
+std::string IniDocument::Serialize() const { return ReadView(impl_).Serialize(); }
 
 const std::string* IniDocument::Find(std::string_view section, std::string_view key) const {
-  const Section* s = ReadView(m_pImpl).FindSection(section);
+  const Section* s = ReadView(impl_).FindSection(section);
   if (s == nullptr) return nullptr;
   auto kit = s->keys.find(Fold(Trim(key)));
   return kit == s->keys.end() ? nullptr : &s->lines[kit->second].value;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {
-  return ReadView(m_pImpl).FindSection(section) != nullptr;
+  return ReadView(impl_).FindSection(section) != nullptr;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
-  for (const Section& s : ReadView(m_pImpl).sections) {
+  for (const Section& s : ReadView(impl_).sections) {
     if (!s.bDeleted) names.emplace_back(s.header.Name());
   }
   return names;
@@ -359,7 +359,7 @@ std::vector<std::string> IniDocument::SectionNames() const {
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
-  const Section* s = ReadView(m_pImpl).FindSection(section);
+  const Section* s = ReadView(impl_).FindSection(section);
   if (s == nullptr) return names;
   for (const Line& ln : s->lines) {
     if (ln.kind == LineKind::kKey) names.emplace_back(ln.Name());
@@ -369,7 +369,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
 
 std::vector<std::string> IniDocument::SectionLines(std::string_view section) const {
   std::vector<std::string> lines;
-  const Section* s = ReadView(m_pImpl).FindSection(section);
+  const Section* s = ReadView(impl_).FindSection(section);
   if (s == nullptr) return lines;
   for (const Line& ln : s->lines) {
     if (ln.kind == LineKind::kKey) {
@@ -387,7 +387,7 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
 
 std::vector<IniKeyLine> IniDocument::KeyLines(std::string_view section) const {
   std::vector<IniKeyLine> lines;
-  const Section* s = ReadView(m_pImpl).FindSection(section);
+  const Section* s = ReadView(impl_).FindSection(section);
   if (s == nullptr) return lines;
   for (const Line& ln : s->lines) {
     if (ln.kind == LineKind::kKey) lines.push_back({ln.Name(), ln.Raw(), ln.value, ln.number});
@@ -396,33 +396,33 @@ std::vector<IniKeyLine> IniDocument::KeyLines(std::string_view section) const {
 }
 
 void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
-  if (!m_pImpl) m_pImpl = std::make_unique<Impl>();
-  m_pImpl->SetValue(section, key, value);
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->SetValue(section, key, value);
 }
 
 void IniDocument::DeleteKey(std::string_view section, std::string_view key) {
-  if (m_pImpl) m_pImpl->DeleteKey(section, key);
+  if (impl_) impl_->DeleteKey(section, key);
 }
 
 void IniDocument::DeleteSection(std::string_view section) {
-  if (m_pImpl) m_pImpl->DeleteSection(section);
+  if (impl_) impl_->DeleteSection(section);
 }
 
 void IniDocument::AppendLineEnd() {
-  if (!m_pImpl) m_pImpl = std::make_unique<Impl>();
-  m_pImpl->AppendLineEnd();
+  if (!impl_) impl_ = std::make_unique<Impl>();
+  impl_->AppendLineEnd();
 }
 
 IniFile::IniFile(const std::string& path) {
   const Result<std::string> bytes = ReadWholeFile(path);
-  m_bLoaded = bytes.ok();
-  if (m_bLoaded) m_doc = IniDocument::Parse(*bytes);
+  loaded_ = bytes.ok();
+  if (loaded_) doc_ = IniDocument::Parse(*bytes);
 }
 
 uint32_t IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
                             char* buf, uint32_t size) const {
   if (buf == nullptr || size == 0) return 0;
-  const std::string* found = m_doc.Find(section, key);
+  const std::string* found = doc_.Find(section, key);
   const std::string_view v = found != nullptr ? std::string_view(*found) : TrimTrailingSpaces(def);
   const size_t n = std::min<size_t>(v.size(), size - 1);
   std::memcpy(buf, v.data(), n);
@@ -432,14 +432,14 @@ uint32_t IniFile::GetString(std::string_view section, std::string_view key, std:
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
                                std::string_view def) const {
-  const std::string* found = m_doc.Find(section, key);
+  const std::string* found = doc_.Find(section, key);
   return found != nullptr ? *found : std::string(TrimTrailingSpaces(def));
 }
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
   // Leading decimal digits with an optional sign, as the private-profile functions read them;
   // a value without digits is 0, a value out of range is clamped.
-  const std::string* found = m_doc.Find(section, key);
+  const std::string* found = doc_.Find(section, key);
   if (found == nullptr || found->empty()) return def;
   const std::string& v = *found;
   size_t i = 0;
@@ -457,40 +457,40 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int def) con
 }
 
 uint32_t IniFile::GetSection(std::string_view section, char* buf, uint32_t size) const {
-  return CopyList(m_doc.SectionLines(section), buf, size);
+  return CopyList(doc_.SectionLines(section), buf, size);
 }
 
 uint32_t IniFile::GetSectionNames(char* buf, uint32_t size) const {
-  return CopyList(m_doc.SectionNames(), buf, size);
+  return CopyList(doc_.SectionNames(), buf, size);
 }
 
-IniBatchWriter::IniBatchWriter(std::string path) : m_strPath(std::move(path)) {
-  Result<FileToReplace> old = LoadForWrite(m_strPath);
+IniBatchWriter::IniBatchWriter(std::string path) : path_(std::move(path)) {
+  Result<FileToReplace> old = LoadForWrite(path_);
   if (old) {
-    m_strOriginal = std::move(old->m_strBytes);
-    m_bExisted = old->m_bExisted;
-    m_doc = IniDocument::Parse(m_strOriginal);
+    original_ = std::move(old->bytes);
+    existed = old->existed;
+    doc_ = IniDocument::Parse(original_);
   } else {
-    m_strLoadError = old.message();
+    loadError = old.message();
   }
 }
 
 Result<> IniBatchWriter::Commit(unsigned newFileMode) const {
   AtomicWriteOptions options;
-  options.m_nNewFileMode = newFileMode;
+  options.newFileMode = newFileMode;
   return Commit(options);
 }
 
 Result<> IniBatchWriter::Commit(const AtomicWriteOptions& options) const {
-  if (!m_strLoadError.empty()) return Fail(m_strLoadError);
-  return WriteFileAtomic(m_strPath, m_doc.Serialize(), options);
+  if (!loadError.empty()) return Fail(loadError);
+  return WriteFileAtomic(path_, doc_.Serialize(), options);
 }
 
 Result<> IniBatchWriter::CommitIfChanged() const {
-  if (!m_strLoadError.empty()) return Fail(m_strLoadError);
-  const std::string out = m_doc.Serialize();
-  if (out == m_strOriginal && (m_bExisted || out.empty())) return {};
-  return WriteFileAtomic(m_strPath, out, AtomicWriteOptions{});
+  if (!loadError.empty()) return Fail(loadError);
+  const std::string out = doc_.Serialize();
+  if (out == original_ && (existed || out.empty())) return {};
+  return WriteFileAtomic(path_, out, AtomicWriteOptions{});
 }
 
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf,
@@ -506,8 +506,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   if (section == nullptr) return false;
   const Result<FileToReplace> old = LoadForWrite(path);
   if (!old) return false;
-  const std::string& bytes = old->m_strBytes;
-  const bool bExisted = old->m_bExisted;
+  const std::string& bytes = old->bytes;
+  const bool bExisted = old->existed;
   IniDocument doc = IniDocument::Parse(bytes);
   if (key == nullptr) {
     doc.DeleteSection(section);

@@ -73,7 +73,7 @@ class IniDocument {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> m_pImpl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // A read-only parsed view of one file, so that many reads do not parse it again.
@@ -82,8 +82,8 @@ class IniFile {
  public:
   explicit IniFile(const std::string& path);
 
-  bool Exists() const { return m_bLoaded; }
-  const IniDocument& Document() const { return m_doc; }
+  bool Exists() const { return loaded_; }
+  const IniDocument& Document() const { return doc_; }
 
   // GetPrivateProfileString by key: copies the value (or the default, trimmed of trailing
   // blanks) into buf of size chars, cut to size - 1 chars and zero-terminated. Returns the
@@ -101,8 +101,8 @@ class IniFile {
   uint32_t GetSectionNames(char* buf, uint32_t size) const;
 
  private:
-  IniDocument m_doc;
-  bool m_bLoaded = false;
+  IniDocument doc_;
+  bool loaded_ = false;
 };
 
 // Applies many writes to one file in memory with exactly the per-key semantics of
@@ -113,12 +113,12 @@ class IniBatchWriter {
   explicit IniBatchWriter(std::string path);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    m_doc.SetValue(section, key, value);
+    doc_.SetValue(section, key, value);
   }
-  void DeleteKey(std::string_view section, std::string_view key) { m_doc.DeleteKey(section, key); }
-  void DeleteSection(std::string_view section) { m_doc.DeleteSection(section); }
-  void AppendLineEnd() { m_doc.AppendLineEnd(); }
-  IniDocument& Document() { return m_doc; }
+  void DeleteKey(std::string_view section, std::string_view key) { doc_.DeleteKey(section, key); }
+  void DeleteSection(std::string_view section) { doc_.DeleteSection(section); }
+  void AppendLineEnd() { doc_.AppendLineEnd(); }
+  IniDocument& Document() { return doc_; }
 
   // Writes the file. On failure the error names the file and the cause; also an error (the
   // read's) when the file existed but could not be read, so that content never seen is never
@@ -131,11 +131,11 @@ class IniBatchWriter {
   Result<> CommitIfChanged() const;
 
  private:
-  std::string m_strPath;
-  IniDocument m_doc;
-  std::string m_strOriginal;  // the file's bytes when it was read
-  bool m_bExisted = false;
-  std::string m_strLoadError;  // why an existing file could not be read; empty when it could
+  std::string path_;
+  IniDocument doc_;
+  std::string original_;  // the file's bytes when it was read
+  bool existed = false;
+  std::string loadError;  // why an existing file could not be read; empty when it could
 };
 
 // Single-call forms with the private-profile names; each reads (and for writes, rewrites) the

@@ -30,8 +30,8 @@ std::string ErrnoText(int err) {
 class SpawnSetup {
  public:
   explicit SpawnSetup(bool bNewSession) {
-    posix_spawnattr_init(&m_attr);
-    posix_spawn_file_actions_init(&m_actions);
+    posix_spawnattr_init(&attr_);
+    posix_spawn_file_actions_init(&actions_);
     // The child starts with default signal handling and no blocked signals, whatever the host
     // did to its own (an ignored SIGPIPE would otherwise be inherited through exec).
     sigset_t empty;
@@ -39,18 +39,18 @@ class SpawnSetup {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&m_attr, &empty);
-    posix_spawnattr_setsigdefault(&m_attr, &defaults);
+    posix_spawnattr_setsigmask(&attr_, &empty);
+    posix_spawnattr_setsigdefault(&attr_, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     // A detached program (the file manager) must outlive the host's terminal session.
     if (bNewSession) flags = static_cast<short>(flags | POSIX_SPAWN_SETSID);
-    posix_spawnattr_setflags(&m_attr, flags);
+    posix_spawnattr_setflags(&attr_, flags);
     // The host's open files (store, sockets) are no business of the child.
-    posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
   }
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&m_actions);
-    posix_spawnattr_destroy(&m_attr);
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -62,12 +62,12 @@ class SpawnSetup {
     // posix_spawnp takes char* const[] for historical reasons; it does not write to them.
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    return posix_spawnp(pid, args[0], &m_actions, &m_attr, args.data(), environ);
+    return posix_spawnp(pid, args[0], &actions_, &attr_, args.data(), environ);
   }
 
  private:
-  posix_spawnattr_t m_attr;
-  posix_spawn_file_actions_t m_actions;
+  posix_spawnattr_t attr_;
+  posix_spawn_file_actions_t actions_;
 };
 
 // Refuses what cannot reach the program unchanged; returns an empty text when argv is fine.

@@ -372,17 +372,17 @@ struct RegistryFile::Impl {
   }
 };
 
-RegistryFile::RegistryFile() : m_pImpl(std::make_unique<Impl>()) { m_pImpl->Reset(); }
+RegistryFile::RegistryFile() : impl_(std::make_unique<Impl>()) { impl_->Reset(); }
 RegistryFile::~RegistryFile() = default;
 RegistryFile::RegistryFile(RegistryFile&&) noexcept = default;
 RegistryFile& RegistryFile::operator=(RegistryFile&&) noexcept = default;
 
 Result<> RegistryFile::Load(const std::string& path) {
-  m_pImpl->Reset();
+  impl_->Reset();
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    m_pImpl->strPath = path;
-    m_pImpl->blocks[0].entries.push_back(Entry{});  // the blank line after the header
+    impl_->strPath = path;
+    impl_->blocks[0].entries.push_back(Entry{});  // the blank line after the header
     return {};
   }
   const Result<std::string> read = ReadWholeFile(path);
@@ -397,28 +397,28 @@ Result<> RegistryFile::Load(const std::string& path) {
     return Fail(path + ": not a registry file: the first line is not \"" + std::string(kHeader) +
                 "\"");
   }
-  m_pImpl->bBom = bBom;
-  m_pImpl->Parse(lines);
-  m_pImpl->strPath = path;
+  impl_->bBom = bBom;
+  impl_->Parse(lines);
+  impl_->strPath = path;
   return {};
 }
 
 Result<> RegistryFile::Save() const {
-  if (m_pImpl->strPath.empty()) return Fail("registry: no file loaded, nothing to save to");
-  return WriteFileAtomic(m_pImpl->strPath, m_pImpl->Serialize());
+  if (impl_->strPath.empty()) return Fail("registry: no file loaded, nothing to save to");
+  return WriteFileAtomic(impl_->strPath, impl_->Serialize());
 }
 
-const std::string& RegistryFile::Path() const { return m_pImpl->strPath; }
+const std::string& RegistryFile::Path() const { return impl_->strPath; }
 
 bool RegistryFile::KeyExists(std::string_view key) const {
   std::vector<std::string> parts;
-  return SplitKeyPath(key, &parts) && m_pImpl->Exists(parts);
+  return SplitKeyPath(key, &parts) && impl_->Exists(parts);
 }
 
 bool RegistryFile::CreateKey(std::string_view key) {
   std::vector<std::string> parts;
   if (!SplitKeyPath(key, &parts) || parts.empty()) return false;
-  m_pImpl->CreateMissing(parts);
+  impl_->CreateMissing(parts);
   return true;
 }
 
@@ -426,7 +426,7 @@ std::optional<RegValue> RegistryFile::QueryValue(std::string_view key,
                                                  std::string_view name) const {
   std::vector<std::string> parts;
   if (!SplitKeyPath(key, &parts)) return std::nullopt;
-  const Entry* entry = m_pImpl->FindValue(parts, name);
+  const Entry* entry = impl_->FindValue(parts, name);
   if (entry == nullptr) return std::nullopt;
   return entry->value;
 }
@@ -442,12 +442,12 @@ bool RegistryFile::SetTextValue(std::string_view key, std::string_view name,
   if (name.size() > kMaxValueNameBytes) return false;
   if (Quote(name).size() + 1 + Quote(text).size() > kMaxLineBytes) return false;
 
-  if (Entry* entry = m_pImpl->FindValue(parts, name)) {
+  if (Entry* entry = impl_->FindValue(parts, name)) {
     entry->value = RegValue{true, std::string(text)};
     entry->isEdited = true;  // keeps its place and the spelling of its name
     return true;
   }
-  Block& block = m_pImpl->BlockFor(parts);
+  Block& block = impl_->BlockFor(parts);
   // At the end of the key: after its last value, so that the blank lines, comments and
   // malformed lines after it stay where they were (they set it off from the next key).
   size_t pos = block.entries.size();
@@ -465,7 +465,7 @@ std::optional<std::string> RegistryFile::EnumKey(std::string_view key, size_t in
   std::vector<std::string> parts;
   if (!SplitKeyPath(key, &parts)) return std::nullopt;
   std::unordered_set<std::string> seen;
-  for (const Block& block : m_pImpl->blocks) {
+  for (const Block& block : impl_->blocks) {
     if (!Impl::IsBelow(block, parts)) continue;
     const std::string& child = block.path[parts.size()];
     if (!seen.insert(FoldCase(child)).second) continue;
@@ -482,7 +482,7 @@ std::optional<std::pair<std::string, RegValue>> RegistryFile::EnumValue(std::str
   // last line of that name gives.
   std::vector<std::pair<const Entry*, const Entry*>> order;  // (first, last) per name
   std::unordered_map<std::string, size_t> slots;
-  for (const Block& block : m_pImpl->blocks) {
+  for (const Block& block : impl_->blocks) {
     if (!Impl::IsKey(block, parts)) continue;
     for (const Entry& entry : block.entries) {
       if (!entry.isValue) continue;

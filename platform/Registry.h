@@ -56,7 +56,7 @@ class RegistryFile {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> m_pImpl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform

@@ -33,27 +33,27 @@ Error<Code> Fail(Code code, std::string message) {
 template <class T = void, class Code = Failure>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : m_v(std::in_place_index<0>, std::move(value)) {}
-  Result(Error<Code> error) : m_v(std::in_place_index<1>, std::move(error)) {}
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error<Code> error) : v_(std::in_place_index<1>, std::move(error)) {}
 
-  bool ok() const { return m_v.index() == 0; }
+  bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { return std::get<0>(m_v); }
-  const T& value() const& { return std::get<0>(m_v); }
-  T&& value() && { return std::get<0>(std::move(m_v)); }
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const Error<Code>& error() const& { return std::get<1>(m_v); }
-  Error<Code>&& error() && { return std::get<1>(std::move(m_v)); }
+  const Error<Code>& error() const& { return std::get<1>(v_); }
+  Error<Code>&& error() && { return std::get<1>(std::move(v_)); }
   Code code() const { return error().code; }
   const std::string& message() const { return error().message; }
 
  private:
-  std::variant<T, Error<Code>> m_v;
+  std::variant<T, Error<Code>> v_;
 };
 
 // Success without a value, or an Error<Code>; a default-constructed Result is a success.
@@ -61,9 +61,9 @@ template <class Code>
 class [[nodiscard]] Result<void, Code> {
  public:
   Result() = default;
-  Result(Error<Code> error) : m_error(std::move(error)) {}
+  Result(Error<Code> error) : error_(std::move(error)) {}
 
-  bool ok() const { return !m_error.has_value(); }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
 
   const Error<Code>& error() const& { return Checked(); }
@@ -73,10 +73,10 @@ class [[nodiscard]] Result<void, Code> {
 
  private:
   const Error<Code>& Checked() const {
-    if (!m_error) throw std::bad_variant_access();
-    return *m_error;
+    if (!error_) throw std::bad_variant_access();
+    return *error_;
   }
-  std::optional<Error<Code>> m_error;
+  std::optional<Error<Code>> error_;
 };
 
 }  // namespace platform

@@ -32,15 +32,15 @@ ComparedItems CompareItems(const std::string& cfgUpdateInstalled, const model::A
   for (int i = 0; i < kComparedItemCount; ++i) {
     ComparedItem& item = items[static_cast<size_t>(i)];
     const Source& src = sources[i];
-    item.m_nItem = i;
-    item.m_strInstalled = src.installed;
-    item.m_strLatest = read ? *src.latest : std::string();
+    item.item = i;
+    item.installed = src.installed;
+    item.latest = read ? *src.latest : std::string();
     // The receiver definitions count only when the catalogue names a version for them.
-    item.m_bCompared = read && (i != 4 || !src.latest->empty());
-    if (!item.m_bCompared) continue;
-    const int r = CompareVersion(item.m_strInstalled.c_str(), item.m_strLatest.c_str());
-    item.m_bDiffers = r != 0;
-    item.m_bNewer = r > 0;
+    item.compared = read && (i != 4 || !src.latest->empty());
+    if (!item.compared) continue;
+    const int r = CompareVersion(item.installed.c_str(), item.latest.c_str());
+    item.differs = r != 0;
+    item.newer = r > 0;
   }
   return items;
 }
@@ -48,8 +48,8 @@ ComparedItems CompareItems(const std::string& cfgUpdateInstalled, const model::A
 ItemFlags FlagsOf(const ComparedItems& items) {
   ItemFlags f;
   for (const ComparedItem& item : items) {
-    f.m_bDiffers[item.m_nItem] = item.m_bDiffers ? 1 : 0;
-    f.m_bNewer[item.m_nItem] = item.m_bNewer ? 1 : 0;
+    f.differs[item.item] = item.differs ? 1 : 0;
+    f.newer[item.item] = item.newer ? 1 : 0;
   }
   return f;
 }

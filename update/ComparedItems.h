@@ -23,12 +23,12 @@ namespace update {
 inline constexpr int kComparedItemCount = 7;
 
 struct ComparedItem {
-  int m_nItem = 0;
-  std::string m_strInstalled;  // CP932
-  std::string m_strLatest;     // CP932; empty when the catalogue was not read
-  bool m_bCompared = false;
-  bool m_bDiffers = false;  // CompareVersion(installed, latest) is not 0
-  bool m_bNewer = false;    // ... and positive: the installed version is the newer one
+  int item = 0;
+  std::string installed;  // CP932
+  std::string latest;     // CP932; empty when the catalogue was not read
+  bool compared = false;
+  bool differs = false;  // CompareVersion(installed, latest) is not 0
+  bool newer = false;    // ... and positive: the installed version is the newer one
 };
 using ComparedItems = std::array<ComparedItem, kComparedItemCount>;
 
@@ -39,12 +39,12 @@ ComparedItems CompareItems(const std::string& cfgUpdateInstalled, const model::A
 
 // The flags as the online update dialog holds them (7 x 32-bit each).
 struct ItemFlags {
-  int32_t m_bDiffers[kComparedItemCount] = {};
-  int32_t m_bNewer[kComparedItemCount] = {};
+  int32_t differs[kComparedItemCount] = {};
+  int32_t newer[kComparedItemCount] = {};
 };
 ItemFlags FlagsOf(const ComparedItems& items);
 
 // Item i is older: it differs and the installed version is not the newer one.
-inline bool IsOlder(const ComparedItem& item) { return item.m_bDiffers && !item.m_bNewer; }
+inline bool IsOlder(const ComparedItem& item) { return item.differs && !item.newer; }
 
 }  // namespace update

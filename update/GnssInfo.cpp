@@ -201,16 +201,16 @@ void IgnoreXmlMessage(void*, const char*, ...) {}
 // which prints on stderr whatever the parser options say; the reader shows nothing.
 class QuietXmlErrors {
  public:
-  QuietXmlErrors() : m_fnOld(xmlGenericError), m_pOldContext(xmlGenericErrorContext) {
+  QuietXmlErrors() : old_(xmlGenericError), oldContext_(xmlGenericErrorContext) {
     xmlSetGenericErrorFunc(nullptr, IgnoreXmlMessage);
   }
-  ~QuietXmlErrors() { xmlSetGenericErrorFunc(m_pOldContext, m_fnOld); }
+  ~QuietXmlErrors() { xmlSetGenericErrorFunc(oldContext_, old_); }
   QuietXmlErrors(const QuietXmlErrors&) = delete;
   QuietXmlErrors& operator=(const QuietXmlErrors&) = delete;
 
  private:
-  xmlGenericErrorFunc m_fnOld;
-  void* m_pOldContext;
+  xmlGenericErrorFunc old_;
+  void* oldContext_;
 };
 
 }  // namespace

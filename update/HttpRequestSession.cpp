@@ -140,9 +140,9 @@ struct Transfer {
       }
     }
     if (progress) {
-      progress->m_nReceived = 0;
+      progress->received = 0;
       const bool fits = announcedLength >= 0 && announcedLength <= int64_t{UINT32_MAX};
-      progress->m_nContentLength = fits ? static_cast<uint32_t>(announcedLength) : 0u;
+      progress->contentLength = fits ? static_cast<uint32_t>(announcedLength) : 0u;
     }
     return true;
   }
@@ -207,7 +207,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t piece = n - off < kPieceSize ? n - off : kPieceSize;
     const bool written = t.fd < 0 || t.WritePiece(data + off, piece);
     // The piece counts as received even when its write failed.
-    if (t.progress) t.progress->m_nReceived += static_cast<uint32_t>(piece);
+    if (t.progress) t.progress->received += static_cast<uint32_t>(piece);
     if (!written) return 0;
   }
   return n;
@@ -382,7 +382,7 @@ void RemoveOutput(const char* path) {
 }  // namespace
 
 CHttpRequestSession::CHttpRequestSession(TransferSettings settings)
-    : m_settings(std::move(settings)) {
+    : settings_(std::move(settings)) {
   InitCurlOnce();
 }
 
@@ -409,10 +409,10 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
                                             const char* user, const char* password,
                                             const char* outputPath, std::string* memory,
                                             TransferProgress* progress) {
-  m_strFinalUrl.clear();
+  finalUrl_.clear();
   if (progress) {
-    progress->m_nContentLength = 0;
-    progress->m_nReceived = 0;
+    progress->contentLength = 0;
+    progress->received = 0;
   }
   if (outputPath && (std::strlen(outputPath) < 2 || IsFolder(outputPath))) {
     return TransferFail(TransferCode::BadArgument, std::string("the output path \"") + outputPath +
@@ -429,13 +429,13 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
   Transfer t;
   t.outputPath = outputPath;
   t.memory = memory;
-  t.maxBytes = m_settings.m_nMaxBodyBytes;
+  t.maxBytes = settings_.maxBodyBytes;
   t.progress = progress;
   const bool hasCredentials = (user && *user) || (password && *password);
   const bool sendCredentials = hasCredentials && CredentialsMayTravelTo(target);
   t.credentialsWithheld = hasCredentials && !sendCredentials;
   // A file being received does not outlive an interrupted process.
-  std::optional<CRemoveOnSignal> removeOnSignal;
+  std::optional<RemoveOnSignal> removeOnSignal;
   if (outputPath) removeOnSignal.emplace(outputPath);
   std::optional<TransferCode> result;
   {
@@ -474,8 +474,8 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
       curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 1024L);
       curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
       curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-      if (!m_settings.m_strCaBundle.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, m_settings.m_strCaBundle.c_str());
+      if (!settings_.caBundle.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings_.caBundle.c_str());
       }
       // Always from the server, never from or into a cache.
       addHeader("Cache-Control: no-cache");
@@ -510,7 +510,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
       curl_multi_add_handle(multi.get(), h);
       t.lastActivity = Clock::now();
       const Clock::time_point deadline =
-          t.lastActivity + std::chrono::milliseconds(m_settings.m_nDeadlineMs);
+          t.lastActivity + std::chrono::milliseconds(settings_.deadlineMs);
       for (;;) {
         int running = 0;
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
@@ -530,7 +530,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
           break;
         }
         // The overall bound: a server that trickles keeps the idle time-outs from ending it.
-        if (m_settings.m_nDeadlineMs > 0 && Clock::now() >= deadline) {
+        if (settings_.deadlineMs > 0 && Clock::now() >= deadline) {
           pastDeadline = true;
           break;
         }
@@ -539,7 +539,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
       curl_multi_remove_handle(multi.get(), h);
       char* effective = nullptr;
       if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
-        m_strFinalUrl = UrlForDisplay(effective);
+        finalUrl_ = UrlForDisplay(effective);
       }
 
       if (t.failure) {
@@ -549,7 +549,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         t.why = "the server sent nothing for one second (time-out)";
       } else if (pastDeadline) {
         result = TransferCode::Network;
-        t.why = "the transfer did not complete within " + Duration(m_settings.m_nDeadlineMs) +
+        t.why = "the transfer did not complete within " + Duration(settings_.deadlineMs) +
                 " (its deadline)";
       } else if (code != CURLE_OK) {
         result = TransferCode::Network;
@@ -559,7 +559,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         result = t.failure;
       }
       if (result == TransferCode::Status && t.redirects > 0) {
-        t.why += " at " + m_strFinalUrl;
+        t.why += " at " + finalUrl_;
         if (t.status == 401 && sendCredentials &&
             HostAndPort(effective) != HostAndPort(target.c_str())) {
           t.why += "; the credentials were not sent, because they go only to the host first asked";

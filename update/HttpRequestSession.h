@@ -17,22 +17,22 @@ namespace update {
 struct TransferSettings {
   // CA file that signs a private server's certificate; empty: the system's trusted CAs. The
   // server certificate and its name are always verified.
-  std::string m_strCaBundle;
+  std::string caBundle;
   // Longest time the whole transfer may take, redirects and authentication included, in
   // milliseconds; 0: no limit (the one-second idle time-outs still hold). The default is that
   // of a data-file download, five minutes.
-  long m_nDeadlineMs = 300000;
+  long deadlineMs = 300000;
   // Largest body accepted, in bytes; 0: no limit. A larger announced length ends the transfer
   // before anything is stored, a larger body as soon as it passes the limit.
-  uint64_t m_nMaxBodyBytes = 0;
+  uint64_t maxBodyBytes = 0;
 };
 
 // The two progress counters, owned by the caller (a dialog) and written by the transfer while
 // it runs; the user-interface thread reads them without a lock.
 struct TransferProgress {
-  std::atomic<uint32_t> m_nContentLength{0};  // announced Content-Length; 0 when missing or not
-                                              // a number that fits 32 bits
-  std::atomic<uint32_t> m_nReceived{0};       // body bytes received so far
+  std::atomic<uint32_t> contentLength{0};  // announced Content-Length; 0 when missing or not
+                                           // a number that fits 32 bits
+  std::atomic<uint32_t> received{0};       // body bytes received so far
 };
 
 // How a request sends its data.
@@ -90,15 +90,15 @@ class CHttpRequestSession {
 
   // The URL the last request ended at, after any redirects, without user name and password;
   // empty when it was refused before any traffic.
-  const std::string& FinalUrl() const { return m_strFinalUrl; }
+  const std::string& FinalUrl() const { return finalUrl_; }
 
  private:
   TransferResult Perform(const char* url, bool get, const char* data, const char* user,
                          const char* password, const char* outputPath, std::string* body,
                          TransferProgress* progress);
 
-  TransferSettings m_settings;
-  std::string m_strFinalUrl;
+  TransferSettings settings_;
+  std::string finalUrl_;
 };
 
 // Creates a session, runs Request with GET and no data on progress, closes the session and

@@ -10,14 +10,13 @@ std::string GetInstalledVersions(model::AntCorrState& main) {
   std::string cfgUpdateInstalled;
   platform::RegistryFile reg;
   // A registry that cannot be read lists no installed product.
-  if (reg.Load(main.m_ws.RegistryPath())) {
+  if (reg.Load(main.ws.RegistryPath())) {
     CUninstallInfo info(reg);
     info.Search();
-    if (info.m_bFound) cfgUpdateInstalled = info.m_strVersion;
+    if (info.found_) cfgUpdateInstalled = info.version_;
   }
-  model::ReadIniVersionInto(main.m_szReceiverIni, "RxDatabaseInfo",
-                            main.Slot(model::kSlotReceiverIni));
-  model::ReadIniVersionInto(main.m_szAntennaIni, "AntDatabaseInfo",
+  model::ReadIniVersionInto(main.receiverIni, "RxDatabaseInfo", main.Slot(model::kSlotReceiverIni));
+  model::ReadIniVersionInto(main.antennaIni, "AntDatabaseInfo",
                             main.Slot(model::kSlotVendorAntennaIni));
   return cfgUpdateInstalled;
 }

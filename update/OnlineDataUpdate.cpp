@@ -116,14 +116,14 @@ DataUpdateStop StopAt(DataUpdateStep step, DataUpdateStopKind kind, Landed lande
 ApplyResult StopNotSaved(model::AntCorrState& s, DataUpdateStep step, Landed landed,
                          const std::string& why) {
   DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kNotSaved, landed);
-  stop.strStore = model::WorkingStorePath(s.m_ws);
+  stop.strStore = model::WorkingStorePath(s.ws);
   std::string message =
       "the antenna data could not be saved in " + stop.strStore + " (" + why + ")";
   const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
   stop.bReloaded = reload.ok();
   if (reload) {
     // The tables are what the store holds again: nothing of them is left unsaved.
-    s.m_dwDirty = 0;
+    s.dirty = 0;
     message += "; " + StateText(landed, s);
   } else {
     message += "; reading the store again failed too: " + reload.message();
@@ -148,7 +148,7 @@ std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, DataUpdat
   if (r) return std::nullopt;
   if (r.error().code.where == importpcv::ImportError::kNotSaved) {
     // Nothing left unsaved: the store took the data, only the version file after it failed.
-    if (s.m_dwDirty == 0) {
+    if (s.dirty == 0) {
       AddImportWarnings(warnings, r.error().code.read);
       AddWarning(warnings, r.message());
       return std::nullopt;
@@ -188,8 +188,8 @@ DataUpdateGate GateOf(const ComparedItems& items) {
     return DataUpdateGate::kConfigurationFirst;
   }
   const bool antennaOutstanding = IsOlder(items[1]) || IsOlder(items[6]);
-  const bool antennaMatch = !items[1].m_bDiffers && !items[6].m_bDiffers;
-  if (!items[2].m_bNewer && !items[3].m_bNewer && (antennaOutstanding || antennaMatch)) {
+  const bool antennaMatch = !items[1].differs && !items[6].differs;
+  if (!items[2].newer && !items[3].newer && (antennaOutstanding || antennaMatch)) {
     return DataUpdateGate::kAsk;
   }
   return DataUpdateGate::kAskNewerInstalled;
@@ -261,7 +261,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   begin(DataUpdateStep::kRestore);
   {
     const platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(
-        s, model::NoteFileChange("update: restore", model::PristineStorePath(s.m_ws)));
+        s, model::NoteFileChange("update: restore", model::PristineStorePath(s.ws)));
     // Only a version file left unwritten after the save lets the update go on: a pristine
     // store that cannot be loaded leaves no tables to import into, however clean they look.
     // Any other failure left the working store as it was.
@@ -302,7 +302,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
       StopAt(DataUpdateStep::kExport, DataUpdateStopKind::kVendorAbsent, Landed::kBoth);
   std::string why;
   bool exported = false;
-  if (s.m_bVendorPresent != 1) {
+  if (s.vendorPresent != 1) {
     why = "the office software is not installed";
   } else {
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r =
@@ -330,7 +330,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
         what = "interrupted, the file-mover helper could not be started";
         break;
       case exportpcv::ExportCode::kFailed:
-        what = std::string("the files did not all reach ") + s.m_szCustomDir;
+        what = std::string("the files did not all reach ") + s.customDir;
         break;
       case exportpcv::ExportCode::kNotInstalled:
         break;

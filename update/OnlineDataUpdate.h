@@ -114,7 +114,7 @@ struct DataUpdateDone {
 // The steps after the downloads: both downloads read and checked as their imports check them
 // (CheckJsimFile, CheckUpdateIni), RestoreStore, the silent import of what was read of the
 // antenna update file and of the phase-characteristic file at their paths in files, the
-// silent export (not run when m_bVendorPresent is not 1) and the removal
+// silent export (not run when vendorPresent is not 1) and the removal
 // of the two downloads. Succeeds only when the export finished, with the warnings of every step
 // (a file whose own version is not the catalogue's among them) and the versions installed.
 // A download that cannot be read or that its import would refuse stops before anything

@@ -69,7 +69,7 @@ void InstallHandlers() {
 
 }  // namespace
 
-CRemoveOnSignal::CRemoveOnSignal(const std::string& path) {
+RemoveOnSignal::RemoveOnSignal(const std::string& path) {
   if (path.empty() || path.size() >= kPathBytes) return;
   static std::once_flag installed;
   std::call_once(installed, InstallHandlers);
@@ -78,14 +78,14 @@ CRemoveOnSignal::CRemoveOnSignal(const std::string& path) {
     if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
     std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
     g_slots[i].state.store(kArmed);
-    m_nSlot = i;
+    slot_ = i;
     return;
   }
 }
 
-CRemoveOnSignal::~CRemoveOnSignal() {
-  if (m_nSlot < 0) return;
-  std::atomic<int>& state = g_slots[m_nSlot].state;
+RemoveOnSignal::~RemoveOnSignal() {
+  if (slot_ < 0) return;
+  std::atomic<int>& state = g_slots[slot_].state;
   // A handler busy with this slot on another thread finishes first.
   while (state.load() == kRemoving) sched_yield();
   state.store(kFree);

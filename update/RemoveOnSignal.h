@@ -9,21 +9,21 @@
 
 namespace update {
 
-class CRemoveOnSignal {
+class RemoveOnSignal {
  public:
   // Registers path (copied; removed as given, a link itself and never what it points at).
   // Installs the handlers on first use. Up to 16 files can be registered at once; a path that
   // finds no free place or is longer than 4095 bytes is not registered (Armed() false).
-  explicit CRemoveOnSignal(const std::string& path);
+  explicit RemoveOnSignal(const std::string& path);
   // Unregisters; the file itself is left as it is.
-  ~CRemoveOnSignal();
-  CRemoveOnSignal(const CRemoveOnSignal&) = delete;
-  CRemoveOnSignal& operator=(const CRemoveOnSignal&) = delete;
+  ~RemoveOnSignal();
+  RemoveOnSignal(const RemoveOnSignal&) = delete;
+  RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
 
-  bool Armed() const { return m_nSlot >= 0; }
+  bool Armed() const { return slot_ >= 0; }
 
  private:
-  int m_nSlot = -1;
+  int slot_ = -1;
 };
 
 }  // namespace update

@@ -39,31 +39,31 @@ std::optional<std::pair<std::string, std::string>> ReadValue(const platform::Reg
 }  // namespace
 
 void CUninstallInfo::Search() {
-  WalkKey("", m_strKey, 0);
-  if (!m_bFound) WalkKey("", m_strWowKey, 0);
+  WalkKey("", key_, 0);
+  if (!found_) WalkKey("", wowKey_, 0);
 }
 
 void CUninstallInfo::WalkKey(const std::string& parent, const std::string& name, int depth) {
-  if (m_bFound) return;
+  if (found_) return;
   const std::string key = parent.empty() ? name : parent + "\\" + name;
-  if (depth > kMaxDepth || !m_reg.KeyExists(key)) return;
+  if (depth > kMaxDepth || !reg_.KeyExists(key)) return;
   for (size_t i = 0;; ++i) {
-    const std::optional<std::string> sub = m_reg.EnumKey(key, i);
+    const std::optional<std::string> sub = reg_.EnumKey(key, i);
     if (!sub) break;
     if (sub->size() >= kNameRoom) continue;  // a name that does not fit is skipped
     WalkKey(key, *sub, depth + 1);
-    if (m_bFound) return;
+    if (found_) return;
   }
   CheckDisplayName(key);
 }
 
 void CUninstallInfo::CheckDisplayName(const std::string& key) {
-  if (m_bFound) return;
+  if (found_) return;
   bool end = false;
   for (size_t i = 0; !end; ++i) {
-    const auto v = ReadValue(m_reg, key, i, &end);
-    if (!v || v->first != m_strNameValue) continue;
-    if (v->second == m_strProductName) ReadDisplayVersion(key);
+    const auto v = ReadValue(reg_, key, i, &end);
+    if (!v || v->first != nameValue_) continue;
+    if (v->second == productName_) ReadDisplayVersion(key);
     // Only the first DisplayName of a key is looked at.
     return;
   }
@@ -72,10 +72,10 @@ void CUninstallInfo::CheckDisplayName(const std::string& key) {
 void CUninstallInfo::ReadDisplayVersion(const std::string& key) {
   bool end = false;
   for (size_t i = 0; !end; ++i) {
-    const auto v = ReadValue(m_reg, key, i, &end);
-    if (!v || v->first != m_strVersionValue) continue;
-    m_bFound = true;
-    m_strVersion = v->second;
+    const auto v = ReadValue(reg_, key, i, &end);
+    if (!v || v->first != versionValue_) continue;
+    found_ = true;
+    version_ = v->second;
     return;
   }
 }

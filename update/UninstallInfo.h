@@ -14,19 +14,19 @@ namespace update {
 class CUninstallInfo {
  public:
   // reg (not owned) must outlive the search.
-  explicit CUninstallInfo(const platform::RegistryFile& reg) : m_reg(reg) {}
+  explicit CUninstallInfo(const platform::RegistryFile& reg) : reg_(reg) {}
 
-  // Walks m_strKey, then, when nothing was found, m_strWowKey. Afterwards m_bFound and
-  // m_strVersion hold the result. Keys and values that cannot be read are passed over.
+  // Walks key_, then, when nothing was found, wowKey_. Afterwards found_ and
+  // version_ hold the result. Keys and values that cannot be read are passed over.
   void Search();
 
-  bool m_bFound = false;
-  std::string m_strNameValue = "DisplayName";
-  std::string m_strVersionValue = "DisplayVersion";
-  std::string m_strProductName = "Korvane GPS Configuration Update";
-  std::string m_strKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-  std::string m_strWowKey = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-  std::string m_strVersion;  // CP932; empty until found
+  bool found_ = false;
+  std::string nameValue_ = "DisplayName";
+  std::string versionValue_ = "DisplayVersion";
+  std::string productName_ = "Korvane GPS Configuration Update";
+  std::string key_ = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  std::string wowKey_ = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  std::string version_;  // CP932; empty until found
 
   // Room for a key or value name, and for a value's data with its terminating zero.
   static constexpr size_t kNameRoom = 1024;
@@ -39,7 +39,7 @@ class CUninstallInfo {
   void CheckDisplayName(const std::string& key);
   void ReadDisplayVersion(const std::string& key);
 
-  const platform::RegistryFile& m_reg;
+  const platform::RegistryFile& reg_;
 };
 
 }  // namespace update

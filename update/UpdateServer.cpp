@@ -14,26 +14,26 @@ namespace {
 // The settings of a data-file download.
 TransferSettings DownloadSettingsOf(const UpdateServerAccess& server) {
   TransferSettings s;
-  s.m_strCaBundle = server.m_settings.m_strCaBundle;
-  s.m_nDeadlineMs = long{server.m_settings.m_nDownloadDeadline} * 1000;
-  s.m_nMaxBodyBytes = kMaxDownloadBytes;
+  s.caBundle = server.settings.caBundle;
+  s.deadlineMs = long{server.settings.downloadDeadline} * 1000;
+  s.maxBodyBytes = kMaxDownloadBytes;
   return s;
 }
 
 // The settings of a catalogue fetch.
 TransferSettings CatalogueSettingsOf(const UpdateServerAccess& server) {
   TransferSettings s = DownloadSettingsOf(server);
-  s.m_nDeadlineMs = long{server.m_settings.m_nCatalogueDeadline} * 1000;
-  s.m_nMaxBodyBytes = kMaxCatalogueBytes;
+  s.deadlineMs = long{server.settings.catalogueDeadline} * 1000;
+  s.maxBodyBytes = kMaxCatalogueBytes;
   return s;
 }
 
 // The fetch into memory (no path) or through the file path.
 CatalogueFetch Fetch(const UpdateServerAccess& server, const std::string* path,
                      TransferProgress* progress) {
-  const host::ModuleSettings& s = server.m_settings;
+  const host::ModuleSettings& s = server.settings;
   CatalogueFetch fetch;
-  fetch.strUrl = CatalogueUrl(s.m_strBaseUrl, UseTestServer(server.m_ws));
+  fetch.strUrl = CatalogueUrl(s.baseUrl, UseTestServer(server.ws));
   const TransferSettings settings = CatalogueSettingsOf(server);
   // Where the catalogue was read, or why not.
   const auto take = [&fetch](platform::Result<GnssInfo> read) {
@@ -47,8 +47,8 @@ CatalogueFetch Fetch(const UpdateServerAccess& server, const std::string* path,
   if (platform::Result<> access = CheckServerAccess(s); !access) {
     fetch.transfer = TransferFail(TransferCode::BadArgument, access.message());
   } else if (path == nullptr) {
-    TransferBody bytes = DownloadToMemory(settings, fetch.strUrl.c_str(), s.m_strUser.c_str(),
-                                          s.m_strPassword.c_str(), progress, &fetch.strFinalUrl);
+    TransferBody bytes = DownloadToMemory(settings, fetch.strUrl.c_str(), s.user.c_str(),
+                                          s.password.c_str(), progress, &fetch.strFinalUrl);
     if (bytes) {
       take(ReadGnssInfoBytes(*bytes));
     } else {
@@ -56,10 +56,9 @@ CatalogueFetch Fetch(const UpdateServerAccess& server, const std::string* path,
     }
   } else {
     // The caller deletes the file after the fetch; until then a kill must not leave it.
-    const CRemoveOnSignal removeOnSignal(*path);
-    fetch.transfer =
-        DownloadFile(settings, fetch.strUrl.c_str(), s.m_strUser.c_str(), s.m_strPassword.c_str(),
-                     path->c_str(), progress, &fetch.strFinalUrl);
+    const RemoveOnSignal removeOnSignal(*path);
+    fetch.transfer = DownloadFile(settings, fetch.strUrl.c_str(), s.user.c_str(),
+                                  s.password.c_str(), path->c_str(), progress, &fetch.strFinalUrl);
     if (fetch.transfer) take(ReadGnssInfo(*path));
   }
   if (!fetch.transfer) fetch.strError = fetch.transfer.message();
@@ -72,14 +71,14 @@ platform::Result<> CheckServerAccess(const host::ModuleSettings& settings) {
   // The transfer library sends a user name and password written into the address on its own,
   // to any host and in clear text over http; they belong in User and Password, which the rule
   // below guards. The message shows the address without them.
-  if (HasUserInfo(settings.m_strBaseUrl)) {
-    return platform::Fail("the update server address " + UrlForDisplay(settings.m_strBaseUrl) +
+  if (HasUserInfo(settings.baseUrl)) {
+    return platform::Fail("the update server address " + UrlForDisplay(settings.baseUrl) +
                           " is written with a user name or password in it; take them out of "
                           "the address and set User and Password instead");
   }
-  if (settings.m_strUser.empty() && settings.m_strPassword.empty()) return {};
-  if (CredentialsMayTravelTo(settings.m_strBaseUrl)) return {};
-  return platform::Fail("the update server " + UrlForDisplay(settings.m_strBaseUrl) +
+  if (settings.user.empty() && settings.password.empty()) return {};
+  if (CredentialsMayTravelTo(settings.baseUrl)) return {};
+  return platform::Fail("the update server " + UrlForDisplay(settings.baseUrl) +
                         " is not https, and the user name and password would travel in clear "
                         "text; use an https:// address (plain http only for a server on this "
                         "machine)");
@@ -96,9 +95,9 @@ CatalogueFetch FetchCatalogueFile(const UpdateServerAccess& server, const std::s
 
 TransferResult DownloadFromServer(const UpdateServerAccess& server, const std::string& url,
                                   const std::string& path, TransferProgress* progress) {
-  const host::ModuleSettings& s = server.m_settings;
-  return DownloadFile(DownloadSettingsOf(server), url.c_str(), s.m_strUser.c_str(),
-                      s.m_strPassword.c_str(), path.c_str(), progress);
+  const host::ModuleSettings& s = server.settings;
+  return DownloadFile(DownloadSettingsOf(server), url.c_str(), s.user.c_str(), s.password.c_str(),
+                      path.c_str(), progress);
 }
 
 std::string DownloadPath(const std::string& folder, const std::string& fileName) {

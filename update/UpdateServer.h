@@ -18,8 +18,8 @@ namespace update {
 
 // How to reach the update server; read-only while transfers run.
 struct UpdateServerAccess {
-  host::Workspace m_ws;             // AutoUpdate.ini lies in its configuration folder
-  host::ModuleSettings m_settings;  // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
+  host::Workspace ws;             // AutoUpdate.ini lies in its configuration folder
+  host::ModuleSettings settings;  // BaseUrl, User, Password, CaBundle (AntCorrCfg.ini)
 };
 
 // What a catalogue fetch found.

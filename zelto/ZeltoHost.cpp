@@ -71,9 +71,9 @@ std::string OneLine(const QString& text) {
 
 CZeltoHost::CZeltoHost(HostOptions options) : m_opt(std::move(options)) {
   host::Workspace ws;
-  ws.m_strRoot = host::ResolveWorkspaceRoot(m_opt.strRoot);
+  ws.root = host::ResolveWorkspaceRoot(m_opt.strRoot);
   m_pApp = std::make_unique<host_qt::CZApp>(ws);
-  m_pFrame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto - " + ws.m_strRoot);
+  m_pFrame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto - " + ws.root);
   m_pApp->m_pMainWnd = m_pFrame.get();
   m_pFrame->AddAutoPartPane(kPartPaneId, "パート");
   m_cmd.m_pHelp = &m_help;

@@ -362,7 +362,7 @@ constexpr size_t kFlushBytes = size_t{1} << 16;
 // that neither the whole tree nor the whole text is held at once.
 class DumpWriter {
  public:
-  explicit DumpWriter(std::FILE* out) : m_out(out) {}
+  explicit DumpWriter(std::FILE* out) : out_(out) {}
 
   // Appends value as it stands inside the dump at the given depth: its lines after the first
   // are indented by depth blanks (a text's line feeds are escaped, so every line feed of the
@@ -371,10 +371,10 @@ class DumpWriter {
     const std::string text = value.dump(1);
     for (size_t from = 0; from < text.size();) {
       const size_t end = std::min(text.find('\n', from), text.size());
-      m_buffer.append(text, from, end - from);
+      buffer_.append(text, from, end - from);
       if (end == text.size()) break;
-      m_buffer += '\n';
-      m_buffer.append(static_cast<size_t>(depth), ' ');
+      buffer_ += '\n';
+      buffer_.append(static_cast<size_t>(depth), ' ');
       from = end + 1;
     }
     FlushIfFull();
@@ -385,33 +385,33 @@ class DumpWriter {
              bool bLast) {
     Key(key);
     if (records.empty()) {
-      m_buffer += "[]";
+      buffer_ += "[]";
     } else {
-      m_buffer += "[\n";
+      buffer_ += "[\n";
       json row = RecordToJson(&records[0], fields);
       for (size_t i = 0; i < records.size(); ++i) {
         if (i > 0) RefillRecordJson(row, &records[i], fields);
-        m_buffer += "  ";
+        buffer_ += "  ";
         Value(row, 2);
-        m_buffer += i + 1 < records.size() ? ",\n" : "\n";
+        buffer_ += i + 1 < records.size() ? ",\n" : "\n";
       }
-      m_buffer += " ]";
+      buffer_ += " ]";
     }
-    m_buffer += bLast ? "\n" : ",\n";
+    buffer_ += bLast ? "\n" : ",\n";
   }
 
   void Key(const char* key) {
-    m_buffer += " \"";
-    m_buffer += key;
-    m_buffer += "\": ";
+    buffer_ += " \"";
+    buffer_ += key;
+    buffer_ += "\": ";
   }
 
-  void Literal(const char* text) { m_buffer += text; }
+  void Literal(const char* text) { buffer_ += text; }
 
   // Writes what is left; fails when any write failed (a full disk, a closed pipe).
   platform::Result<> Finish() {
     Flush();
-    if (std::fflush(m_out) != 0 || std::ferror(m_out) != 0) {
+    if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
       return platform::Fail(std::string("the tables could not be written: ") +
                             std::strerror(errno));
     }
@@ -420,15 +420,15 @@ class DumpWriter {
 
  private:
   void FlushIfFull() {
-    if (m_buffer.size() >= kFlushBytes) Flush();
+    if (buffer_.size() >= kFlushBytes) Flush();
   }
   void Flush() {
-    std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
-    m_buffer.clear();
+    std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    buffer_.clear();
   }
 
-  std::FILE* m_out;
-  std::string m_buffer;
+  std::FILE* out_;
+  std::string buffer_;
 };
 
 }  // namespace
@@ -436,21 +436,21 @@ class DumpWriter {
 platform::Result<> WriteTablesJson(const AntennaTables& t, std::FILE* out) {
   json versions = json::array();
   for (int i = 0; i < kSlotCount; ++i) {
-    json v = RecordToJson(&t.m_versions[i], kVersionFields);
+    json v = RecordToJson(&t.versions[i], kVersionFields);
     if (i == kSlotJsim - 1) {
       // The phase-characteristic slot holds the file's date of issue in bytes 6 to 14 of its
       // version, behind the version text and its zero.
-      const auto* bytes = reinterpret_cast<const unsigned char*>(t.m_versions[i].version);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(t.versions[i].version);
       v["issueDate"] = Text(bytes + 6, 9);
     }
     versions.push_back(std::move(v));
   }
   DumpWriter w(out);
   w.Literal("{\n");
-  w.Array("antennas", t.m_pAntennas, kAntennaFields, false);
-  w.Array("vendorAntennas", t.m_pVendorAntennas, kVendorFields, false);
-  w.Array("links", t.m_pLinks, kLinkFields, false);
-  w.Array("jsimRecords", t.m_pJsimRecords, kJsimFields, false);
+  w.Array("antennas", t.antennas, kAntennaFields, false);
+  w.Array("vendorAntennas", t.vendorAntennas, kVendorFields, false);
+  w.Array("links", t.links, kLinkFields, false);
+  w.Array("jsimRecords", t.jsimRecords, kJsimFields, false);
   w.Key("versions");
   w.Value(versions, 1);
   w.Literal("\n}\n");
@@ -462,10 +462,10 @@ platform::Result<AntennaTables> TablesFromJson(const json& j) {
   AntennaTables tables;
   std::string why;
   std::vector<VersionSlot> versions;
-  if (!ArrayFromJson(j, "antennas", kAntennaFields, &tables.m_pAntennas, &why) ||
-      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &tables.m_pVendorAntennas, &why) ||
-      !ArrayFromJson(j, "links", kLinkFields, &tables.m_pLinks, &why) ||
-      !ArrayFromJson(j, "jsimRecords", kJsimFields, &tables.m_pJsimRecords, &why) ||
+  if (!ArrayFromJson(j, "antennas", kAntennaFields, &tables.antennas, &why) ||
+      !ArrayFromJson(j, "vendorAntennas", kVendorFields, &tables.vendorAntennas, &why) ||
+      !ArrayFromJson(j, "links", kLinkFields, &tables.links, &why) ||
+      !ArrayFromJson(j, "jsimRecords", kJsimFields, &tables.jsimRecords, &why) ||
       !ArrayFromJson(j, "versions", kVersionFields, &versions, &why)) {
     return platform::Fail(std::move(why));
   }
@@ -488,7 +488,7 @@ platform::Result<AntennaTables> TablesFromJson(const json& j) {
       std::memset(v.version + 6, 0, 9);
       std::memcpy(v.version + 6, date.data(), date.size());
     }
-    tables.m_versions[v.kind - 1] = v;
+    tables.versions[v.kind - 1] = v;
   }
   return tables;
 }

@@ -34,13 +34,13 @@ platform::Result<> WriteStoreFile(const std::string& path, const model::AntennaT
   if (platform::Result<> made = model::RecordStore::Create(path); !made) return made;
   model::RecordStore store;
   bool ok = store.db_open(path, model::RecordStore::Mode::ReadWrite) && store.BeginTransaction() &&
-            AddAll(store, model::kTypeAntenna, t.m_pAntennas) &&
-            AddAll(store, model::kTypeVendor, t.m_pVendorAntennas) &&
-            AddAll(store, model::kTypeLink, t.m_pLinks) &&
-            AddAll(store, model::kTypeJsim, t.m_pJsimRecords);
+            AddAll(store, model::kTypeAntenna, t.antennas) &&
+            AddAll(store, model::kTypeVendor, t.vendorAntennas) &&
+            AddAll(store, model::kTypeLink, t.links) &&
+            AddAll(store, model::kTypeJsim, t.jsimRecords);
   for (int i = 0; ok && i < model::kSlotCount; ++i) {
-    if (model::SlotInUse(t.m_versions[i])) {
-      ok = store.db_fillnew(model::kTypeVersion, &t.m_versions[i], sizeof t.m_versions[i]);
+    if (model::SlotInUse(t.versions[i])) {
+      ok = store.db_fillnew(model::kTypeVersion, &t.versions[i], sizeof t.versions[i]);
     }
   }
   ok = ok && store.Commit();

@@ -51,9 +51,9 @@ constexpr const char* kModuleSettingsName = "AntCorrCfg.ini";  // at the root
 // in its place included, whose target stays as it is).
 platform::Result<> WriteSeededFile(const std::string& path, std::string_view bytes, unsigned mode) {
   platform::AtomicWriteOptions options;
-  options.m_nNewFileMode = mode;
-  options.m_rule = platform::ModeRule::kExactly;
-  options.m_bKeepOwner = false;
+  options.newFileMode = mode;
+  options.rule = platform::ModeRule::kExactly;
+  options.keepOwner = false;
   if (const platform::Result<> written = platform::WriteFileAtomic(path, bytes, options);
       !written) {
     return platform::Fail(written.message());

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_store: %s\n", r.message().c_str());
     return 1;
   }
-  std::printf("%s: %zu antennas, %zu vendor antennas\n", argv[2], tables.m_pAntennas.size(),
-              tables.m_pVendorAntennas.size());
+  std::printf("%s: %zu antennas, %zu vendor antennas\n", argv[2], tables.antennas.size(),
+              tables.vendorAntennas.size());
   return 0;
 }

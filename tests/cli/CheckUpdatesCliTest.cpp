@@ -57,9 +57,9 @@ struct UpdateSetup {
   void StartTls() {
     const updatetest::Certificate cert =
         updatetest::MakeCertificate(dir.File(""), "updates-local", "IP:127.0.0.1");
-    caBundle = cert.m_strCert;
+    caBundle = cert.cert;
     tlsServer = std::make_unique<updatetest::LocalServer>(updatetest::LocalServer::Options{
-        served, cert.m_strCert, cert.m_strKey, std::string("upduser:") + kPassword});
+        served, cert.cert, cert.key, std::string("upduser:") + kPassword});
   }
 
   // extra: further lines of [UpdateServer], each ending in \r\n.

@@ -39,7 +39,7 @@ constexpr const char* kInUse = "is in use by another program";
 
 struct LockWorkspace : testsupport::ProgramWorkspace {
   host::Workspace ws;
-  LockWorkspace() { ws.m_strRoot = root; }
+  LockWorkspace() { ws.root = root; }
   std::string Working() const { return root + "/CommonData/GpsAntenna.mdb"; }
   std::string Imd() const { return root + "/CommonData/GpsAntenna.imd"; }
   CliRun Run(std::vector<std::string> args, const CliOptions& opt = {}) const {

@@ -72,10 +72,10 @@ struct Window {
   importpcv::ImportState st;
 
   explicit Window(const std::string& root) {
-    s.m_ws.m_strRoot = root;
+    s.ws.root = root;
     static_cast<void>(model::InitConfigPaths(s));
     loaded = model::LoadStore(s, model::StoreSource::Working).ok();
-    model::SortAntennasByName(s.m_pAntennas);
+    model::SortAntennasByName(s.antennas);
   }
   bool loaded = false;
 };
@@ -106,11 +106,11 @@ TEST_P(SortedRefillCli, SavesWhatTheWindowSaves) {
     if (c == "restore") {
       // The restore: the data as installed, the sorted fill, everything marked, the save.
       model::AntCorrState s;
-      s.m_ws.m_strRoot = byWindow.root;
+      s.ws.root = byWindow.root;
       static_cast<void>(model::InitConfigPaths(s));
       ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Pristine).ok());
-      model::SortAntennasByName(s.m_pAntennas);
-      s.m_dwDirty |= model::kDirtyAll;
+      model::SortAntennasByName(s.antennas);
+      s.dirty |= model::kDirtyAll;
       ASSERT_TRUE(model::SaveStore(s, "OnEditRestore").ok());
       continue;
     }

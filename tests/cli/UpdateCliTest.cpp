@@ -62,17 +62,17 @@ class DemoServer {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawnp(&m_pid, "python3", &fa, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
-    m_nStdin = in[1];
+    stdin_ = in[1];
     if (rc != 0) throw std::runtime_error("python3 could not be started");
     FILE* f = fdopen(out[0], "r");
     char line[64] = {};
     const bool got = f && std::fgets(line, sizeof line, f) != nullptr;
     if (f) std::fclose(f);
-    if (!got || std::sscanf(line, "PORT %d", &m_nPort) != 1) {
+    if (!got || std::sscanf(line, "PORT %d", &port_) != 1) {
       throw std::runtime_error("the demo server did not start");
     }
   }
@@ -82,20 +82,20 @@ class DemoServer {
 
   // Closes its input and waits for its end; the exit status.
   int End() {
-    if (m_pid < 0) return m_nStatus;
-    close(m_nStdin);
-    waitpid(m_pid, &m_nStatus, 0);
-    m_pid = -1;
-    return m_nStatus;
+    if (pid_ < 0) return status_;
+    close(stdin_);
+    waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    return status_;
   }
-  pid_t Pid() const { return m_pid; }
-  int Port() const { return m_nPort; }
+  pid_t Pid() const { return pid_; }
+  int Port() const { return port_; }
 
  private:
-  pid_t m_pid = -1;
-  int m_nStdin = -1;
-  int m_nPort = 0;
-  int m_nStatus = -1;
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
+  int status_ = -1;
 };
 
 bool Exists(const std::string& path) {

@@ -58,8 +58,8 @@ std::vector<model::AntennaRecord> SharedSectionAntennas() {
 
 std::string WriteIni(const std::string& path, model::AntennaTables& t,
                      const std::vector<model::AntennaRecord>& antennas,
-                     CAntennaIniWriter::Mode mode) {
-  CAntennaIniWriter w(path, mode);
+                     AntennaIniWriter::Mode mode) {
+  AntennaIniWriter w(path, mode);
   w.WriteIniHeader(t, antennas);
   for (const auto& a : antennas) w.WriteAntennaSection(a);
   const platform::Result<> committed = w.Commit();
@@ -74,9 +74,9 @@ TEST(AntennaIniWriter, LayoutWithSharedSectionMatchesFixtureAndPerKeyWrites) {
   model::AntennaTables t = HeaderTables();
   const auto antennas = SharedSectionAntennas();
   const std::string batch =
-      WriteIni(d.File("batch.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
+      WriteIni(d.File("batch.ini"), t, antennas, AntennaIniWriter::Mode::kBatch);
   const std::string perKey =
-      WriteIni(d.File("perkey.ini"), t, antennas, CAntennaIniWriter::Mode::kPerKey);
+      WriteIni(d.File("perkey.ini"), t, antennas, AntennaIniWriter::Mode::kPerKey);
   EXPECT_EQ(batch, ReadFile(Data("shared_section_antenna.ini")));
   EXPECT_EQ(batch, perKey);
   EXPECT_EQ(std::string(t.Slot(7).version), "6.29") << "slot 7 takes the version of slot 1";
@@ -109,9 +109,9 @@ TEST(AntennaIniWriter, BatchEqualsPerKeyWritesForMixedTables) {
     TempDir d;
     model::AntennaTables t = HeaderTables();
     const std::string batch =
-        WriteIni(d.File("b.ini"), t, antennas, CAntennaIniWriter::Mode::kBatch);
+        WriteIni(d.File("b.ini"), t, antennas, AntennaIniWriter::Mode::kBatch);
     const std::string perKey =
-        WriteIni(d.File("p.ini"), t, antennas, CAntennaIniWriter::Mode::kPerKey);
+        WriteIni(d.File("p.ini"), t, antennas, AntennaIniWriter::Mode::kPerKey);
     EXPECT_EQ(batch, perKey) << "round " << round;
   }
 }
@@ -129,7 +129,7 @@ TEST(AntennaIniWriter, KeyValues) {
   model::SetFieldText(b.pcvTable, "PLAIN.pcv");
   b.dcId = 1;
   b.positionCount = 0;
-  WriteIni(d.File("antenna.ini"), t, {a, b}, CAntennaIniWriter::Mode::kBatch);
+  WriteIni(d.File("antenna.ini"), t, {a, b}, AntennaIniWriter::Mode::kBatch);
   const platform::IniFile ini(d.File("antenna.ini"));
 
   struct Case {
@@ -168,7 +168,7 @@ TEST(AntennaIniWriter, ReplacesAReadOnlyFileAndReportsAFileThatCannotBeWritten) 
   testsupport::WriteFile(path, "[Old]\r\nKey=1\r\n");
   chmod(path.c_str(), 0444);
   const std::string text =
-      WriteIni(path, t, {MakeAntenna(1, "N", "N")}, CAntennaIniWriter::Mode::kBatch);
+      WriteIni(path, t, {MakeAntenna(1, "N", "N")}, AntennaIniWriter::Mode::kBatch);
   EXPECT_EQ(text.find("[Old]"), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -176,7 +176,7 @@ TEST(AntennaIniWriter, ReplacesAReadOnlyFileAndReportsAFileThatCannotBeWritten) 
 
   // A regular file where the folder is expected.
   testsupport::WriteFile(d.File("file"), "x");
-  CAntennaIniWriter w(d.File("file") + "/antenna.ini");
+  AntennaIniWriter w(d.File("file") + "/antenna.ini");
   w.WriteIniHeader(t, {});
   const platform::Result<> committed = w.Commit();
   ASSERT_FALSE(committed.ok());
@@ -199,9 +199,9 @@ TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {
   // Korvane's CharCode on an antenna of another maker is no match either.
   model::AntennaRecord other = MakeAntenna(9, "OTHERKA", "old other", "Other");
   model::SetFieldText(other.charCode, "KA");
-  t.m_pAntennas = {ga10, rx40, leica, prefix, other};
-  std::rotate(t.m_pAntennas.begin(), t.m_pAntennas.begin() + 3, t.m_pAntennas.end());
-  std::vector<model::AntennaRecord> copy = t.m_pAntennas;
+  t.antennas = {ga10, rx40, leica, prefix, other};
+  std::rotate(t.antennas.begin(), t.antennas.begin() + 3, t.antennas.end());
+  std::vector<model::AntennaRecord> copy = t.antennas;
 
   SyncVendorAntennas(t, vendor, copy, 0);
 
@@ -218,14 +218,14 @@ TEST(SyncVendorAntennas, RenamesKorvaneAntennasByCharCode) {
       {1, "old other", "OTHERKA", ""},
   };
   for (const Case& c : cases) {
-    for (const auto* a : {&copy[c.index], &t.m_pAntennas[c.index]}) {
+    for (const auto* a : {&copy[c.index], &t.antennas[c.index]}) {
       EXPECT_EQ(model::FieldText(a->sectionName), c.section) << c.index;
       EXPECT_EQ(model::FieldText(a->name), c.name) << c.index;
       EXPECT_EQ(model::FieldText(a->dcName), c.dcName) << c.index;
     }
   }
   EXPECT_EQ(std::string(t.Slot(1).version), "6.31");
-  EXPECT_EQ(t.m_dwDirty, model::kDirtyAntennas | model::kDirtyJsim);
+  EXPECT_EQ(t.dirty, model::kDirtyAntennas | model::kDirtyJsim);
 }
 
 TEST(SyncVendorAntennas, VendorFileWithoutVersionKeepsSlotAndFlag) {
@@ -236,6 +236,6 @@ TEST(SyncVendorAntennas, VendorFileWithoutVersionKeepsSlotAndFlag) {
     std::vector<model::AntennaRecord> copy;
     SyncVendorAntennas(t, vendor, copy, 0);
     EXPECT_EQ(std::string(t.Slot(1).version), "6.29") << file;
-    EXPECT_EQ(t.m_dwDirty, 0u) << file;
+    EXPECT_EQ(t.dirty, 0u) << file;
   }
 }

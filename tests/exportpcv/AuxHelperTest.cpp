@@ -68,8 +68,8 @@ void GiveToNobody(const std::string& folder) {
 
 // Adds the recorded custom folder to the registry of w.
 void RegisterCustom(const ExportWorkspace& w, const std::string& folder) {
-  WriteFile(w.state.m_ws.RegistryPath(),
-            ReadFile(w.state.m_ws.RegistryPath()) +
+  WriteFile(w.state.ws.RegistryPath(),
+            ReadFile(w.state.ws.RegistryPath()) +
                 "\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
                 "\"CustomConfigFilesLocation\"=\"" +
                 ExportWorkspace::RegText(folder) + "\"\r\n");
@@ -95,8 +95,8 @@ TEST(AuxHelper, DeliversEveryFileKeepsTheFolderOtherFilesAndRemovesTheSource) {
     std::string custom = w.Custom();
     if (c.registered) {
       custom = w.root + "/Other/Custom";
-      WriteFile(w.state.m_ws.RegistryPath(),
-                ReadFile(w.state.m_ws.RegistryPath()) +
+      WriteFile(w.state.ws.RegistryPath(),
+                ReadFile(w.state.ws.RegistryPath()) +
                     "\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
                     "\"CustomConfigFilesLocation\"=\"" +
                     ExportWorkspace::RegText(w.root + "/" + c.registered) + "\"\r\n");
@@ -259,15 +259,15 @@ TEST(AuxHelper, RefusesArgumentsItCannotVerifyAndTouchesNothing) {
       chmod(w.BinderTemp().c_str(), 0770);
     }
     if (name == "workspace of another user") chown(w.root.c_str(), kNobody, kNobody);
-    if (name == "registry missing") fs::remove(w.state.m_ws.RegistryPath());
+    if (name == "registry missing") fs::remove(w.state.ws.RegistryPath());
     if (name == "registry is a link") {
-      fs::remove(w.state.m_ws.RegistryPath());
-      fs::create_symlink(outside + "/registry.reg", w.state.m_ws.RegistryPath());
+      fs::remove(w.state.ws.RegistryPath());
+      fs::create_symlink(outside + "/registry.reg", w.state.ws.RegistryPath());
       dst = outside;
     }
-    if (name == "registry writable by others") chmod(w.state.m_ws.RegistryPath().c_str(), 0666);
+    if (name == "registry writable by others") chmod(w.state.ws.RegistryPath().c_str(), 0666);
     if (name == "registry names no custom folder") {
-      WriteFile(w.state.m_ws.RegistryPath(), "Windows Registry Editor Version 5.00\r\n");
+      WriteFile(w.state.ws.RegistryPath(), "Windows Registry Editor Version 5.00\r\n");
     }
     if (name == "legacy workspace") w.HostSettings(true, "");
     if (name == "destination not the registered folder") dst = w.root + "/Vendor/Shared/Config";
@@ -388,7 +388,7 @@ TEST(AuxHelper, RunThroughLauncherOrNot) {
     w.HostSettings(false, launcher, c.bMissingHelper ? w.root : "");
     const std::string stage = w.MakeStage({{"antenna.ini", "ini"}});
     const platform::Result<exportpcv::AuxRun> run =
-        exportpcv::RunAuxHelper(w.state.m_ws, stage, w.Custom());
+        exportpcv::RunAuxHelper(w.state.ws, stage, w.Custom());
     ASSERT_EQ(run.ok(), c.bStarted) << (run.ok() ? run->strHow : run.message());
     if (!c.bStarted) {
       EXPECT_FALSE(run.message().empty());
@@ -440,21 +440,21 @@ TEST(AuxHelper, ElevatedRunTrustsOnlyRootsRegistryAndNoLinkInTheDestinationPath)
     }
     // The workspace is the invoking user's; its registry and settings are root's.
     GiveToNobody(w.root);
-    for (const std::string& f : {w.state.m_ws.RegistryPath(), w.state.m_ws.HostSettingsPath()}) {
+    for (const std::string& f : {w.state.ws.RegistryPath(), w.state.ws.HostSettingsPath()}) {
       chown(f.c_str(), 0, 0);
     }
     chown(w.dir.File("system").c_str(), 0, 0);
     chown(rootOwned.c_str(), 0, 0);
     chown((rootOwned + "/system.conf").c_str(), 0, 0);
     if (name == "registry of the invoking user names a folder of root's") {
-      chown(w.state.m_ws.RegistryPath().c_str(), kNobody, kNobody);
+      chown(w.state.ws.RegistryPath().c_str(), kNobody, kNobody);
     }
     if (name == "settings of the invoking user") {
-      chown(w.state.m_ws.HostSettingsPath().c_str(), kNobody, kNobody);
+      chown(w.state.ws.HostSettingsPath().c_str(), kNobody, kNobody);
     }
     if (name == "registry writable by another group") {
-      chown(w.state.m_ws.RegistryPath().c_str(), 0, kNobody);
-      chmod(w.state.m_ws.RegistryPath().c_str(), 0664);
+      chown(w.state.ws.RegistryPath().c_str(), 0, kNobody);
+      chmod(w.state.ws.RegistryPath().c_str(), 0664);
     }
     const auto before = SnapshotTree(w.dir.Path().string());
 
@@ -473,7 +473,7 @@ TEST(AuxHelper, ElevatedRunWithRootsRegistryDelivers) {
   WriteFile(w.Custom() + "/antenna.ini", "old ini");
   const std::string src = w.MakeStage({{"antenna.ini", "new ini"}});
   GiveToNobody(w.root);
-  for (const std::string& f : {w.state.m_ws.RegistryPath(), w.state.m_ws.HostSettingsPath()}) {
+  for (const std::string& f : {w.state.ws.RegistryPath(), w.state.ws.HostSettingsPath()}) {
     chown(f.c_str(), 0, 0);
   }
   const HelperRun r = RunHelper({src, w.Custom()}, "65534");

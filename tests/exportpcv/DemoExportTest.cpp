@@ -44,22 +44,22 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   ASSERT_TRUE(init.ok() && init->exitCode == 0) << (init.ok() ? init->waitError : init.message());
 
   model::AntCorrState s;
-  s.m_ws.m_strRoot = root;
+  s.ws.root = root;
   testsupport::ScriptedMessageBox mb;
   ASSERT_TRUE(model::InitConfigPaths(s).found.ok());
-  ASSERT_EQ(s.m_bVendorPresent, 1);
+  ASSERT_EQ(s.vendorPresent, 1);
   ASSERT_TRUE(model::LoadStore(s, model::StoreSource::Working).ok());
   importpcv::ImportState st;
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(s, st, testsupport::SamplePath("JSIM_ANT.001"));
   ASSERT_TRUE(imported.ok()) << imported.message();
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
   const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> exported =
       exportpcv::ExportPcv(s, progress);
   ASSERT_TRUE(exported.ok()) << exported.message();
   ASSERT_EQ(exported->outcome, exportpcv::ExportOutcome::kFinished);
 
-  const std::string custom = s.m_szCustomDir;
+  const std::string custom = s.customDir;
   testsupport::WriteFile(d.File("read.py"), kReader);
   const platform::Result<platform::ProgramEnd> read = platform::SpawnAndWait(
       {"python3", d.File("read.py"), custom + "/antenna.ini", d.File("ini.json")});
@@ -68,7 +68,7 @@ TEST(DemoExport, AntennaIniReadsBackWithAnIndependentReader) {
   const nlohmann::json ini = nlohmann::json::parse(testsupport::ReadFile(d.File("ini.json")));
 
   // The antennas in the order they are written, and which of them own their section alone.
-  std::vector<model::AntennaRecord> sorted = s.m_pAntennas;
+  std::vector<model::AntennaRecord> sorted = s.antennas;
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     const int16_t ta = a.type;
     const int16_t tb = b.type;

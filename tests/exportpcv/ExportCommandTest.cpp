@@ -11,8 +11,8 @@
 
 using namespace exportpcv;
 using namespace exportpcvtest;
-using testsupport::CRecordingProgress;
 using testsupport::ReadFile;
+using testsupport::RecordingProgress;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string FailedText(const ExportWorkspace& w) {
 
 // The exported mark of the entry named jsimName in s, or -1.
 int ExportedMark(const model::AntCorrState& s, const char* jsimName) {
-  for (const auto& e : s.m_pJsimRecords) {
+  for (const auto& e : s.jsimRecords) {
     if (model::FieldText(e.jsimName) == jsimName) return e.exported;
   }
   return -1;
@@ -71,7 +71,8 @@ std::ostream& operator<<(std::ostream& os, Ended e) {
 Ended Export(ExportWorkspace& w, int silent, std::string* detail = nullptr) {
   // Not silent: the window's export, which asks and tells.
   const platform::Result<ExportDone, ExportCode> r =
-      silent != 0 ? ExportPcv(w.state, w.progress) : modulewindow::RunExport(w.state, w.mb, w.progress);
+      silent != 0 ? ExportPcv(w.state, w.progress)
+                  : modulewindow::RunExport(w.state, w.mb, w.progress);
   if (r.ok()) {
     if (detail != nullptr) *detail = r->strWarnings;
     return r->outcome == ExportOutcome::kCancelled ? Ended::kCancelled : Ended::kDone;
@@ -165,7 +166,7 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   EXPECT_EQ(w.mb.Boxes()[1].flags, host::MB_OK);
   EXPECT_EQ(w.mb.Boxes()[1].details, "") << "nothing to warn of: a box without details";
 
-  using E = CRecordingProgress::Event;
+  using E = RecordingProgress::Event;
   const auto& ev = w.progress.Events();
   ASSERT_EQ(ev.size(), 6u);
   EXPECT_EQ(ev[0].kind, E::kShow);
@@ -178,12 +179,12 @@ TEST(ExportPcv, StagedExportMovesEverythingThroughTheHelper) {
   }
   EXPECT_EQ(ev[5].kind, E::kHide);
 
-  EXPECT_EQ(w.state.m_dwDirty, 0u);
-  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[0].freq), 0) << "the tables keep their freq";
+  EXPECT_EQ(w.state.dirty, 0u);
+  EXPECT_EQ(static_cast<int>(w.state.antennas[0].freq), 0) << "the tables keep their freq";
   const model::AntCorrState stored = w.Reloaded();
   EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1);
   EXPECT_TRUE(HasExportMark(stored));
-  EXPECT_EQ(model::FieldText(stored.m_pAntennas[1].sectionName), "Korvane GA10")
+  EXPECT_EQ(model::FieldText(stored.antennas[1].sectionName), "Korvane GA10")
       << "the vendor antenna's new section is saved";
   EXPECT_EQ(std::string(stored.Slot(1).version), "6.31");
 }
@@ -219,7 +220,8 @@ TEST(ExportPcv, FinishedBoxDetailsNameEachAntennaWithoutItsPhaseEntry) {
     const model::AntennaRecord lost2 = MakePcvAntenna(10005, "JKL-400", "JKL-400.pcv");
     w.Open({imported, lost1, lost2}, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
 
-    const platform::Result<ExportDone, ExportCode> r = modulewindow::RunExport(w.state, w.mb, w.progress);
+    const platform::Result<ExportDone, ExportCode> r =
+        modulewindow::RunExport(w.state, w.mb, w.progress);
 
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r->outcome, ExportOutcome::kFinished);
@@ -254,7 +256,8 @@ TEST(ExportPcv, FinishedBoxDetailsNameAHundredAntennasAndCountTheRest) {
   }
   w.Open(antennas, {LinkOf(imported, "ABC-100")}, {WorkedEntry()});
 
-  const platform::Result<ExportDone, ExportCode> r = modulewindow::RunExport(w.state, w.mb, w.progress);
+  const platform::Result<ExportDone, ExportCode> r =
+      modulewindow::RunExport(w.state, w.mb, w.progress);
 
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_EQ(r->warnings.size(), 105u);
@@ -296,7 +299,7 @@ TEST(ExportPcv, AntennasAreWrittenInSignedTypeOrder) {
   EXPECT_EQ(ini.GetString("Custom", "Ant1", ""), "HIGH,default=0");
   EXPECT_EQ(ini.GetString("Custom", "Ant2", ""), "SEVEN,default=0");
   EXPECT_EQ(ini.GetString("Custom", "Ant3", ""), "ABC-100,default=0");
-  EXPECT_EQ(model::FieldText(w.state.m_pAntennas[0].rinexName), "ABC-100")
+  EXPECT_EQ(model::FieldText(w.state.antennas[0].rinexName), "ABC-100")
       << "the tables keep their order";
 }
 
@@ -403,13 +406,13 @@ TEST(ExportPcv, FileThatCannotBeWrittenEndsWithResultTwo) {
       EXPECT_EQ(ExportWorkspace::Names(w.BinderTemp()), std::vector<std::string>{})
           << "the staging folder is removed with all in it";
     }
-    EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store was saved";
+    EXPECT_EQ(w.state.dirty, 0u) << "the store was saved";
     const model::AntCorrState stored = w.Reloaded();
     EXPECT_EQ(ExportedMark(stored, "ABC-100"), 0);
     EXPECT_EQ(ExportedMark(stored, "OLD-1"), 1);
     EXPECT_FALSE(HasExportMark(stored));
     if (!c.bStageParentIsFile) {
-      EXPECT_EQ(model::FieldText(stored.m_pAntennas[1].sectionName), "Korvane GA10")
+      EXPECT_EQ(model::FieldText(stored.antennas[1].sectionName), "Korvane GA10")
           << "what the export changed besides the marks is saved";
     }
   }
@@ -455,7 +458,7 @@ TEST(ExportPcv, MarksAndExportMarkAreSavedTogetherOrNotAtAll) {
     EXPECT_FALSE(HasExportMark(stored));
     EXPECT_EQ(ExportedMark(w.state, "ABC-100"), c.bDelivered ? 1 : 0)
         << "the tables know what was delivered";
-    EXPECT_NE(w.state.m_dwDirty, 0u) << "what was not saved still counts";
+    EXPECT_NE(w.state.dirty, 0u) << "what was not saved still counts";
   }
 }
 
@@ -478,7 +481,7 @@ TEST(ExportPcv, PathsWithShellCharactersReachTheHelperUnchanged) {
 TEST(ExportPcv, RefusesWithoutTheOfficeSoftware) {
   ExportWorkspace w;
   w.OpenUsual();
-  w.state.m_bVendorPresent = 0;
+  w.state.vendorPresent = 0;
   std::string detail;
   EXPECT_EQ(Export(w, 0, &detail), Ended::kNotInstalled);
   EXPECT_TRUE(w.mb.Boxes().empty());

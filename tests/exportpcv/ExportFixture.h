@@ -92,7 +92,7 @@ class ExportWorkspace : public testsupport::Workspace {
     return path;
   }
 
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
 };
 
 }  // namespace exportpcvtest

@@ -46,11 +46,11 @@ struct Folders {
     close(heldFd);
     close(targetFd);
   }
-  CExportFolder Make(CExportFolder::Held role) {
-    return CExportFolder(
-        [this]() -> platform::Result<CExportFolder::Target> {
+  ExportFolder Make(ExportFolder::Held role) {
+    return ExportFolder(
+        [this]() -> platform::Result<ExportFolder::Target> {
           ++opened;
-          return CExportFolder::Target{targetFd, target};
+          return ExportFolder::Target{targetFd, target};
         },
         heldFd, held, role);
   }
@@ -89,7 +89,7 @@ TEST(ExportFolder, WritesWhatTheHeldFolderDoesNotHoldAsTheExportWouldLeaveIt) {
     }
     const auto heldBefore = SnapshotTree(f.held);
 
-    CExportFolder folder = f.Make(CExportFolder::Held::kReplaced);
+    ExportFolder folder = f.Make(ExportFolder::Held::kReplaced);
     platform::Result<WriteOutcome> written = WriteOutcome::kKept;
     {
       const ScopedUmask scoped(077);
@@ -119,25 +119,25 @@ TEST(ExportFolder, CopiesAVendorTableUnlessItIsThereAlready) {
   enum class Before { kNothing, kSameHeld, kOtherHeld, kCopiedBefore, kSourceIsFifo };
   struct Case {
     const char* name;
-    CExportFolder::Held role;
+    ExportFolder::Held role;
     Before before;
     CopyOutcome outcome;
   };
   const Case cases[] = {
-      {"staged, nothing held", CExportFolder::Held::kReplaced, Before::kNothing,
+      {"staged, nothing held", ExportFolder::Held::kReplaced, Before::kNothing,
        CopyOutcome::kCopied},
-      {"staged, held with the bytes", CExportFolder::Held::kReplaced, Before::kSameHeld,
+      {"staged, held with the bytes", ExportFolder::Held::kReplaced, Before::kSameHeld,
        CopyOutcome::kKept},
-      {"staged, held with other bytes", CExportFolder::Held::kReplaced, Before::kOtherHeld,
+      {"staged, held with other bytes", ExportFolder::Held::kReplaced, Before::kOtherHeld,
        CopyOutcome::kCopied},
-      {"second copy of the same name", CExportFolder::Held::kReplaced, Before::kCopiedBefore,
+      {"second copy of the same name", ExportFolder::Held::kReplaced, Before::kCopiedBefore,
        CopyOutcome::kPassedOver},
-      {"source is a FIFO", CExportFolder::Held::kReplaced, Before::kSourceIsFifo,
+      {"source is a FIFO", ExportFolder::Held::kReplaced, Before::kSourceIsFifo,
        CopyOutcome::kPassedOver},
       // The folder's own entries go into the next content: one there is never replaced.
-      {"carried, held with other bytes", CExportFolder::Held::kCarried, Before::kOtherHeld,
+      {"carried, held with other bytes", ExportFolder::Held::kCarried, Before::kOtherHeld,
        CopyOutcome::kPassedOver},
-      {"carried, nothing held", CExportFolder::Held::kCarried, Before::kNothing,
+      {"carried, nothing held", ExportFolder::Held::kCarried, Before::kNothing,
        CopyOutcome::kCopied},
   };
   for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(ExportFolder, CopiesAVendorTableUnlessItIsThereAlready) {
     if (c.before == Before::kSameHeld) WriteFile(f.held + "/DEF0024.tbl", "vendor table");
     if (c.before == Before::kOtherHeld) WriteFile(f.held + "/DEF0024.tbl", "older table");
     if (fs::exists(f.held + "/DEF0024.tbl")) chmod((f.held + "/DEF0024.tbl").c_str(), 0644);
-    CExportFolder folder = f.Make(c.role);
+    ExportFolder folder = f.Make(c.role);
     if (c.before == Before::kCopiedBefore) {
       ASSERT_EQ(*folder.Copy(source, "DEF0024.tbl"), CopyOutcome::kCopied);
       WriteFile(source, "another source of the name");
@@ -194,7 +194,7 @@ TEST(ExportFolder, CarriedFileKeepsTheHeldFilesBitsWithTheOwnersWriteBit) {
       WriteFile(f.held + "/antenna.ini", c.heldBytes);
       chmod((f.held + "/antenna.ini").c_str(), c.heldMode);
     }
-    CExportFolder folder = f.Make(CExportFolder::Held::kCarried);
+    ExportFolder folder = f.Make(ExportFolder::Held::kCarried);
     const platform::Result<WriteOutcome> written =
         folder.Write("antenna.ini", "new ini", platform::ModeRule::kKeepOldWritable);
     ASSERT_TRUE(written.ok()) << written.message();
@@ -214,12 +214,12 @@ TEST(ExportFolder, CarriedFileKeepsTheHeldFilesBitsWithTheOwnersWriteBit) {
 TEST(ExportFolder, FolderThatCannotBeMadeFailsEachWriteWithItsCause) {
   Folders f;
   int attempts = 0;
-  CExportFolder folder(
-      [&attempts]() -> platform::Result<CExportFolder::Target> {
+  ExportFolder folder(
+      [&attempts]() -> platform::Result<ExportFolder::Target> {
         ++attempts;
         return platform::Fail("cannot prepare the new content: Permission denied");
       },
-      f.heldFd, f.held, CExportFolder::Held::kCarried);
+      f.heldFd, f.held, ExportFolder::Held::kCarried);
   for (const char* name : {"A.pcv", "B.pcv"}) {
     const platform::Result<WriteOutcome> written = folder.Write(name, "pcv");
     ASSERT_FALSE(written.ok());

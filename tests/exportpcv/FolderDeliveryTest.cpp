@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 #include "support/TreeSnapshot.h"
 
-using exportpcv::CFolderDelivery;
+using exportpcv::FolderDelivery;
 using testsupport::InodeOf;
 using testsupport::ReadFile;
 using testsupport::SnapshotTree;
@@ -73,7 +73,7 @@ TEST(FolderDelivery, SwitchesTheNewContentInAndKeepsTheFolderOtherFiles) {
     const ino_t vendorInode = InodeOf(f.custom + "/vendor.tbl");
     const ino_t innerInode = InodeOf(f.custom + "/Sub/inner.txt");
 
-    CFolderDelivery d;
+    FolderDelivery d;
     d.UseExchange(c.bExchange);
     std::string error;
     ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
@@ -103,7 +103,7 @@ TEST(FolderDelivery, SwitchesTheNewContentInAndKeepsTheFolderOtherFiles) {
 TEST(FolderDelivery, FolderThatIsMissingIsCreatedWithItsParents) {
   TempDir d;
   const std::string custom = d.File("a/b/Custom");
-  CFolderDelivery delivery;
+  FolderDelivery delivery;
   std::string error;
   ASSERT_TRUE(Ok(delivery.Begin(custom), &error)) << error;
   WriteFile(delivery.NextPath() + "/antenna.ini", "ini");
@@ -137,7 +137,7 @@ TEST(FolderDelivery, StrictPathRefusesALinkInThePathAndMakesNoParent) {
     fs::create_directory_symlink(d.File("elsewhere"), d.File("link"));
     fs::create_directory_symlink(d.File("elsewhere"), d.File("real/link"));
     const auto before = SnapshotTree(d.Path().string());
-    CFolderDelivery delivery;
+    FolderDelivery delivery;
     delivery.StrictPath(true);
     std::string error;
     const std::string folder = d.File(c.folder);
@@ -184,7 +184,7 @@ TEST(FolderDelivery, WhatIsNotCommittedLeavesTheFolderAsItWas) {
     if (name == "parent is a file") WriteFile(f.parent + "/vendor.txt", "a file");
     const auto before = SnapshotTree(f.dir.Path().string());
     {
-      CFolderDelivery d;
+      FolderDelivery d;
       std::string error;
       const bool bBegun = Ok(d.Begin(target), &error);
       ASSERT_EQ(bBegun, c.error == nullptr) << error;
@@ -208,7 +208,7 @@ TEST(FolderDelivery, FilesPutIntoTheFolderMeanwhileAreCarriedOver) {
   for (const SwitchCase& c : kSwitches) {
     SCOPED_TRACE(c.name);
     Folders f;
-    CFolderDelivery d;
+    FolderDelivery d;
     d.UseExchange(c.bExchange);
     std::string error;
     ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
@@ -251,7 +251,7 @@ TEST(FolderDelivery, NextDeliveryClearsOrRepairsWhatAnInterruptedOneLeft) {
       fs::create_symlink(f.outside + "/target.txt", leftover + "/ABC.pcv");
       fs::create_directory_symlink(f.outside, leftover + "/Folder");
     }
-    CFolderDelivery d;
+    FolderDelivery d;
     std::string error;
     ASSERT_TRUE(Ok(d.Begin(f.custom), &error)) << error;
     EXPECT_EQ(ReadFile(f.custom + "/vendor.tbl"), "the vendor's table");
@@ -272,7 +272,7 @@ TEST(FolderDelivery, PrepareAloneLeavesTheFolderAndItsParentAsTheyWere) {
   Folders f;
   const auto before = SnapshotTree(f.parent, testsupport::SnapshotTimes::kCompared);
   {
-    CFolderDelivery d;
+    FolderDelivery d;
     std::string error;
     ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
     EXPECT_GE(d.FolderFd(), 0);
@@ -305,7 +305,7 @@ TEST(FolderDelivery, AdoptedFolderIsSwitchedInWithTheFolderOtherFiles) {
     const int binderFd = open(f.dir.File("BinderTemp").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(binderFd, 0);
 
-    CFolderDelivery d;
+    FolderDelivery d;
     d.UseExchange(c.bExchange);
     std::string error;
     ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
@@ -347,7 +347,7 @@ TEST(FolderDelivery, FolderOnAnotherFileSystemIsNotAdopted) {
   fs::create_directories(elsewhere + "/stage");
   const auto before = SnapshotTree(f.dir.Path().string());
   const int fd = open(elsewhere.c_str(), O_RDONLY | O_DIRECTORY);
-  CFolderDelivery d;
+  FolderDelivery d;
   std::string error;
   ASSERT_TRUE(Ok(d.Prepare(f.custom), &error)) << error;
   EXPECT_FALSE(d.AdoptNext(fd, "stage"));

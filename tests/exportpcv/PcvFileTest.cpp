@@ -27,12 +27,12 @@ struct PcvTables {
 
   PcvTables() {
     antenna.positions[0] = Position(0.1, 0.0345, 0.2, kBottom);
-    t.m_pAntennas.push_back(antenna);
-    t.m_pLinks.push_back(LinkOf(antenna, "ABC-100"));
-    t.m_pJsimRecords.push_back(WorkedEntry());
+    t.antennas.push_back(antenna);
+    t.links.push_back(LinkOf(antenna, "ABC-100"));
+    t.jsimRecords.push_back(WorkedEntry());
     t.Slot(model::kSlotJsim) = WorkedJsimSlot();
   }
-  model::JsimPcvRecord& Entry() { return t.m_pJsimRecords[0]; }
+  model::JsimPcvRecord& Entry() { return t.jsimRecords[0]; }
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -56,7 +56,7 @@ TEST(PcvFile, WorkedExampleByteForByte) {
   EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
   EXPECT_EQ(static_cast<int>(f.antenna.freq), 2) << "L2 north offset 0.3";
   EXPECT_EQ(static_cast<int>(f.Entry().exported), 1);
-  EXPECT_EQ(static_cast<int>(f.t.m_pAntennas[0].freq), 0) << "only the working copy changes";
+  EXPECT_EQ(static_cast<int>(f.t.antennas[0].freq), 0) << "only the working copy changes";
 }
 
 // The same bytes from the entry and version slot that the real import of the example file
@@ -68,8 +68,8 @@ TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
   const importpcv::ImportResult imported =
       importpcv::ImportJsimSilent(w.state, st, Data("worked_example.001"));
   ASSERT_TRUE(imported.ok()) << imported.message();
-  ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
-  model::AntennaRecord antenna = w.state.m_pAntennas[0];
+  ASSERT_EQ(w.state.antennas.size(), 1u);
+  model::AntennaRecord antenna = w.state.antennas[0];
 
   // As imported, the standard height is 0: the up values are written unchanged.
   TempDir asImported;
@@ -86,8 +86,8 @@ TEST(PcvFile, WorkedExampleAfterTheImportOfItsFile) {
   ASSERT_EQ(Outcome(WritePcvFile(w.state, antenna, stage.Path().string())), "written");
   EXPECT_EQ(ReadFile(stage.File("ABC-100.pcv")), ReadFile(Data("worked_example_ABC-100.pcv")));
   EXPECT_EQ(static_cast<int>(antenna.freq), 2);
-  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-  EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].exported), 1);
+  ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+  EXPECT_EQ(static_cast<int>(w.state.jsimRecords[0].exported), 1);
 }
 
 TEST(PcvFile, FileNameFromThePcvTable) {
@@ -155,8 +155,8 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
     const char* name;
     void (*change)(PcvTables&);
   } cases[] = {
-      {"link of another type", [](PcvTables& f) { f.t.m_pLinks[0].type = 10004; }},
-      {"link of another name", [](PcvTables& f) { f.t.m_pLinks[0].rinexName[0] = 'X'; }},
+      {"link of another type", [](PcvTables& f) { f.t.links[0].type = 10004; }},
+      {"link of another name", [](PcvTables& f) { f.t.links[0].rinexName[0] = 'X'; }},
       {"link naming no entry",
        [](PcvTables& f) { model::SetFieldText(f.Entry().jsimName, "OTHER"); }},
   };
@@ -167,7 +167,7 @@ TEST(PcvFile, NoLinkOrNoEntryWritesNothingAndChangesNothing) {
       PcvTables f;
       f.antenna.freq = 0;
       c.change(f);
-      const CPcvIndex index(f.t);
+      const PcvIndex index(f.t);
       EXPECT_EQ(
           Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
           "no entry");
@@ -183,26 +183,26 @@ TEST(PcvFile, FirstLinkAndFirstEntryDecide) {
     SCOPED_TRACE(bIndexed ? "indexed" : "walked");
     PcvTables f;
     // A first link of the same antenna that names no entry hides the second one.
-    model::JsimLinkRecord first = f.t.m_pLinks[0];
+    model::JsimLinkRecord first = f.t.links[0];
     model::SetFieldText(first.jsimName, "NO-ENTRY");
-    f.t.m_pLinks.insert(f.t.m_pLinks.begin(), first);
+    f.t.links.insert(f.t.links.begin(), first);
     TempDir stage;
-    CPcvIndex index(f.t);
+    PcvIndex index(f.t);
     EXPECT_EQ(
         Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
         "no entry");
 
     // Of two entries of one name the first is written and marked.
-    f.t.m_pLinks.erase(f.t.m_pLinks.begin());
+    f.t.links.erase(f.t.links.begin());
     model::JsimPcvRecord second = WorkedEntry();
     second.l2[0] = 0.0;
-    f.t.m_pJsimRecords.push_back(second);
-    index = CPcvIndex(f.t);
+    f.t.jsimRecords.push_back(second);
+    index = PcvIndex(f.t);
     EXPECT_EQ(
         Outcome(WritePcvFile(f.t, f.antenna, stage.Path().string(), bIndexed ? &index : nullptr)),
         "written");
-    EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[0].exported), 1);
-    EXPECT_EQ(static_cast<int>(f.t.m_pJsimRecords[1].exported), 0);
+    EXPECT_EQ(static_cast<int>(f.t.jsimRecords[0].exported), 1);
+    EXPECT_EQ(static_cast<int>(f.t.jsimRecords[1].exported), 0);
     EXPECT_EQ(static_cast<int>(f.antenna.freq), 2);
   }
 }
@@ -259,26 +259,26 @@ model::AntennaTables NamingTables(const std::vector<NamedAntenna>& antennas) {
   for (const NamedAntenna& n : antennas) {
     model::AntennaRecord a = MakePcvAntenna(type++, n.rinexName, n.pcvTable);
     a.positions[0] = Position(0.1, n.height, 0.2, kBottom);
-    t.m_pAntennas.push_back(a);
-    t.m_pLinks.push_back(LinkOf(a, n.entry));
+    t.antennas.push_back(a);
+    t.links.push_back(LinkOf(a, n.entry));
     const bool bKnown = std::any_of(
-        t.m_pJsimRecords.begin(), t.m_pJsimRecords.end(),
+        t.jsimRecords.begin(), t.jsimRecords.end(),
         [&](const model::JsimPcvRecord& e) { return model::FieldText(e.jsimName) == n.entry; });
     if (bKnown) continue;
     model::JsimPcvRecord e = WorkedEntry();
     model::SetFieldText(e.jsimName, n.entry);
-    e.l1[0] = static_cast<double>(t.m_pJsimRecords.size() + 1);
-    t.m_pJsimRecords.push_back(e);
+    e.l1[0] = static_cast<double>(t.jsimRecords.size() + 1);
+    t.jsimRecords.push_back(e);
   }
   return t;
 }
 
 const model::JsimPcvRecord& EntryOf(const model::AntennaTables& t, const std::string& name) {
-  for (const model::JsimPcvRecord& e : t.m_pJsimRecords) {
+  for (const model::JsimPcvRecord& e : t.jsimRecords) {
     if (model::FieldText(e.jsimName) == name) return e;
   }
   ADD_FAILURE() << "no entry " << name;
-  return t.m_pJsimRecords.front();
+  return t.jsimRecords.front();
 }
 
 }  // namespace
@@ -346,12 +346,12 @@ TEST(PcvFileNames, EveryAntennaGetsAFileHoldingExactlyItsCorrections) {
       std::vector<NamedAntenna> antennas = c.antennas;
       if (bReversed) std::reverse(antennas.begin(), antennas.end());
       model::AntennaTables t = NamingTables(antennas);
-      const CPcvIndex index(t);
+      const PcvIndex index(t);
       EXPECT_EQ(index.FileNames().Warnings().size(), c.warnings);
       TempDir stage;
       std::vector<std::string> written;
       for (size_t i = 0; i < antennas.size(); ++i) {
-        model::AntennaRecord copy = t.m_pAntennas[i];
+        model::AntennaRecord copy = t.antennas[i];
         ASSERT_EQ(Outcome(WritePcvFile(t, copy, stage.Path().string(), &index)), "written");
         // The antenna.ini section is written from the copy: its pcvTable names the file.
         const std::string file = PcvFileName(model::FieldText(copy.pcvTable)).strName;
@@ -360,11 +360,11 @@ TEST(PcvFileNames, EveryAntennaGetsAFileHoldingExactlyItsCorrections) {
       }
       // Read back only after all are written: a later file must not have replaced one.
       for (size_t i = 0; i < antennas.size(); ++i) {
-        EXPECT_EQ(ReadFile(stage.File(written[i])),
-                  FormatPcvFile(t.m_pAntennas[i], EntryOf(t, antennas[i].entry),
-                                t.Slot(model::kSlotJsim)))
+        EXPECT_EQ(
+            ReadFile(stage.File(written[i])),
+            FormatPcvFile(t.antennas[i], EntryOf(t, antennas[i].entry), t.Slot(model::kSlotJsim)))
             << antennas[i].rinexName << " in " << written[i];
-        EXPECT_EQ(model::FieldText(t.m_pAntennas[i].pcvTable), antennas[i].pcvTable)
+        EXPECT_EQ(model::FieldText(t.antennas[i].pcvTable), antennas[i].pcvTable)
             << "the tables keep their pcvTable";
       }
     }
@@ -376,7 +376,7 @@ TEST(PcvFileNames, WarningNamesBothAntennasAndTheNewNameInUtf8) {
   model::AntennaTables t =
       NamingTables({{"A" + so + ".1", "A" + so + ".1", "A" + so + "1.pcv", 0, ""},
                     {"A" + so + "1", "A" + so + "1", "A" + so + "1.pcv", 0, ""}});
-  const CPcvIndex index(t);
+  const PcvIndex index(t);
   ASSERT_EQ(index.FileNames().Warnings().size(), 1u);
   EXPECT_EQ(index.FileNames().Warnings()[0],
             "the PCV table file of Aソ.1 is written as Aソ1~2.pcv: Aソ1.pcv holds the corrections "
@@ -411,7 +411,7 @@ TEST(PcvFile, NamesWithSecondBytes5CAreWrittenAndRefusalsAreShownInUtf8) {
     }
     PcvTables f;
     model::SetFieldText(f.antenna.pcvTable, c.pcvTable);
-    model::SetFieldText(f.t.m_pAntennas[0].pcvTable, c.pcvTable);
+    model::SetFieldText(f.t.antennas[0].pcvTable, c.pcvTable);
     const platform::Result<PcvWrite> result = WritePcvFile(f.t, f.antenna, folder);
     if (c.file != nullptr) {
       EXPECT_EQ(Outcome(result), "written");

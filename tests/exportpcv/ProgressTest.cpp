@@ -11,7 +11,7 @@ namespace {
 std::string Drawn(bool bDraw, int total, int positions) {
   std::FILE* f = std::tmpfile();
   {
-    host::CTerminalProgress bar(f, bDraw);
+    host::TerminalProgress bar(f, bDraw);
     bar.Show();
     bar.BeginPhase(total, "exporting");
     for (int i = 1; i <= positions; ++i) bar.SetPos(i);

@@ -41,7 +41,7 @@ std::map<std::string, FileId> Ids(const std::string& folder) {
 }
 
 int ExportedMark(const model::AntCorrState& s, const char* jsimName) {
-  for (const auto& e : s.m_pJsimRecords) {
+  for (const auto& e : s.jsimRecords) {
     if (model::FieldText(e.jsimName) == jsimName) return e.exported;
   }
   return -1;
@@ -89,11 +89,11 @@ TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
     const std::string defBefore = ReadFile(w.Custom() + "/DEF-200.pcv");
 
     // One entry changes; both marks are cleared so that the second export must set them again.
-    for (model::JsimPcvRecord& e : w.state.m_pJsimRecords) {
+    for (model::JsimPcvRecord& e : w.state.jsimRecords) {
       e.exported = 0;
       if (model::FieldText(e.jsimName) == "DEF-200") e.l1[3] += 1.5;
     }
-    w.state.m_dwDirty |= model::kDirtyJsim;
+    w.state.dirty |= model::kDirtyJsim;
     const auto again = ExportPcv(w.state, w.progress);
     ASSERT_TRUE(again.ok()) << again.message();
     const std::map<std::string, FileId> second = Ids(w.Custom());
@@ -111,7 +111,7 @@ TEST(UnchangedFiles, RepeatedExportKeepsTheSameFilesAndReplacesChangedOnes) {
     EXPECT_EQ(ExportedMark(stored, "ABC-100"), 1) << "a kept file still counts as exported";
     EXPECT_EQ(ExportedMark(stored, "DEF-200"), 1);
     EXPECT_EQ(ExportedMark(w.state, "ABC-100"), 1);
-    EXPECT_EQ(w.state.m_dwDirty, 0u);
+    EXPECT_EQ(w.state.dirty, 0u);
     if (!c.bLegacy) {
       // Before, an antenna.ini of the same bytes went along and replaced the folder's.
       EXPECT_EQ(ReadFile(listing), "DEF-200.pcv\n") << "only what changed was staged";

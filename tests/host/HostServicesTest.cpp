@@ -129,13 +129,13 @@ TEST(HostSettings, ReadsHostSettingsWithDefaults) {
   TempDir d;
   Workspace ws{d.Path().string(), ""};
   HostSettings s = ReadHostSettings(ws);
-  EXPECT_FALSE(s.m_bLegacyOs);
+  EXPECT_FALSE(s.legacyOs);
   WriteFile(ws.HostSettingsPath(),
             "[Host]\r\nLegacyOs=1\r\nElevationLauncher=/usr/bin/pkexec\r\n"
             "ProgramsDir=/opt/zelto/bin\r\n");
   s = ReadHostSettings(ws);
-  EXPECT_TRUE(s.m_bLegacyOs);
-  EXPECT_EQ(s.m_strElevationLauncher, "/usr/bin/pkexec");
+  EXPECT_TRUE(s.legacyOs);
+  EXPECT_EQ(s.elevationLauncher, "/usr/bin/pkexec");
   EXPECT_EQ(ZeltoIni(ws).GetZeltoPath(ZeltoIni::kProgramsFolder), "/opt/zelto/bin");
 }
 
@@ -145,9 +145,9 @@ TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
   ModuleSettings s;
   EXPECT_TRUE(ReadModuleSettings(ws).ok()) << "a missing file is empty settings";
 
-  s.m_strBaseUrl = "https://127.0.0.1:8443";
-  s.m_strUser = "surveyor";
-  s.m_strPassword = "p\"w;$(x)";
+  s.baseUrl = "https://127.0.0.1:8443";
+  s.user = "surveyor";
+  s.password = "p\"w;$(x)";
   const platform::Result<> written = WriteModuleSettings(ws, s);
   ASSERT_TRUE(written.ok()) << written.message();
   struct stat st {};
@@ -156,8 +156,8 @@ TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
   platform::Result<ModuleSettings> read = ReadModuleSettings(ws);
   ASSERT_TRUE(read.ok()) << read.message();
   ModuleSettings back = *read;
-  EXPECT_EQ(back.m_strPassword, s.m_strPassword);
-  EXPECT_EQ(back.m_strBaseUrl, s.m_strBaseUrl);
+  EXPECT_EQ(back.password, s.password);
+  EXPECT_EQ(back.baseUrl, s.baseUrl);
 
   chmod(ws.ModuleSettingsPath().c_str(), 0644);
   read = ReadModuleSettings(ws);
@@ -165,8 +165,8 @@ TEST(ModuleSettings, RefusedWhenOthersCanReadIt) {
   const std::string error = read.ok() ? std::string() : read.message();
   back = read.ok() ? *read : ModuleSettings{};
   EXPECT_NE(error.find("AntCorrCfg.ini"), std::string::npos) << error;
-  EXPECT_EQ(error.find(s.m_strPassword), std::string::npos) << "the password is never shown";
-  EXPECT_TRUE(back.m_strPassword.empty());
+  EXPECT_EQ(error.find(s.password), std::string::npos) << "the password is never shown";
+  EXPECT_TRUE(back.password.empty());
 }
 
 // Before, the settings were written with the old file's bits and then chmod'ed by name, which
@@ -193,7 +193,7 @@ TEST(ModuleSettings, WrittenPrivateOverALinkOrAnOpenFile) {
       ASSERT_EQ(chmod(ws.ModuleSettingsPath().c_str(), 0644), 0);
     }
     ModuleSettings s;
-    s.m_strPassword = "secret";
+    s.password = "secret";
     const mode_t oldMask = umask(0);
     const platform::Result<> written = WriteModuleSettings(ws, s);
     umask(oldMask);
@@ -227,10 +227,10 @@ namespace {
 class PlainBox : public IMessageBox {
  public:
   int Show(const std::string& text, unsigned flags) override {
-    m_texts.push_back(text);
+    texts_.push_back(text);
     return DefaultAnswer(flags);
   }
-  std::vector<std::string> m_texts;
+  std::vector<std::string> texts_;
 };
 
 }  // namespace
@@ -260,7 +260,7 @@ TEST(MessageBox, DetailsStayApartFromTheText) {
 
     PlainBox plain;
     EXPECT_EQ(plain.ShowDetails("本文", c.details, MB_YESNO | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(plain.m_texts, std::vector<std::string>{c.plainText});
+    EXPECT_EQ(plain.texts_, std::vector<std::string>{c.plainText});
 
     ConsoleMessageBox console;
     testing::internal::CaptureStderr();
@@ -303,11 +303,11 @@ TEST(FileDialog, ScriptedChoiceIsToldApartFromCancel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileDialogSettings settings;
-    settings.m_strTitle = c.name;
+    settings.title = c.name;
     EXPECT_EQ(dialog.ChooseOpenFile(settings), c.expected);
   }
   ASSERT_EQ(dialog.Dialogs().size(), std::size(cases));
-  EXPECT_EQ(dialog.Dialogs()[1].m_strTitle, "cancelled");
+  EXPECT_EQ(dialog.Dialogs()[1].title, "cancelled");
 }
 
 TEST(HelpTopic, ModuleTopicAndManagerStack) {

@@ -68,7 +68,7 @@ TEST(DialogUnits, TemplateFontNamesStandForAnInstalledJapaneseFont) {
 }
 
 // A dialog that records its handlers and can end itself in its initialisation.
-class CProbeDialog : public host_qt::CZfxDialog {
+class ProbeDialog : public host_qt::CZfxDialog {
  public:
   using CZfxDialog::CZfxDialog;
   int m_nEndInInit = 0;  // non-zero: EndDialog with it during OnInitDialog
@@ -113,7 +113,7 @@ TEST(Dialog, ModalReturnsItsClosingCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CProbeDialog dlg(kPlainDialog, nullptr, &res);
+    ProbeDialog dlg(kPlainDialog, nullptr, &res);
     bool visible = false;
     const host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
       visible = d.IsWindowVisible();
@@ -133,7 +133,7 @@ TEST(Dialog, EscapeAndTheCloseBoxRunCancel) {
   const host_qt::CResources res = MakeResources();
   for (const char* how : {"escape", "close_box"}) {
     SCOPED_TRACE(how);
-    CProbeDialog dlg(kPlainDialog, nullptr, &res);
+    ProbeDialog dlg(kPlainDialog, nullptr, &res);
     const host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
       if (std::string(how) == "escape")
         QTest::keyClick(d.Window(), Qt::Key_Escape);
@@ -147,7 +147,7 @@ TEST(Dialog, EscapeAndTheCloseBoxRunCancel) {
 
 TEST(Dialog, EndedInItsInitialisationIsNeverShown) {
   const host_qt::CResources res = MakeResources();
-  CProbeDialog dlg(kPlainDialog, nullptr, &res);
+  ProbeDialog dlg(kPlainDialog, nullptr, &res);
   dlg.m_nEndInInit = 7;
   bool hooked = false;
   const host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog&) { hooked = true; });
@@ -156,7 +156,7 @@ TEST(Dialog, EndedInItsInitialisationIsNeverShown) {
   EXPECT_FALSE(hooked);
   EXPECT_FALSE(dlg.m_bShownInInit);
 
-  CProbeDialog modeless(kPlainDialog, nullptr, &res);
+  ProbeDialog modeless(kPlainDialog, nullptr, &res);
   modeless.m_nEndInInit = host_qt::kIdCancel;
   ASSERT_EQ(modeless.Create(0, 1), 1);
   EXPECT_FALSE(modeless.IsWindowVisible());
@@ -165,7 +165,7 @@ TEST(Dialog, EndedInItsInitialisationIsNeverShown) {
 
 TEST(Dialog, ModelessShowsAndKeepsItsClosingCommand) {
   const host_qt::CResources res = MakeResources();
-  CProbeDialog dlg(kPlainDialog, nullptr, &res);
+  ProbeDialog dlg(kPlainDialog, nullptr, &res);
   EXPECT_EQ(dlg.Create(0, 0), 1);
   EXPECT_FALSE(dlg.IsWindowVisible());
   EXPECT_EQ(dlg.Create(0, 1), 0) << "a second window for one dialog";
@@ -186,7 +186,7 @@ TEST(Dialog, ModelessShowsAndKeepsItsClosingCommand) {
 
 TEST(Dialog, ControlsByIdTakeTextsStatesAndColours) {
   const host_qt::CResources res = MakeResources();
-  CProbeDialog dlg(kPlainDialog, nullptr, &res);
+  ProbeDialog dlg(kPlainDialog, nullptr, &res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   EXPECT_EQ(dlg.GetDlgItemText(kText), "文字");
   dlg.SetDlgItemText(kText, "しばらくお待ちください。");
@@ -220,7 +220,7 @@ TEST(Dialog, ControlsByIdTakeTextsStatesAndColours) {
 
 TEST(Dialog, TimerCallsOnTimer) {
   const host_qt::CResources res = MakeResources();
-  CProbeDialog dlg(kPlainDialog, nullptr, &res);
+  ProbeDialog dlg(kPlainDialog, nullptr, &res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   EXPECT_EQ(dlg.SetTimer(5, 1), 5u);
   QTRY_COMPARE(dlg.m_nTimerCalls, 1);
@@ -230,7 +230,7 @@ TEST(Dialog, TimerCallsOnTimer) {
 
 TEST(Dialog, MenuCommandsAreEnabledByTheStepBeforeTheMenuOpens) {
   const host_qt::CResources res = MakeResources();
-  CProbeDialog dlg(kMenuDialog, nullptr, &res);
+  ProbeDialog dlg(kMenuDialog, nullptr, &res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   ASSERT_NE(dlg.GetMenuBar(), nullptr);
   QAction* a = dlg.FindMenuCommand(kCmdA);
@@ -308,7 +308,7 @@ TEST(SizControl, ListFollowsTheDialogsSize) {
 TEST(SizControl, PlacementIsRememberedInTheWorkspace) {
   testsupport::TempDir dir;
   host::Workspace ws;
-  ws.m_strRoot = dir.Path().string();
+  ws.root = dir.Path().string();
   testsupport::WriteFile(ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\n");
   host_qt::SetPlacementWorkspace(&ws);
   const host_qt::CResources res = MakeResources();
@@ -323,11 +323,11 @@ TEST(SizControl, PlacementIsRememberedInTheWorkspace) {
   const std::optional<host::WindowPlacement> kept = host::ReadWindowPlacement(ws, kMenuDialog);
   ASSERT_TRUE(kept.has_value());
   const host::WindowPlacement& p = *kept;
-  EXPECT_EQ(p.m_nLeft, 40);
-  EXPECT_EQ(p.m_nTop, 50);
-  EXPECT_EQ(p.m_nWidth, 420);
-  EXPECT_EQ(p.m_nHeight, 310);
-  EXPECT_TRUE(host::ReadHostSettings(ws).m_bLegacyOs) << "the other host settings are kept";
+  EXPECT_EQ(p.left, 40);
+  EXPECT_EQ(p.top, 50);
+  EXPECT_EQ(p.width, 420);
+  EXPECT_EQ(p.height, 310);
+  EXPECT_TRUE(host::ReadHostSettings(ws).legacyOs) << "the other host settings are kept";
   {
     host_qt::CZfxDialog dlg(kMenuDialog, nullptr, &res);
     ASSERT_EQ(dlg.Create(0, 1), 1);
@@ -346,7 +346,7 @@ TEST(SizControl, PlacementIsRememberedInTheWorkspace) {
 TEST(SizControl, MalformedPlacementsReadAsNone) {
   testsupport::TempDir dir;
   host::Workspace ws;
-  ws.m_strRoot = dir.Path().string();
+  ws.root = dir.Path().string();
   const struct {
     const char* name;
     const char* value;

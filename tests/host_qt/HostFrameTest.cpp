@@ -69,7 +69,7 @@ TEST(HostApp, TheApplicationObjectIsFoundWhileItLives) {
     CZSvyFrameWnd frame("frame");
     app.m_pMainWnd = &frame;
     EXPECT_EQ(ZltGetApp(), &app);
-    EXPECT_EQ(ZltGetApp()->Workspace().m_strRoot, "/ws");
+    EXPECT_EQ(ZltGetApp()->Workspace().root, "/ws");
     EXPECT_EQ(ZltGetMainWnd(), &frame);
     EXPECT_EQ(ZltGetActiveView(), nullptr);
     CZMDIChildWnd* a = frame.OpenDocumentWindow(std::make_unique<CZDocument>("a"), false);

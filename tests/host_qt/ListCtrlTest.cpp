@@ -18,9 +18,9 @@ namespace {
 
 using namespace testdialogs;
 
-class CListDialog : public host_qt::CZfxDialog {
+class ListDialog : public host_qt::CZfxDialog {
  public:
-  CListDialog(const host_qt::CResources* res) : CZfxDialog(kMenuDialog, nullptr, res) {}
+  ListDialog(const host_qt::CResources* res) : CZfxDialog(kMenuDialog, nullptr, res) {}
   host_qt::CGpsListCtrl m_list;
   std::vector<std::pair<int, host_qt::ListNotify>> m_notes;
   int OnInitDialog() override {
@@ -43,7 +43,7 @@ struct Row {
 };
 const Row kRows[] = {{"TRM41249.00", "0.1"}, {"AOAD/M_T", "0.3"}, {"LEIAT504", "0.2"}};
 
-void Fill(CListDialog& dlg) {
+void Fill(ListDialog& dlg) {
   dlg.m_list.DeleteAllItems();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dlg.m_list.InsertItem(i, ""), i);
@@ -62,7 +62,7 @@ std::vector<std::string> Names(const host_qt::CGpsListCtrl& list) {
 
 TEST(GpsListCtrl, ColumnsAreSizedToTheirSamples) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   QTreeWidget* tree = dlg.m_list.Widget();
   ASSERT_NE(tree, nullptr);
@@ -95,7 +95,7 @@ TEST(GpsListCtrl, ColumnsAreSizedToTheirSamples) {
 
 TEST(GpsListCtrl, SortsRowsThroughTheComparatorKeepingDataAndSelection) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   Fill(dlg);
   dlg.m_list.SetItemSelected(0, true);
@@ -138,7 +138,7 @@ TEST(GpsListCtrl, SortsRowsThroughTheComparatorKeepingDataAndSelection) {
 // the calls see them as rows all the same.
 TEST(GpsListCtrl, RowsAppendedWhileRedrawIsOffAreRowsAllAlong) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   host_qt::CGpsListCtrl& list = dlg.m_list;
   const auto appendThree = [&] {
@@ -217,7 +217,7 @@ TEST(GpsListCtrl, RowsAppendedWhileRedrawIsOffAreRowsAllAlong) {
 // whichever text the row held before.
 TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   host_qt::CGpsListCtrl& list = dlg.m_list;
   const struct {
@@ -251,7 +251,7 @@ TEST(GpsListCtrl, ATextChangedAfterTheFillReachesTheView) {
 
 TEST(GpsListCtrl, ReorderItemsTakesOnlyAnOrderOfEveryRow) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   const struct {
     const char* name;
@@ -280,7 +280,7 @@ TEST(GpsListCtrl, ReorderItemsTakesOnlyAnOrderOfEveryRow) {
 
 TEST(GpsListCtrl, ClicksReachTheDialogAsNotifications) {
   const host_qt::CResources res = MakeResources();
-  CListDialog dlg(&res);
+  ListDialog dlg(&res);
   ASSERT_EQ(dlg.Create(0, 1), 1);
   Fill(dlg);
   QTreeWidget* tree = dlg.m_list.Widget();

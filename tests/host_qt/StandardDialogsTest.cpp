@@ -157,10 +157,10 @@ TEST(QtFileDialog, FiltersAreConverted) {
 
 TEST(QtFileDialog, ResponderChoosesOrCancels) {
   host::FileDialogSettings s;
-  s.m_strTitle = "開く";
-  s.m_strFilter = "位相特性ﾌｧｲﾙ(*.001)|*.001||";
-  s.m_strDefaultExt = "001";
-  s.m_dwFlags = host::OFN_FILEMUSTEXIST | host::OFN_HIDEREADONLY;
+  s.title = "開く";
+  s.filter = "位相特性ﾌｧｲﾙ(*.001)|*.001||";
+  s.defaultExt = "001";
+  s.flags = host::OFN_FILEMUSTEXIST | host::OFN_HIDEREADONLY;
   std::vector<std::string> titles;
   std::optional<std::string> answer = "/tmp/JSIM_ANT.001";
   const host_qt::ScopedFileDialogResponder responder(

@@ -77,7 +77,7 @@ TEST(UiThread, MessageBoxFromAWorkerIsShownByTheUiThread) {
 }
 
 // Records the thread of every call it gets.
-class CThreadRecordingProgress : public host::IProgress {
+class ThreadRecordingProgress : public host::IProgress {
  public:
   void BeginPhase(int, const std::string&) override {
     m_threads.push_back(QThread::currentThreadId());
@@ -88,7 +88,7 @@ class CThreadRecordingProgress : public host::IProgress {
 };
 
 TEST(UiThread, ProgressCallsFromAWorkerRunOnTheUiThread) {
-  CThreadRecordingProgress target;
+  ThreadRecordingProgress target;
   host_qt::CUiThreadProgress progress(&target);
   std::atomic<bool> done{false};
   std::thread worker([&] {
@@ -109,7 +109,7 @@ TEST(UiThread, ProgressCallsFromAWorkerRunOnTheUiThread) {
 TEST(UiThread, TestDoublesTakeCallsFromSeveralThreads) {
   testsupport::ScriptedMessageBox box;
   testsupport::ScriptedFileDialog files;
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
   for (int i = 0; i < 50; ++i) box.Answer(host::IDOK);
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t)

@@ -181,7 +181,7 @@ class NumberTexts {
   }
 
  private:
-  uint64_t Pick(uint64_t n) { return m_random() % n; }
+  uint64_t Pick(uint64_t n) { return random_() % n; }
   // Mostly short runs, some up to 30 digits.
   uint64_t Length() { return Pick(4) == 0 ? 1 + Pick(30) : 1 + Pick(8); }
   // n digits; zeros only, or leading zeros, when zeros says so.
@@ -192,7 +192,7 @@ class NumberTexts {
     }
   }
 
-  std::mt19937_64 m_random{20240401};
+  std::mt19937_64 random_{20240401};
 };
 
 // Whether the text holds a digit other than 0 before its exponent.

@@ -300,9 +300,10 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   importpcvtest::ImportWorkspace w;
   JsimFile previous;
   ASSERT_TRUE(
-      importpcvtest::ReadJsim(w.state, importpcvtest::Fixture("worked_example.001"), &previous).ok());
-  w.state.m_pJsimRecords[0].exported = 1;
-  w.state.m_dwDirty = 0;
+      importpcvtest::ReadJsim(w.state, importpcvtest::Fixture("worked_example.001"), &previous)
+          .ok());
+  w.state.jsimRecords[0].exported = 1;
+  w.state.dirty = 0;
   const model::AntCorrState before = w.state;
 
   // A new version of many entries, opened with room for its first 64 KiB and a little more:
@@ -328,13 +329,13 @@ TEST(JsimReader, ReadErrorPartWayLeavesEverythingAsItWas) {
   EXPECT_TRUE(importpcvtest::FailedAt(r, ImportError::kUnreadable));
   EXPECT_NE(r.message().find("grew past"), std::string::npos) << r.message();
   EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)));
-  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-  EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],
+  ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+  EXPECT_EQ(0, std::memcmp(&w.state.jsimRecords[0], &before.jsimRecords[0],
                            sizeof(model::JsimPcvRecord)));
-  EXPECT_EQ(w.state.m_pLinks.size(), before.m_pLinks.size());
+  EXPECT_EQ(w.state.links.size(), before.links.size());
   EXPECT_EQ(0, std::memcmp(read.l1Columns, previous.l1Columns, sizeof previous.l1Columns));
   EXPECT_EQ(0, std::memcmp(read.l2Columns, previous.l2Columns, sizeof previous.l2Columns));
   EXPECT_EQ(0, std::memcmp(&read.header, &previous.header, sizeof previous.header));
   EXPECT_EQ(read.entries.size(), previous.entries.size());
-  EXPECT_EQ(w.state.m_dwDirty, 0u);
+  EXPECT_EQ(w.state.dirty, 0u);
 }

@@ -33,7 +33,7 @@ model::VendorAntennaRecord Vendor(int type, const std::string& rinexName,
 }
 
 const model::AntennaRecord* Named(const model::AntCorrState& s, const std::string& name) {
-  for (const model::AntennaRecord& a : s.m_pAntennas) {
+  for (const model::AntennaRecord& a : s.antennas) {
     if (Text(a.rinexName) == name) return &a;
   }
   return nullptr;
@@ -80,8 +80,8 @@ TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
   };
   // What was saved is what a new load gives.
   const model::AntCorrState saved = w.Reloaded();
-  ASSERT_EQ(saved.m_pAntennas.size(), std::size(rows));
-  ASSERT_EQ(saved.m_pLinks.size(), std::size(rows));
+  ASSERT_EQ(saved.antennas.size(), std::size(rows));
+  ASSERT_EQ(saved.links.size(), std::size(rows));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const model::AntennaRecord* a = Named(saved, row.name);
@@ -100,7 +100,7 @@ TEST(JsimImport, NewAntennasAreCompletedAndNumbered) {
     char name20[20] = {};
     std::memcpy(name20, a->rinexName, 20);
     bool linked = false;
-    for (const model::JsimLinkRecord& l : saved.m_pLinks) {
+    for (const model::JsimLinkRecord& l : saved.links) {
       if (std::memcmp(l.rinexName, name20, 20) == 0) linked = l.type == a->type;
     }
     EXPECT_TRUE(linked) << "the link carries the antenna's type and name";
@@ -121,8 +121,8 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->antennasAdded, 0);
   EXPECT_EQ(r->antennasUpdated, 1);
-  ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
-  const model::AntennaRecord& a = w.state.m_pAntennas[0];
+  ASSERT_EQ(w.state.antennas.size(), 1u);
+  const model::AntennaRecord& a = w.state.antennas[0];
   EXPECT_EQ(static_cast<int>(a.type), 3);
   EXPECT_EQ(Text(a.pcvTable), "ABC-100.pcv");
   EXPECT_EQ(Text(a.pcvVersion), "20200401");
@@ -130,8 +130,8 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   EXPECT_EQ(Text(a.manufacturer), "Mine") << "an existing antenna keeps its other fields";
 
   // Export marks, once saved, survive a second import of the same file.
-  w.state.m_pJsimRecords[0].exported = 1;
-  w.state.m_dwDirty |= model::kDirtyJsim;
+  w.state.jsimRecords[0].exported = 1;
+  w.state.dirty |= model::kDirtyJsim;
   ASSERT_TRUE(model::SaveStore(w.state, "test").ok());
   model::AntCorrState again = w.Reloaded();
   ImportState st;
@@ -140,10 +140,10 @@ TEST(JsimImport, ExistingAntennaTakesTheEntryAndSecondImportAddsNothing) {
   EXPECT_EQ(r->antennasAdded, 0);
   EXPECT_EQ(r->linksAdded, 0);
   const model::AntCorrState saved = w.Reloaded();
-  EXPECT_EQ(saved.m_pAntennas.size(), 1u);
-  EXPECT_EQ(saved.m_pLinks.size(), 1u);
-  ASSERT_EQ(saved.m_pJsimRecords.size(), 1u);
-  EXPECT_EQ(static_cast<int>(saved.m_pJsimRecords[0].exported), 1);
+  EXPECT_EQ(saved.antennas.size(), 1u);
+  EXPECT_EQ(saved.links.size(), 1u);
+  ASSERT_EQ(saved.jsimRecords.size(), 1u);
+  EXPECT_EQ(static_cast<int>(saved.jsimRecords[0].exported), 1);
 }
 
 TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
@@ -153,13 +153,13 @@ TEST(JsimImport, LinkOfADeletedAntennaGetsANewOne) {
                         .Add(model::kTypeAntenna, testsupport::Antenna(4, "OTHER"))
                         .Add(model::kTypeLink, link));
   ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
-  ASSERT_EQ(w.state.m_pAntennas.size(), 2u);
+  ASSERT_EQ(w.state.antennas.size(), 2u);
   // The sorted refill after the import puts ABC-100 before OTHER.
-  EXPECT_EQ(Text(w.state.m_pAntennas[0].rinexName), "ABC-100");
-  EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[0].type), 10001);
-  ASSERT_EQ(w.state.m_pLinks.size(), 1u);
-  EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 10001);
-  EXPECT_EQ(std::string(w.state.m_pLinks[0].rinexName, 7), "ABC-100");
+  EXPECT_EQ(Text(w.state.antennas[0].rinexName), "ABC-100");
+  EXPECT_EQ(static_cast<int>(w.state.antennas[0].type), 10001);
+  ASSERT_EQ(w.state.links.size(), 1u);
+  EXPECT_EQ(static_cast<int>(w.state.links[0].type), 10001);
+  EXPECT_EQ(std::string(w.state.links[0].rinexName, 7), "ABC-100");
 }
 
 TEST(JsimImport, NewNumbersNeverRepeatAType) {
@@ -225,12 +225,12 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
     SCOPED_TRACE(c.name);
     model::AntCorrState s;
     for (int t = c.firstUsed; t <= 32767; ++t) {
-      s.m_pAntennas.push_back(testsupport::Antenna(t, "USED" + std::to_string(t)));
+      s.antennas.push_back(testsupport::Antenna(t, "USED" + std::to_string(t)));
     }
     const std::string file = JsimText({{"SOK-1", "SOK"}, {"KV-1", "K-V"}, {"SOK-2", "SOK"}});
     ImportResult r = importpcvtest::ReadJsimText(s, file);
     ASSERT_TRUE(r.ok()) << r.message();
-    const size_t before = s.m_pAntennas.size();
+    const size_t before = s.antennas.size();
     s.LinkAntennas();
     MergeJsimEntries(s, *r);
     const char* names[] = {"SOK-1", "KV-1", "SOK-2"};
@@ -240,7 +240,7 @@ TEST(JsimImport, NoAntennaOnlyWhenTheWholeRangeIsInUse) {
       EXPECT_EQ(a ? a->type : 0, c.expected[k]) << names[k];
       made += a != nullptr;
     }
-    EXPECT_EQ(s.m_pAntennas.size(), before + made);
+    EXPECT_EQ(s.antennas.size(), before + made);
     EXPECT_EQ(importpcv::WarningTexts(r->warnings), c.warnings);
   }
 }

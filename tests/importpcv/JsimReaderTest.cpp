@@ -74,8 +74,8 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
       for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(map[c], c < 22 ? c : 0) << "column " << c;
     }
 
-    ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-    const model::JsimPcvRecord& e = w.state.m_pJsimRecords[0];
+    ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+    const model::JsimPcvRecord& e = w.state.jsimRecords[0];
     EXPECT_EQ(static_cast<int>(e.serial), 1);
     EXPECT_EQ(static_cast<int>(e.exported), 0);
     EXPECT_EQ(Text(e.jsimName), "ABC-100");
@@ -87,10 +87,10 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
     EXPECT_EQ(L1(e), Values(kL1));
     EXPECT_EQ(L2(e), Values(kL2));
 
-    ASSERT_EQ(w.state.m_pLinks.size(), 1u);
-    EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 0);
-    EXPECT_EQ(Text(w.state.m_pLinks[0].jsimName), "ABC-100");
-    EXPECT_EQ(w.state.m_dwDirty, model::kDirtyJsim | model::kDirtyLinks);
+    ASSERT_EQ(w.state.links.size(), 1u);
+    EXPECT_EQ(static_cast<int>(w.state.links[0].type), 0);
+    EXPECT_EQ(Text(w.state.links[0].jsimName), "ABC-100");
+    EXPECT_EQ(w.state.dirty, model::kDirtyJsim | model::kDirtyLinks);
   }
 }
 
@@ -99,8 +99,8 @@ TEST(JsimReader, WorkedExampleGivesSlotMapsAndEntry) {
 TEST(JsimReader, LastLineWithoutLineFeedIsRead) {
   ImportWorkspace w;
   ASSERT_TRUE(Read(w, Fixture("last_line_without_line_feed.001")).ok());
-  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-  EXPECT_EQ(L2(w.state.m_pJsimRecords[0]), Values(kL2));
+  ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+  EXPECT_EQ(L2(w.state.jsimRecords[0]), Values(kL2));
 }
 
 TEST(JsimReader, RejectedFileChangesNothing) {
@@ -130,8 +130,8 @@ TEST(JsimReader, RejectedFileChangesNothing) {
     ImportWorkspace w;
     JsimFile previous;
     ASSERT_TRUE(Read(w, Fixture("worked_example.001"), &previous).ok());
-    w.state.m_pJsimRecords[0].exported = 1;
-    w.state.m_dwDirty = 0;
+    w.state.jsimRecords[0].exported = 1;
+    w.state.dirty = 0;
     const model::AntCorrState before = w.state;
 
     const ImportResult r = Read(w, c.path);
@@ -141,11 +141,11 @@ TEST(JsimReader, RejectedFileChangesNothing) {
     EXPECT_NE(r.message().find(c.cause), std::string::npos) << r.message();
     EXPECT_EQ(0, std::memcmp(&w.state.Slot(3), &before.Slot(3), sizeof(model::VersionSlot)))
         << "slot 3 must keep the previous file's version";
-    ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-    EXPECT_EQ(0, std::memcmp(&w.state.m_pJsimRecords[0], &before.m_pJsimRecords[0],
+    ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+    EXPECT_EQ(0, std::memcmp(&w.state.jsimRecords[0], &before.jsimRecords[0],
                              sizeof(model::JsimPcvRecord)));
-    EXPECT_EQ(w.state.m_pLinks.size(), before.m_pLinks.size());
-    EXPECT_EQ(w.state.m_dwDirty, 0u);
+    EXPECT_EQ(w.state.links.size(), before.links.size());
+    EXPECT_EQ(w.state.dirty, 0u);
 
     // The value given to the reader is left as it was, too.
     JsimFile kept = previous;
@@ -217,8 +217,8 @@ TEST(JsimReader, LineTooLongStopsReadingWithItsLineNumber) {
   EXPECT_EQ(r->warnings[0].kind, WarningKind::kFewerNumbers) << r->warnings[0].text;
   EXPECT_NE(r->warnings[1].text.find("line 21"), std::string::npos) << r->warnings[1].text;
   // The block being collected is still added; the entry after the long line is not read.
-  ASSERT_EQ(w.state.m_pJsimRecords.size(), 2u);
-  const model::JsimPcvRecord& second = w.state.m_pJsimRecords[1];
+  ASSERT_EQ(w.state.jsimRecords.size(), 2u);
+  const model::JsimPcvRecord& second = w.state.jsimRecords[1];
   EXPECT_EQ(Text(second.jsimName), "DEF-200");
   const std::vector<double> l1 = L1(second);
   EXPECT_EQ(std::vector<double>(l1.begin(), l1.begin() + 3),
@@ -310,8 +310,8 @@ TEST(JsimReader, BlockShapesAndFields) {
     ImportWorkspace w;
     const ImportResult r = Read(w, Fixture(c.file));
     ASSERT_TRUE(r.ok()) << r.message();
-    ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-    const model::JsimPcvRecord& e = w.state.m_pJsimRecords[0];
+    ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+    const model::JsimPcvRecord& e = w.state.jsimRecords[0];
     EXPECT_EQ(Text(e.jsimName), c.jsimName);
     EXPECT_EQ(Text(e.makerCode), c.makerCode);
     EXPECT_EQ(Text(e.description), c.description);
@@ -383,8 +383,8 @@ TEST(JsimReader, ColumnNamesAndTheirLimits) {
   EXPECT_TRUE(ignored);
 
   // One value line of 30 numbers and a block of 2 lines: h = 1, so all are L1.
-  ASSERT_EQ(w.state.m_pJsimRecords.size(), 1u);
-  const std::vector<double> l1 = L1(w.state.m_pJsimRecords[0]);
+  ASSERT_EQ(w.state.jsimRecords.size(), 1u);
+  const std::vector<double> l1 = L1(w.state.jsimRecords[0]);
   EXPECT_EQ(l1[4], 1.0);    // [ 5 ] is the same as [5]
   EXPECT_EQ(l1[5], 2.0);    // [12] is the 10-degree variation
   EXPECT_EQ(l1[2], 6.0);    // [up]
@@ -486,20 +486,20 @@ TEST(JsimReader, ExportMarksFollowTheVersion) {
     const std::string first =
         w.File("first.001", importpcvtest::JsimText({{"AAA"}, {"BBB"}, {"CCC"}}, "1.02"));
     ASSERT_TRUE(Read(w, first).ok());
-    w.state.m_pJsimRecords[0].exported = 1;
-    w.state.m_pJsimRecords[2].exported = 1;
+    w.state.jsimRecords[0].exported = 1;
+    w.state.jsimRecords[2].exported = 1;
     // The new file drops BBB, adds DDD and puts CCC first.
     const std::string second =
         w.File("second.001", importpcvtest::JsimText({{"CCC"}, {"AAA"}, {"DDD"}}, c.version));
     ASSERT_TRUE(Read(w, second).ok());
-    ASSERT_EQ(w.state.m_pJsimRecords.size(), 3u);
-    EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].exported), c.exported) << "CCC";
-    EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[1].exported), c.exported) << "AAA";
-    EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[2].exported), 0) << "DDD";
-    EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[0].serial), 1);
-    EXPECT_EQ(static_cast<int>(w.state.m_pJsimRecords[2].serial), 3);
+    ASSERT_EQ(w.state.jsimRecords.size(), 3u);
+    EXPECT_EQ(static_cast<int>(w.state.jsimRecords[0].exported), c.exported) << "CCC";
+    EXPECT_EQ(static_cast<int>(w.state.jsimRecords[1].exported), c.exported) << "AAA";
+    EXPECT_EQ(static_cast<int>(w.state.jsimRecords[2].exported), 0) << "DDD";
+    EXPECT_EQ(static_cast<int>(w.state.jsimRecords[0].serial), 1);
+    EXPECT_EQ(static_cast<int>(w.state.jsimRecords[2].serial), 3);
     // BBB keeps its link; DDD gets one.
-    EXPECT_EQ(w.state.m_pLinks.size(), 4u);
+    EXPECT_EQ(w.state.links.size(), 4u);
   }
 }
 
@@ -511,23 +511,23 @@ TEST(JsimReader, OneLinkPerNameAndExistingLinksKept) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->entriesRead, 4);
   EXPECT_EQ(r->linksAdded, 2);
-  ASSERT_EQ(w.state.m_pLinks.size(), 3u);
-  EXPECT_EQ(Text(w.state.m_pLinks[0].jsimName), "BBB");
-  EXPECT_EQ(static_cast<int>(w.state.m_pLinks[0].type), 7);
-  EXPECT_EQ(Text(w.state.m_pLinks[1].jsimName), "AAA");
-  EXPECT_EQ(Text(w.state.m_pLinks[2].jsimName), "CCC");
+  ASSERT_EQ(w.state.links.size(), 3u);
+  EXPECT_EQ(Text(w.state.links[0].jsimName), "BBB");
+  EXPECT_EQ(static_cast<int>(w.state.links[0].type), 7);
+  EXPECT_EQ(Text(w.state.links[1].jsimName), "AAA");
+  EXPECT_EQ(Text(w.state.links[2].jsimName), "CCC");
 }
 
 TEST(JsimReader, OnlyHeaderAndColumnsEmptiesTheEntries) {
   ImportWorkspace w;
   ASSERT_TRUE(Read(w, Fixture("worked_example.001")).ok());
-  w.state.m_dwDirty = 0;
+  w.state.dirty = 0;
   const ImportResult r = Read(w, Fixture("only_header_and_columns.001"));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->entriesRead, 0);
-  EXPECT_TRUE(w.state.m_pJsimRecords.empty());
+  EXPECT_TRUE(w.state.jsimRecords.empty());
   // The emptied table must reach the store, or the previous entries would come back.
-  EXPECT_EQ(w.state.m_dwDirty & model::kDirtyJsim, model::kDirtyJsim);
+  EXPECT_EQ(w.state.dirty & model::kDirtyJsim, model::kDirtyJsim);
 }
 
 TEST(JsimReader, GarbageNeverBreaksTheReader) {
@@ -576,7 +576,7 @@ TEST(JsimReader, GarbageNeverBreaksTheReader) {
           [&](const std::string& warning) { return warning.find(c.warning) != std::string::npos; });
       EXPECT_TRUE(warned) << testing::PrintToString(warnings);
     }
-    for (const model::JsimPcvRecord& e : w.state.m_pJsimRecords) {
+    for (const model::JsimPcvRecord& e : w.state.jsimRecords) {
       EXPECT_EQ(e.jsimName[20], 0);
       EXPECT_EQ(e.description[38], 0);
       for (double v : L1(e)) EXPECT_TRUE(std::isfinite(v));

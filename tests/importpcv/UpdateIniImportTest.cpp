@@ -81,9 +81,9 @@ TEST(UpdateIni, GroupsFallbacksAndPositions) {
   const model::AntCorrState s = w.Reloaded();
   EXPECT_EQ(Text(s.Slot(4).name), "Update.ini");
   EXPECT_EQ(Text(s.Slot(4).version), "2.10");
-  ASSERT_EQ(s.m_pAntennas.size(), 4u) << "NEVER-READ of Common1 and Update3 must not be read";
+  ASSERT_EQ(s.antennas.size(), 4u) << "NEVER-READ of Common1 and Update3 must not be read";
 
-  const model::AntennaRecord& updated = s.m_pAntennas[0];
+  const model::AntennaRecord& updated = s.antennas[0];
   EXPECT_EQ(static_cast<int>(updated.type), 5);
   EXPECT_EQ(Text(updated.rinexName), "RENAMED         NONE");
   EXPECT_EQ(Text(updated.name), "Renamed five");
@@ -96,14 +96,14 @@ TEST(UpdateIni, GroupsFallbacksAndPositions) {
   EXPECT_EQ(static_cast<double>(updated.positions[4].height), 5.0);
   EXPECT_EQ(static_cast<int>(updated.positionCount), 5);
 
-  const model::AntennaRecord& high = s.m_pAntennas[1];
+  const model::AntennaRecord& high = s.antennas[1];
   EXPECT_EQ(static_cast<int>(high.type), 401) << "found by the name of a type of 20000 or more";
   EXPECT_EQ(Text(high.name), "HIGHANT         NONE product") << "Name=?… is not present";
   EXPECT_EQ(static_cast<int>(high.positionCount), 1);
 
-  EXPECT_EQ(Text(s.m_pAntennas[2].rinexName), "OTHER");
+  EXPECT_EQ(Text(s.antennas[2].rinexName), "OTHER");
 
-  const model::AntennaRecord& added = s.m_pAntennas[3];
+  const model::AntennaRecord& added = s.antennas[3];
   EXPECT_EQ(static_cast<int>(added.type), 301);
   EXPECT_EQ(Text(added.rinexName), "NEWANT1         NONE");
   EXPECT_EQ(Text(added.name), "Catalogue 301") << "the catalogue's name replaces the file's";
@@ -169,12 +169,13 @@ TEST(UpdateIni, WhichAntennaASectionUpdates) {
     StoreContent content;
     for (const auto& [type, name] : c.table) content.Add(model::kTypeAntenna, Antenna(type, name));
     ImportWorkspace w(content);
-    const ImportResult r = importpcvtest::ReadUpdate(w.state, w.File("u.ini", UpdateFile(c.sections)));
+    const ImportResult r =
+        importpcvtest::ReadUpdate(w.state, w.File("u.ini", UpdateFile(c.sections)));
     ASSERT_TRUE(r.ok()) << r.message();
-    ASSERT_EQ(w.state.m_pAntennas.size(), c.expected.size());
+    ASSERT_EQ(w.state.antennas.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); ++i) {
-      EXPECT_EQ(static_cast<int>(w.state.m_pAntennas[i].type), c.expected[i].first) << i;
-      EXPECT_EQ(Text(w.state.m_pAntennas[i].rinexName), c.expected[i].second) << i;
+      EXPECT_EQ(static_cast<int>(w.state.antennas[i].type), c.expected[i].first) << i;
+      EXPECT_EQ(Text(w.state.antennas[i].rinexName), c.expected[i].second) << i;
     }
   }
 }
@@ -194,14 +195,14 @@ TEST(UpdateIni, UpdateVersionSlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
-    w.state.m_dwDirty = 0;
+    w.state.dirty = 0;
     const std::string path =
         w.File("downloaded-update.ini", "[AntDatabaseInfo]\r\n" + c.info + "[AntennaGroup]\r\n");
     ASSERT_TRUE(importpcvtest::ReadUpdate(w.state, path).ok());
     EXPECT_EQ(static_cast<int>(w.state.Slot(4).kind), 4);
     EXPECT_EQ(Text(w.state.Slot(4).name), "Update.ini") << "whatever the file is called";
     EXPECT_EQ(Text(w.state.Slot(4).version), c.version);
-    EXPECT_EQ(w.state.m_dwDirty, model::kDirtyJsim);
+    EXPECT_EQ(w.state.dirty, model::kDirtyJsim);
   }
 }
 
@@ -237,7 +238,7 @@ TEST(UpdateIni, UnreadableFileFailsBeforeTheStoreIsTouched) {
     EXPECT_NE(r.message().find(path), std::string::npos) << r.message();
     EXPECT_NE(r.message().find(c.cause), std::string::npos) << r.message();
     EXPECT_EQ(Text(w.state.Slot(4).version), "1.5");
-    EXPECT_EQ(w.state.m_dwDirty, 0u);
+    EXPECT_EQ(w.state.dirty, 0u);
     EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore);
 
     // The value given to the reader is left as it was, too.
@@ -377,8 +378,8 @@ TEST(UpdateIni, LongNamesAndGarbage) {
     ImportWorkspace w;
     const ImportResult r = importpcvtest::ReadUpdate(w.state, w.File("g.ini", c.bytes));
     EXPECT_TRUE(r.ok());
-    ASSERT_EQ(w.state.m_pAntennas.size(), c.antennas);
-    for (const model::AntennaRecord& a : w.state.m_pAntennas) {
+    ASSERT_EQ(w.state.antennas.size(), c.antennas);
+    for (const model::AntennaRecord& a : w.state.antennas) {
       EXPECT_EQ(a.rinexName[24], 0);
       EXPECT_EQ(a.sectionName[40], 0);
       EXPECT_LE(static_cast<int>(a.positionCount), 5);
@@ -388,8 +389,8 @@ TEST(UpdateIni, LongNamesAndGarbage) {
   ImportWorkspace w;
   const ImportResult r = importpcvtest::ReadUpdate(
       w.state, w.File("long.ini", UpdateFile({{longName, "Type=3\r\nRINEXName=R\r\n"}})));
-  ASSERT_EQ(w.state.m_pAntennas.size(), 1u);
-  EXPECT_EQ(Text(w.state.m_pAntennas[0].sectionName), std::string(40, 'L'));
+  ASSERT_EQ(w.state.antennas.size(), 1u);
+  EXPECT_EQ(Text(w.state.antennas[0].sectionName), std::string(40, 'L'));
   ASSERT_EQ(r->warnings.size(), 1u);
   EXPECT_NE(r->warnings[0].text.find("longer than 40 bytes"), std::string::npos)
       << r->warnings[0].text;

@@ -76,23 +76,23 @@ TEST(AntennaStore, LoadRefusesBeforeTheFolderSearch) {
                         {"pristine store", StoreSource::Pristine, w.Pristine()}};
   for (const Case& c : cases) {
     AntCorrState fresh;
-    fresh.m_ws = w.state.m_ws;
-    fresh.m_pAntennas.push_back(Antenna(1, "KEPT"));
+    fresh.ws = w.state.ws;
+    fresh.antennas.push_back(Antenna(1, "KEPT"));
     const auto r = LoadStore(fresh, c.source);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.message(), c.path +
                                ": not loaded, because the office software's configuration "
                                "folders were not looked for first")
         << c.name;
-    EXPECT_EQ(fresh.m_pAntennas.size(), 1u) << c.name << ": the tables are left as they were";
-    EXPECT_FALSE(fresh.m_bLoadFailed) << c.name;
+    EXPECT_EQ(fresh.antennas.size(), 1u) << c.name << ": the tables are left as they were";
+    EXPECT_FALSE(fresh.loadFailed) << c.name;
     EXPECT_FALSE(ReloadStore(fresh).ok()) << c.name;
     EXPECT_FALSE(RestoreStore(fresh).ok()) << c.name;
 
     SearchFolders(fresh);
     const auto loaded = LoadStore(fresh, c.source);
     ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.message();
-    EXPECT_EQ(fresh.m_pAntennas.size(), c.source == StoreSource::Working ? 3u : 2u) << c.name;
+    EXPECT_EQ(fresh.antennas.size(), c.source == StoreSource::Working ? 3u : 2u) << c.name;
   }
 }
 
@@ -102,17 +102,17 @@ TEST(AntennaStore, LoadSaveLoadKeepsEveryByte) {
   const auto before = StoreRecords(w.Working());
 
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
-  ASSERT_EQ(w.state.m_pAntennas.size(), 5u);
-  w.state.m_dwDirty = kDirtyAll;
+  ASSERT_EQ(w.state.antennas.size(), 5u);
+  w.state.dirty = kDirtyAll;
   ASSERT_TRUE(SaveStore(w.state, "test").ok());
-  EXPECT_EQ(w.state.m_dwDirty, 0u);
+  EXPECT_EQ(w.state.dirty, 0u);
 
   AntCorrState again;
-  again.m_ws = w.state.m_ws;
+  again.ws = w.state.ws;
   SearchFolders(again);
   ASSERT_TRUE(LoadStore(again, StoreSource::Working).ok());
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(0, std::memcmp(&again.m_pAntennas[i], &w.state.m_pAntennas[i], 827)) << i;
+    EXPECT_EQ(0, std::memcmp(&again.antennas[i], &w.state.antennas[i], 827)) << i;
   }
   // Links are sorted at load; the sample is already in order, so the whole store must match.
   EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), before));
@@ -124,7 +124,7 @@ TEST(AntennaStore, SaveWithNothingDirtyChangesNothing) {
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const std::string bytes = ReadFile(w.Working());
   const std::string imd = ReadFile(w.Imd());
-  w.state.m_pAntennas.clear();  // not marked dirty, so not written
+  w.state.antennas.clear();  // not marked dirty, so not written
   ASSERT_TRUE(SaveStore(w.state, "test").ok());
   EXPECT_EQ(ReadFile(w.Working()), bytes);
   EXPECT_EQ(ReadFile(w.Imd()), imd);
@@ -230,7 +230,7 @@ TEST(AntennaStore, VersionFileHoldsJsimVersionWithoutDate) {
   Workspace w;
   MakeStore(w.Working(), SampleContent(0));
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
-  w.state.m_dwDirty = kDirtyJsim;
+  w.state.dirty = kDirtyJsim;
   ASSERT_TRUE(SaveStore(w.state, "test").ok());
   const platform::IniFile imd(w.Imd());
   EXPECT_EQ(imd.GetString("JSIM_ANT", "Version", "-"), "1.2");
@@ -302,7 +302,7 @@ TEST(AntennaStore, FailedSaveKeepsDirtyFlagsAndNamesTheStore) {
     MakeStore(w.Working(), SampleContent(2));
     ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
     c.breakIt(w.Working());
-    w.state.m_dwDirty = kDirtyAntennas | kDirtyJsim;
+    w.state.dirty = kDirtyAntennas | kDirtyJsim;
     const auto r = SaveStore(w.state, "test");
     EXPECT_FALSE(r.ok()) << c.name;
     if (!r.ok()) {
@@ -310,7 +310,7 @@ TEST(AntennaStore, FailedSaveKeepsDirtyFlagsAndNamesTheStore) {
     }
     EXPECT_NE(r.message().find("GpsAntenna.mdb"), std::string::npos)
         << c.name << ": " << r.message();
-    EXPECT_EQ(w.state.m_dwDirty, kDirtyAntennas | kDirtyJsim) << c.name;
+    EXPECT_EQ(w.state.dirty, kDirtyAntennas | kDirtyJsim) << c.name;
   }
 }
 
@@ -319,13 +319,13 @@ TEST(AntennaStore, DiskFullDuringSaveKeepsOldContentAndFlags) {
   MakeStore(w.Working(), SampleContent(3));
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   const auto before = StoreRecords(w.Working());
-  for (int i = 0; i < 2000; ++i) w.state.m_pAntennas.push_back(Antenna(i + 1, "BIG"));
-  w.state.m_dwDirty = kDirtyAntennas;
+  for (int i = 0; i < 2000; ++i) w.state.antennas.push_back(Antenna(i + 1, "BIG"));
+  w.state.dirty = kDirtyAntennas;
 
   const testsupport::ChildOutcome child =
       testsupport::RunInChild({.fileSizeLimit = 64 * 1024}, [&](std::string&) {
         const auto r = SaveStore(w.state, "test");
-        return !r.ok() && w.state.m_dwDirty == kDirtyAntennas ? 0 : 1;
+        return !r.ok() && w.state.dirty == kDirtyAntennas ? 0 : 1;
       });
   EXPECT_EQ(child.exitCode, 0) << "the save did not report the full disk or cleared the flags";
   EXPECT_TRUE(SameRecords(StoreRecords(w.Working()), before));
@@ -364,8 +364,8 @@ TEST(AntennaStore, BadStoreIsReportedAndForbidsSaving) {
     const auto loaded = LoadStore(w.state, StoreSource::Working);
     EXPECT_FALSE(loaded.ok()) << c.name;
     EXPECT_NE(loaded.message().find("GpsAntenna.mdb"), std::string::npos) << c.name;
-    EXPECT_TRUE(w.state.m_pAntennas.empty()) << c.name;
-    w.state.m_dwDirty = kDirtyAll;
+    EXPECT_TRUE(w.state.antennas.empty()) << c.name;
+    w.state.dirty = kDirtyAll;
     EXPECT_FALSE(SaveStore(w.state, "test").ok()) << c.name << ": an empty table replaced the data";
     EXPECT_EQ(ReadFile(w.Working()), before) << c.name;
     EXPECT_FALSE(RestoreStore(w.state).ok()) << c.name << " (no pristine store)";
@@ -383,12 +383,12 @@ TEST(AntennaStore, LockedStoreIsWaitedFor) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
-  w.state.m_dwDirty = kDirtyAntennas;
+  w.state.dirty = kDirtyAntennas;
   const auto r = SaveStore(w.state, "test");
   release.join();
   sqlite3_close(other);
   EXPECT_TRUE(r.ok()) << r.message();
-  EXPECT_EQ(w.state.m_dwDirty, 0u);
+  EXPECT_EQ(w.state.dirty, 0u);
 }
 
 // A save cut short by SIGKILL must leave either the old or the new tables, never a mix.
@@ -417,15 +417,15 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
       // ends changes what the store holds.
       for (;;) {
         AntCorrState s;
-        s.m_ws = w.state.m_ws;
+        s.ws = w.state.ws;
         SearchFolders(s);
         if (!LoadStore(s, StoreSource::Working).ok()) _exit(3);
         const std::string name = FieldText(s.Slot(1).version) == "GEN1" ? "GEN2" : "GEN1";
-        for (AntennaRecord& a : s.m_pAntennas) SetFieldText(a.rinexName, name);
-        for (JsimLinkRecord& l : s.m_pLinks) SetFieldText(l.jsimName, name);
-        for (JsimPcvRecord& e : s.m_pJsimRecords) SetFieldText(e.jsimName, name);
+        for (AntennaRecord& a : s.antennas) SetFieldText(a.rinexName, name);
+        for (JsimLinkRecord& l : s.links) SetFieldText(l.jsimName, name);
+        for (JsimPcvRecord& e : s.jsimRecords) SetFieldText(e.jsimName, name);
         SetFieldText(s.Slot(1).version, name);
-        s.m_dwDirty = kDirtyAll;
+        s.dirty = kDirtyAll;
         if (!SaveStore(s, "test").ok()) _exit(4);
       }
     }
@@ -436,16 +436,16 @@ TEST(AntennaStore, KilledSaveLeavesOldOrNewRecords) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "saver ended early with " << WEXITSTATUS(status);
 
     AntCorrState s;
-    s.m_ws = w.state.m_ws;
+    s.ws = w.state.ws;
     SearchFolders(s);
     const auto r = LoadStore(s, StoreSource::Working);
     ASSERT_TRUE(r.ok()) << "round " << round << ": " << r.message();
-    ASSERT_EQ(s.m_pAntennas.size(), 300u) << round;
+    ASSERT_EQ(s.antennas.size(), 300u) << round;
     const std::string name(FieldText(s.Slot(1).version));
-    for (const AntennaRecord& a : s.m_pAntennas) ASSERT_EQ(FieldText(a.rinexName), name) << round;
-    ASSERT_EQ(s.m_pLinks.size(), 1u);
-    ASSERT_EQ(FieldText(s.m_pLinks[0].jsimName), name) << round;
-    ASSERT_EQ(FieldText(s.m_pJsimRecords.at(0).jsimName), name) << round;
+    for (const AntennaRecord& a : s.antennas) ASSERT_EQ(FieldText(a.rinexName), name) << round;
+    ASSERT_EQ(s.links.size(), 1u);
+    ASSERT_EQ(FieldText(s.links[0].jsimName), name) << round;
+    ASSERT_EQ(FieldText(s.jsimRecords.at(0).jsimName), name) << round;
     tally.Add(name == before, name != before);
     before = name;
   }
@@ -461,7 +461,7 @@ struct LoadedPair {
   LoadedPair() {
     MakeStore(w.Working(), SampleContent(2));
     MakeStore(w.Pristine(), SampleContent(4));
-    other.m_ws = w.state.m_ws;
+    other.ws = w.state.ws;
     SearchFolders(other);
     EXPECT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
     EXPECT_TRUE(LoadStore(other, StoreSource::Working).ok());
@@ -485,16 +485,16 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
   } cases[] = {
       {"other saved its antennas",
        [](AntCorrState& o) {
-         o.m_pAntennas.push_back(Antenna(77, "OTHER"));
-         o.m_dwDirty = kDirtyAntennas;
+         o.antennas.push_back(Antenna(77, "OTHER"));
+         o.dirty = kDirtyAntennas;
          ASSERT_TRUE(SaveStore(o, "test").ok());
        },
        true},
       {"other saved twice",
        [](AntCorrState& o) {
-         o.m_dwDirty = kDirtyLinks;
+         o.dirty = kDirtyLinks;
          ASSERT_TRUE(SaveStore(o, "test").ok());
-         o.m_dwDirty = kDirtyJsim;
+         o.dirty = kDirtyJsim;
          ASSERT_TRUE(SaveStore(o, "test").ok());
        },
        true},
@@ -509,30 +509,30 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
     LoadedPair p;
     c.otherDoes(p.other);
     const auto stored = StoreRecords(p.w.Working());
-    p.w.state.m_pAntennas.push_back(Antenna(55, "MINE"));
-    p.w.state.m_dwDirty = kDirtyAntennas;
+    p.w.state.antennas.push_back(Antenna(55, "MINE"));
+    p.w.state.dirty = kDirtyAntennas;
     const auto r = SaveStore(p.w.state, "test");
     if (!c.refused) {
       EXPECT_TRUE(r.ok()) << c.name << ": " << r.message();
-      EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
+      EXPECT_FALSE(p.w.state.storeMoved) << c.name;
       continue;
     }
     EXPECT_FALSE(r.ok()) << c.name;
     if (!r.ok()) {
       EXPECT_EQ(r.code(), SaveFault::StoreMoved) << c.name;
     }
-    EXPECT_TRUE(p.w.state.m_bStoreMoved) << c.name;
+    EXPECT_TRUE(p.w.state.storeMoved) << c.name;
     EXPECT_NE(r.message().find("another program saved"), std::string::npos)
         << c.name << r.message();
     EXPECT_NE(r.message().find("reload"), std::string::npos) << c.name << ": " << r.message();
-    EXPECT_EQ(p.w.state.m_dwDirty, kDirtyAntennas) << c.name << ": the changes must stay unsaved";
+    EXPECT_EQ(p.w.state.dirty, kDirtyAntennas) << c.name << ": the changes must stay unsaved";
     EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored)) << c.name;
 
     // After the reload offered, the next save goes through.
     ASSERT_TRUE(ReloadStore(p.w.state).ok()) << c.name;
-    EXPECT_FALSE(p.w.state.m_bStoreMoved) << c.name;
-    p.w.state.m_pAntennas.push_back(Antenna(56, "MINE AGAIN"));
-    p.w.state.m_dwDirty = kDirtyAntennas;
+    EXPECT_FALSE(p.w.state.storeMoved) << c.name;
+    p.w.state.antennas.push_back(Antenna(56, "MINE AGAIN"));
+    p.w.state.dirty = kDirtyAntennas;
     const auto again = SaveStore(p.w.state, "test");
     EXPECT_TRUE(again.ok()) << c.name << ": " << again.message();
   }
@@ -542,14 +542,14 @@ TEST(AntennaStore, SaveRefusedWhenAnotherProgramSavedSinceTheLoad) {
 // since the load, bringing the old entries back.
 TEST(AntennaStore, ExportMarksRefusedWhenAnotherProgramSavedSinceTheLoad) {
   LoadedPair p;
-  p.other.m_pAntennas.push_back(Antenna(77, "OTHER"));
-  p.other.m_dwDirty = kDirtyAntennas | kDirtyJsim;
+  p.other.antennas.push_back(Antenna(77, "OTHER"));
+  p.other.dirty = kDirtyAntennas | kDirtyJsim;
   ASSERT_TRUE(SaveStore(p.other, "test").ok());
   const auto stored = StoreRecords(p.w.Working());
 
   const auto r = SavePcvExportMarks(p.w.state, true);
   EXPECT_FALSE(r.ok());
-  EXPECT_TRUE(p.w.state.m_bStoreMoved);
+  EXPECT_TRUE(p.w.state.storeMoved);
   EXPECT_NE(r.message().find("another program saved"), std::string::npos) << r.message();
   EXPECT_TRUE(SameRecords(StoreRecords(p.w.Working()), stored));
 
@@ -557,7 +557,7 @@ TEST(AntennaStore, ExportMarksRefusedWhenAnotherProgramSavedSinceTheLoad) {
   ASSERT_TRUE(ReloadStore(p.w.state).ok());
   const auto again = SavePcvExportMarks(p.w.state, true);
   EXPECT_TRUE(again.ok()) << again.message();
-  EXPECT_EQ(StoredGeneration(p.w.Working()), p.w.state.m_nStoreGeneration);
+  EXPECT_EQ(StoredGeneration(p.w.Working()), p.w.state.storeGeneration);
 }
 
 TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
@@ -565,24 +565,24 @@ TEST(AntennaStore, GenerationReadAtLoadAndAdvancedByEachSave) {
   MakeStore(w.Working(), SampleContent(1));
   EXPECT_EQ(StoredGeneration(w.Working()), 0) << "a store no save has written is generation 0";
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
-  EXPECT_EQ(w.state.m_nStoreGeneration, 0);
+  EXPECT_EQ(w.state.storeGeneration, 0);
   for (int64_t n = 1; n <= 3; ++n) {
-    w.state.m_dwDirty = kDirtyAntennas;
+    w.state.dirty = kDirtyAntennas;
     ASSERT_TRUE(SaveStore(w.state, "test").ok());
-    EXPECT_EQ(w.state.m_nStoreGeneration, n);
+    EXPECT_EQ(w.state.storeGeneration, n);
     EXPECT_EQ(StoredGeneration(w.Working()), n);
   }
   // The pristine data are no load of the working store.
   MakeStore(w.Pristine(), SampleContent(1));
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Pristine).ok());
-  EXPECT_EQ(w.state.m_nStoreGeneration, -1);
+  EXPECT_EQ(w.state.storeGeneration, -1);
   // A save that fails keeps the store's generation.
   AntCorrState moved;
-  moved.m_ws = w.state.m_ws;
+  moved.ws = w.state.ws;
   SearchFolders(moved);
   ASSERT_TRUE(LoadStore(moved, StoreSource::Working).ok());
-  moved.m_nStoreGeneration = 1;
-  moved.m_dwDirty = kDirtyAntennas;
+  moved.storeGeneration = 1;
+  moved.dirty = kDirtyAntennas;
   EXPECT_FALSE(SaveStore(moved, "test").ok());
   EXPECT_EQ(StoredGeneration(w.Working()), 3);
 }
@@ -604,7 +604,7 @@ TEST(AntennaStore, LoadThatWritesNothingLeavesTheVersionFileAlone) {
     const auto before = c.imd ? fs::last_write_time(w.Imd()) : fs::file_time_type{};
     const std::string bytes = ReadFile(w.Working());
     ASSERT_TRUE(LoadStore(w.state, StoreSource::Working, LoadMode::WriteNothing).ok()) << c.name;
-    EXPECT_EQ(w.state.m_pAntennas.size(), 1u) << c.name;
+    EXPECT_EQ(w.state.antennas.size(), 1u) << c.name;
     EXPECT_EQ(Text(w.state.Slot(1)), "1.05") << c.name;
     EXPECT_EQ(fs::exists(w.Imd()), c.imd != nullptr) << c.name;
     if (c.imd) {
@@ -672,8 +672,8 @@ TEST(AntennaStore, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
   ASSERT_TRUE(LoadStore(w.state, StoreSource::Working).ok());
   std::filesystem::remove(w.Imd());
   std::filesystem::create_directory(w.Imd());  // the version file cannot be replaced
-  w.state.m_pAntennas.push_back(Antenna(9, "SAVED"));
-  w.state.m_dwDirty = kDirtyAntennas | kDirtyJsim;
+  w.state.antennas.push_back(Antenna(9, "SAVED"));
+  w.state.dirty = kDirtyAntennas | kDirtyJsim;
   const auto r = SaveStore(w.state, "test");
   EXPECT_FALSE(r.ok());
   if (!r.ok()) {
@@ -686,12 +686,12 @@ TEST(AntennaStore, VersionFileFailingAfterTheSaveSaysTheDataWereSaved) {
       << r.message();
   EXPECT_NE(r.message().find("GpsAntenna.imd"), std::string::npos) << r.message();
   EXPECT_EQ(r.message().find("not saved"), std::string::npos) << r.message();
-  EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store holds the changes";
+  EXPECT_EQ(w.state.dirty, 0u) << "the store holds the changes";
   AntCorrState again;
-  again.m_ws = w.state.m_ws;
+  again.ws = w.state.ws;
   SearchFolders(again);
   ASSERT_TRUE(LoadStore(again, StoreSource::Working, LoadMode::WriteNothing).ok());
-  EXPECT_EQ(again.m_pAntennas.size(), 2u);
+  EXPECT_EQ(again.antennas.size(), 2u);
 }
 
 namespace {
@@ -752,8 +752,8 @@ TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
     const auto r = RestoreStore(w.state);
     ASSERT_TRUE(r.ok()) << c.name << ": " << r.message();
     backup = r->strBackupPath;
-    EXPECT_EQ(w.state.m_dwDirty, 0u) << c.name;
-    EXPECT_FALSE(w.state.m_bLoadFailed) << c.name;
+    EXPECT_EQ(w.state.dirty, 0u) << c.name;
+    EXPECT_FALSE(w.state.loadFailed) << c.name;
     const std::string folder = w.dir.File("CommonData");
     if (c.backup) {
       ASSERT_FALSE(backup.empty()) << c.name;
@@ -765,21 +765,21 @@ TEST(AntennaStore, RestoreRebuildsAWorkingStoreThatDoesNotLoad) {
     EXPECT_EQ(DamagedNames(folder).size(), c.backup ? 1u : 0u) << c.name;
 
     AntCorrState after;
-    after.m_ws = w.state.m_ws;
+    after.ws = w.state.ws;
     SearchFolders(after);
     const auto loaded = LoadStore(after, StoreSource::Working);
     ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.message();
-    EXPECT_EQ(after.m_pAntennas.size(), 4u) << c.name;
-    EXPECT_EQ(after.m_pJsimRecords.size(), 2u) << c.name;
+    EXPECT_EQ(after.antennas.size(), 4u) << c.name;
+    EXPECT_EQ(after.jsimRecords.size(), 2u) << c.name;
     EXPECT_EQ(Text(after.Slot(1)), "1.05") << c.name;
     const VendorAntennaRecord own = Noise<VendorAntennaRecord>(555);
     const VendorAntennaRecord pristine = Noise<VendorAntennaRecord>(100);
-    ASSERT_EQ(after.m_pVendorAntennas.size(), c.catalogueCarried ? 2u : 1u) << c.name;
-    EXPECT_EQ(0, std::memcmp(&after.m_pVendorAntennas.back(), c.catalogueCarried ? &own : &pristine,
+    ASSERT_EQ(after.vendorAntennas.size(), c.catalogueCarried ? 2u : 1u) << c.name;
+    EXPECT_EQ(0, std::memcmp(&after.vendorAntennas.back(), c.catalogueCarried ? &own : &pristine,
                              sizeof own))
         << c.name;
     // The restoring state may save at once: its generation is the new store's.
-    w.state.m_dwDirty = kDirtyAntennas;
+    w.state.dirty = kDirtyAntennas;
     EXPECT_TRUE(SaveStore(w.state, "test").ok()) << c.name;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
       EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos)
@@ -818,10 +818,10 @@ TEST(AntennaStore, RestoreNeverReplacesAnEarlierBackupAndTakesTheJournalAlong) {
   EXPECT_FALSE(std::filesystem::exists(w.Working() + "-journal"))
       << "a stale journal would be applied to the new store";
   AntCorrState after;
-  after.m_ws = w.state.m_ws;
+  after.ws = w.state.ws;
   SearchFolders(after);
   ASSERT_TRUE(LoadStore(after, StoreSource::Working).ok());
-  EXPECT_EQ(after.m_pAntennas.size(), 2u);
+  EXPECT_EQ(after.antennas.size(), 2u);
 }
 
 // A store that another program holds locked is in use, not damaged: it is never moved aside.

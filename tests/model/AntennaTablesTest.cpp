@@ -38,7 +38,7 @@ TEST(FixedText, RawLinkNameFillsAllTwentyBytes) {
 
 TEST(AntennaTables, NamesDifferingAfterTwentyBytesAreTheSameAntenna) {
   AntennaTables t;
-  t.m_pAntennas = {Antenna(1, "TRM41249.00     NONEA"), Antenna(2, "TRM41249.00     NONEB")};
+  t.antennas = {Antenna(1, "TRM41249.00     NONEA"), Antenna(2, "TRM41249.00     NONEB")};
   const AntennaRecord probe = Antenna(9, "TRM41249.00     NONEZZZ");
   EXPECT_EQ(t.FindAntenna(probe.rinexName), 0);
   const AntennaRecord other = Antenna(9, "TRM41249.00     NON");
@@ -47,36 +47,36 @@ TEST(AntennaTables, NamesDifferingAfterTwentyBytesAreTheSameAntenna) {
 
 TEST(AntennaTables, LinkGivesTypeNameAndDescriptionAndMarksDirty) {
   AntennaTables t;
-  t.m_pAntennas = {Antenna(7, "AOAD/M_T        NONE"), Antenna(10003, "JAV_RINGANT_G3T NONE")};
-  t.m_pLinks = {Link(0, "JAV_RINGANT_G3T NONE"), Link(0, "UNKNOWN")};
-  t.m_pJsimRecords = {Entry(1, "JAV_RINGANT_G3T NONE", "first"), Entry(2, "OTHER", "other"),
-                      Entry(3, "JAV_RINGANT_G3T NONE", "ring antenna")};
+  t.antennas = {Antenna(7, "AOAD/M_T        NONE"), Antenna(10003, "JAV_RINGANT_G3T NONE")};
+  t.links = {Link(0, "JAV_RINGANT_G3T NONE"), Link(0, "UNKNOWN")};
+  t.jsimRecords = {Entry(1, "JAV_RINGANT_G3T NONE", "first"), Entry(2, "OTHER", "other"),
+                   Entry(3, "JAV_RINGANT_G3T NONE", "ring antenna")};
   t.LinkAntennas();
 
-  const JsimLinkRecord& l = t.m_pLinks[0];
+  const JsimLinkRecord& l = t.links[0];
   EXPECT_EQ(static_cast<int>(l.type), 10003) << "a link of type 0 takes the antenna's type";
-  EXPECT_EQ(std::string(l.rinexName, 20), std::string(t.m_pAntennas[1].rinexName, 20));
-  EXPECT_EQ(static_cast<uint32_t>(t.m_pAntennas[1].linked), 1u);
-  EXPECT_EQ(static_cast<int>(t.m_pAntennas[1].pcvRegistered), 1);
-  EXPECT_EQ(FieldText(t.m_pAntennas[1].detailName), "ring antenna");
-  EXPECT_EQ(static_cast<uint32_t>(t.m_pAntennas[0].linked), 0u)
+  EXPECT_EQ(std::string(l.rinexName, 20), std::string(t.antennas[1].rinexName, 20));
+  EXPECT_EQ(static_cast<uint32_t>(t.antennas[1].linked), 1u);
+  EXPECT_EQ(static_cast<int>(t.antennas[1].pcvRegistered), 1);
+  EXPECT_EQ(FieldText(t.antennas[1].detailName), "ring antenna");
+  EXPECT_EQ(static_cast<uint32_t>(t.antennas[0].linked), 0u)
       << "an antenna without a link stays as it was";
-  EXPECT_EQ(static_cast<int>(t.m_pLinks[1].type), 0);
-  EXPECT_EQ(t.m_dwDirty, kDirtyAntennas | kDirtyLinks);
+  EXPECT_EQ(static_cast<int>(t.links[1].type), 0);
+  EXPECT_EQ(t.dirty, kDirtyAntennas | kDirtyLinks);
 }
 
 TEST(AntennaTables, LinkAllUsesFirstLinkOfAName) {
   AntennaTables t;
-  t.m_pAntennas = {Antenna(5, "LEIAX1202GG     NONE")};
-  t.m_pLinks = {Link(0, "LEIAX1202GG     NONE"), Link(0, "LEIAX1202GG     NONE")};
+  t.antennas = {Antenna(5, "LEIAX1202GG     NONE")};
+  t.links = {Link(0, "LEIAX1202GG     NONE"), Link(0, "LEIAX1202GG     NONE")};
   t.LinkAntennas();
-  EXPECT_EQ(static_cast<int>(t.m_pLinks[0].type), 5);
-  EXPECT_EQ(static_cast<int>(t.m_pLinks[1].type), 0);
+  EXPECT_EQ(static_cast<int>(t.links[0].type), 5);
+  EXPECT_EQ(static_cast<int>(t.links[1].type), 0);
 }
 
 TEST(AntennaTables, NoLinksLeaveFlagsClear) {
   AntennaTables t;
-  t.m_pAntennas = {Antenna(5, "A")};
+  t.antennas = {Antenna(5, "A")};
   t.LinkAntennas();
-  EXPECT_EQ(t.m_dwDirty, 0u);
+  EXPECT_EQ(t.dirty, 0u);
 }

@@ -20,17 +20,17 @@ struct RegFixture {
   std::string why;
   std::string notice;  // what the search asks the front end to tell the user
 
-  RegFixture() { state.m_ws.m_strRoot = dir.Path().string(); }
+  RegFixture() { state.ws.root = dir.Path().string(); }
   std::string Root() const { return dir.Path().string(); }
   void Registry(const std::string& values) {
-    WriteFile(state.m_ws.RegistryPath(),
+    WriteFile(state.ws.RegistryPath(),
               "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvane]"
               "\r\n\r\n" +
                   values);
   }
   std::optional<std::string> RegValue(const char* key, const char* name) {
     platform::RegistryFile reg;
-    (void)reg.Load(state.m_ws.RegistryPath());
+    (void)reg.Load(state.ws.RegistryPath());
     auto v = reg.QueryValue(key, name);
     if (!v) return std::nullopt;
     return v->data;
@@ -40,7 +40,7 @@ struct RegFixture {
     const platform::Result<>& found = search.found;
     notice = search.notice;
     why = found.ok() ? std::string() : found.message();
-    EXPECT_EQ(found.ok(), state.m_bVendorPresent == 1) << why;
+    EXPECT_EQ(found.ok(), state.vendorPresent == 1) << why;
   }
 };
 
@@ -61,31 +61,31 @@ TEST(ConfigFolders, SharedFolderGivesConfigAndCustomAndRecordsTheCustomFolder) {
   fs::create_directories(f.Root() + "/Vendor/Shared/Config");
   f.Registry(Share(f.Root() + "/Vendor/Shared"));
   f.Init();
-  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
-  EXPECT_EQ(std::string(f.state.m_szConfigDir), f.Root() + "/Vendor/Shared/Config");
-  EXPECT_EQ(std::string(f.state.m_szCustomDir), f.Root() + "/Vendor/Shared/CustomConfig");
-  EXPECT_EQ(std::string(f.state.m_szAntennaIni), f.Root() + "/Vendor/Shared/Config/antenna.ini");
-  EXPECT_EQ(std::string(f.state.m_szReceiverIni), f.Root() + "/Vendor/Shared/Config/receiver.ini");
-  EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni),
+  ASSERT_EQ(f.state.vendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.configDir), f.Root() + "/Vendor/Shared/Config");
+  EXPECT_EQ(std::string(f.state.customDir), f.Root() + "/Vendor/Shared/CustomConfig");
+  EXPECT_EQ(std::string(f.state.antennaIni), f.Root() + "/Vendor/Shared/Config/antenna.ini");
+  EXPECT_EQ(std::string(f.state.receiverIni), f.Root() + "/Vendor/Shared/Config/receiver.ini");
+  EXPECT_EQ(std::string(f.state.customAntennaIni),
             f.Root() + "/Vendor/Shared/CustomConfig/antenna.ini");
-  EXPECT_EQ(std::string(f.state.m_szStageDir), f.Root() + "/BinderTemp/CustomConfig");
-  EXPECT_EQ(std::string(f.state.m_szStageAntennaIni),
+  EXPECT_EQ(std::string(f.state.stageDir), f.Root() + "/BinderTemp/CustomConfig");
+  EXPECT_EQ(std::string(f.state.stageAntennaIni),
             f.Root() + "/BinderTemp/CustomConfig/antenna.ini");
   EXPECT_EQ(f.RegValue("Software\\Korvane\\CustomConfigFiles", "CustomConfigFilesLocation"),
             f.Root() + "/Vendor/Shared/CustomConfig");
-  EXPECT_FALSE(fs::exists(f.state.m_szCustomDir)) << "left to the staged export to create";
+  EXPECT_FALSE(fs::exists(f.state.customDir)) << "left to the staged export to create";
 }
 
 TEST(ConfigFolders, CustomValueWinsAndTheRegistryIsNotWritten) {
   RegFixture f;
   fs::create_directories(f.Root() + "/Shared/Config");
   f.Registry(Share(f.Root() + "/Shared/") + Custom(f.Root() + "/Custom/"));
-  const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+  const std::string before = testsupport::ReadFile(f.state.ws.RegistryPath());
   f.Init();
-  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
-  EXPECT_EQ(std::string(f.state.m_szConfigDir), f.Root() + "/Shared/Config");
-  EXPECT_EQ(std::string(f.state.m_szCustomDir), f.Root() + "/Custom");
-  EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before)
+  ASSERT_EQ(f.state.vendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.configDir), f.Root() + "/Shared/Config");
+  EXPECT_EQ(std::string(f.state.customDir), f.Root() + "/Custom");
+  EXPECT_EQ(testsupport::ReadFile(f.state.ws.RegistryPath()), before)
       << "nothing to record, so the registry file stays as it was";
 }
 
@@ -113,38 +113,38 @@ TEST(ConfigFolders, SoftwareCountsAsAbsent) {
   for (const Case& c : cases) {
     RegFixture f;
     if (c.registry.rfind("Windows", 0) == 0) {
-      WriteFile(f.state.m_ws.RegistryPath(), c.registry);
+      WriteFile(f.state.ws.RegistryPath(), c.registry);
     } else if (!c.registry.empty()) {
       f.Registry(c.registry);
     }
     f.Init();
-    EXPECT_EQ(f.state.m_bVendorPresent, 0) << c.name;
+    EXPECT_EQ(f.state.vendorPresent, 0) << c.name;
     EXPECT_FALSE(f.why.empty()) << c.name;
     EXPECT_TRUE(f.notice.empty()) << c.name << ": no message for an absent software";
-    EXPECT_EQ(f.state.m_szAntennaIni[0], 0) << c.name;
+    EXPECT_EQ(f.state.antennaIni[0], 0) << c.name;
     if (c.registry.empty()) {
-      EXPECT_FALSE(fs::exists(f.state.m_ws.RegistryPath())) << "a missing registry is not made";
+      EXPECT_FALSE(fs::exists(f.state.ws.RegistryPath())) << "a missing registry is not made";
     }
   }
 }
 
 TEST(ConfigFolders, LegacyPlatformCreatesTheCustomFolderOrStops) {
   RegFixture f;
-  WriteFile(f.state.m_ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\n");
+  WriteFile(f.state.ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\n");
   fs::create_directories(f.Root() + "/Shared/Config");
   f.Registry(Share(f.Root() + "/Shared"));
   f.Init();
-  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
+  ASSERT_EQ(f.state.vendorPresent, 1) << f.why;
   EXPECT_TRUE(fs::is_directory(f.Root() + "/Shared/CustomConfig"));
-  EXPECT_EQ(f.state.m_szStageDir[0], 0) << "no staging on the legacy path";
+  EXPECT_EQ(f.state.stageDir[0], 0) << "no staging on the legacy path";
 
   RegFixture g;
-  WriteFile(g.state.m_ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\n");
+  WriteFile(g.state.ws.HostSettingsPath(), "[Host]\r\nLegacyOs=1\r\n");
   fs::create_directories(g.Root() + "/Shared/Config");
   WriteFile(g.Root() + "/blocker", "a file where the custom folder's parent should be");
   g.Registry(Share(g.Root() + "/Shared") + Custom(g.Root() + "/blocker/Custom"));
   g.Init();
-  EXPECT_EQ(g.state.m_bVendorPresent, 0);
+  EXPECT_EQ(g.state.vendorPresent, 0);
   EXPECT_NE(g.notice.find("カスタムフォルダが作成できませんでした"), std::string::npos) << g.notice;
   EXPECT_NE(g.notice.find(g.Root() + "/blocker/Custom"), std::string::npos) << g.notice;
 }
@@ -179,18 +179,18 @@ TEST(ConfigFolders, CustomValueThatCannotBeUsedIsKeptReportedAndStopsTheExport) 
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (bLegacy ? ", legacy platform" : ""));
       RegFixture f;
-      WriteFile(f.state.m_ws.HostSettingsPath(),
+      WriteFile(f.state.ws.HostSettingsPath(),
                 std::string("[Host]\r\nLegacyOs=") + (bLegacy ? "1" : "0") + "\r\n");
       fs::create_directories(f.Root() + "/Shared/Config");
       const std::string value = c.value ? c.value : PathOfLength(f.Root(), c.length);
       f.Registry(Share(f.Root() + "/Shared") + Custom(value));
-      const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+      const std::string before = testsupport::ReadFile(f.state.ws.RegistryPath());
       f.Init();
-      EXPECT_EQ(f.state.m_bVendorPresent, 0);
+      EXPECT_EQ(f.state.vendorPresent, 0);
       EXPECT_NE(f.why.find("CustomConfigFilesLocation"), std::string::npos) << f.why;
       EXPECT_NE(f.why.find("cannot be used"), std::string::npos) << f.why;
       EXPECT_NE(f.why.find(c.said), std::string::npos) << f.why;
-      EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before)
+      EXPECT_EQ(testsupport::ReadFile(f.state.ws.RegistryPath()), before)
           << "the vendor's value is kept";
       EXPECT_FALSE(fs::exists(f.Root() + "/Shared/CustomConfig")) << "no folder put in its place";
       EXPECT_EQ(DescribeConfigFolders(f.state), f.why);
@@ -205,10 +205,10 @@ TEST(ConfigFolders, LongestUsableCustomFolderFitsItsAntennaIni) {
   const std::string custom = PathOfLength(f.Root(), 115);
   f.Registry(Share(f.Root() + "/Shared") + Custom(custom));
   f.Init();
-  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
-  EXPECT_EQ(std::string(f.state.m_szCustomDir), custom);
-  EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni), custom + "/antenna.ini");
-  EXPECT_EQ(std::string(f.state.m_szCustomAntennaIni).size(), 127u);
+  ASSERT_EQ(f.state.vendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.customDir), custom);
+  EXPECT_EQ(std::string(f.state.customAntennaIni), custom + "/antenna.ini");
+  EXPECT_EQ(std::string(f.state.customAntennaIni).size(), 127u);
 }
 
 TEST(ConfigFolders, CustomValueThatIsNotTextIsNeitherUsedNorReplaced) {
@@ -217,11 +217,11 @@ TEST(ConfigFolders, CustomValueThatIsNotTextIsNeitherUsedNorReplaced) {
   f.Registry(Share(f.Root() + "/Shared") +
              "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\CustomConfigFiles]\r\n"
              "\"CustomConfigFilesLocation\"=dword:00000001\r\n\r\n");
-  const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+  const std::string before = testsupport::ReadFile(f.state.ws.RegistryPath());
   f.Init();
-  ASSERT_EQ(f.state.m_bVendorPresent, 1) << f.why;
-  EXPECT_EQ(std::string(f.state.m_szCustomDir), f.Root() + "/Shared/CustomConfig");
-  EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before);
+  ASSERT_EQ(f.state.vendorPresent, 1) << f.why;
+  EXPECT_EQ(std::string(f.state.customDir), f.Root() + "/Shared/CustomConfig");
+  EXPECT_EQ(testsupport::ReadFile(f.state.ws.RegistryPath()), before);
 }
 
 // Before, the custom folder of a long shared value was recorded although its antenna.ini path
@@ -233,7 +233,7 @@ TEST(ConfigFolders, CustomFolderWhoseAntennaIniCannotBeFormedIsNotRecorded) {
   fs::create_directories(shared + "/Config");
   f.Registry(Share(shared + "/"));
   f.Init();
-  EXPECT_EQ(f.state.m_bVendorPresent, 0);
+  EXPECT_EQ(f.state.vendorPresent, 0);
   EXPECT_NE(f.why.find("antenna.ini"), std::string::npos) << f.why;
   EXPECT_EQ(f.RegValue("Software\\Korvane\\CustomConfigFiles", "CustomConfigFilesLocation"),
             std::nullopt);
@@ -252,9 +252,9 @@ TEST(ConfigFolders, DescribingWhyTheSoftwareIsAbsentChangesNothing) {
     SCOPED_TRACE(c.name);
     RegFixture f;
     f.Registry(c.registry);
-    const std::string before = testsupport::ReadFile(f.state.m_ws.RegistryPath());
+    const std::string before = testsupport::ReadFile(f.state.ws.RegistryPath());
     const std::string described = DescribeConfigFolders(f.state);
-    EXPECT_EQ(testsupport::ReadFile(f.state.m_ws.RegistryPath()), before);
+    EXPECT_EQ(testsupport::ReadFile(f.state.ws.RegistryPath()), before);
     f.Init();
     EXPECT_EQ(described, f.why);
   }

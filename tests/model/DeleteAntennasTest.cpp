@@ -17,13 +17,13 @@ using model::AntennaTables;
 AntennaTables TenAntennas() {
   AntennaTables t;
   for (int i = 0; i < 10; ++i)
-    t.m_pAntennas.push_back(testsupport::Antenna(100 + i, "ANT" + std::to_string(i)));
+    t.antennas.push_back(testsupport::Antenna(100 + i, "ANT" + std::to_string(i)));
   return t;
 }
 
 std::vector<std::string> Names(const AntennaTables& t) {
   std::vector<std::string> names;
-  for (const model::AntennaRecord& a : t.m_pAntennas)
+  for (const model::AntennaRecord& a : t.antennas)
     names.emplace_back(model::FieldText(a.rinexName));
   return names;
 }
@@ -40,7 +40,7 @@ TEST_P(DeleteAntennasRows, RemovesExactlyThoseRecords) {
   AntennaTables t = TenAntennas();
   ASSERT_TRUE(model::DeleteAntennas(t, GetParam().indexes).ok());
   EXPECT_EQ(Names(t), GetParam().left);
-  EXPECT_EQ(t.m_dwDirty, GetParam().indexes.empty() ? 0u : model::kDirtyAntennas);
+  EXPECT_EQ(t.dirty, GetParam().indexes.empty() ? 0u : model::kDirtyAntennas);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,13 +71,13 @@ class DeleteAntennasRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(DeleteAntennasRefused, NamesTheIndexAndChangesNothing) {
   AntennaTables t = TenAntennas();
-  t.m_pLinks.push_back(testsupport::LinkOf(t.m_pAntennas[1], "J1"));
+  t.links.push_back(testsupport::LinkOf(t.antennas[1], "J1"));
   const platform::Result<> r = model::DeleteAntennas(t, GetParam().indexes);
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.message().find(GetParam().named), std::string::npos) << r.message();
-  EXPECT_EQ(t.m_pAntennas.size(), 10u);
-  EXPECT_EQ(t.m_pLinks[0].type, 101);
-  EXPECT_EQ(t.m_dwDirty, 0u);
+  EXPECT_EQ(t.antennas.size(), 10u);
+  EXPECT_EQ(t.links[0].type, 101);
+  EXPECT_EQ(t.dirty, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, DeleteAntennasRefused,
@@ -90,39 +90,39 @@ INSTANTIATE_TEST_SUITE_P(Indexes, DeleteAntennasRefused,
 
 TEST(DeleteAntennas, ClearsTheFirstLinkOfTypeAndNameOnly) {
   AntennaTables t = TenAntennas();
-  const model::AntennaRecord deleted = t.m_pAntennas[4];
-  t.m_pLinks.push_back(testsupport::LinkOf(t.m_pAntennas[3], "J3"));
-  t.m_pLinks.push_back(testsupport::LinkOf(deleted, "J4a"));
-  t.m_pLinks.push_back(testsupport::LinkOf(deleted, "J4b"));
+  const model::AntennaRecord deleted = t.antennas[4];
+  t.links.push_back(testsupport::LinkOf(t.antennas[3], "J3"));
+  t.links.push_back(testsupport::LinkOf(deleted, "J4a"));
+  t.links.push_back(testsupport::LinkOf(deleted, "J4b"));
   model::JsimLinkRecord otherType = testsupport::LinkOf(deleted, "J4c");
   otherType.type = 999;
-  t.m_pLinks.push_back(otherType);
+  t.links.push_back(otherType);
   ASSERT_TRUE(model::DeleteAntennas(t, std::vector<int>{4}).ok());
 
-  ASSERT_EQ(t.m_pLinks.size(), 4u);  // the link stays in the table
-  EXPECT_EQ(t.m_pLinks[0].type, 103);
-  EXPECT_EQ(t.m_pLinks[1].type, 0);
+  ASSERT_EQ(t.links.size(), 4u);  // the link stays in the table
+  EXPECT_EQ(t.links[0].type, 103);
+  EXPECT_EQ(t.links[1].type, 0);
   const char zeros[20] = {};
-  EXPECT_EQ(std::memcmp(t.m_pLinks[1].rinexName, zeros, 20), 0);
-  EXPECT_EQ(model::FieldText(t.m_pLinks[1].jsimName), "J4a");
-  EXPECT_EQ(t.m_pLinks[2].type, 104);  // only the first link of that antenna
-  EXPECT_EQ(t.m_pLinks[3].type, 999);
+  EXPECT_EQ(std::memcmp(t.links[1].rinexName, zeros, 20), 0);
+  EXPECT_EQ(model::FieldText(t.links[1].jsimName), "J4a");
+  EXPECT_EQ(t.links[2].type, 104);  // only the first link of that antenna
+  EXPECT_EQ(t.links[3].type, 999);
   // The links changed, yet only the antennas are marked for the save.
-  EXPECT_EQ(t.m_dwDirty, model::kDirtyAntennas);
+  EXPECT_EQ(t.dirty, model::kDirtyAntennas);
 }
 
 // Two deleted antennas of the same type and name clear two links, the later index first.
 TEST(DeleteAntennas, SameAntennaTwiceClearsTwoLinks) {
   AntennaTables t = TenAntennas();
-  t.m_pAntennas[6] = t.m_pAntennas[2];
-  t.m_pLinks.push_back(testsupport::LinkOf(t.m_pAntennas[2], "JA"));
-  t.m_pLinks.push_back(testsupport::LinkOf(t.m_pAntennas[2], "JB"));
-  t.m_pLinks.push_back(testsupport::LinkOf(t.m_pAntennas[2], "JC"));
+  t.antennas[6] = t.antennas[2];
+  t.links.push_back(testsupport::LinkOf(t.antennas[2], "JA"));
+  t.links.push_back(testsupport::LinkOf(t.antennas[2], "JB"));
+  t.links.push_back(testsupport::LinkOf(t.antennas[2], "JC"));
   ASSERT_TRUE(model::DeleteAntennas(t, std::vector<int>{2, 6}).ok());
-  EXPECT_EQ(t.m_pLinks[0].type, 0);
-  EXPECT_EQ(t.m_pLinks[1].type, 0);
-  EXPECT_EQ(t.m_pLinks[2].type, 102);
-  EXPECT_EQ(t.m_pAntennas.size(), 8u);
+  EXPECT_EQ(t.links[0].type, 0);
+  EXPECT_EQ(t.links[1].type, 0);
+  EXPECT_EQ(t.links[2].type, 102);
+  EXPECT_EQ(t.antennas.size(), 8u);
 }
 
 }  // namespace

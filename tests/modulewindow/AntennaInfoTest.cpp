@@ -15,11 +15,11 @@
 
 #include "HostFixture.h"
 #include "model/FixedText.h"
+#include "modulewindow/AntDispDlg.h"
+#include "modulewindow/Resources.h"
 #include "platform/Cp932.h"
 #include "plot/PcvChart.h"
 #include "plot/PlotArguments.h"
-#include "modulewindow/AntDispDlg.h"
-#include "modulewindow/Resources.h"
 #include "support/Records.h"
 
 namespace modulewindowtest {
@@ -388,7 +388,7 @@ TEST_F(AntennaInfoCommandTest, OpensTheFirstSelectedRowsAntennaWithItsEntry) {
   dlg->List().SetItemSelected(0, false);
   EXPECT_EQ(RunInfoCommand(dlg, &bHadChart), std::vector<std::string>{"ABC-100"});
   EXPECT_TRUE(bHadChart);
-  EXPECT_EQ(dlg->State().m_dwDirty, 0u);  // nothing copied back
+  EXPECT_EQ(dlg->State().dirty, 0u);  // nothing copied back
 }
 
 TEST_F(AntennaInfoCommandTest, WithoutASelectionNothingOpens) {
@@ -413,7 +413,7 @@ TEST_F(AntennaInfoCommandTest, AStoredRecordBeyondTheDataModelIsShownSafely) {
   ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
-  ASSERT_EQ(dlg->State().m_pAntennas.at(0).positionCount, 200);  // as stored
+  ASSERT_EQ(dlg->State().antennas.at(0).positionCount, 200);  // as stored
   dlg->List().SetItemSelected(0, true);
   Rows rows;
   host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
@@ -435,7 +435,7 @@ TEST_F(AntennaInfoCommandTest, ARowThatLeadsToNoRecordOpensNothing) {
   ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
-  const auto base = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
+  const auto base = reinterpret_cast<std::uintptr_t>(dlg->State().antennas.data());
   const std::uintptr_t outside[] = {0, base - sizeof(model::AntennaRecord), base + 1,
                                     base + 2 * sizeof(model::AntennaRecord)};
   for (const std::uintptr_t data : outside) {

@@ -32,18 +32,18 @@ struct AutoUpdateSetup {
   int refreshed = 0;
 
   AutoUpdateSetup() {
-    s.m_ws.m_strRoot = pw.root;
+    s.ws.root = pw.root;
     static_cast<void>(model::InitConfigPaths(s));
     const auto loaded = model::LoadStore(s, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
     // Emptied tables tell whether the run read the store anew.
-    s.m_pAntennas.clear();
+    s.antennas.clear();
   }
 
   modulewindow::AutoUpdateRun Run(host::IAntennaUpdateLibrary& lib) {
     return modulewindow::RunAutoUpdate(s, lib, this, mb, [this] { ++refreshed; });
   }
-  bool Reloaded() const { return !s.m_pAntennas.empty(); }
+  bool Reloaded() const { return !s.antennas.empty(); }
 };
 
 }  // namespace
@@ -122,7 +122,8 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
        0,
        3,
        "IsOldQDSJSL,IsGnssAntennaNotFix,IsGnssAntennaUpdate,GnssAntennaUpdate",
-       {{modulewindow::kAutoQuestion, kQuestion}, {modulewindow::kAutoStopped, host::MB_ICONEXCLAMATION}},
+       {{modulewindow::kAutoQuestion, kQuestion},
+        {modulewindow::kAutoStopped, host::MB_ICONEXCLAMATION}},
        modulewindow::AutoUpdateOutcome::kStopped,
        true},
       {"reason 6 shows nothing",
@@ -141,13 +142,13 @@ TEST(AutoUpdate, EveryBranchWithItsMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AutoUpdateSetup t;
-    testsupport::CScriptedAntennaUpdateLibrary lib;
-    lib.m_nOldQdsJsl = c.oldQdsJsl;
-    lib.m_nNotFix = c.notFix;
-    lib.m_nUpdateAvailable = c.available;
-    lib.m_nUpdateResult = c.result;
-    lib.m_nStopFlag = c.stopFlag;
-    lib.m_nReasonCode = c.reasonCode;
+    testsupport::ScriptedAntennaUpdateLibrary lib;
+    lib.oldQdsJsl_ = c.oldQdsJsl;
+    lib.notFix_ = c.notFix;
+    lib.updateAvailable_ = c.available;
+    lib.updateResult_ = c.result;
+    lib.stopFlag_ = c.stopFlag;
+    lib.reasonCode_ = c.reasonCode;
     t.mb.Answer(c.answer);
     const modulewindow::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, c.outcome);
@@ -187,11 +188,11 @@ TEST(AutoUpdate, ReasonCodesGiveTheirStopMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE("reason " + std::to_string(c.reason));
     AutoUpdateSetup t;
-    testsupport::CScriptedAntennaUpdateLibrary lib;
-    lib.m_nUpdateAvailable = 1;
-    lib.m_nUpdateResult = 0;
-    lib.m_nStopFlag = 1;
-    lib.m_nReasonCode = c.reason;
+    testsupport::ScriptedAntennaUpdateLibrary lib;
+    lib.updateAvailable_ = 1;
+    lib.updateResult_ = 0;
+    lib.stopFlag_ = 1;
+    lib.reasonCode_ = c.reason;
     const modulewindow::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, modulewindow::AutoUpdateOutcome::kFailed);
     EXPECT_EQ(run.nReasonCode, c.reason);
@@ -224,8 +225,8 @@ TEST(AutoUpdate, TestServerSwitchIsOneOnlyForOne) {
     } else {
       ::unlink(ini.c_str());
     }
-    testsupport::CScriptedAntennaUpdateLibrary lib;
-    lib.m_nUpdateAvailable = 1;
+    testsupport::ScriptedAntennaUpdateLibrary lib;
+    lib.updateAvailable_ = 1;
     t.mb.Answer(host::IDOK);
     static_cast<void>(t.Run(lib));
     ASSERT_EQ(lib.Calls().size(), 4u) << lib.CallNames();
@@ -262,13 +263,21 @@ TEST(AutoUpdate, SettingsStandInAnswersFromWhatIsOutdatedUnlessZeltoIniSays) {
        "NotFix=1\r\n",
        modulewindow::AutoUpdateOutcome::kFinished,
        6},
-      {"update carried out", {}, "UpdateAvailable=1\r\n", modulewindow::AutoUpdateOutcome::kFinished, 6},
+      {"update carried out",
+       {},
+       "UpdateAvailable=1\r\n",
+       modulewindow::AutoUpdateOutcome::kFinished,
+       6},
       {"set as not available beside outdated data",
        {.bData = true},
        "UpdateAvailable=0\r\n",
        modulewindow::AutoUpdateOutcome::kUpToDate,
        6},
-      {"stopped", {}, "NotFix=1\r\nUpdateResult=0\r\n", modulewindow::AutoUpdateOutcome::kStopped, 6},
+      {"stopped",
+       {},
+       "NotFix=1\r\nUpdateResult=0\r\n",
+       modulewindow::AutoUpdateOutcome::kStopped,
+       6},
       {"failed with reason 4",
        {},
        "UpdateAvailable=1\r\nUpdateResult=0\r\nStopFlag=1\r\nReasonCode=4\r\n",
@@ -280,7 +289,7 @@ TEST(AutoUpdate, SettingsStandInAnswersFromWhatIsOutdatedUnlessZeltoIniSays) {
     AutoUpdateSetup t;
     testsupport::WriteFile(t.pw.root + "/Zelto.ini",
                            std::string("[Host]\r\nLegacyOs=0\r\n[AntennaUpdate]\r\n") + c.section);
-    host::CSettingsAntennaUpdateLibrary lib(t.s.m_ws, [&c] { return c.outdated; });
+    host::SettingsAntennaUpdateLibrary lib(t.s.ws, [&c] { return c.outdated; });
     t.mb.Answer(host::IDOK);
     const modulewindow::AutoUpdateRun run = t.Run(lib);
     EXPECT_EQ(run.outcome, c.outcome);

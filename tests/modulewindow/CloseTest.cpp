@@ -125,7 +125,7 @@ TEST_P(CloseTest, AsksWhatItMustAndClosesOrStays) {
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
   ASSERT_FALSE(child->IsZoomed());  // docked beside it
-  if (c.bDirty) dlg->State().m_dwDirty |= 1;
+  if (c.bDirty) dlg->State().dirty |= 1;
 
   host_qt::ScriptedMessageBoxResponder boxes;
   for (int a : c.answers) boxes.Answer(a);

@@ -40,9 +40,9 @@ TEST_F(CommandsTest, JsimImportThroughTheFileDialogFillsTheListAndSaves) {
   dlg->FindMenuCommand(modulewindow::kCmdImportJsim)->trigger();
   EXPECT_EQ(titles.size(), 1u);
   ASSERT_GE(boxes.Boxes().size(), 1u);
-  EXPECT_FALSE(dlg->State().m_pLinks.empty());
+  EXPECT_FALSE(dlg->State().links.empty());
   EXPECT_GT(dlg->List().GetItemCount(), rowsBefore);
-  EXPECT_FALSE(ws.Reloaded().m_pLinks.empty());  // saved
+  EXPECT_FALSE(ws.Reloaded().links.empty());  // saved
 }
 
 TEST_F(CommandsTest, UpdateIniImportThroughTheFileDialog) {
@@ -56,9 +56,9 @@ TEST_F(CommandsTest, UpdateIniImportThroughTheFileDialog) {
   host_qt::ScriptedMessageBoxResponder boxes;
   dlg->FindMenuCommand(modulewindow::kCmdImportUpdateIni)->trigger();
   ASSERT_GE(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(dlg->List().GetItemCount(), dlg->State().m_nAntennaCount());
-  EXPECT_GT(dlg->State().m_nAntennaCount(), 1);
-  EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), dlg->State().m_nAntennaCount());
+  EXPECT_EQ(dlg->List().GetItemCount(), dlg->State().AntennaCount());
+  EXPECT_GT(dlg->State().AntennaCount(), 1);
+  EXPECT_EQ(ws.Reloaded().AntennaCount(), dlg->State().AntennaCount());
 }
 
 // The window's import asks with what the file would change in the question's details, and
@@ -139,11 +139,11 @@ TEST_F(CommandsTest, JsimImportOfAFileCutBeforeItsEntriesIsRefusedWithTheStopBox
   EXPECT_NE(boxes.Boxes()[0].details.find("reading stopped at line 21"), std::string::npos)
       << boxes.Boxes()[0].details;
   EXPECT_EQ(dlg->List().GetItemCount(), rows);
-  EXPECT_EQ(dlg->State().m_dwDirty, 0u);
+  EXPECT_EQ(dlg->State().dirty, 0u);
   const model::AntCorrState after = ws.Reloaded();
-  ASSERT_EQ(after.m_pJsimRecords.size(), stored.m_pJsimRecords.size());
-  EXPECT_EQ(0, std::memcmp(after.m_pJsimRecords.data(), stored.m_pJsimRecords.data(),
-                           stored.m_pJsimRecords.size() * sizeof(model::JsimPcvRecord)));
+  ASSERT_EQ(after.jsimRecords.size(), stored.jsimRecords.size());
+  EXPECT_EQ(0, std::memcmp(after.jsimRecords.data(), stored.jsimRecords.data(),
+                           stored.jsimRecords.size() * sizeof(model::JsimPcvRecord)));
   EXPECT_EQ(0, std::memcmp(&after.Slot(3), &stored.Slot(3), sizeof(model::VersionSlot)));
 }
 
@@ -208,13 +208,13 @@ TEST_F(CommandsTest, ExportAfterARefusedSaveStopsAndDeliversNothing) {
   // Another program saves the store; the window's tables have a change of their own.
   {
     model::AntCorrState other;
-    other.m_ws = dlg->State().m_ws;
+    other.ws = dlg->State().ws;
     testsupport::SearchFolders(other);
     ASSERT_TRUE(model::LoadStore(other, model::StoreSource::Working).ok());
-    other.m_dwDirty = model::kDirtyAll;
+    other.dirty = model::kDirtyAll;
     ASSERT_TRUE(model::SaveStore(other, "test").ok());
   }
-  dlg->State().m_dwDirty |= model::kDirtyAntennas;
+  dlg->State().dirty |= model::kDirtyAntennas;
   host_qt::ScriptedMessageBoxResponder boxes;
   dlg->FindMenuCommand(modulewindow::kCmdExport)->trigger();
   ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -235,7 +235,7 @@ TEST_F(CommandsTest, ACancelledFileDialogChangesNothing) {
   dlg->OnCommand(modulewindow::kCmdImportJsim);
   dlg->OnCommand(modulewindow::kCmdImportUpdateIni);
   EXPECT_TRUE(boxes.Boxes().empty());
-  EXPECT_EQ(dlg->State().m_dwDirty, 0u);
+  EXPECT_EQ(dlg->State().dirty, 0u);
 }
 
 struct LaterCase {
@@ -247,9 +247,10 @@ struct LaterCase {
 
 // Without an update server set, the management information still opens (its rows show the
 // installed versions); the online update says it has no catalogue and never opens.
-const LaterCase kLater[] = {
-    {"OnlineUpdate", modulewindow::kCmdOnlineUpdate, 0, "オンライン更新情報が取得できませんでした。"},
-    {"ManagementInformation", modulewindow::kCmdManagementInfo, modulewindow::kInfoDialog, nullptr}};
+const LaterCase kLater[] = {{"OnlineUpdate", modulewindow::kCmdOnlineUpdate, 0,
+                             "オンライン更新情報が取得できませんでした。"},
+                            {"ManagementInformation", modulewindow::kCmdManagementInfo,
+                             modulewindow::kInfoDialog, nullptr}};
 
 class LaterCommandTest : public HostFixture, public ::testing::WithParamInterface<LaterCase> {};
 

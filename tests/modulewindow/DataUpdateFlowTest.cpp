@@ -16,8 +16,8 @@
 #include "model/AntennaStore.h"
 #include "model/ConfigFolders.h"
 #include "model/FixedText.h"
-#include "platform/BoundedPath.h"
 #include "modulewindow/DataUpdateFlow.h"
+#include "platform/BoundedPath.h"
 #include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/RecordingProgress.h"
@@ -62,13 +62,13 @@ struct DataUpdateSetup {
   testsupport::ProgramWorkspace pw;
   model::AntCorrState s;
   testsupport::ScriptedMessageBox mb;
-  testsupport::CRecordingProgress progress;
+  testsupport::RecordingProgress progress;
   update::GnssInfo catalogue;
   update::DataDownloads files;
   std::string temp = pw.root + "/Temp";
 
   DataUpdateSetup() {
-    s.m_ws.m_strRoot = pw.root;
+    s.ws.root = pw.root;
     static_cast<void>(model::InitConfigPaths(s));
     const auto loaded = model::LoadStore(s, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
@@ -86,7 +86,7 @@ struct DataUpdateSetup {
   // What a fresh load of the working store gives in slot kind.
   std::string StoredSlot(int kind) const {
     model::AntCorrState fresh;
-    fresh.m_ws = s.m_ws;
+    fresh.ws = s.ws;
     static_cast<void>(model::InitConfigPaths(fresh));
     const auto loaded = model::LoadStore(fresh, model::StoreSource::Working);
     EXPECT_TRUE(loaded.ok()) << loaded.message();
@@ -95,18 +95,17 @@ struct DataUpdateSetup {
 };
 
 // Acts on the workspace as a step begins.
-class CStepHook : public update::IDataUpdateSteps {
+class StepHook : public update::IDataUpdateSteps {
  public:
-  CStepHook(update::DataUpdateStep at, std::function<void()> act)
-      : m_at(at), m_act(std::move(act)) {}
+  StepHook(update::DataUpdateStep at, std::function<void()> act) : at_(at), m_act(std::move(act)) {}
   void OnStep(update::DataUpdateStep step) override {
-    m_strSeen += std::to_string(static_cast<int>(step));
-    if (step == m_at && m_act) m_act();
+    seen_ += std::to_string(static_cast<int>(step));
+    if (step == at_ && m_act) m_act();
   }
-  std::string m_strSeen;
+  std::string seen_;
 
  private:
-  update::DataUpdateStep m_at;
+  update::DataUpdateStep at_;
   std::function<void()> m_act;
 };
 
@@ -114,10 +113,10 @@ class CStepHook : public update::IDataUpdateSteps {
 // next save is refused.
 void SaveFromAnotherProgram(const std::string& root) {
   model::AntCorrState other;
-  other.m_ws.m_strRoot = root;
+  other.ws.root = root;
   static_cast<void>(model::InitConfigPaths(other));
   ASSERT_TRUE(model::LoadStore(other, model::StoreSource::Working).ok());
-  other.m_dwDirty = model::kDirtyAntennas;
+  other.dirty = model::kDirtyAntennas;
   const auto saved = model::SaveStore(other, "test");
   ASSERT_TRUE(saved.ok()) << saved.message();
 }
@@ -183,11 +182,11 @@ TEST(DataUpdateFlow, DownloadNamesStayInTheTemporaryFolder) {
 TEST(DataUpdateFlow, CompleteRunImportsExportsAndDeletesTheDownloads) {
   DataUpdateSetup t;
   int refreshed = 0;
-  CStepHook steps(update::DataUpdateStep::kCatalogue, {});
+  StepHook steps(update::DataUpdateStep::kCatalogue, {});
   const auto r = modulewindow::ApplyDataUpdateAndTell(
       t.s, t.catalogue, t.files, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
   ASSERT_TRUE(r.ok()) << r.message();
-  EXPECT_EQ(steps.m_strSeen, "3456");
+  EXPECT_EQ(steps.seen_, "3456");
   EXPECT_EQ(refreshed, 1);
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
   EXPECT_EQ(t.mb.Boxes()[0].text, modulewindow::kDataUpdateFinished);
@@ -218,7 +217,8 @@ TEST(DataUpdateFlow, FinishedMessageCarriesTheExportWarningsInItsDetails) {
       fs::copy_file(testsupport::FixturePath("exportpcv", c.jsim), t.files.strJsimPath,
                     fs::copy_options::overwrite_existing);
     }
-    const auto r = modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress);
+    const auto r =
+        modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress);
     ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
     EXPECT_EQ(t.mb.Boxes()[0].text, modulewindow::kDataUpdateFinished);
@@ -254,20 +254,19 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
     SCOPED_TRACE(c.name);
     DataUpdateSetup t;
     int refreshed = 0;
-    CStepHook steps(c.at, [&t] { SaveFromAnotherProgram(t.pw.root); });
+    StepHook steps(c.at, [&t] { SaveFromAnotherProgram(t.pw.root); });
     const auto r = modulewindow::ApplyDataUpdateAndTell(
         t.s, t.catalogue, t.files, t.mb, t.progress, [&refreshed] { ++refreshed; }, &steps);
     // Before, the update went on to the export and reported completion over an unsaved import.
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code().step, c.at);
-    EXPECT_EQ(steps.m_strSeen, c.seen);
+    EXPECT_EQ(steps.seen_, c.seen);
     EXPECT_EQ(refreshed, 0);
     ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
-    EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos)
+    EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.ws)), std::string::npos)
         << t.mb.Boxes()[0].text;
     EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
-    EXPECT_NE(r.message().find(model::WorkingStorePath(t.s.m_ws)), std::string::npos)
-        << r.message();
+    EXPECT_NE(r.message().find(model::WorkingStorePath(t.s.ws)), std::string::npos) << r.message();
     // Before, the stop said nothing of the reset that had already replaced the antenna data.
     const std::string& text = t.mb.Boxes()[0].text;
     EXPECT_EQ(text.substr(text.size() - std::strlen(c.state)), c.state) << text;
@@ -277,8 +276,8 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
     }
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
     // The tables were read anew from the store, so nothing is left to save.
-    EXPECT_EQ(t.s.m_dwDirty, 0u);
-    EXPECT_FALSE(t.s.m_bStoreMoved);
+    EXPECT_EQ(t.s.dirty, 0u);
+    EXPECT_FALSE(t.s.storeMoved);
     EXPECT_EQ(t.Slot(3), t.StoredSlot(3));
     EXPECT_TRUE(Exists(t.files.strJsimPath));
   }
@@ -288,8 +287,8 @@ TEST(DataUpdateFlow, ARestoreThatCannotSaveStopsBeforeTheImports) {
   DataUpdateSetup t;
   sqlite3* db = nullptr;
   // Another program holds the store for writing while the restore wants to save.
-  CStepHook steps(update::DataUpdateStep::kRestore, [&] {
-    ASSERT_EQ(sqlite3_open(model::WorkingStorePath(t.s.m_ws).c_str(), &db), SQLITE_OK);
+  StepHook steps(update::DataUpdateStep::kRestore, [&] {
+    ASSERT_EQ(sqlite3_open(model::WorkingStorePath(t.s.ws).c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   });
   const auto r =
@@ -301,11 +300,11 @@ TEST(DataUpdateFlow, ARestoreThatCannotSaveStopsBeforeTheImports) {
   // Before, the imports and the export followed a restore that had not been saved.
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.code().step, update::DataUpdateStep::kRestore);
-  EXPECT_EQ(steps.m_strSeen, "3");
+  EXPECT_EQ(steps.seen_, "3");
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
-  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
-  EXPECT_EQ(t.s.m_dwDirty, 0u);
-  EXPECT_FALSE(t.s.m_pAntennas.empty());
+  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.ws)), std::string::npos);
+  EXPECT_EQ(t.s.dirty, 0u);
+  EXPECT_FALSE(t.s.antennas.empty());
   EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
 }
 
@@ -345,7 +344,7 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
          return {kUpdateNotImported + t.files.strAntUpdatePath + ": a folder, not a regular file"};
        },
        "", true},
-      {"office software absent", [](DataUpdateSetup& t) { t.s.m_bVendorPresent = 0; },
+      {"office software absent", [](DataUpdateSetup& t) { t.s.vendorPresent = 0; },
        update::DataUpdateStep::kExport,
        [](const DataUpdateSetup&) -> std::vector<std::string> {
          return {"ＱＦＳ/ＱＤＳがインストールされていません。\nエクスポートを中止します。",
@@ -359,20 +358,20 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
     SCOPED_TRACE(c.name);
     DataUpdateSetup t;
     c.arrange(t);
-    const std::string storeBefore = testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws));
-    CStepHook steps(update::DataUpdateStep::kCatalogue, {});
-    const auto r =
-        modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress, {}, &steps);
+    const std::string storeBefore = testsupport::ReadFile(model::WorkingStorePath(t.s.ws));
+    StepHook steps(update::DataUpdateStep::kCatalogue, {});
+    const auto r = modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress,
+                                                        {}, &steps);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.code().step, c.step) << r.message();
-    EXPECT_EQ(steps.m_strSeen, c.seen);
+    EXPECT_EQ(steps.seen_, c.seen);
     const std::vector<std::string> texts = c.texts(t);
     ASSERT_EQ(t.mb.Boxes().size(), texts.size()) << Texts(t.mb);
     for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(t.mb.Boxes()[i].text, texts[i]);
     EXPECT_EQ(Exists(t.files.strJsimPath), c.downloadsKept);
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
     if (c.seen.empty()) {
-      EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(t.s.m_ws)), storeBefore)
+      EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(t.s.ws)), storeBefore)
           << "a stop before the reset changed the store";
     }
   }
@@ -457,10 +456,10 @@ TEST(DataUpdateFlow, GateFollowsTheComparedItems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     update::ComparedItems items{};
-    for (int i : c.older) items[static_cast<size_t>(i)].m_bDiffers = true;
+    for (int i : c.older) items[static_cast<size_t>(i)].differs = true;
     for (int i : c.newer) {
-      items[static_cast<size_t>(i)].m_bDiffers = true;
-      items[static_cast<size_t>(i)].m_bNewer = true;
+      items[static_cast<size_t>(i)].differs = true;
+      items[static_cast<size_t>(i)].newer = true;
     }
     EXPECT_EQ(update::GateOf(items), c.gate);
     testsupport::ScriptedMessageBox mb;
@@ -476,20 +475,20 @@ TEST(DataUpdateFlow, GateFollowsTheComparedItems) {
 // update went on to import into them.
 TEST(DataUpdateFlow, APristineStoreThatCannotBeLoadedStopsBeforeTheImports) {
   DataUpdateSetup t;
-  ASSERT_EQ(t.s.m_dwDirty, 0u);
-  ASSERT_TRUE(fs::remove(model::PristineStorePath(t.s.m_ws)));
-  CStepHook steps(update::DataUpdateStep::kExport, {});
+  ASSERT_EQ(t.s.dirty, 0u);
+  ASSERT_TRUE(fs::remove(model::PristineStorePath(t.s.ws)));
+  StepHook steps(update::DataUpdateStep::kExport, {});
   const auto r =
       modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress, {}, &steps);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.code().step, update::DataUpdateStep::kRestore) << r.message();
-  EXPECT_EQ(steps.m_strSeen, "3");
+  EXPECT_EQ(steps.seen_, "3");
   ASSERT_EQ(t.mb.Boxes().size(), 1u) << Texts(t.mb);
-  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.m_ws)), std::string::npos);
+  EXPECT_NE(t.mb.Boxes()[0].text.find(model::WorkingStorePath(t.s.ws)), std::string::npos);
   EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
   // The tables are those of the working store again.
-  EXPECT_FALSE(t.s.m_pAntennas.empty());
-  EXPECT_EQ(t.s.m_dwDirty, 0u);
+  EXPECT_FALSE(t.s.antennas.empty());
+  EXPECT_EQ(t.s.dirty, 0u);
   EXPECT_TRUE(Exists(t.files.strJsimPath));
   EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
 }
@@ -500,8 +499,8 @@ TEST(DataUpdateFlow, AFailedExportNamesTheCustomFolderInUtf8) {
   // "カスタム" in CP932, a regular file where the folder should be.
   const std::string custom = t.pw.root + "/\x83\x4a\x83\x58\x83\x5e\x83\x80";
   testsupport::WriteFile(custom, "not a folder");
-  ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomDir, custom));
-  ASSERT_TRUE(platform::CopyBounded(t.s.m_szCustomAntennaIni, custom + "/antenna.ini"));
+  ASSERT_TRUE(platform::CopyBounded(t.s.customDir, custom));
+  ASSERT_TRUE(platform::CopyBounded(t.s.customAntennaIni, custom + "/antenna.ini"));
   const auto r = modulewindow::ApplyDataUpdateAndTell(t.s, t.catalogue, t.files, t.mb, t.progress);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.code().step, update::DataUpdateStep::kExport) << r.message();

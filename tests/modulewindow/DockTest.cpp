@@ -46,7 +46,7 @@ TEST_P(DockTest, DocksOnlyWhenEveryConditionHolds) {
   const host::WindowPlacement remembered{40, 30, c.rememberedWidth, 333};
   if (c.rememberedWidth != 0) {
     const platform::Result<> written =
-        host::WriteWindowPlacement(ws.state.m_ws, modulewindow::kMainDialog, remembered);
+        host::WriteWindowPlacement(ws.state.ws, modulewindow::kMainDialog, remembered);
     ASSERT_TRUE(written.ok()) << written.message();
   }
   host_qt::CZMDIChildWnd* other = nullptr;
@@ -92,8 +92,8 @@ TEST_P(DockTest, DocksOnlyWhenEveryConditionHolds) {
       EXPECT_EQ(child->GetWindowRect(), before);
     }
     if (c.rememberedWidth != 0) {
-      EXPECT_EQ(placed, QRect(remembered.m_nLeft, remembered.m_nTop, remembered.m_nWidth,
-                              remembered.m_nHeight));
+      EXPECT_EQ(placed,
+                QRect(remembered.left, remembered.top, remembered.width, remembered.height));
     }
   }
 

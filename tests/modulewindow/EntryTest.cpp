@@ -52,7 +52,7 @@ TEST_F(EntryTest, MissingWorkingStoreIsInstalledFromThePristineOne) {
   EXPECT_EQ(modulewindow::WindowEdit(&cmd), 1);
   EXPECT_TRUE(fs::is_regular_file(ws.Working()));
   ASSERT_NE(modulewindow::OpenMainDlg(), nullptr);
-  EXPECT_EQ(modulewindow::OpenMainDlg()->State().m_pAntennas.size(), 1u);
+  EXPECT_EQ(modulewindow::OpenMainDlg()->State().antennas.size(), 1u);
 }
 
 TEST_F(EntryTest, OpensTheWindowWithTheHelpTopicPaneHiddenAndTheList) {

@@ -28,7 +28,7 @@ TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
   ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
   modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
   ASSERT_NE(dlg, nullptr);
-  ASSERT_EQ(dlg->State().m_bVendorPresent, 1);
+  ASSERT_EQ(dlg->State().vendorPresent, 1);
 
   std::vector<Seen> seen;
   host_qt::ScopedMessageBoxResponder responder([&](QMessageBox& box) {
@@ -61,13 +61,13 @@ TEST_F(ExportWaitTest, ACommandAndACloseAskedForDuringTheExportRunAfterIt) {
   EXPECT_EQ(modulewindow::OpenMainDlg(), nullptr);
   // The export finished and marked its entry: the store says so.
   const model::AntCorrState after = ws.Reloaded();
-  ASSERT_EQ(after.m_pJsimRecords.size(), 1u);
-  EXPECT_EQ(after.m_pJsimRecords[0].exported, 1);
+  ASSERT_EQ(after.jsimRecords.size(), 1u);
+  EXPECT_EQ(after.jsimRecords[0].exported, 1);
 }
 
 TEST_F(ExportWaitTest, ExportWithoutTheOfficeSoftwareIsRefused) {
   ws.Open({testsupport::MakeAntenna(20001, "XYZ-9", "XYZ-9")}, {}, {});
-  std::filesystem::remove(ws.state.m_ws.RegistryPath());
+  std::filesystem::remove(ws.state.ws.RegistryPath());
   OpenHost();
   host_qt::ScriptedMessageBoxResponder boxes;
   ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
@@ -91,7 +91,7 @@ TEST_F(ExportWaitTest, RestoreAsksFirstAndCancelKeepsTheTables) {
   dlg->OnCommand(modulewindow::kCmdRestore);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
-  EXPECT_EQ(dlg->State().m_pLinks.size(), 1u);
+  EXPECT_EQ(dlg->State().links.size(), 1u);
 }
 
 }  // namespace

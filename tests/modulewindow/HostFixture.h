@@ -51,7 +51,7 @@ class HostFixture : public ::testing::Test {
   // The host's application and frame; doc is the document of its one document window.
   void OpenHost(std::unique_ptr<host_qt::CZDocument> doc = nullptr, bool bMaximized = true) {
     if (doc == nullptr) doc = std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1");
-    app = std::make_unique<host_qt::CZApp>(ws.state.m_ws);
+    app = std::make_unique<host_qt::CZApp>(ws.state.ws);
     frame = std::make_unique<host_qt::CZSvyFrameWnd>("Zelto");
     app->m_pMainWnd = frame.get();
     frame->AddAutoPartPane(kPane, "パート");

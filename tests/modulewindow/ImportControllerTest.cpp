@@ -56,7 +56,7 @@ struct InstalledDiffWorkspace : ImportWorkspace {
 // The entry names without their trailing blanks, in table order.
 std::vector<std::string> EntryNames(const model::AntennaTables& t) {
   std::vector<std::string> names;
-  for (const model::JsimPcvRecord& e : t.m_pJsimRecords) {
+  for (const model::JsimPcvRecord& e : t.jsimRecords) {
     std::string name = importpcvtest::Text(e.jsimName);
     name.erase(name.find_last_not_of(' ') + 1);
     names.push_back(name);
@@ -87,7 +87,7 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     // A folder where the version file belongs: the store saves, the version file cannot follow.
-    const std::string imd = model::VersionFilePath(w.state.m_ws);
+    const std::string imd = model::VersionFilePath(w.state.ws);
     std::filesystem::remove(imd);
     std::filesystem::create_directory(imd);
     testsupport::ScriptedFileDialog dialog;
@@ -99,14 +99,14 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
 
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(importpcvtest::FailedAt(r, ImportError::kNotSaved));
-    EXPECT_EQ(w.state.m_dwDirty, 0u) << "the store took every change";
+    EXPECT_EQ(w.state.dirty, 0u) << "the store took every change";
     ASSERT_EQ(box.Boxes().size(), 2u);
     const testsupport::ScriptedMessageBox::Shown& last = box.Boxes()[1];
     EXPECT_EQ(last.text.rfind("データ取り込みが終了しました！\n", 0), 0u) << last.text;
     EXPECT_NE(last.text.find("were saved"), std::string::npos) << last.text;
     EXPECT_EQ(last.text.find("保存できませんでした"), std::string::npos) << last.text;
     EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
-    EXPECT_FALSE(w.Reloaded().m_pAntennas.empty());
+    EXPECT_FALSE(w.Reloaded().antennas.empty());
   }
 }
 
@@ -269,7 +269,7 @@ TEST(ImportController, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
     SCOPED_TRACE(c.name);
     ImportWorkspace w;
     ASSERT_TRUE(ImportJsimSilent(w.state, w.st, Fixture("worked_example.001")).ok());
-    const std::string store = testsupport::ReadFile(model::WorkingStorePath(w.state.m_ws));
+    const std::string store = testsupport::ReadFile(model::WorkingStorePath(w.state.ws));
     const model::AntCorrState before = w.state;
     testsupport::ScriptedFileDialog dialog;
     dialog.Choose(Fixture(c.file));
@@ -289,11 +289,11 @@ TEST(ImportController, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
       EXPECT_NE(box.Boxes()[0].details.find(c.details), std::string::npos)
           << box.Boxes()[0].details;
     }
-    EXPECT_EQ(w.state.m_dwDirty, 0u);
-    EXPECT_EQ(w.state.m_pJsimRecords.size(), before.m_pJsimRecords.size());
-    EXPECT_EQ(w.state.m_pAntennas.size(), before.m_pAntennas.size());
+    EXPECT_EQ(w.state.dirty, 0u);
+    EXPECT_EQ(w.state.jsimRecords.size(), before.jsimRecords.size());
+    EXPECT_EQ(w.state.antennas.size(), before.antennas.size());
     EXPECT_EQ(0, std::memcmp(&w.state.Slot(4), &before.Slot(4), sizeof(model::VersionSlot)));
-    EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(w.state.m_ws)), store);
+    EXPECT_EQ(testsupport::ReadFile(model::WorkingStorePath(w.state.ws)), store);
   }
 }
 
@@ -401,7 +401,7 @@ TEST(ImportController, UnreadableFileIsAskedAboutWithoutDetailsThenFailsAsBefore
     EXPECT_EQ(box.Boxes()[0].details, "");
     EXPECT_EQ(box.Boxes()[1].text, c.lead + r.message());
     EXPECT_EQ(box.Boxes()[1].flags, host::MB_OK | host::MB_ICONSTOP);
-    EXPECT_EQ(w.state.m_dwDirty, 0u) << "nothing read, nothing changed";
+    EXPECT_EQ(w.state.dirty, 0u) << "nothing read, nothing changed";
   }
 }
 
@@ -532,12 +532,12 @@ TEST(ImportController, JsimCommandAsksThenReports) {
 
     ASSERT_EQ(dialog.Dialogs().size(), 1u);
     const host::FileDialogSettings& d = dialog.Dialogs()[0];
-    EXPECT_EQ(d.m_strDefaultExt, "001");
-    EXPECT_EQ(d.m_strInitialFile, "JSIM_ANT.001");
-    EXPECT_EQ(host::SplitFileFilter(d.m_strFilter),
+    EXPECT_EQ(d.defaultExt, "001");
+    EXPECT_EQ(d.initialFile, "JSIM_ANT.001");
+    EXPECT_EQ(host::SplitFileFilter(d.filter),
               (std::vector<std::pair<std::string, std::string>>{{"位相特性ﾌｧｲﾙ(*.001)", "*.001"},
                                                                 {"すべてのﾌｧｲﾙ(*.*)", "*.*"}}));
-    EXPECT_EQ(d.m_dwFlags, host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST);
+    EXPECT_EQ(d.flags, host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST);
 
     ASSERT_EQ(box.Boxes().size(), c.boxes.size());
     for (size_t i = 0; i < c.boxes.size(); ++i) {
@@ -552,7 +552,7 @@ TEST(ImportController, JsimCommandAsksThenReports) {
       EXPECT_EQ(r->status, ImportStatus::kFinished);
     }
     EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
-    EXPECT_EQ(w.st.m_strPcvFilePath, c.file ? Fixture(c.file) : "");
+    EXPECT_EQ(w.st.pcvFilePath, c.file ? Fixture(c.file) : "");
     if (c.breakStore) {
       EXPECT_TRUE(importpcvtest::FailedAt(r, ImportError::kNotSaved));
       EXPECT_FALSE(r.ok());
@@ -560,7 +560,7 @@ TEST(ImportController, JsimCommandAsksThenReports) {
       continue;
     }
     EXPECT_EQ(refills, c.imported ? 1 : 0);
-    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.imported ? 1u : 0u);
+    EXPECT_EQ(w.Reloaded().antennas.size(), c.imported ? 1u : 0u);
   }
 }
 
@@ -600,10 +600,10 @@ TEST(ImportController, UpdateIniCommandAsksThenReports) {
     box.Answer(c.answer);
     const ImportResult r = ImportUpdateIni(w.state, w.st, dialog, box);
     ASSERT_EQ(dialog.Dialogs().size(), 1u);
-    EXPECT_EQ(dialog.Dialogs()[0].m_strInitialFile, "Update.ini");
-    EXPECT_EQ(dialog.Dialogs()[0].m_strDefaultExt, "ini");
-    EXPECT_EQ(dialog.Dialogs()[0].m_strFilter, "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||");
-    EXPECT_EQ(dialog.Dialogs()[0].m_dwFlags,
+    EXPECT_EQ(dialog.Dialogs()[0].initialFile, "Update.ini");
+    EXPECT_EQ(dialog.Dialogs()[0].defaultExt, "ini");
+    EXPECT_EQ(dialog.Dialogs()[0].filter, "更新ﾃﾞｰﾀﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*||");
+    EXPECT_EQ(dialog.Dialogs()[0].flags,
               host::OFN_HIDEREADONLY | host::OFN_PATHMUSTEXIST | host::OFN_EXPLORER);
     ASSERT_EQ(box.Boxes().size(), c.boxes.size());
     for (size_t i = 0; i + 1 < c.boxes.size(); ++i) EXPECT_EQ(box.Boxes()[i].text, c.boxes[i]);
@@ -621,7 +621,7 @@ TEST(ImportController, UpdateIniCommandAsksThenReports) {
       EXPECT_EQ(r->status, ImportStatus::kFinished);
     }
     EXPECT_EQ(r.ok() && r->status == ImportStatus::kCancelled, cancelled);
-    EXPECT_EQ(w.Reloaded().m_pAntennas.size(), c.antennas);
+    EXPECT_EQ(w.Reloaded().antennas.size(), c.antennas);
   }
 }
 
@@ -650,7 +650,7 @@ TEST(ImportController, RefillFindsTheTableInTheOrderOfTheKind) {
     box.Answer(host::IDOK);
     std::vector<std::string> atRefill;
     const auto refill = [&] {
-      for (const model::AntennaRecord& a : w.state.m_pAntennas)
+      for (const model::AntennaRecord& a : w.state.antennas)
         atRefill.push_back(importpcvtest::Text(a.rinexName));
     };
 

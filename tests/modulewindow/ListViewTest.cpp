@@ -50,7 +50,7 @@ class ListViewTest : public HostFixture {
   }
   static Names TableNames(modulewindow::CMainDlg* dlg) {
     Names names;
-    for (const model::AntennaRecord& a : dlg->State().m_pAntennas) names.emplace_back(a.rinexName);
+    for (const model::AntennaRecord& a : dlg->State().antennas) names.emplace_back(a.rinexName);
     return names;
   }
   static void ClickColumn(modulewindow::CMainDlg* dlg, int column) {
@@ -60,7 +60,7 @@ class ListViewTest : public HostFixture {
 
 TEST_F(ListViewTest, TheColumnsRowsAndFillInTableOrder) {
   modulewindow::CMainDlg* dlg = OpenWith({testsupport::MakeAntenna(1, "B-2", "B", "Zeta"),
-                                   testsupport::MakeAntenna(2, "A-1", "A", "Alpha")});
+                                          testsupport::MakeAntenna(2, "A-1", "A", "Alpha")});
   ASSERT_NE(dlg, nullptr);
   host_qt::CGpsListCtrl& list = dlg->List();
   ASSERT_EQ(list.GetColumnCount(), 5);
@@ -89,8 +89,8 @@ struct ClickStep {
 
 TEST_F(ListViewTest, TheColumnClickSequence) {
   modulewindow::CMainDlg* dlg = OpenWith({testsupport::MakeAntenna(1, "B-2", "B", "Zeta"),
-                                   testsupport::MakeAntenna(2, "C-3", "C", "Mid"),
-                                   testsupport::MakeAntenna(3, "A-1", "A", "Alpha")});
+                                          testsupport::MakeAntenna(2, "C-3", "C", "Mid"),
+                                          testsupport::MakeAntenna(3, "A-1", "A", "Alpha")});
   ASSERT_NE(dlg, nullptr);
   const Names table = TableNames(dlg);
   const ClickStep steps[] = {
@@ -115,7 +115,7 @@ TEST_F(ListViewTest, TheColumnClickSequence) {
     for (int row = 0; row < 3; ++row) {
       const int index = dlg->GetRecordIndex(row);
       ASSERT_GE(index, 0) << s.name;
-      EXPECT_EQ(dlg->State().m_pAntennas[static_cast<size_t>(index)].rinexName,
+      EXPECT_EQ(dlg->State().antennas[static_cast<size_t>(index)].rinexName,
                 dlg->List().GetItemText(row, 1))
           << s.name << " row " << row;
     }
@@ -219,7 +219,7 @@ TEST_F(ListViewTest, TheColumnSortOfManyRowsIsTheComparatorsOrder) {
       ASSERT_EQ(flag, c.flag) << set.name << ", " << c.name;
       ASSERT_EQ(list.GetItemData(list.GetItemCount() - 1), 0u) << set.name << ", " << c.name;
       // Compared as the records' places in the table, which a failure prints readably.
-      const auto first = reinterpret_cast<std::uintptr_t>(dlg->State().m_pAntennas.data());
+      const auto first = reinterpret_cast<std::uintptr_t>(dlg->State().antennas.data());
       const auto place = [first](std::uintptr_t data) {
         return data == 0 ? SIZE_MAX : (data - first) / sizeof(model::AntennaRecord);
       };
@@ -263,7 +263,7 @@ TEST_F(ListViewTest, DeletionAfterAColumnSortRemovesTheSelectedRowsRecords) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "選択したアンテナを削除します。\nよろしいですか？");
     EXPECT_EQ(boxes.Boxes()[0].flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
-    EXPECT_EQ(dlg->State().m_nAntennaCount(), 10) << "cancelled: nothing deleted";
+    EXPECT_EQ(dlg->State().AntennaCount(), 10) << "cancelled: nothing deleted";
   }
   host_qt::ScriptedMessageBoxResponder boxes;
   boxes.Answer(host::IDOK);
@@ -272,13 +272,13 @@ TEST_F(ListViewTest, DeletionAfterAColumnSortRemovesTheSelectedRowsRecords) {
   EXPECT_EQ(TableNames(dlg), rest);
   EXPECT_EQ(Column(dlg, 1), rest) << "refilled in table order";
   EXPECT_EQ(dlg->List().GetSelectedCount(), 0);
-  EXPECT_NE(dlg->State().m_dwDirty & model::kDirtyAntennas, 0u);
+  EXPECT_NE(dlg->State().dirty & model::kDirtyAntennas, 0u);
   int column = 0;
   int flag = 0;
   dlg->List().GetColumnSortState(&column, &flag);
   EXPECT_EQ(column, 1);
   EXPECT_EQ(flag, 1);
-  EXPECT_EQ(ws.Reloaded().m_nAntennaCount(), 10) << "the deletion does not write the store";
+  EXPECT_EQ(ws.Reloaded().AntennaCount(), 10) << "the deletion does not write the store";
 }
 
 TEST_F(ListViewTest, TheContextMenuOnlyWithASelection) {
@@ -320,8 +320,9 @@ TEST_F(ListViewTest, ADoubleClickOpensTheInformationOfThatRow) {
   ClickColumn(dlg, 1);
   ClickColumn(dlg, 1);  // B-2 now in row 0
   Names shown;
-  host_qt::ScopedModalHook hook(
-      [&](host_qt::CZfxDialog& d) { shown.push_back(d.GetDlgItemText(modulewindow::kInfoRinexName)); });
+  host_qt::ScopedModalHook hook([&](host_qt::CZfxDialog& d) {
+    shown.push_back(d.GetDlgItemText(modulewindow::kInfoRinexName));
+  });
   QTreeWidget* tree = dlg->List().Widget();
   emit tree->itemDoubleClicked(tree->topLevelItem(0), 2);  // not selected
   EXPECT_EQ(shown, Names{"B-2"});
@@ -377,7 +378,7 @@ TEST_F(ListViewTest, AFailedRestoreNamesTheStoreAndKeepsTheTablesAsLoaded) {
     EXPECT_NE(failure.text.find(store), std::string::npos) << c.name << ": " << failure.text;
     EXPECT_EQ(TableNames(dlg), table) << c.name;
     EXPECT_EQ(Column(dlg, 1), table) << c.name << ": the rows in table order";
-    EXPECT_FALSE(dlg->State().m_bLoadFailed) << c.name;
+    EXPECT_FALSE(dlg->State().loadFailed) << c.name;
     EXPECT_EQ(Bytes(ws.Working()), before) << c.name;
     dlg->DestroyWindow();
     Flush();

@@ -24,10 +24,10 @@
 #include "HostFixture.h"
 #include "host_qt/QtFileDialog.h"
 #include "model/AntennaStore.h"
-#include "platform/Cp932.h"
 #include "modulewindow/InfDispDlg.h"
 #include "modulewindow/OnlineDlg.h"
 #include "modulewindow/Resources.h"
+#include "platform/Cp932.h"
 #include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 #include "update/LocalServer.h"
@@ -134,7 +134,7 @@ class UpdateDialogsTest : public HostFixture {
 
   // The module's settings: the server at base (a path on the local server).
   void Settings(const std::string& base) {
-    const std::string path = ws.state.m_ws.ModuleSettingsPath();
+    const std::string path = ws.state.ws.ModuleSettingsPath();
     WriteFile(path, "[UpdateServer]\r\nBaseUrl=" + server->Url(base) + "\r\nUser=" + kUser +
                         "\r\nPassword=" + kPassword + "\r\n");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
@@ -164,7 +164,7 @@ class UpdateDialogsTest : public HostFixture {
     SeedImported();
     fs::copy_file(ws.Working(), ws.Pristine(), fs::copy_options::overwrite_existing);
     if (!in.product.empty()) {
-      std::ofstream(ws.state.m_ws.RegistryPath(), std::ios::app)
+      std::ofstream(ws.state.ws.RegistryPath(), std::ios::app)
           << "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{"
              "P}]\r\n\"DisplayName\"=\"Korvane GPS Configuration Update\"\r\n\"DisplayVersion\"=\""
           << in.product << "\"\r\n";
@@ -174,8 +174,8 @@ class UpdateDialogsTest : public HostFixture {
     modulewindow::CMainDlg* main = modulewindow::OpenMainDlg();
     if (main == nullptr) return nullptr;
     model::AntCorrState& s = main->State();
-    WriteFile(s.m_szReceiverIni, "[RxDatabaseInfo]\r\nVersion=" + in.receiver + "J\r\n");
-    WriteFile(s.m_szAntennaIni, "[AntDatabaseInfo]\r\nVersion=" + in.vendorAnt + "J\r\n");
+    WriteFile(s.receiverIni, "[RxDatabaseInfo]\r\nVersion=" + in.receiver + "J\r\n");
+    WriteFile(s.antennaIni, "[AntDatabaseInfo]\r\nVersion=" + in.vendorAnt + "J\r\n");
     model::SetSlot(s.Slot(model::kSlotAntennaData), model::kSlotAntennaData, "ANTENNA", in.antData);
     model::SetSlot(s.Slot(model::kSlotJsim), model::kSlotJsim, in.jsimName, in.jsim);
     model::SetSlot(s.Slot(model::kSlotUpdate), model::kSlotUpdate, "UPDATE", in.upd);
@@ -197,7 +197,8 @@ class UpdateDialogsTest : public HostFixture {
     main->OnCommand(command);
     return shown;
   }
-  int RunOnline(modulewindow::CMainDlg* main, const std::function<void(modulewindow::COnlineDlg&)>& hook) {
+  int RunOnline(modulewindow::CMainDlg* main,
+                const std::function<void(modulewindow::COnlineDlg&)>& hook) {
     return Run<modulewindow::COnlineDlg>(main, modulewindow::kCmdOnlineUpdate, hook);
   }
 
@@ -219,7 +220,7 @@ class ProgressWindowWatch : public QObject {
     qApp->installEventFilter(this);
   }
   ~ProgressWindowWatch() override { qApp->removeEventFilter(this); }
-  int Shown() const { return m_nShown; }
+  int Shown() const { return shown_; }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override {
@@ -227,7 +228,7 @@ class ProgressWindowWatch : public QObject {
       host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(static_cast<QWidget*>(obj));
       if (d != nullptr && d->TemplateId() == modulewindow::kProgressDialog &&
           d->Window() == static_cast<QWidget*>(obj)) {
-        ++m_nShown;
+        ++shown_;
         if (m_onShown) m_onShown(static_cast<QWidget*>(obj));
       }
     }
@@ -236,7 +237,7 @@ class ProgressWindowWatch : public QObject {
 
  private:
   std::function<void(QWidget*)> m_onShown;  // gets the window shown
-  int m_nShown = 0;
+  int shown_ = 0;
 };
 
 }  // namespace
@@ -268,17 +269,19 @@ TEST_F(UpdateDialogsTest, ManagementInformationShowsThePartialMismatchLine) {
     modulewindow::CMainDlg* main = OpenMain(c.in);
     ASSERT_NE(main, nullptr);
     host_qt::ScriptedMessageBoxResponder boxes;
-    const int shown = Run<modulewindow::CInfDispDlg>(main, modulewindow::kCmdManagementInfo, [&](auto& d) {
-      EXPECT_EQ(d.GetWindowText(), "管理情報");
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine), c.line ? modulewindow::kMsgPartialMismatch : "");
-      EXPECT_EQ(TextColor(d, modulewindow::kStatusLine), kRed);
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgInstalled), c.in.product);
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kJsimLabel), "JSIM_ANT.001：");
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kJsimInstalled), "1.02");
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kUpdInstalled), "1.5");
-      EXPECT_EQ(d.WaitingWindowsShown(), 0) << "a quick fetch shows no waiting window";
-      EXPECT_FALSE(fs::exists((ws.root + "/Temp/GnssInfo.Xml"))) << "the catalogue is deleted";
-    });
+    const int shown =
+        Run<modulewindow::CInfDispDlg>(main, modulewindow::kCmdManagementInfo, [&](auto& d) {
+          EXPECT_EQ(d.GetWindowText(), "管理情報");
+          EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine),
+                    c.line ? modulewindow::kMsgPartialMismatch : "");
+          EXPECT_EQ(TextColor(d, modulewindow::kStatusLine), kRed);
+          EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgInstalled), c.in.product);
+          EXPECT_EQ(d.GetDlgItemText(modulewindow::kJsimLabel), "JSIM_ANT.001：");
+          EXPECT_EQ(d.GetDlgItemText(modulewindow::kJsimInstalled), "1.02");
+          EXPECT_EQ(d.GetDlgItemText(modulewindow::kUpdInstalled), "1.5");
+          EXPECT_EQ(d.WaitingWindowsShown(), 0) << "a quick fetch shows no waiting window";
+          EXPECT_FALSE(fs::exists((ws.root + "/Temp/GnssInfo.Xml"))) << "the catalogue is deleted";
+        });
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(server->Hits("/auth/UpdateData/GNSSData/GnssInfo.xml") > 0, true);
@@ -403,7 +406,8 @@ TEST_F(UpdateDialogsTest, OnlineUpdateColoursTheLatestColumnAndChecksBeforeClosi
       EXPECT_EQ(TextColor(d, modulewindow::kJsimLatest), c.jsim);
       EXPECT_EQ(TextColor(d, modulewindow::kUpdLatest), c.upd);
       EXPECT_EQ(TextColor(d, modulewindow::kStatusLine), kRed);
-      EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine), c.line ? modulewindow::kMsgPartialMismatch : "");
+      EXPECT_EQ(d.GetDlgItemText(modulewindow::kStatusLine),
+                c.line ? modulewindow::kMsgPartialMismatch : "");
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kCfgLatest), c.pub.product);
       EXPECT_EQ(d.GetDlgItemText(modulewindow::kAntIniLatest), c.pub.antenna);
       // Download, answered Cancel: nothing is fetched.
@@ -477,8 +481,9 @@ TEST_F(UpdateDialogsTest, TheWaitingWindowAppearsOnlyAfterTheThreshold) {
       QTimer::singleShot(0, qApp, [&] { Release(port, key); });
     }
     int windows = -1;
-    const int shown = Run<modulewindow::CInfDispDlg>(main, modulewindow::kCmdManagementInfo,
-                                              [&](auto& d) { windows = d.WaitingWindowsShown(); });
+    const int shown =
+        Run<modulewindow::CInfDispDlg>(main, modulewindow::kCmdManagementInfo,
+                                       [&](auto& d) { windows = d.WaitingWindowsShown(); });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(windows, c.windows);
     EXPECT_EQ(watch.Shown(), c.windows);
@@ -499,8 +504,8 @@ TEST_F(UpdateDialogsTest, TheTimerReadsNoCatalogueWhileTheDialogsOwnFetchRuns) {
   std::string latestAfterTimer = "not asked";
   ProgressWindowWatch watch([&](QWidget* window) {
     // The waiting window's parent is the dialog that waits.
-    auto* d =
-        dynamic_cast<modulewindow::COnlineDlg*>(host_qt::CZfxDialog::FromWidget(window->parentWidget()));
+    auto* d = dynamic_cast<modulewindow::COnlineDlg*>(
+        host_qt::CZfxDialog::FromWidget(window->parentWidget()));
     if (d != nullptr && d->BaseCatalogue().bRead) {
       ++ownWindows;
       d->OnTimer(modulewindow::kRefreshTimer);  // the 2-second refresh, while the fetch is held
@@ -510,8 +515,9 @@ TEST_F(UpdateDialogsTest, TheTimerReadsNoCatalogueWhileTheDialogsOwnFetchRuns) {
   });
   host_qt::ScriptedMessageBoxResponder boxes;
   std::string latestShown;
-  const int shown = RunOnline(
-      main, [&](modulewindow::COnlineDlg& d) { latestShown = d.GetDlgItemText(modulewindow::kCfgLatest); });
+  const int shown = RunOnline(main, [&](modulewindow::COnlineDlg& d) {
+    latestShown = d.GetDlgItemText(modulewindow::kCfgLatest);
+  });
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(ownWindows, 1);
@@ -671,8 +677,8 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
     modulewindow::CMainDlg* main = OpenMain({.jsim = "1.01", .upd = "1.4"});
     ASSERT_NE(main, nullptr);
     if (!c.pristine) fs::remove(ws.Pristine());
-    if (!c.vendor) main->State().m_bVendorPresent = 0;
-    const std::string customIni = main->State().m_szCustomAntennaIni;
+    if (!c.vendor) main->State().vendorPresent = 0;
+    const std::string customIni = main->State().customAntennaIni;
     fs::remove(customIni);
     host_qt::ScriptedMessageBoxResponder boxes;  // OK to every question
     RunOnline(main, [&](modulewindow::COnlineDlg& d) {
@@ -699,16 +705,16 @@ TEST_F(UpdateDialogsTest, TheOnlineDataUpdate) {
     EXPECT_EQ(gone, c.downloadsGone);
     // Whatever happened, the main window's tables are those of the store (after a failed
     // restore, read anew from it).
-    EXPECT_EQ(main->State().m_pAntennas.size(), ws.Reloaded().m_pAntennas.size());
-    EXPECT_FALSE(main->State().m_pAntennas.empty());
+    EXPECT_EQ(main->State().antennas.size(), ws.Reloaded().antennas.size());
+    EXPECT_FALSE(main->State().antennas.empty());
     // The list shows those tables once the dialog has closed: every row leads to its record.
-    ASSERT_EQ(main->List().GetItemCount(), main->State().m_nAntennaCount());
+    ASSERT_EQ(main->List().GetItemCount(), main->State().AntennaCount());
     for (int row = 0; row < main->List().GetItemCount(); ++row)
       EXPECT_EQ(main->GetRecordIndex(row), row) << row;
     if (c.exported) {
       // The store holds the imported data.
       const model::AntCorrState s = ws.Reloaded();
-      EXPECT_FALSE(s.m_pJsimRecords.empty());
+      EXPECT_FALSE(s.jsimRecords.empty());
     }
   }
 }
@@ -736,7 +742,7 @@ TEST_F(UpdateDialogsTest, AnExportThatFailsNamesTheCustomFolder) {
   modulewindow::CMainDlg* main = OpenMain({.jsim = "1.01", .upd = "1.4"});
   ASSERT_NE(main, nullptr);
   // A regular file where the custom folder should be: nothing can be written into it.
-  const std::string custom = main->State().m_szCustomDir;
+  const std::string custom = main->State().customDir;
   ASSERT_FALSE(custom.empty());
   fs::remove_all(custom);
   WriteFile(custom, "not a folder");
@@ -830,16 +836,16 @@ TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
     ASSERT_NE(main, nullptr);
     model::AntCorrState& s = main->State();
     // The case's section in place of the one an earlier case left.
-    std::string settings = ReadFile(s.m_ws.HostSettingsPath());
+    std::string settings = ReadFile(s.ws.HostSettingsPath());
     settings = settings.substr(0, settings.find("\r\n[AntennaUpdate]\r\n"));
     settings += "\r\n[AntennaUpdate]\r\n";
     settings += c.section;
-    WriteFile(s.m_ws.HostSettingsPath(), settings);
+    WriteFile(s.ws.HostSettingsPath(), settings);
     // Tables that differ from the store: only a reload brings them back to what it holds.
-    const size_t stored = ws.Reloaded().m_pAntennas.size();
+    const size_t stored = ws.Reloaded().antennas.size();
     ASSERT_GE(stored, 2u);
-    s.m_pAntennas.pop_back();
-    s.m_dwDirty = 1;
+    s.antennas.pop_back();
+    s.dirty = 1;
     host_qt::ScriptedMessageBoxResponder boxes;
     boxes.Answer(c.answer);
     RunOnline(main, [&](modulewindow::COnlineDlg& d) {
@@ -856,8 +862,8 @@ TEST_F(UpdateDialogsTest, TheAutomaticUpdateButton) {
       EXPECT_EQ(boxes.Boxes()[i].text, c.boxes[i].first) << i;
       EXPECT_EQ(boxes.Boxes()[i].flags, c.boxes[i].second) << i;
     }
-    EXPECT_EQ(s.m_pAntennas.size(), c.reloaded ? stored : stored - 1);
-    EXPECT_EQ(s.m_dwDirty == 0, c.reloaded);
+    EXPECT_EQ(s.antennas.size(), c.reloaded ? stored : stored - 1);
+    EXPECT_EQ(s.dirty == 0, c.reloaded);
     // The library's work folder does not outlive the run.
     EXPECT_FALSE(fs::exists(ws.root + "/Temp/IKKATU"));
   }
@@ -890,8 +896,8 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
     SCOPED_TRACE(c.name);
     TearDown();
     ws.AddVendor();
-    fs::copy_file(testsupport::FixturePath("importpcv", c.served), served.File("files/JSIM_ANT.001"),
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(testsupport::FixturePath("importpcv", c.served),
+                  served.File("files/JSIM_ANT.001"), fs::copy_options::overwrite_existing);
     Publish({});
     fs::remove(ws.root + "/Temp/JSIM_ANT.001");
     modulewindow::CMainDlg* main = OpenMain({.jsim = "1.01", .upd = "1.4"});
@@ -917,11 +923,11 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
                   download + c.says);
     EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
     const model::AntCorrState after = ws.Reloaded();
-    EXPECT_EQ(after.m_pAntennas.size(), before.m_pAntennas.size());
-    ASSERT_EQ(after.m_pJsimRecords.size(), before.m_pJsimRecords.size());
-    EXPECT_EQ(0, std::memcmp(after.m_pJsimRecords.data(), before.m_pJsimRecords.data(),
-                             before.m_pJsimRecords.size() * sizeof(model::JsimPcvRecord)));
-    EXPECT_EQ(main->State().m_pAntennas.size(), before.m_pAntennas.size());
+    EXPECT_EQ(after.antennas.size(), before.antennas.size());
+    ASSERT_EQ(after.jsimRecords.size(), before.jsimRecords.size());
+    EXPECT_EQ(0, std::memcmp(after.jsimRecords.data(), before.jsimRecords.data(),
+                             before.jsimRecords.size() * sizeof(model::JsimPcvRecord)));
+    EXPECT_EQ(main->State().antennas.size(), before.antennas.size());
     EXPECT_TRUE(fs::exists(download));
   }
 }
@@ -931,7 +937,7 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
 TEST(CatalogueFilePath, LiesInTheTemporaryFolderOrNamesTheFolderThatCannotBeMade) {
   TempDir dir;
   host::Workspace ws;
-  ws.m_strRoot = dir.Path().string();
+  ws.root = dir.Path().string();
   const platform::Result<std::string> made = modulewindow::CatalogueFilePath(ws);
   ASSERT_TRUE(made.ok()) << made.message();
   EXPECT_EQ(*made, dir.File("Temp/GnssInfo.Xml"));

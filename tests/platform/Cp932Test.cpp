@@ -87,7 +87,7 @@ TEST_P(Cp932InvalidBytes, AreRefusedByTheStrictConversionWhichKeepsWhatCameBefor
   const std::string& utf8 = GetParam().utf8;
   const auto strict = platform::StrictCp932ToUtf8(GetParam().cp932);
   EXPECT_FALSE(strict.ok());
-  EXPECT_EQ(strict ? "stale" : strict.code().m_strConverted, utf8.substr(0, utf8.find("\uFFFD")));
+  EXPECT_EQ(strict ? "stale" : strict.code().converted, utf8.substr(0, utf8.find("\uFFFD")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +114,7 @@ class Cp932Refusal : public testing::TestWithParam<BadUtf8Case> {};
 TEST_P(Cp932Refusal, IsFalseAndKeepsWhatWasConvertedBefore) {
   const auto back = platform::Utf8ToCp932(GetParam().utf8);
   EXPECT_FALSE(back.ok());
-  EXPECT_EQ(back ? "stale" : back.code().m_strConverted, "OK");
+  EXPECT_EQ(back ? "stale" : back.code().converted, "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cp932, Cp932Refusal,

@@ -303,8 +303,8 @@ TEST(FileIo, WriteReplacesALinkAndLeavesItsTarget) {
     ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
 
     AtomicWriteOptions options;
-    options.m_nNewFileMode = c.newMode;
-    options.m_rule = c.rule;
+    options.newFileMode = c.newMode;
+    options.rule = c.rule;
     const Result<> wrote = WriteFileAtomic(path, "new", options);
     ASSERT_TRUE(wrote.ok()) << wrote.message();
 
@@ -349,8 +349,8 @@ TEST(FileIo, WriteGivesBitsByRuleWhateverTheUmask) {
         ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
       }
       AtomicWriteOptions options;
-      options.m_nNewFileMode = c.newMode;
-      options.m_rule = c.rule;
+      options.newFileMode = c.newMode;
+      options.rule = c.rule;
       std::string error;
       bool bWritten = false;
       {
@@ -393,7 +393,7 @@ TEST(FileIo, WriteKeepsTheOwnerOnlyOfAPlainOldFile) {
       ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
     }
     AtomicWriteOptions options;
-    options.m_bKeepOwner = c.bKeepOwner;
+    options.keepOwner = c.bKeepOwner;
     const Result<> written = WriteFileAtomic(path, "new", options);
     ASSERT_TRUE(written.ok()) << written.message();
     EXPECT_EQ(EntryOf(path).uid, c.expectedUid);
@@ -434,8 +434,8 @@ TEST(FileIo, ReadFileToReplaceNeverFollowsALinkNorWaitsForAFifo) {
     const std::string error = replaced.ok() ? std::string() : replaced.message();
     EXPECT_EQ(replaced.ok(), c.bOk) << error;
     if (c.bOk && replaced.ok()) {
-      EXPECT_EQ(replaced->m_bExisted, c.bExisted);
-      EXPECT_EQ(replaced->m_strBytes, c.bytes);
+      EXPECT_EQ(replaced->existed, c.bExisted);
+      EXPECT_EQ(replaced->bytes, c.bytes);
     } else if (!c.bOk) {
       EXPECT_NE(error.find(path), std::string::npos) << error;
     }
@@ -540,8 +540,8 @@ TEST(CopyAll, TellsAFailedReadFromAFailedWrite) {
       EXPECT_EQ(ReadFile(c.to), "some bytes");
       continue;
     }
-    EXPECT_EQ(copied.code().m_bReadFailed, c.bReadFailed);
-    EXPECT_EQ(copied.code().m_err, c.err);
+    EXPECT_EQ(copied.code().readFailed, c.bReadFailed);
+    EXPECT_EQ(copied.code().err, c.err);
     EXPECT_EQ(copied.message(), std::strerror(static_cast<int>(c.err)));
   }
 }

@@ -318,20 +318,20 @@ TEST(RegistryFile, CreateKeyRefusesEmptyPathAndKeepsExistingKeys) {
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
   }
 
  private:
-  rlimit m_old = {};
-  sighandler_t m_oldHandler = SIG_DFL;
+  rlimit old_ = {};
+  sighandler_t oldHandler_ = SIG_DFL;
 };
 
 TEST(RegistryFile, FailedSaveLeavesTheOldFile) {

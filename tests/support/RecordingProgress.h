@@ -12,7 +12,7 @@ namespace testsupport {
 
 // Records every call. The calls may come from any thread; read Events once no other
 // thread reports any more.
-class CRecordingProgress : public host::IProgress {
+class RecordingProgress : public host::IProgress {
  public:
   struct Event {
     enum Kind { kShow, kHide, kBegin, kPos } kind;
@@ -27,16 +27,16 @@ class CRecordingProgress : public host::IProgress {
   }
   void SetPos(int position) override { Record({Event::kPos, position, {}}); }
 
-  const std::vector<Event>& Events() const { return m_events; }
+  const std::vector<Event>& Events() const { return events_; }
 
  private:
   void Record(Event event) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back(std::move(event));
+    const std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
   }
 
-  std::mutex m_mutex;  // guards the list against a worker's report
-  std::vector<Event> m_events;
+  std::mutex mutex_;  // guards the list against a worker's report
+  std::vector<Event> events_;
 };
 
 }  // namespace testsupport

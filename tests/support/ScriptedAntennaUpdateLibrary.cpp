@@ -14,56 +14,56 @@ bool IsFolder(const char* path) {
 }
 
 // A call without arguments to record.
-CScriptedAntennaUpdateLibrary::Call Named(const char* name) {
-  CScriptedAntennaUpdateLibrary::Call call;
+ScriptedAntennaUpdateLibrary::Call Named(const char* name) {
+  ScriptedAntennaUpdateLibrary::Call call;
   call.name = name;
   return call;
 }
 
 }  // namespace
 
-void CScriptedAntennaUpdateLibrary::Record(Call call) {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  m_calls.push_back(std::move(call));
+void ScriptedAntennaUpdateLibrary::Record(Call call) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::move(call));
 }
 
-std::string CScriptedAntennaUpdateLibrary::CallNames() const {
+std::string ScriptedAntennaUpdateLibrary::CallNames() const {
   std::string names;
-  for (const Call& c : m_calls) names += (names.empty() ? "" : ",") + c.name;
+  for (const Call& c : calls_) names += (names.empty() ? "" : ",") + c.name;
   return names;
 }
 
-int CScriptedAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
+int ScriptedAntennaUpdateLibrary::IsOldQDSJSL(std::string& text) {
   text.clear();
   Record(Named("IsOldQDSJSL"));
-  return m_nOldQdsJsl;
+  return oldQdsJsl_;
 }
 
-int CScriptedAntennaUpdateLibrary::IsGnssAntennaNotFix() {
+int ScriptedAntennaUpdateLibrary::IsGnssAntennaNotFix() {
   Record(Named("IsGnssAntennaNotFix"));
-  return m_nNotFix;
+  return notFix_;
 }
 
-int CScriptedAntennaUpdateLibrary::IsGnssAntennaUpdate(host::CAutoUpdateCtrl* pCtrl,
-                                                       const char* workFolder, int& nFirst,
-                                                       int& nSecond) {
-  Record({"IsGnssAntennaUpdate", workFolder ? workFolder : "", pCtrl ? pCtrl->m_nTestServer : -1,
-          pCtrl ? pCtrl->m_nSystemKind : -1, IsFolder(workFolder)});
+int ScriptedAntennaUpdateLibrary::IsGnssAntennaUpdate(host::CAutoUpdateCtrl* pCtrl,
+                                                      const char* workFolder, int& nFirst,
+                                                      int& nSecond) {
+  Record({"IsGnssAntennaUpdate", workFolder ? workFolder : "", pCtrl ? pCtrl->testServer_ : -1,
+          pCtrl ? pCtrl->systemKind_ : -1, IsFolder(workFolder)});
   nFirst = 0;
   nSecond = 0;
-  return m_nUpdateAvailable;
+  return updateAvailable_;
 }
 
-int CScriptedAntennaUpdateLibrary::GnssAntennaUpdate(host::CAutoUpdateCtrl* pCtrl,
-                                                     const char* workFolder, int& stopFlag,
-                                                     int& reasonCode) {
-  Record({"GnssAntennaUpdate", workFolder ? workFolder : "", pCtrl ? pCtrl->m_nTestServer : -1,
-          pCtrl ? pCtrl->m_nSystemKind : -1, IsFolder(workFolder)});
-  if (m_nUpdateResult == 0) {
-    stopFlag = m_nStopFlag;
-    reasonCode = m_nReasonCode;
+int ScriptedAntennaUpdateLibrary::GnssAntennaUpdate(host::CAutoUpdateCtrl* pCtrl,
+                                                    const char* workFolder, int& stopFlag,
+                                                    int& reasonCode) {
+  Record({"GnssAntennaUpdate", workFolder ? workFolder : "", pCtrl ? pCtrl->testServer_ : -1,
+          pCtrl ? pCtrl->systemKind_ : -1, IsFolder(workFolder)});
+  if (updateResult_ == 0) {
+    stopFlag = stopFlag_;
+    reasonCode = reasonCode_;
   }
-  return m_nUpdateResult;
+  return updateResult_;
 }
 
 }  // namespace testsupport

@@ -12,7 +12,7 @@ namespace testsupport {
 
 // Answers from its fields and records every call, The calls may come from any
 // thread; read Calls once no other thread calls any more.
-class CScriptedAntennaUpdateLibrary : public host::IAntennaUpdateLibrary {
+class ScriptedAntennaUpdateLibrary : public host::IAntennaUpdateLibrary {
  public:
   struct Call {
     std::string name;            // "IsOldQDSJSL", "IsGnssAntennaNotFix", ...
@@ -22,12 +22,12 @@ class CScriptedAntennaUpdateLibrary : public host::IAntennaUpdateLibrary {
     bool folderExisted = false;  // the update calls: the folder was there at the call
   };
 
-  int m_nOldQdsJsl = 0;
-  int m_nNotFix = 0;
-  int m_nUpdateAvailable = 0;
-  int m_nUpdateResult = 1;
-  int m_nStopFlag = 0;    // given back when m_nUpdateResult is 0
-  int m_nReasonCode = 6;  // given back when m_nUpdateResult is 0
+  int oldQdsJsl_ = 0;
+  int notFix_ = 0;
+  int updateAvailable_ = 0;
+  int updateResult_ = 1;
+  int stopFlag_ = 0;    // given back when updateResult_ is 0
+  int reasonCode_ = 6;  // given back when updateResult_ is 0
 
   int IsOldQDSJSL(std::string& text) override;
   int IsGnssAntennaNotFix() override;
@@ -36,15 +36,15 @@ class CScriptedAntennaUpdateLibrary : public host::IAntennaUpdateLibrary {
   int GnssAntennaUpdate(host::CAutoUpdateCtrl* pCtrl, const char* workFolder, int& stopFlag,
                         int& reasonCode) override;
 
-  const std::vector<Call>& Calls() const { return m_calls; }
+  const std::vector<Call>& Calls() const { return calls_; }
   // The names of the calls made, in order, "," between them.
   std::string CallNames() const;
 
  private:
   void Record(Call call);
 
-  std::mutex m_mutex;  // guards the list against a call from another thread
-  std::vector<Call> m_calls;
+  std::mutex mutex_;  // guards the list against a call from another thread
+  std::vector<Call> calls_;
 };
 
 }  // namespace testsupport

@@ -17,24 +17,24 @@ namespace testsupport {
 class ScriptedFileDialog : public host::IFileDialog {
  public:
   void Choose(std::string path) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back({true, std::move(path)});
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back({true, std::move(path)});
   }
   void Cancel() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back({false, {}});
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back({false, {}});
   }
   std::optional<std::string> ChooseOpenFile(const host::FileDialogSettings& settings) override;
-  const std::vector<host::FileDialogSettings>& Dialogs() const { return m_dialogs; }
+  const std::vector<host::FileDialogSettings>& Dialogs() const { return dialogs_; }
 
  private:
   struct Answer {
     bool bChosen;
     std::string strPath;
   };
-  std::mutex m_mutex;  // guards both lists against a worker's dialog
-  std::deque<Answer> m_answers;
-  std::vector<host::FileDialogSettings> m_dialogs;
+  std::mutex mutex_;  // guards both lists against a worker's dialog
+  std::deque<Answer> answers_;
+  std::vector<host::FileDialogSettings> dialogs_;
 };
 
 }  // namespace testsupport

@@ -8,11 +8,11 @@ int ScriptedMessageBox::Show(const std::string& text, unsigned flags) {
 
 int ScriptedMessageBox::ShowDetails(const std::string& text, const std::string& details,
                                     unsigned flags) {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  m_boxes.push_back({text, flags, details});
-  if (m_answers.empty()) return host::DefaultAnswer(flags);
-  const int answer = m_answers.front();
-  m_answers.pop_front();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  boxes_.push_back({text, flags, details});
+  if (answers_.empty()) return host::DefaultAnswer(flags);
+  const int answer = answers_.front();
+  answers_.pop_front();
   return answer;
 }
 

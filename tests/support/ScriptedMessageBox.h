@@ -21,17 +21,17 @@ class ScriptedMessageBox : public host::IMessageBox {
     std::string details;  // what the details area held; empty for a box without one
   };
   void Answer(int answer) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back(answer);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(answer);
   }
   int Show(const std::string& text, unsigned flags) override;
   int ShowDetails(const std::string& text, const std::string& details, unsigned flags) override;
-  const std::vector<Shown>& Boxes() const { return m_boxes; }
+  const std::vector<Shown>& Boxes() const { return boxes_; }
 
  private:
-  std::mutex m_mutex;  // guards both lists against a worker's box
-  std::deque<int> m_answers;
-  std::vector<Shown> m_boxes;
+  std::mutex mutex_;  // guards both lists against a worker's box
+  std::deque<int> answers_;
+  std::vector<Shown> boxes_;
 };
 
 }  // namespace testsupport

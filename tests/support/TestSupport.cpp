@@ -10,12 +10,12 @@ namespace testsupport {
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "antcorr-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = tmpl;
+  path_ = tmpl;
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
+  std::filesystem::remove_all(path_, ec);
 }
 
 std::string ReadFile(const std::string& path) {

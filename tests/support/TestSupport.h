@@ -18,12 +18,12 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& Path() const { return m_path; }
+  const std::filesystem::path& Path() const { return path_; }
   // Path of a name inside the folder, as text.
-  std::string File(std::string_view name) const { return (m_path / name).string(); }
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
 
  private:
-  std::filesystem::path m_path;
+  std::filesystem::path path_;
 };
 
 std::string ReadFile(const std::string& path);
@@ -33,13 +33,13 @@ void WriteFile(const std::string& path, std::string_view bytes);
 // side by side in one process (GoogleTest runs them one at a time).
 class ScopedUmask {
  public:
-  explicit ScopedUmask(mode_t mask) : m_old(umask(mask)) {}
-  ~ScopedUmask() { umask(m_old); }
+  explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+  ~ScopedUmask() { umask(old_); }
   ScopedUmask(const ScopedUmask&) = delete;
   ScopedUmask& operator=(const ScopedUmask&) = delete;
 
  private:
-  mode_t m_old;
+  mode_t old_;
 };
 
 }  // namespace testsupport

@@ -50,7 +50,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 Workspace::Workspace(const std::string& sub) {
   root = sub.empty() ? dir.Path().string() : dir.File(sub);
-  state.m_ws.m_strRoot = root;
+  state.ws.root = root;
   fs::create_directories(root + "/CommonData");
   fs::create_directories(root + "/SystemData/SysJkn");
   SearchFolders(state);
@@ -65,19 +65,19 @@ void Workspace::AddVendor() {
   for (const char* table : {"DEF0007.tbl", "NGS0007.tbl", "ka.bmp", "DEF10003.tbl", "abc.bmp"}) {
     WriteFile(ConfigDir() + "/" + table, std::string("table ") + table + "\r\n");
   }
-  WriteFile(state.m_ws.RegistryPath(),
+  WriteFile(state.ws.RegistryPath(),
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n"
             "\"SharedFilesLocation\"=\"" +
                 RegText(root) + "/Vendor/Shared/\"\r\n");
   chmod(root.c_str(), 0755);
-  chmod(state.m_ws.RegistryPath().c_str(), 0644);
+  chmod(state.ws.RegistryPath().c_str(), 0644);
 }
 
 void Workspace::HostSettings(bool bLegacy, const std::string& launcher, std::string programsDir) {
   if (programsDir.empty()) programsDir = ProgramsDir();
-  WriteHostSettings(state.m_ws.HostSettingsPath(), bLegacy, launcher, programsDir);
+  WriteHostSettings(state.ws.HostSettingsPath(), bLegacy, launcher, programsDir);
 }
 
 void Workspace::Seed(const StoreContent& content) const { MakeStore(Working(), content); }
@@ -94,7 +94,7 @@ void Workspace::Open(const std::vector<model::AntennaRecord>& antennas,
   if (bImported) content.Add(model::kTypeVersion, Version(8, "PCVimport", "2"));
   Seed(content);
   const platform::Result<> found = model::InitConfigPaths(state).found;
-  ASSERT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
+  ASSERT_EQ(state.vendorPresent, 1) << (found.ok() ? std::string() : found.message());
   const platform::Result<model::StoreLoad> loaded =
       model::LoadStore(state, model::StoreSource::Working);
   ASSERT_TRUE(loaded.ok()) << loaded.message();
@@ -102,16 +102,16 @@ void Workspace::Open(const std::vector<model::AntennaRecord>& antennas,
 
 model::AntCorrState Workspace::Reloaded() const {
   model::AntCorrState s;
-  s.m_ws = state.m_ws;
+  s.ws = state.ws;
   static_cast<model::ConfigPaths&>(s) = state;  // the folders this workspace was opened with
   const platform::Result<model::StoreLoad> r = model::LoadStore(s, model::StoreSource::Working);
   EXPECT_TRUE(r.ok()) << r.message();
   return s;
 }
 
-std::string Workspace::Working() const { return model::WorkingStorePath(state.m_ws); }
-std::string Workspace::Pristine() const { return model::PristineStorePath(state.m_ws); }
-std::string Workspace::Imd() const { return model::VersionFilePath(state.m_ws); }
+std::string Workspace::Working() const { return model::WorkingStorePath(state.ws); }
+std::string Workspace::Pristine() const { return model::PristineStorePath(state.ws); }
+std::string Workspace::Imd() const { return model::VersionFilePath(state.ws); }
 
 ProgramWorkspace::ProgramWorkspace(const CliOptions& opt) {
   const CliRun r = RunCli({"init-workspace", "--root", root}, opt);

@@ -78,27 +78,27 @@ class HttpRequest : public testing::Test {
   Run Get(const std::string& url, const char* out, const char* user = nullptr,
           const char* password = nullptr, const char* data = nullptr) {
     TransferProgress p;
-    p.m_nContentLength = 77;
-    p.m_nReceived = 77;
+    p.contentLength = 77;
+    p.received = 77;
     CHttpRequestSession session(TransferSettings{""});
     const TransferResult r =
         session.Request(url.c_str(), RequestMethod::Get, data, user, password, out, &p);
-    m_strLastError = Why(r);
+    lastError_ = Why(r);
     Note(r);
-    return {TransferNumber(r), p.m_nContentLength.load(), p.m_nReceived.load()};
+    return {TransferNumber(r), p.contentLength.load(), p.received.load()};
   }
 
   // Keeps the file-error message of a result that carries one.
   template <class T>
   void Note(const platform::Result<T, update::TransferFailure>& r) {
-    if (!update::FileErrorOf(r).empty()) m_fileErrors.push_back(update::FileErrorOf(r));
+    if (!update::FileErrorOf(r).empty()) fileErrors_.push_back(update::FileErrorOf(r));
   }
 
   static inline std::unique_ptr<TempDir> s_root;
   static inline std::unique_ptr<LocalServer> s_server;
-  TempDir m_dir;
-  std::vector<std::string> m_fileErrors;  // the file-error messages of the results, in order
-  std::string m_strLastError;
+  TempDir dir_;
+  std::vector<std::string> fileErrors_;  // the file-error messages of the results, in order
+  std::string lastError_;
 };
 
 // A port on 127.0.0.1 on which nothing listens.
@@ -117,9 +117,9 @@ int ClosedPort() {
 }  // namespace
 
 TEST_F(HttpRequest, RefusesBadArgumentsBeforeAnyTraffic) {
-  const std::string folder = m_dir.File("folder");
+  const std::string folder = dir_.File("folder");
   std::filesystem::create_directory(folder);
-  const std::string earlier = m_dir.File("earlier.bin");
+  const std::string earlier = dir_.File("earlier.bin");
   struct Case {
     const char* name;
     std::string url;
@@ -144,11 +144,11 @@ TEST_F(HttpRequest, RefusesBadArgumentsBeforeAnyTraffic) {
     EXPECT_EQ(r.received, 0u) << c.name;
     EXPECT_EQ(ReadFile(earlier), "kept") << c.name << ": an argument error deletes nothing";
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << c.name;
-    EXPECT_FALSE(m_strLastError.empty()) << c.name;
+    EXPECT_FALSE(lastError_.empty()) << c.name;
   }
   EXPECT_EQ(s_server->Hits("/s/body"), 0) << "an argument error sends nothing";
   EXPECT_EQ(s_server->Hits("/arg"), 0);
-  EXPECT_TRUE(m_fileErrors.empty());
+  EXPECT_TRUE(fileErrors_.empty());
 }
 
 TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
@@ -170,27 +170,27 @@ TEST_F(HttpRequest, StreamsTheBodyIntoTheFile) {
   };
   WriteFile(s_root->File("stream/data.bin"), Pattern(2048));
   for (const Case& c : cases) {
-    const std::string out = m_dir.File("out.bin");
+    const std::string out = dir_.File("out.bin");
     WriteFile(out, "an older download that is replaced");
     const Run r = Get(s_server->Url(c.target), out.c_str());
-    EXPECT_EQ(r.result, kOk) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.result, kOk) << c.name << ": " << lastError_;
     EXPECT_EQ(r.contentLength, c.contentLength) << c.name;
     EXPECT_EQ(r.received, c.body.size()) << c.name;
     EXPECT_TRUE(Exists(out)) << c.name;
     EXPECT_TRUE(ReadFile(out) == c.body) << c.name << ": the file differs from the body";
   }
-  EXPECT_TRUE(m_fileErrors.empty());
+  EXPECT_TRUE(fileErrors_.empty());
 }
 
 // Before, a link planted at the download's path had the body written into the file it
 // pointed at.
 TEST_F(HttpRequest, LinkInTheDownloadsPlaceIsReplacedNotFollowed) {
-  const std::string target = m_dir.File("elsewhere.txt");
+  const std::string target = dir_.File("elsewhere.txt");
   WriteFile(target, "not the server's");
-  const std::string out = m_dir.File("out.bin");
+  const std::string out = dir_.File("out.bin");
   std::filesystem::create_symlink(target, out);
   const Run r = Get(s_server->Url("/s/body?size=300"), out.c_str());
-  EXPECT_EQ(r.result, kOk) << m_strLastError;
+  EXPECT_EQ(r.result, kOk) << lastError_;
   EXPECT_FALSE(std::filesystem::is_symlink(out));
   EXPECT_TRUE(ReadFile(out) == Pattern(300));
   EXPECT_EQ(ReadFile(target), "not the server's");
@@ -220,7 +220,7 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
       {"connection refused", "http://127.0.0.1:" + std::to_string(closed) + "/x", kNetwork},
   };
   for (const Case& c : cases) {
-    const std::string out = m_dir.File("out.bin");
+    const std::string out = dir_.File("out.bin");
     WriteFile(out, "from an earlier download");
     const Run r = Get(c.url, out.c_str());
     EXPECT_EQ(r.result, c.result) << c.name;
@@ -229,40 +229,40 @@ TEST_F(HttpRequest, FailuresDeleteTheFileAtTheOutputPath) {
       EXPECT_EQ(r.contentLength, 0u) << c.name << ": no body is read";
       EXPECT_EQ(r.received, 0u) << c.name;
     }
-    EXPECT_FALSE(m_strLastError.empty()) << c.name;
+    EXPECT_FALSE(lastError_.empty()) << c.name;
   }
-  EXPECT_TRUE(m_fileErrors.empty()) << "network and status failures show nothing";
+  EXPECT_TRUE(fileErrors_.empty()) << "network and status failures show nothing";
 }
 
 TEST_F(HttpRequest, FileErrorsCarryTheMessageNamingTheFile) {
   // Root may write anywhere: a regular file where the folder should be stands in for a
   // write-protected folder.
-  const std::string notAFolder = m_dir.File("plain-file");
+  const std::string notAFolder = dir_.File("plain-file");
   WriteFile(notAFolder, "x");
   const std::string unCreatable = notAFolder + "/out.bin";
   Run r = Get(s_server->Url("/s/body?size=5000&case=create"), unCreatable.c_str());
   EXPECT_EQ(r.result, kCreate);
   EXPECT_EQ(r.received, 0u) << "nothing is read from the body";
-  ASSERT_EQ(m_fileErrors.size(), 1u);
-  EXPECT_NE(m_fileErrors[0].find(unCreatable), std::string::npos) << m_fileErrors[0];
-  EXPECT_NE(m_fileErrors[0].find("フォルダでない"), std::string::npos)
-      << "the message names the cause: " << m_fileErrors[0];
+  ASSERT_EQ(fileErrors_.size(), 1u);
+  EXPECT_NE(fileErrors_[0].find(unCreatable), std::string::npos) << fileErrors_[0];
+  EXPECT_NE(fileErrors_[0].find("フォルダでない"), std::string::npos)
+      << "the message names the cause: " << fileErrors_[0];
   EXPECT_EQ(ReadFile(notAFolder), "x");
 
   r = Get(s_server->Url("/s/body?size=5000&case=write"), "/dev/full");
   EXPECT_EQ(r.result, kWrite);
   EXPECT_GT(r.received, 0u) << "the piece whose write failed is counted";
   EXPECT_LE(r.received, 1023u) << "and nothing after it is read";
-  ASSERT_EQ(m_fileErrors.size(), 2u);
-  EXPECT_NE(m_fileErrors[1].find("/dev/full"), std::string::npos) << m_fileErrors[1];
-  EXPECT_NE(m_fileErrors[1].find("空き容量"), std::string::npos)
-      << "the message names the cause: " << m_fileErrors[1];
+  ASSERT_EQ(fileErrors_.size(), 2u);
+  EXPECT_NE(fileErrors_[1].find("/dev/full"), std::string::npos) << fileErrors_[1];
+  EXPECT_NE(fileErrors_[1].find("空き容量"), std::string::npos)
+      << "the message names the cause: " << fileErrors_[1];
   // Regression: the cleanup once unlinked whatever was at the path, a device node included.
   EXPECT_TRUE(Exists("/dev/full"));
 }
 
 TEST_F(HttpRequest, FormsGetAndPostRequests) {
-  const std::string out = m_dir.File("echo.json");
+  const std::string out = dir_.File("echo.json");
   const auto echo = [&](const std::string& url, RequestMethod method, const char* data) {
     TransferProgress p;
     CHttpRequestSession session(TransferSettings{});
@@ -308,14 +308,14 @@ TEST_F(HttpRequest, CredentialsAnswerTheServersChallenge) {
   };
   int before = s_server->Hits("/auth/private/");
   for (const Case& c : cases) {
-    const std::string out = m_dir.File("auth.xml");
+    const std::string out = dir_.File("auth.xml");
     const Run r = Get(s_server->Url("/auth/private/GnssInfo.xml"), out.c_str(), c.user, c.password);
-    EXPECT_EQ(r.result, c.result) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.result, c.result) << c.name << ": " << lastError_;
     EXPECT_EQ(Exists(out), c.result == kOk) << c.name;
     const int hits = s_server->Hits("/auth/private/");
     EXPECT_EQ(hits - before, c.requests) << c.name;
     before = hits;
-    EXPECT_EQ(m_strLastError.find("Secret-Pass-1"), std::string::npos) << c.name;
+    EXPECT_EQ(lastError_.find("Secret-Pass-1"), std::string::npos) << c.name;
   }
 }
 
@@ -327,7 +327,7 @@ TEST_F(HttpRequest, DownloadsOnManyWorkerThreadsAtOnce) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       const std::string url = s_server->Url("/s/body?size=" + std::to_string(10000 + i));
-      const std::string out = m_dir.File("parallel" + std::to_string(i));
+      const std::string out = dir_.File("parallel" + std::to_string(i));
       results[i] = TransferNumber(update::DownloadFile(TransferSettings{}, url.c_str(), nullptr,
                                                        nullptr, out.c_str(), &progress[i]));
     });
@@ -335,8 +335,8 @@ TEST_F(HttpRequest, DownloadsOnManyWorkerThreadsAtOnce) {
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_EQ(results[i], kOk) << "thread " << i;
-    EXPECT_EQ(progress[i].m_nReceived.load(), 10000u + i) << "thread " << i;
-    EXPECT_TRUE(ReadFile(m_dir.File("parallel" + std::to_string(i))) == Pattern(10000 + i))
+    EXPECT_EQ(progress[i].received.load(), 10000u + i) << "thread " << i;
+    EXPECT_TRUE(ReadFile(dir_.File("parallel" + std::to_string(i))) == Pattern(10000 + i))
         << "thread " << i;
   }
 }
@@ -350,18 +350,18 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
       updatetest::MakeCertificate(dir.File(""), "someone-else", "IP:127.0.0.1");
   const updatetest::Certificate misnamed =
       updatetest::MakeCertificate(dir.File(""), "misnamed", "DNS:updates.invalid");
-  LocalServer server({"", good.m_strCert, good.m_strKey, ""});
-  LocalServer misnamedServer({"", misnamed.m_strCert, misnamed.m_strKey, ""});
+  LocalServer server({"", good.cert, good.key, ""});
+  LocalServer misnamedServer({"", misnamed.cert, misnamed.key, ""});
   struct Case {
     const char* name;
     const LocalServer* server;
     std::string caBundle;
     int32_t result;
   } cases[] = {
-      {"signed by the given CA file", &server, good.m_strCert, kOk},
+      {"signed by the given CA file", &server, good.cert, kOk},
       {"self-signed, not in the system's CAs", &server, "", kNetwork},
-      {"signed by another CA than the given one", &server, other.m_strCert, kNetwork},
-      {"certificate for another name", &misnamedServer, misnamed.m_strCert, kNetwork},
+      {"signed by another CA than the given one", &server, other.cert, kNetwork},
+      {"certificate for another name", &misnamedServer, misnamed.cert, kNetwork},
   };
   for (const Case& c : cases) {
     const std::string out = dir.File("tls.bin");
@@ -376,7 +376,7 @@ TEST(HttpsRequest, VerifiesTheServerCertificate) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name;
     } else {
       EXPECT_FALSE(Exists(out)) << c.name;
-      EXPECT_EQ(p.m_nReceived.load(), 0u) << c.name;
+      EXPECT_EQ(p.received.load(), 0u) << c.name;
     }
   }
 }
@@ -418,7 +418,7 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
        "/hops/0/s/status?code=404&r=7", "404 at "},
   };
   for (const Case& c : cases) {
-    const std::string out = m_dir.File("redirected.bin");
+    const std::string out = dir_.File("redirected.bin");
     WriteFile(out, "an older download");
     TransferProgress p;
     CHttpRequestSession session(TransferSettings{""});
@@ -430,8 +430,8 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
       EXPECT_TRUE(ReadFile(out) == Pattern(3000)) << c.name
                                                   << ": the redirect's own body is "
                                                      "not part of the file";
-      EXPECT_EQ(p.m_nReceived.load(), 3000u) << c.name;
-      EXPECT_EQ(p.m_nContentLength.load(), 3000u) << c.name;
+      EXPECT_EQ(p.received.load(), 3000u) << c.name;
+      EXPECT_EQ(p.contentLength.load(), 3000u) << c.name;
     } else {
       EXPECT_FALSE(Exists(out)) << c.name;
       EXPECT_NE(Why(r).find(c.says), std::string::npos) << c.name << ": " << Why(r);
@@ -441,7 +441,7 @@ TEST_F(HttpRequest, FollowsRedirectsWithinBounds) {
     }
   }
   EXPECT_EQ(s_server->Hits("/r6"), 0) << "nothing was sent to the ftp address";
-  EXPECT_TRUE(m_fileErrors.empty());
+  EXPECT_TRUE(fileErrors_.empty());
 }
 
 TEST_F(HttpRequest, FinalUrlIsShownWithoutCredentials) {
@@ -480,8 +480,8 @@ TEST_F(HttpRequest, CredentialsGoOnlyToTheOriginalHost) {
   };
   for (const Case& c : cases) {
     const Run r =
-        Get(s_server->Url(c.target), m_dir.File("auth.xml").c_str(), "upduser", "Secret-Pass-1");
-    EXPECT_EQ(r.result, c.result) << c.name << ": " << m_strLastError;
+        Get(s_server->Url(c.target), dir_.File("auth.xml").c_str(), "upduser", "Secret-Pass-1");
+    EXPECT_EQ(r.result, c.result) << c.name << ": " << lastError_;
     EXPECT_GE(s_server->Hits(c.reached), 1) << c.name << ": the redirect was followed";
     EXPECT_EQ(s_server->CredentialedHits(c.reached), c.credentialed) << c.name;
   }
@@ -503,32 +503,32 @@ TEST_F(HttpRequest, CredentialsNeverGoInClearTextToAnotherMachine) {
        "http://updates.example/auth/private/redirected.xml", "only to the host"},
   };
   for (const Case& c : cases) {
-    const std::string out = m_dir.File("clear.xml");
+    const std::string out = dir_.File("clear.xml");
     const Run r = Get(c.url, out.c_str(), "upduser", "Secret-Pass-1");
-    EXPECT_EQ(r.result, kStatus) << c.name << ": " << m_strLastError;
+    EXPECT_EQ(r.result, kStatus) << c.name << ": " << lastError_;
     EXPECT_GE(s_server->Hits(c.remote), 1) << c.name << ": the request went out";
     EXPECT_EQ(s_server->CredentialedHits(c.remote), 0) << c.name << ": credentials were sent";
     EXPECT_FALSE(Exists(out)) << c.name;
-    EXPECT_NE(m_strLastError.find("401"), std::string::npos) << c.name << ": " << m_strLastError;
-    EXPECT_NE(m_strLastError.find(c.says), std::string::npos)
-        << c.name << ": the reason names the cause: " << m_strLastError;
+    EXPECT_NE(lastError_.find("401"), std::string::npos) << c.name << ": " << lastError_;
+    EXPECT_NE(lastError_.find(c.says), std::string::npos)
+        << c.name << ": the reason names the cause: " << lastError_;
   }
 }
 
 TEST_F(HttpRequest, DeadlineEndsATransferThatTrickles) {
   // A byte every half second keeps the one-second idle time-outs from ever ending it.
-  const std::string out = m_dir.File("trickle.bin");
+  const std::string out = dir_.File("trickle.bin");
   TransferProgress p;
   TransferSettings settings{""};
-  settings.m_nDeadlineMs = 1500;
+  settings.deadlineMs = 1500;
   CHttpRequestSession session(settings);
   const TransferResult r =
       session.Request(s_server->Url("/trickle/data.bin").c_str(), RequestMethod::Get, nullptr,
                       nullptr, nullptr, out.c_str(), &p);
   EXPECT_EQ(TransferNumber(r), kNetwork);
   EXPECT_NE(Why(r).find("did not complete within 1500 ms"), std::string::npos) << Why(r);
-  EXPECT_GT(p.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
-  EXPECT_LT(p.m_nReceived.load(), 1000u);
+  EXPECT_GT(p.received.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_LT(p.received.load(), 1000u);
   EXPECT_FALSE(Exists(out)) << "the partial download is deleted";
 }
 
@@ -550,11 +550,11 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
   for (const Case& c : cases) {
     for (const bool toMemory : {false, true}) {
       const std::string label = std::string(c.name) + (toMemory ? ", into memory" : ", to a file");
-      const std::string out = m_dir.File("capped.bin");
+      const std::string out = dir_.File("capped.bin");
       std::string body = "left from before";
       TransferProgress p;
       TransferSettings settings{""};
-      settings.m_nMaxBodyBytes = kLimit;
+      settings.maxBodyBytes = kLimit;
       CHttpRequestSession session(settings);
       const std::string url = s_server->Url(c.target);
       int32_t number = kOk;
@@ -573,7 +573,7 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
         Note(r);
       }
       EXPECT_EQ(number, c.result) << label << ": " << why;
-      EXPECT_LE(p.m_nReceived.load(), kLimit) << label << ": nothing past the limit is taken";
+      EXPECT_LE(p.received.load(), kLimit) << label << ": nothing past the limit is taken";
       if (c.result == kOk) {
         if (toMemory) {
           EXPECT_TRUE(body == Pattern(kLimit)) << label;
@@ -593,7 +593,7 @@ TEST_F(HttpRequest, SizeLimitEndsTheTransferWhileReceiving) {
       std::filesystem::remove(out);
     }
   }
-  EXPECT_TRUE(m_fileErrors.empty()) << "a size limit is no file error";
+  EXPECT_TRUE(fileErrors_.empty()) << "a size limit is no file error";
 }
 
 TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
@@ -616,7 +616,7 @@ TEST_F(HttpRequest, FetchKeepsTheBodyInMemory) {
     const std::string body = r ? *r : std::string();
     EXPECT_TRUE(body == c.body) << c.name << ": " << body.size() << " bytes";
   }
-  EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path())) << "nothing was written";
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path())) << "nothing was written";
 }
 
 // The codes keep the transfer's own numbers, which callers that must speak a number rely on.
@@ -644,7 +644,7 @@ TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
   TempDir dir;
   const updatetest::Certificate cert =
       updatetest::MakeCertificate(dir.File(""), "updates-local", "IP:127.0.0.1");
-  LocalServer tls({"", cert.m_strCert, cert.m_strKey, "upduser:Secret-Pass-1"});
+  LocalServer tls({"", cert.cert, cert.key, "upduser:Secret-Pass-1"});
   LocalServer plain({"", "", "", "upduser:Secret-Pass-1"});
   const std::string tlsAt = "127.0.0.1:" + std::to_string(tls.Port());
   const std::string plainAt = "127.0.0.1:" + std::to_string(plain.Port());
@@ -670,8 +670,8 @@ TEST(HttpsRequest, NeverFollowsARedirectFromHttpsToHttp) {
     TransferProgress p;
     std::string finalUrl;
     const TransferResult r =
-        update::DownloadFile(TransferSettings{cert.m_strCert}, c.url.c_str(), "upduser",
-                             "Secret-Pass-1", out.c_str(), &p, &finalUrl);
+        update::DownloadFile(TransferSettings{cert.cert}, c.url.c_str(), "upduser", "Secret-Pass-1",
+                             out.c_str(), &p, &finalUrl);
     const std::string why = Why(r);
     EXPECT_EQ(TransferNumber(r), c.result) << c.name << ": " << why;
     if (c.result == kOk) {
@@ -702,7 +702,7 @@ TEST(TransferInterrupted, RemovesTheFileBeingReceived) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       TransferSettings settings;
-      settings.m_nDeadlineMs = 60000;
+      settings.deadlineMs = 60000;
       TransferProgress p;
       (void)update::DownloadFile(settings, server.Url("/trickle/JSIM_ANT.001").c_str(), nullptr,
                                  nullptr, out.c_str(), &p);

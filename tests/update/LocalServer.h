@@ -31,8 +31,8 @@ inline void KeepOffProxies() {
 }
 
 struct Certificate {
-  std::string m_strCert;
-  std::string m_strKey;
+  std::string cert;
+  std::string key;
 };
 
 // A self-signed certificate for the given subject alternative name ("IP:127.0.0.1").
@@ -42,7 +42,7 @@ inline Certificate MakeCertificate(const std::string& dir, const std::string& na
   const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(
       {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
        "-nodes", "-batch", "-days", "2", "-subj", "/CN=" + name, "-addext",
-       "subjectAltName=" + altName, "-keyout", c.m_strKey, "-out", c.m_strCert});
+       "subjectAltName=" + altName, "-keyout", c.key, "-out", c.cert});
   if (!r.ok() || r->exitCode != 0) throw std::runtime_error("openssl could not make " + name);
   return c;
 }
@@ -50,19 +50,19 @@ inline Certificate MakeCertificate(const std::string& dir, const std::string& na
 class LocalServer {
  public:
   struct Options {
-    std::string m_strRoot;  // folder whose files are served; empty: none
-    std::string m_strCert;  // with m_strKey: serve HTTPS
-    std::string m_strKey;
-    std::string m_strAuth;  // user:password that /auth/ paths want
+    std::string root;  // folder whose files are served; empty: none
+    std::string cert;  // with key: serve HTTPS
+    std::string key;
+    std::string auth;  // user:password that /auth/ paths want
   };
 
-  explicit LocalServer(const Options& opt) : m_bTls(!opt.m_strCert.empty()) {
+  explicit LocalServer(const Options& opt) : tls_(!opt.cert.empty()) {
     KeepOffProxies();
-    m_strLog = m_dir.File("requests.log");
+    log_ = dir_.File("requests.log");
     std::vector<std::string> args = {
-        "python3", testsupport::SourceDir() + "/tests/update/local_server.py", "--log", m_strLog};
-    if (!opt.m_strRoot.empty()) args.insert(args.end(), {"--root", opt.m_strRoot});
-    if (m_bTls) args.insert(args.end(), {"--cert", opt.m_strCert, "--key", opt.m_strKey});
+        "python3", testsupport::SourceDir() + "/tests/update/local_server.py", "--log", log_};
+    if (!opt.root.empty()) args.insert(args.end(), {"--root", opt.root});
+    if (tls_) args.insert(args.end(), {"--cert", opt.cert, "--key", opt.key});
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -75,18 +75,18 @@ class LocalServer {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     // The expected credentials go through the environment, never the command line.
-    env.push_back("LOCAL_SERVER_AUTH=" + opt.m_strAuth);
+    env.push_back("LOCAL_SERVER_AUTH=" + opt.auth);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const int rc = posix_spawnp(&m_pid, "python3", &fa, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
-    m_nStdin = in[1];
+    stdin_ = in[1];
     if (rc != 0) {
       close(out[0]);
       throw std::runtime_error("python3 could not be started");
@@ -95,23 +95,23 @@ class LocalServer {
     char line[64] = {};
     const bool got = f && std::fgets(line, sizeof line, f) != nullptr;
     if (f) std::fclose(f);
-    if (!got || std::sscanf(line, "PORT %d", &m_nPort) != 1) {
+    if (!got || std::sscanf(line, "PORT %d", &port_) != 1) {
       throw std::runtime_error("the local server did not start");
     }
   }
 
   ~LocalServer() {
-    close(m_nStdin);  // the server ends when its input closes
-    kill(m_pid, SIGTERM);
+    close(stdin_);  // the server ends when its input closes
+    kill(pid_, SIGTERM);
     int status = 0;
-    waitpid(m_pid, &status, 0);
+    waitpid(pid_, &status, 0);
   }
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 
-  int Port() const { return m_nPort; }
+  int Port() const { return port_; }
   std::string Base() const {
-    return std::string(m_bTls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_nPort);
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
   }
   std::string Url(const std::string& target) const { return Base() + target; }
 
@@ -122,7 +122,7 @@ class LocalServer {
 
  private:
   int Count(const std::string& prefix, bool credentialedOnly) const {
-    std::ifstream in(m_strLog);
+    std::ifstream in(log_);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -137,12 +137,12 @@ class LocalServer {
     return n;
   }
 
-  testsupport::TempDir m_dir;
-  std::string m_strLog;
-  bool m_bTls;
-  pid_t m_pid = -1;
-  int m_nStdin = -1;
-  int m_nPort = 0;
+  testsupport::TempDir dir_;
+  std::string log_;
+  bool tls_;
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace updatetest

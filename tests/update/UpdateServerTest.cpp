@@ -70,30 +70,30 @@ class UpdateServer : public testing::Test {
   }
 
   UpdateServer() {
-    m_server.m_ws.m_strRoot = m_ws.Path().string();
-    m_server.m_settings.m_strBaseUrl = s_server->Url("/auth");
-    m_server.m_settings.m_strUser = kUser;
-    m_server.m_settings.m_strPassword = kPassword;
-    std::filesystem::create_directories(m_ws.Path() / "Temp");
+    server_.ws.root = ws.Path().string();
+    server_.settings.baseUrl = s_server->Url("/auth");
+    server_.settings.user = kUser;
+    server_.settings.password = kPassword;
+    std::filesystem::create_directories(ws.Path() / "Temp");
   }
 
   void TestServer(std::optional<std::string> ini) {
-    if (ini) WriteFile(m_ws.File("Config/AutoUpdate.ini"), *ini);
+    if (ini) WriteFile(ws.File("Config/AutoUpdate.ini"), *ini);
   }
 
-  // Fetches the catalogue through m_strPath, or into memory.
+  // Fetches the catalogue through path_, or into memory.
   void Fetch(bool inMemory = false) {
-    m_fetch = inMemory ? update::FetchCatalogue(m_server, &m_progress)
-                       : update::FetchCatalogueFile(m_server, m_strPath, &m_progress);
+    fetch_ = inMemory ? update::FetchCatalogue(server_, &progress_)
+                      : update::FetchCatalogueFile(server_, path_, &progress_);
   }
 
   static inline std::unique_ptr<TempDir> s_root;
   static inline std::unique_ptr<LocalServer> s_server;
-  TempDir m_ws;
-  update::UpdateServerAccess m_server;
-  std::string m_strPath = m_ws.File("Temp/GnssInfo.Xml");
-  update::TransferProgress m_progress;
-  update::CatalogueFetch m_fetch;
+  TempDir ws;
+  update::UpdateServerAccess server_;
+  std::string path_ = ws.File("Temp/GnssInfo.Xml");
+  update::TransferProgress progress_;
+  update::CatalogueFetch fetch_;
 };
 
 }  // namespace
@@ -111,14 +111,14 @@ TEST_F(UpdateServer, FetchesTheTestOrTheProductionCatalogue) {
       {"key in another section", "[RELEASE]\r\nTEST_SERVER=1\r\n", "PROD"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(m_ws.File("Config/AutoUpdate.ini"));
+    std::filesystem::remove(ws.File("Config/AutoUpdate.ini"));
     TestServer(c.ini);
     Fetch();
-    EXPECT_TRUE(m_fetch.transfer.ok()) << c.name << ": " << m_fetch.strError;
-    EXPECT_TRUE(m_fetch.bRead) << c.name << ": " << m_fetch.strError;
-    EXPECT_EQ(m_fetch.info.gnssDataVersion, c.tag) << c.name;
+    EXPECT_TRUE(fetch_.transfer.ok()) << c.name << ": " << fetch_.strError;
+    EXPECT_TRUE(fetch_.bRead) << c.name << ": " << fetch_.strError;
+    EXPECT_EQ(fetch_.info.gnssDataVersion, c.tag) << c.name;
   }
-  EXPECT_TRUE(update::FileErrorOf(m_fetch.transfer).empty());
+  EXPECT_TRUE(update::FileErrorOf(fetch_.transfer).empty());
 }
 
 TEST_F(UpdateServer, AFailedFetchGivesNoCatalogue) {
@@ -132,16 +132,15 @@ TEST_F(UpdateServer, AFailedFetchGivesNoCatalogue) {
       {"catalogue that is no catalogue", s_server->Url("/auth/broken"), update::kTransferOk},
   };
   for (const Case& c : cases) {
-    m_server.m_settings.m_strBaseUrl = c.baseUrl;
-    m_server.m_settings.m_strPassword =
-        std::string(c.name) == "credentials refused" ? "wrong" : kPassword;
+    server_.settings.baseUrl = c.baseUrl;
+    server_.settings.password = std::string(c.name) == "credentials refused" ? "wrong" : kPassword;
     Fetch();
-    EXPECT_EQ(TransferNumber(m_fetch.transfer), c.fetchResult) << c.name;
-    EXPECT_FALSE(m_fetch.bRead) << c.name;
-    EXPECT_FALSE(m_fetch.strError.empty()) << c.name;
-    EXPECT_EQ(m_fetch.info.gnssDataVersion, "") << c.name;
-    if (!m_fetch.transfer) {
-      EXPECT_FALSE(std::filesystem::exists(m_strPath)) << c.name << ": no file left";
+    EXPECT_EQ(TransferNumber(fetch_.transfer), c.fetchResult) << c.name;
+    EXPECT_FALSE(fetch_.bRead) << c.name;
+    EXPECT_FALSE(fetch_.strError.empty()) << c.name;
+    EXPECT_EQ(fetch_.info.gnssDataVersion, "") << c.name;
+    if (!fetch_.transfer) {
+      EXPECT_FALSE(std::filesystem::exists(path_)) << c.name << ": no file left";
     }
   }
   EXPECT_EQ(s_server->Hits("/auth/files/"), 0) << "no file was requested";
@@ -149,36 +148,36 @@ TEST_F(UpdateServer, AFailedFetchGivesNoCatalogue) {
 
 TEST_F(UpdateServer, DownloadsTheFilesWithTheCredentials) {
   Fetch();
-  ASSERT_TRUE(m_fetch.bRead) << m_fetch.strError;
-  const update::GnssInfo& info = m_fetch.info;
-  const std::string temp = m_ws.File("Temp");
+  ASSERT_TRUE(fetch_.bRead) << fetch_.strError;
+  const update::GnssInfo& info = fetch_.info;
+  const std::string temp = ws.File("Temp");
   const std::string jsim = update::DownloadPath(temp, info.jsimAnt.fileName);
   const std::string antUpdate = update::DownloadPath(temp, info.antUpdate.fileName);
-  const std::string cfgUpdate = m_ws.File("chosen/Setup.exe");
-  std::filesystem::create_directories(m_ws.Path() / "chosen");
+  const std::string cfgUpdate = ws.File("chosen/Setup.exe");
+  std::filesystem::create_directories(ws.Path() / "chosen");
   EXPECT_EQ(jsim, temp + "/JSIM_ANT.001") << "the parent reference is dropped";
 
-  EXPECT_EQ(
-      TransferNumber(update::DownloadFromServer(m_server, info.jsimAnt.url, jsim, &m_progress)), 0);
-  EXPECT_EQ(TransferNumber(
-                update::DownloadFromServer(m_server, info.antUpdate.url, antUpdate, &m_progress)),
+  EXPECT_EQ(TransferNumber(update::DownloadFromServer(server_, info.jsimAnt.url, jsim, &progress_)),
             0);
   EXPECT_EQ(TransferNumber(
-                update::DownloadFromServer(m_server, info.cfgUpdate.url, cfgUpdate, &m_progress)),
+                update::DownloadFromServer(server_, info.antUpdate.url, antUpdate, &progress_)),
+            0);
+  EXPECT_EQ(TransferNumber(
+                update::DownloadFromServer(server_, info.cfgUpdate.url, cfgUpdate, &progress_)),
             0);
   EXPECT_EQ(ReadFile(jsim), "phase data");
   EXPECT_EQ(ReadFile(antUpdate), "[UPDATE]\r\n");
   EXPECT_EQ(ReadFile(cfgUpdate), "installer");
-  EXPECT_EQ(m_progress.m_nReceived.load(), 9u) << "the counters show the last transfer";
+  EXPECT_EQ(progress_.received.load(), 9u) << "the counters show the last transfer";
 }
 
 TEST_F(UpdateServer, AFailedDownloadLeavesNoFile) {
   TestServer("[DEBUG]\r\nTEST_SERVER=1\r\n");  // the test catalogue names a missing JSIM file
   Fetch();
-  ASSERT_TRUE(m_fetch.bRead) << m_fetch.strError;
-  const std::string jsim = m_ws.File("Temp/JSIM_ANT.001");
+  ASSERT_TRUE(fetch_.bRead) << fetch_.strError;
+  const std::string jsim = ws.File("Temp/JSIM_ANT.001");
   const update::TransferResult r =
-      update::DownloadFromServer(m_server, m_fetch.info.jsimAnt.url, jsim, &m_progress);
+      update::DownloadFromServer(server_, fetch_.info.jsimAnt.url, jsim, &progress_);
   EXPECT_EQ(TransferNumber(r), kStatus);
   EXPECT_FALSE(std::filesystem::exists(jsim));
 }
@@ -207,7 +206,7 @@ TEST(DownloadPath, JoinsOnlyTheLastNameComponent) {
 }
 
 TEST_F(UpdateServer, CatalogueFetchIsBoundedAndLeavesNoFile) {
-  m_server.m_settings.m_nCatalogueDeadline = 1;
+  server_.settings.catalogueDeadline = 1;
   struct Case {
     const char* name;
     std::string baseUrl;
@@ -221,34 +220,33 @@ TEST_F(UpdateServer, CatalogueFetchIsBoundedAndLeavesNoFile) {
       {"trickling catalogue into memory", s_server->Url("/trickle"), true, "within 1 s"},
   };
   for (const Case& c : cases) {
-    m_server.m_settings.m_strBaseUrl = c.baseUrl;
+    server_.settings.baseUrl = c.baseUrl;
     Fetch(c.inMemory);
-    EXPECT_EQ(TransferNumber(m_fetch.transfer), kNetwork) << c.name;
-    EXPECT_FALSE(m_fetch.bRead) << c.name;
-    EXPECT_NE(m_fetch.strError.find(c.says), std::string::npos)
-        << c.name << ": " << m_fetch.strError;
-    EXPECT_FALSE(std::filesystem::exists(m_strPath)) << c.name << ": file left";
-    EXPECT_LE(m_progress.m_nReceived.load(), update::kMaxCatalogueBytes) << c.name;
+    EXPECT_EQ(TransferNumber(fetch_.transfer), kNetwork) << c.name;
+    EXPECT_FALSE(fetch_.bRead) << c.name;
+    EXPECT_NE(fetch_.strError.find(c.says), std::string::npos) << c.name << ": " << fetch_.strError;
+    EXPECT_FALSE(std::filesystem::exists(path_)) << c.name << ": file left";
+    EXPECT_LE(progress_.received.load(), update::kMaxCatalogueBytes) << c.name;
   }
-  EXPECT_TRUE(update::FileErrorOf(m_fetch.transfer).empty());
+  EXPECT_TRUE(update::FileErrorOf(fetch_.transfer).empty());
 }
 
 TEST_F(UpdateServer, InMemoryFetchWritesNoFile) {
-  std::filesystem::remove_all(m_ws.File("Temp"));
+  std::filesystem::remove_all(ws.File("Temp"));
   Fetch(true);
-  EXPECT_TRUE(m_fetch.transfer.ok()) << m_fetch.strError;
-  EXPECT_TRUE(m_fetch.bRead) << m_fetch.strError;
-  EXPECT_EQ(m_fetch.info.gnssDataVersion, "PROD");
-  EXPECT_EQ(m_fetch.strFinalUrl, m_fetch.strUrl) << "no redirect";
-  EXPECT_TRUE(std::filesystem::is_empty(m_ws.Path())) << "nothing was written";
+  EXPECT_TRUE(fetch_.transfer.ok()) << fetch_.strError;
+  EXPECT_TRUE(fetch_.bRead) << fetch_.strError;
+  EXPECT_EQ(fetch_.info.gnssDataVersion, "PROD");
+  EXPECT_EQ(fetch_.strFinalUrl, fetch_.strUrl) << "no redirect";
+  EXPECT_TRUE(std::filesystem::is_empty(ws.Path())) << "nothing was written";
 }
 
 TEST_F(UpdateServer, FetchFollowsARedirectedCatalogue) {
-  m_server.m_settings.m_strBaseUrl = s_server->Url("/hops/2/auth");
+  server_.settings.baseUrl = s_server->Url("/hops/2/auth");
   Fetch();
-  EXPECT_TRUE(m_fetch.transfer.ok()) << m_fetch.strError;
-  EXPECT_TRUE(m_fetch.bRead) << m_fetch.strError;
-  EXPECT_EQ(m_fetch.strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
+  EXPECT_TRUE(fetch_.transfer.ok()) << fetch_.strError;
+  EXPECT_TRUE(fetch_.bRead) << fetch_.strError;
+  EXPECT_EQ(fetch_.strFinalUrl, s_server->Url("/hops/0/auth/UpdateData/GNSSData/GnssInfo.xml"));
 }
 
 TEST_F(UpdateServer, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
@@ -270,23 +268,22 @@ TEST_F(UpdateServer, CredentialsOverPlainHttpToAnotherMachineAreRefused) {
       {"this machine by address", s_server->Url("/auth"), kUser, kPassword, false, true},
   };
   for (const Case& c : cases) {
-    m_server.m_settings.m_strBaseUrl = c.baseUrl;
-    m_server.m_settings.m_strUser = c.user;
-    m_server.m_settings.m_strPassword = c.password;
-    EXPECT_EQ(update::CheckServerAccess(m_server.m_settings).ok(), !c.refused) << c.name;
+    server_.settings.baseUrl = c.baseUrl;
+    server_.settings.user = c.user;
+    server_.settings.password = c.password;
+    EXPECT_EQ(update::CheckServerAccess(server_.settings).ok(), !c.refused) << c.name;
     if (!c.fetch) continue;
     const int before = s_server->Hits("http://updates.example/");
     Fetch();
     if (c.refused) {
-      EXPECT_EQ(TransferNumber(m_fetch.transfer), kBadArgument) << c.name;
-      EXPECT_NE(m_fetch.strError.find("clear text"), std::string::npos)
-          << c.name << ": " << m_fetch.strError;
+      EXPECT_EQ(TransferNumber(fetch_.transfer), kBadArgument) << c.name;
+      EXPECT_NE(fetch_.strError.find("clear text"), std::string::npos)
+          << c.name << ": " << fetch_.strError;
       EXPECT_EQ(s_server->Hits("http://updates.example/"), before) << c.name << ": sent anyway";
     } else {
-      EXPECT_NE(TransferNumber(m_fetch.transfer), kBadArgument)
-          << c.name << ": " << m_fetch.strError;
+      EXPECT_NE(TransferNumber(fetch_.transfer), kBadArgument) << c.name << ": " << fetch_.strError;
     }
-    EXPECT_EQ(m_fetch.strError.find(kPassword), std::string::npos) << c.name;
+    EXPECT_EQ(fetch_.strError.find(kPassword), std::string::npos) << c.name;
   }
   unsetenv("http_proxy");
   EXPECT_EQ(s_server->CredentialedHits("http://updates.example/"), 0);
@@ -322,11 +319,11 @@ TEST(UrlPolicy, CredentialsTravelOnlyOverTlsOrToThisMachine) {
 }
 
 TEST_F(UpdateServer, DataDownloadsEndAtTheirDeadline) {
-  m_server.m_settings.m_nDownloadDeadline = 1;
-  const std::string jsim = m_ws.File("Temp/JSIM_ANT.001");
-  const update::TransferResult r = update::DownloadFromServer(
-      m_server, s_server->Url("/trickle/JSIM_ANT.001"), jsim, &m_progress);
+  server_.settings.downloadDeadline = 1;
+  const std::string jsim = ws.File("Temp/JSIM_ANT.001");
+  const update::TransferResult r =
+      update::DownloadFromServer(server_, s_server->Url("/trickle/JSIM_ANT.001"), jsim, &progress_);
   EXPECT_EQ(TransferNumber(r), kNetwork);
-  EXPECT_GT(m_progress.m_nReceived.load(), 0u) << "bytes were arriving when the deadline ended it";
+  EXPECT_GT(progress_.received.load(), 0u) << "bytes were arriving when the deadline ended it";
   EXPECT_FALSE(std::filesystem::exists(jsim)) << "the partial download is left";
 }

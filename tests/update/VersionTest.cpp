@@ -177,8 +177,8 @@ TEST(UninstallInfo, FindsTheProductAsTheRegistryListsIt) {
     ASSERT_TRUE(loaded.ok()) << c.name << ": " << (loaded.ok() ? "" : loaded.message());
     update::CUninstallInfo info(reg);
     info.Search();
-    EXPECT_EQ(info.m_bFound, c.found) << c.name;
-    EXPECT_EQ(info.m_strVersion, c.version) << c.name;
+    EXPECT_EQ(info.found_, c.found) << c.name;
+    EXPECT_EQ(info.version_, c.version) << c.name;
   }
 }
 
@@ -191,16 +191,16 @@ struct VendorWorkspace {
   model::AntCorrState state;
 
   explicit VendorWorkspace(const std::string& uninstall = "") {
-    state.m_ws.m_strRoot = dir.Path().string();
+    state.ws.root = dir.Path().string();
     std::filesystem::create_directories(dir.Path() / "Vendor/Shared/Config");
     std::filesystem::create_directories(dir.Path() / "Vendor/Shared/CustomConfig");
-    WriteFile(state.m_ws.RegistryPath(),
+    WriteFile(state.ws.RegistryPath(),
               std::string(kRegHeader) +
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane]\r\n\r\n"
                   "[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Share]\r\n\"SharedFilesLocation\"=\"" +
                   dir.File("Vendor/Shared/") + "\"\r\n\r\n" + uninstall);
     const platform::Result<> found = model::InitConfigPaths(state).found;
-    EXPECT_EQ(state.m_bVendorPresent, 1) << (found.ok() ? std::string() : found.message());
+    EXPECT_EQ(state.vendorPresent, 1) << (found.ok() ? std::string() : found.message());
   }
   std::string Version(int kind) const {
     return std::string(model::FieldText(state.Slot(kind).version));
@@ -235,10 +235,10 @@ TEST(InstalledVersions, ReadsTheVendorIniVersionsWithTheJCut) {
   };
   for (const Case& c : cases) {
     VendorWorkspace w;
-    if (c.antennaIni) WriteFile(w.state.m_szAntennaIni, c.antennaIni);
-    if (c.receiverIni) WriteFile(w.state.m_szReceiverIni, c.receiverIni);
+    if (c.antennaIni) WriteFile(w.state.antennaIni, c.antennaIni);
+    if (c.receiverIni) WriteFile(w.state.receiverIni, c.receiverIni);
     // The custom folder's antenna.ini is not what slot 6 reads.
-    WriteFile(w.state.m_szCustomAntennaIni, "[AntDatabaseInfo]\r\nVersion=9.99J\r\n");
+    WriteFile(w.state.customAntennaIni, "[AntDatabaseInfo]\r\nVersion=9.99J\r\n");
     model::SetSlot(w.state.Slot(model::kSlotVendorAntennaIni), model::kSlotVendorAntennaIni,
                    "antenna.ini", "old");
     model::SetSlot(w.state.Slot(model::kSlotReceiverIni), model::kSlotReceiverIni, "receiver.ini",
@@ -358,9 +358,9 @@ TEST(ComparedItems, FlagsWhatDiffersAndWhatIsNewer) {
     std::string differs;
     std::string newer;
     for (int i = 0; i < update::kComparedItemCount; ++i) {
-      EXPECT_EQ(items[static_cast<size_t>(i)].m_nItem, i) << c.name;
-      differs += flags.m_bDiffers[i] ? 'd' : '.';
-      newer += flags.m_bNewer[i] ? 'n' : '.';
+      EXPECT_EQ(items[static_cast<size_t>(i)].item, i) << c.name;
+      differs += flags.differs[i] ? 'd' : '.';
+      newer += flags.newer[i] ? 'n' : '.';
     }
     EXPECT_EQ(differs, c.differs) << c.name;
     EXPECT_EQ(newer, c.newer) << c.name;
@@ -377,6 +377,6 @@ TEST(ComparedItems, ComparesOnlyTheVersionTextOfTheJsimSlot) {
   update::GnssInfo info;
   info.jsimAnt.version = "2024.06";
   const update::ComparedItems items = update::CompareItems("", t, info, 1);
-  EXPECT_EQ(items[2].m_strInstalled, "2024.06");
-  EXPECT_FALSE(items[2].m_bDiffers);
+  EXPECT_EQ(items[2].installed, "2024.06");
+  EXPECT_FALSE(items[2].differs);
 }

@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
   host_qt::InstallJapaneseTranslations(&app);
 
   host::Workspace ws;
-  ws.m_strRoot = argv[1];
+  ws.root = argv[1];
   host_qt::CZApp zapp(ws);
-  host_qt::CZSvyFrameWnd frame("Zelto - " + ws.m_strRoot);
+  host_qt::CZSvyFrameWnd frame("Zelto - " + ws.root);
   zapp.m_pMainWnd = &frame;
   frame.AddAutoPartPane(2001, "パート");
   frame.OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
