@@ -72,6 +72,7 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
     const importpcv::ImportMode mode =
         *dryRun ? importpcv::ImportMode::kDryRun : importpcv::ImportMode::kSave;
     if (!OpenForImport(ctx, mode)) return;
+    NoteImport(ctx, mode, "import-antex", *inFile);
     const importpcv::ImportResult r =
         importpcv::ImportAntexSilent(ctx.state, *inFile, *names, mode);
     ReportImport(ctx, r, *inFile, false, mode);

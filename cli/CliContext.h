@@ -71,5 +71,6 @@ void AddUpdateCommand(CLI::App& app, CliContext& ctx);
 void AddPlotCommand(CLI::App& app, CliContext& ctx);
 void AddDiffCommand(CLI::App& app, CliContext& ctx);
 void AddAntexCommands(CLI::App& app, CliContext& ctx);
+void AddHistoryCommands(CLI::App& app, CliContext& ctx);
 
 }  // namespace cli

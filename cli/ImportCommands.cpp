@@ -10,6 +10,7 @@
 #include "importpcv/ImportState.h"
 #include "importpcv/JsimImport.h"
 #include "importpcv/UpdateIniImport.h"
+#include "model/ChangeNote.h"
 
 namespace cli {
 
@@ -38,6 +39,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   jsim->callback([&ctx, jsimFile, jsimDryRun] {
     const importpcv::ImportMode mode = ModeOf(*jsimDryRun);
     if (!OpenForImport(ctx, mode)) return;
+    NoteImport(ctx, mode, "import-jsim", *jsimFile);
     importpcv::ImportState st;
     const importpcv::ImportResult r = importpcv::ImportJsimSilent(ctx.state, st, *jsimFile, mode);
     ReportImport(ctx, r, *jsimFile, false, mode);
@@ -55,6 +57,7 @@ void AddImportCommands(CLI::App& app, CliContext& ctx) {
   update->callback([&ctx, updateFile, updateDryRun] {
     const importpcv::ImportMode mode = ModeOf(*updateDryRun);
     if (!OpenForImport(ctx, mode)) return;
+    NoteImport(ctx, mode, "import-update", *updateFile);
     importpcv::ImportState st;
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(ctx.state, st, *updateFile, mode);

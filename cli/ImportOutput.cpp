@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "model/ChangeNote.h"
+
 namespace cli {
 
 void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
@@ -32,6 +34,12 @@ void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode) {
   return mode == importpcv::ImportMode::kDryRun ? ctx.OpenWorkspace()
                                                 : ctx.OpenWorkspaceForChange();
+}
+
+void NoteImport(CliContext& ctx, importpcv::ImportMode mode, const char* command,
+                const std::string& path) {
+  if (mode == importpcv::ImportMode::kDryRun) return;
+  ctx.state.changeNotes.push_back(model::NoteFileChange(command, path));
 }
 
 }  // namespace cli

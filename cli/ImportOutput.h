@@ -13,6 +13,11 @@ namespace cli {
 // it also works where the workspace cannot be written; a saving import holds the lock.
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode);
 
+// Notes the saving import of path as command for the history entry its save records (its
+// name, size and SHA-256 as they are now); a dry run notes nothing.
+void NoteImport(CliContext& ctx, importpcv::ImportMode mode, const char* command,
+                const std::string& path);
+
 // Prints what an import did: warnings on stderr, the summary on stdout (and, for a dry run, that
 // nothing was saved), or one line saying why it failed (exit 1). A refused file gives its
 // warnings and the line saying why, exit 1; its dry run the summary of the merge in memory as

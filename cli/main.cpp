@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   cli::AddPlotCommand(app, ctx);
   cli::AddDiffCommand(app, ctx);
   cli::AddAntexCommands(app, ctx);
+  cli::AddHistoryCommands(app, ctx);
 
   return cli::RunCommandLine(app, ctx, argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include "host/Workspace.h"
 #include "model/AntennaTables.h"
+#include "model/ChangeNote.h"
 #include "model/KeptCalibration.h"
 
 namespace model {
@@ -55,6 +56,10 @@ struct AntCorrState : AntennaTables, ConfigPaths {
   // Calibrations of an ANTEX import that the next save keeps in the store, in its transaction;
   // emptied once saved.
   std::vector<KeptCalibration> keptToSave;
+  // The changes made to the tables since they were loaded or saved, as the commands noted
+  // them: the next save records them as one history entry in its transaction and clears them;
+  // a load clears them. None: the save records no entry (the export's own saves).
+  std::vector<ChangeNote> changeNotes;
 };
 
 }  // namespace model

@@ -11,6 +11,7 @@
 
 #include "model/CalibrationStore.h"
 #include "model/FixedText.h"
+#include "model/History.h"
 #include "model/RecordStore.h"
 #include "model/SortAntennas.h"
 #include "model/StoreFiles.h"
@@ -218,6 +219,7 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
   s.ClearSlots();
   s.storeGeneration = -1;
   s.storeMoved = false;
+  s.changeNotes.clear();
 
   RecordStore store;
   AntennaTables& t = s;
@@ -276,7 +278,10 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
   RecordStore store;
   if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
   const uint32_t dirty = s.dirty;
-  if (dirty == 0) return {};
+  if (dirty == 0) {
+    s.changeNotes.clear();  // nothing to write, so nothing changed
+    return {};
+  }
 
   platform::IniBatchWriter imd(VersionFilePath(s.ws));
   uint32_t next = 0;
@@ -290,6 +295,10 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
                      path));
   }
   bool ok = check == GenerationCheck::Advanced;
+  HistoryRecorder history(store);
+  const bool bRecord = !s.changeNotes.empty();
+  bool historyOk = true;
+  if (ok) ok = historyOk = bRecord ? history.Begin(s.changeNotes, true) : history.BeginCarryOver();
   ok = ok && WriteDirtyTables(store, s, dirty, imd);
   std::string keptError;
   if (ok && !s.keptToSave.empty()) {
@@ -298,15 +307,21 @@ platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*opera
       ok = false;
     }
   }
+  if (ok) {
+    ok = historyOk = bRecord ? history.Finish(ReadHistoryKeep(s.ws)) : history.FinishCarryOver();
+  }
   ok = ok && store.Commit();
   if (!ok) {
-    const std::string why = keptError.empty() ? store.Error() : keptError;
+    const std::string why = !keptError.empty() ? keptError
+                            : historyOk        ? store.Error()
+                                               : history.Error();
     store.Rollback();
     return NotSaved(why.empty() ? platform::Tr("%1: cannot be saved", path) : why);
   }
   store.db_close();
   s.keptToSave.clear();
   s.dirty = 0;
+  s.changeNotes.clear();
   s.storeGeneration = next;
   s.storeMoved = false;
 
@@ -378,13 +393,19 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
       probe.bCatalogueRead ? probe.catalogue : s.vendorAntennas;
   platform::IniBatchWriter imd(VersionFilePath(s.ws));
   {
+    // The history of the damaged store cannot be carried over: the new one begins with the
+    // restore, which cannot be undone (the tables before it are the damaged file's).
     RecordStore store;
-    const bool ok = store.db_open(fresh, RecordStore::Mode::ReadWrite) &&
-                    store.BeginTransaction() && WriteAll(store, kTypeVendor, catalogue) &&
-                    WriteDirtyTables(store, s, kDirtyAll, imd) && store.WriteGeneration(next) &&
-                    store.Commit();
+    HistoryRecorder history(store);
+    bool historyOk = true;
+    bool ok = store.db_open(fresh, RecordStore::Mode::ReadWrite) && store.BeginTransaction() &&
+              WriteAll(store, kTypeVendor, catalogue);
+    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Begin(s.changeNotes, false);
+    ok = ok && WriteDirtyTables(store, s, kDirtyAll, imd);
+    if (ok && !s.changeNotes.empty()) ok = historyOk = history.Finish(ReadHistoryKeep(s.ws));
+    ok = ok && store.WriteGeneration(next) && store.Commit();
     if (!ok) {
-      const std::string why = store.Error();
+      const std::string why = historyOk ? store.Error() : history.Error();
       store.db_close();
       RemoveStoreFile(fresh);
       ReleaseJournals(hold);
@@ -405,6 +426,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
     return NotSaved(r.message());
   }
   s.dirty = 0;
+  s.changeNotes.clear();
   s.loadFailed = false;
   s.storeDamaged = false;
   s.loadError.clear();
@@ -433,11 +455,14 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
 }  // namespace
 
-platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s) {
+platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, ChangeNote note) {
   const platform::Result<StoreLoad> loaded = LoadStore(s, StoreSource::Pristine);
   SortAntennasByName(s.antennas);
   if (!loaded) return NotSaved(loaded.message());
   s.dirty |= kDirtyAll;
+  // What the restore read is the store of the data as installed.
+  if (note.command.empty()) note = NoteFileChange("restore", PristineStorePath(s.ws));
+  s.changeNotes = {std::move(note)};
 
   const std::string path = WorkingStorePath(s.ws);
   const JournalHold hold = HoldJournals(path);

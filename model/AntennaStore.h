@@ -56,7 +56,9 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source,
 // store keeps its previous content, dirty stays as it was and the result names the store
 // and the cause. When only the version file cannot be written after the commit, the result is a
 // failure whose message says the data were saved, and dirty is 0. operation names the
-// caller and is not stored. The codes are those of SaveFault.
+// caller and is not stored. When s.changeNotes holds notes, the same transaction records them
+// as one history entry (History.h) and keeps the last ReadHistoryKeep entries; a history that
+// cannot be written fails the save (NotSaved). The codes are those of SaveFault.
 platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* operation);
 
 // A restore that succeeded. strBackupPath: the second name the damaged store was kept under,
@@ -76,7 +78,9 @@ struct RestoreOutcome {
 // (never replacing an earlier one), which the value names and its note tells. A store busy in
 // another program is not replaced: the result is a failure (NotSaved). On failure the working
 // store is as it was, except for VersionFileNotWritten (see SaveFault).
-platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s);
+// The history entry records note; an empty note records "restore" with the pristine store as
+// the file read. A rebuilt store's history begins with that entry, which cannot be undone.
+platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, ChangeNote note = {});
 
 // After the working store was replaced from outside: empty the arrays, LoadStore(Working), the
 // table in name order. The window refills its list afterwards.

@@ -88,8 +88,9 @@ class RecordStore {
   // Counts the records of a type (for tests and listing).
   int64_t CountOfType(int type);
 
-  // The open database, for the tables kept beside the records (model/CalibrationStore.h), which
-  // a save writes inside its own transaction; nullptr when closed.
+  // The open database, for the tables kept beside the records (the calibrations kept whole, the
+  // history of changes), which a save writes inside its own transaction; nullptr when closed.
+  // The store keeps ownership.
   sqlite3* Connection() const { return db_; }
 
   const std::string& Error() const { return error_; }

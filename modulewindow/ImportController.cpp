@@ -9,6 +9,7 @@
 #include "importpcv/JsimImport.h"
 #include "importpcv/JsimReader.h"
 #include "importpcv/UpdateIniImport.h"
+#include "model/ChangeNote.h"
 #include "model/SortAntennas.h"
 #include "modulewindow/ImportPicture.h"
 
@@ -40,6 +41,7 @@ struct ImportKind {
   const char* refused;
   const char* unreadable;
   model::ListOrder order;  // of the antenna table once the file is in
+  const char* command;     // the change as the history names it
 };
 
 constexpr ImportKind<importpcv::JsimFile> kJsim = {
@@ -60,6 +62,7 @@ constexpr ImportKind<importpcv::JsimFile> kJsim = {
     "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n",
     "",
     model::ListOrder::kByName,
+    "window import-jsim",
 };
 
 constexpr ImportKind<importpcv::UpdateIniFile> kUpdateIni = {
@@ -80,6 +83,7 @@ constexpr ImportKind<importpcv::UpdateIniFile> kUpdateIni = {
     "更新データファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n",
     "更新データファイルを読み込めませんでした。\n",
     model::ListOrder::kTableOrder,
+    "window import-update",
 };
 
 // The details of a box: the warnings as ShownWarnings gives them, one a line; empty when none.
@@ -143,6 +147,7 @@ ImportResult RunImport(const ImportKind<File>& kind, model::AntCorrState& s,
     box.Show(kind.unreadable + r.message(), host::MB_OK | host::MB_ICONSTOP);
     return r;
   }
+  s.changeNotes.push_back(model::NoteFileChange(kind.command, path));
   ImportResult r = kind.apply(s, std::move(file).value());
   ShowOutcome(s, r, box);
   // Records were added or changed, saved or not: no row may keep pointing at a moved one.

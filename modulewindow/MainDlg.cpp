@@ -20,6 +20,7 @@
 #include "model/CalibrationStore.h"
 #include "model/ConfigFolders.h"
 #include "model/DeleteAntennas.h"
+#include "model/FixedText.h"
 #include "model/PcvEntry.h"
 #include "model/SortAntennas.h"
 #include "modulewindow/AntDispDlg.h"
@@ -73,6 +74,28 @@ constexpr int kDeferredHostClose = -1;
 
 host_qt::CZSvyFrameWnd* SurveyFrame() {
   return dynamic_cast<host_qt::CZSvyFrameWnd*>(host_qt::ZltGetMainWnd());
+}
+
+// The history's words for a deletion from the list: how many antennas, the first few names.
+model::ChangeNote DeletionNote(const model::AntennaTables& t, const std::vector<int>& indexes) {
+  std::vector<int> unique(indexes);
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  std::string names;
+  int shown = 0;
+  for (const int i : unique) {
+    if (i < 0 || static_cast<size_t>(i) >= t.antennas.size()) continue;
+    if (++shown > 3) {
+      names += ", ...";
+      break;
+    }
+    names += (names.empty() ? "" : ", ") +
+             platform::Cp932ToUtf8(model::FieldText(t.antennas[static_cast<size_t>(i)].rinexName));
+  }
+  const size_t n = unique.size();
+  return model::ChangeNote{
+      "window delete (" + std::to_string(n) + (n == 1 ? " antenna: " : " antennas: ") + names + ")",
+      std::nullopt, 0};
 }
 
 }  // namespace
@@ -343,8 +366,11 @@ void CMainDlg::DeleteSelectedAntennas() {
   // Through each row's record, so that a column sort has no say in what goes.
   for (const int row : rows)
     if (const int index = GetRecordIndex(row); index >= 0) indexes.push_back(index);
+  const model::ChangeNote note = DeletionNote(m_state, indexes);
   if (platform::Result<> r = model::DeleteAntennas(m_state, indexes); !r.ok())
     ShowFailure(r.message(), host::MB_ICONSTOP);
+  else if (!indexes.empty())
+    m_state.changeNotes.push_back(note);  // recorded by the save that writes the deletion
   FillAntennaList();
 }
 
@@ -499,7 +525,8 @@ void CMainDlg::RunRestore() {
   // A restore that fails keeps the tables as they were loaded: the pristine data it may have
   // read was never saved, and the store still holds what the window showed.
   model::AntCorrState loaded = m_state;
-  platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(m_state);
+  platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(
+      m_state, model::NoteFileChange("window restore", model::PristineStorePath(m_state.ws)));
   if (!r.ok() && r.code() != model::SaveFault::VersionFileNotWritten) m_state = std::move(loaded);
   FillAntennaList();
   if (!r.ok()) {

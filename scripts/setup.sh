@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-translations-l10n
   # Qt Charts finds its OpenGL modules at configure time; Debian does not pull them in.
   libqt6opengl6-dev
-  libcurl4-openssl-dev libxml2-dev libsqlite3-dev
+  libcurl4-openssl-dev nettle-dev libxml2-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 openssl clang libclang-rt-14-dev clang-format
   # The message catalogue: xgettext, msgfmt, msgmerge (the build compiles po/ja.po).

@@ -13,6 +13,7 @@
 #include "importpcv/JsimImport.h"
 #include "importpcv/UpdateIniImport.h"
 #include "model/AntennaStore.h"
+#include "model/ChangeNote.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "update/CompareVersion.h"
@@ -259,7 +260,8 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
 
   begin(DataUpdateStep::kRestore);
   {
-    const platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(s);
+    const platform::Result<model::RestoreOutcome, model::SaveFault> r = model::RestoreStore(
+        s, model::NoteFileChange("update: restore", model::PristineStorePath(s.ws)));
     // Only a version file left unwritten after the save lets the update go on: a pristine
     // store that cannot be loaded leaves no tables to import into, however clean they look.
     // Any other failure left the working store as it was.
@@ -273,6 +275,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   begin(DataUpdateStep::kImportUpdate);
   {
     importpcv::ImportState st;
+    s.changeNotes.push_back(model::NoteFileChange("update: import-update", files.strAntUpdatePath));
     const importpcv::ImportResult r =
         importpcv::ImportUpdateIniSilent(s, st, files.strAntUpdatePath, std::move(ini).value());
     if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportUpdate, Landed::kReset, r, done))
@@ -283,6 +286,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   begin(DataUpdateStep::kImportJsim);
   {
     importpcv::ImportState st;
+    s.changeNotes.push_back(model::NoteFileChange("update: import-jsim", files.strJsimPath));
     const importpcv::ImportResult r =
         importpcv::ImportJsimSilent(s, st, files.strJsimPath, std::move(jsim).value());
     if (auto stop = StopOnImportFailure(s, DataUpdateStep::kImportJsim, Landed::kUpdate, r, done))
