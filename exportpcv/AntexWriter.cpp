@@ -12,6 +12,7 @@
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -153,16 +154,16 @@ std::string Entries(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : 
 // the entry keeps only as its description, or not at all.
 std::string CalibrationNote(const model::JsimPcvRecord& e) {
   const std::string description = platform::Cp932ToUtf8(model::FieldText(e.description));
-  std::string note = Utf8Name(e) +
-                     ": written as CONVERTED by AntCorrCfg; the calibration's own method and "
-                     "agency (\"" +
-                     description + "\"), validity and SINEX code are not kept";
+  std::string note = platform::Tr(
+      "%1: written as CONVERTED by AntCorrCfg; the calibration's own method and agency "
+      "(\"%2\"), validity and SINEX code are not kept",
+      Utf8Name(e), description);
   const size_t serial = description.find("S/N ");
   if (serial != std::string::npos) {
-    note +=
-        "; an individual calibration (" + description.substr(serial) + "), written as the type's";
+    note += platform::Tr("; an individual calibration (%1), written as the type's",
+                         description.substr(serial));
   }
-  if (e.number == 255) note += "; 255 antennas calibrated may stand for more";
+  if (e.number == 255) note += platform::Tr("; 255 antennas calibrated may stand for more");
   return note;
 }
 
@@ -181,9 +182,10 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
   for (const model::JsimPcvRecord& e : entries) {
     if (Relative(e) && !allRelative) {
       x.notes.push_back({AntexNote::Kind::kRelativeLeftOut, Utf8Name(e),
-                         Utf8Name(e) +
-                             ": not written: a calibration relative to a reference antenna, "
-                             "and the file's other entries are absolute (PCV TYPE A)"});
+                         platform::Tr("%1: not written: a calibration relative to a reference "
+                                      "antenna, and the file's other entries are absolute (PCV "
+                                      "TYPE A)",
+                                      Utf8Name(e))});
       continue;
     }
     written.push_back(&e);
@@ -202,8 +204,8 @@ AntexExport MakeAntex(const std::vector<model::JsimPcvRecord>& entries,
   if (allRelative && refAntenna.empty()) {
     x.notes.push_back({AntexNote::Kind::kOther,
                        {},
-                       "PCV TYPE / REFANT says R and names no reference antenna: the entries do "
-                       "not keep it"});
+                       platform::Tr("PCV TYPE / REFANT says R and names no reference antenna: "
+                                    "the entries do not keep it")});
   }
 
   std::string& out = x.text;
@@ -282,12 +284,15 @@ std::vector<std::string> ShownNotes(const std::vector<AntexNote>& notes) {
       }
       names += (names.empty() ? "" : ", ") + ofKind[k]->name;
     }
-    shown.push_back("... and " + std::to_string(ofKind.size() - kSummarisedInFull) +
-                    " more entries " +
-                    (n.kind == AntexNote::Kind::kCalibrationNotKept
-                         ? "of ANTEX files written as CONVERTED by AntCorrCfg"
-                         : "relative to a reference antenna, not written") +
-                    " (entries " + names + ")");
+    const std::string more = std::to_string(ofKind.size() - kSummarisedInFull);
+    shown.push_back(
+        n.kind == AntexNote::Kind::kCalibrationNotKept
+            ? platform::Tr("... and %1 more entries of ANTEX files written as CONVERTED "
+                           "by AntCorrCfg (entries %2)",
+                           more, names)
+            : platform::Tr("... and %1 more entries relative to a reference antenna, "
+                           "not written (entries %2)",
+                           more, names));
   }
   return shown;
 }
@@ -301,13 +306,17 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
         // Blank-led fields of 10 (offsets) and 8 columns (variations) with two decimals.
         const double limit = k < 3 ? kMaxOffsetMm : kMaxVariationMm;
         if (values[k] > -limit && values[k] < limit) continue;
-        static constexpr const char* kOffsets[] = {"north offset", "east offset", "up offset"};
-        const std::string what =
-            k < 3 ? kOffsets[k] : "variation at elevation " + std::to_string(5 * (k - 3));
+        static constexpr const char* kOffsets[] = {
+            N_("%1: the %2 north offset of %3 mm does not fit the format's columns"),
+            N_("%1: the %2 east offset of %3 mm does not fit the format's columns"),
+            N_("%1: the %2 up offset of %3 mm does not fit the format's columns")};
         char value[48];
         std::snprintf(value, sizeof value, "%.2f", values[k]);
-        return std::string(model::FieldText(e.jsimName)) + ": the " + frequency + " " + what +
-               " of " + value + " mm does not fit the format's columns";
+        const std::string name(model::FieldText(e.jsimName));
+        if (k < 3) return platform::Tr(kOffsets[k], name, frequency, value);
+        return platform::Tr(
+            "%1: the %2 variation at elevation %3 of %4 mm does not fit the format's columns", name,
+            frequency, std::to_string(5 * (k - 3)), value);
       }
     }
   }
@@ -317,12 +326,13 @@ std::string AntexMisfit(const std::vector<model::JsimPcvRecord>& entries) {
 platform::Result<AntexExport> WriteAntexFile(const std::string& path, const model::AntennaTables& t,
                                              const std::vector<model::KeptCalibration>& kept) {
   if (t.jsimRecords.empty()) {
-    return platform::Fail(path +
-                          ": not written: there are no phase-characteristic entries (import a "
-                          "JSIM_ANT.001 file first)");
+    return platform::Fail(
+        platform::Tr("%1: not written: there are no phase-characteristic entries (import a "
+                     "JSIM_ANT.001 file first)",
+                     path));
   }
   if (const std::string misfit = AntexMisfit(t.jsimRecords); !misfit.empty()) {
-    return platform::Fail(path + ": not written: " + misfit);
+    return platform::Fail(platform::Tr("%1: not written: %2", path, misfit));
   }
   AntexExport x = MakeAntex(t.jsimRecords, t.Slot(model::kSlotJsim), kept);
   // The error names the file and the cause already.

@@ -117,17 +117,19 @@ platform::Result<ExportWarnings> ExportAntenna(model::AntCorrState& s, ExportFol
   if (antenna.pcvRegistered == 1) {
     const platform::Result<PcvWrite> written = WritePcvFile(s, antenna, folder, index);
     if (!written.ok() && result.ok()) {
-      result = platform::Fail(written.message().empty()
-                                  ? "cannot write the PCV table of " + NameOf(antenna)
-                                  : written.message());
+      result =
+          platform::Fail(written.message().empty()
+                             ? platform::Tr("cannot write the PCV table of %1", NameOf(antenna))
+                             : written.message());
     }
     // Its antenna.ini section names the file all the same; the user has to hear of it.
     if (written.ok() && *written == PcvWrite::kNoEntry && result.ok()) {
-      result->Add("the antenna " + NameOf(antenna) + " (type " + std::to_string(type) +
-                  ") names the PCV table " +
-                  platform::Cp932ToUtf8(PcvFileName(model::FieldText(antenna.pcvTable)).strName) +
-                  ", but no phase-characteristic entry is linked to it: no PCV table file is "
-                  "written for it, and its antenna.ini entry points at no file");
+      result->Add(platform::Tr(
+          "the antenna %1 (type %2) names the PCV table %3, but no phase-characteristic entry is "
+          "linked to it: no PCV table file is written for it, and its antenna.ini entry points "
+          "at no file",
+          NameOf(antenna), std::to_string(type),
+          platform::Cp932ToUtf8(PcvFileName(model::FieldText(antenna.pcvTable)).strName)));
     }
   }
   ini.WriteAntennaSection(antenna);

@@ -129,9 +129,15 @@ int ExportFolder::SetMode(int fd, mode_t mode) {
 
 platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std::string_view bytes,
                                                    platform::ModeRule rule) {
+  // The cause is kept apart from the message, so that a caller can name the file its own way.
+  const auto fail = [this](const std::string& path, int err) {
+    failureCause_ = ErrnoText(err);
+    return Fail(platform::Tr("cannot write %1", path), err);
+  };
+  failureCause_.clear();
   const std::unordered_set<std::string>& names = HeldNames();
   HeldEntry held = LookAt(heldFd_, names, name);
-  if (held.bFolder) return Fail("cannot write " + heldPath_ + "/" + name, EISDIR);
+  if (held.bFolder) return fail(heldPath_ + "/" + name, EISDIR);
   // On kCarried the held file is the one this write replaces: its bits and owner may stay.
   const bool bOld = held_ == Held::kCarried && held.fd >= 0 && rule != platform::ModeRule::kExactly;
   mode_t mode = kFileMode;
@@ -146,16 +152,18 @@ platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std:
   changed_ = true;
 
   const platform::Result<int> folder = Open();
-  if (!folder) return folder.error();
+  if (!folder) {
+    failureCause_ = folder.message();
+    return folder.error();
+  }
   const std::string path = target_.path + "/" + name;
   int fd = openat(*folder, name.c_str(), kNewFileFlags, mode);
   if (fd < 0 && errno == EEXIST) {
     // Written before in this export (or a name the folder held): the new bytes win.
-    if (unlinkat(*folder, name.c_str(), 0) != 0)
-      return Fail(platform::Tr("cannot write %1", path), errno);
+    if (unlinkat(*folder, name.c_str(), 0) != 0) return fail(path, errno);
     fd = openat(*folder, name.c_str(), kNewFileFlags, mode);
   }
-  if (fd < 0) return Fail(platform::Tr("cannot write %1", path), errno);
+  if (fd < 0) return fail(path, errno);
   const platform::Result<void, std::errc> written = platform::WriteAll(fd, bytes);
   int err = written ? 0 : static_cast<int>(written.code());
   // Where the rights allow (root); otherwise the file is ours, as any rewrite by us would be.
@@ -166,7 +174,7 @@ platform::Result<WriteOutcome> ExportFolder::Write(const std::string& name, std:
   if (close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     unlinkat(*folder, name.c_str(), 0);
-    return Fail(platform::Tr("cannot write %1", path), err);
+    return fail(path, err);
   }
   return WriteOutcome::kWritten;
 }
@@ -225,7 +233,9 @@ platform::Result<CopyOutcome> ExportFolder::Copy(const std::string& from, const 
   if (err != 0) {
     // The file is ours (O_EXCL): a half copy must not stand for the vendor's table.
     unlinkat(*folder, name.c_str(), 0);
-    return Fail(bReadFailed ? "cannot read " + from : platform::Tr("cannot write %1", to), err);
+    return Fail(
+        bReadFailed ? platform::Tr("cannot read %1", from) : platform::Tr("cannot write %1", to),
+        err);
   }
   return CopyOutcome::kCopied;
 }

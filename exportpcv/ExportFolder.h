@@ -62,7 +62,7 @@ class ExportFolder {
   // replaced. A file never takes the place of a folder: a folder of that name in the held
   // folder fails the write (EISDIR). On failure nothing of the file is left and the error is
   // "cannot write PATH: cause", PATH the file in the folder (or in the held folder, when it is
-  // refused before the folder is opened).
+  // refused before the folder is opened); FailureCause() then says why without the path.
   platform::Result<WriteOutcome> Write(const std::string& name, std::string_view bytes,
                                        platform::ModeRule rule = platform::ModeRule::kExactly);
 
@@ -72,6 +72,10 @@ class ExportFolder {
   // of that name; kKept when the held folder's file is a regular file of mode 0644 with from's
   // bytes. A copy that fails leaves nothing; the error names the file and the cause.
   platform::Result<CopyOutcome> Copy(const std::string& from, const std::string& name);
+
+  // Why the last Write failed, without the file's path: the system's reason, or the whole
+  // failure of the folder when it could not be opened. Empty after a Write that succeeded.
+  const std::string& FailureCause() const { return failureCause_; }
 
   // Whether a file written (or copied) differs from what the held folder holds: false when
   // every file is held already, and the delivery then has nothing to deliver.
@@ -98,6 +102,7 @@ class ExportFolder {
   Held held_;
   bool changed_ = false;
   std::optional<bool> umaskKeeps0644_;
+  std::string failureCause_;
   std::optional<std::unordered_set<std::string>>
       heldNames_;  // whether a new file made with 0644 came out 0644
 };

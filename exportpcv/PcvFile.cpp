@@ -15,6 +15,7 @@
 #include "exportpcv/NumberText.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace exportpcv {
 
@@ -205,22 +206,19 @@ platform::Result<PcvWrite> WritePcvFile(model::AntennaTables& t, model::AntennaR
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
   // The name comes from the phase-characteristic file: it may not reach outside the folder.
   if (!IsPlainFileName(claimed)) {
-    return platform::Fail("cannot write the PCV table of " + antennaName + ": its name \"" +
-                          platform::Cp932ToUtf8(claimed) + "\" is not a plain file name");
+    return platform::Fail(
+        platform::Tr("cannot write the PCV table of %1: its name \"%2\" is not a plain file name",
+                     antennaName, platform::Cp932ToUtf8(claimed)));
   }
   const std::string bytes = FormatPcvFile(antenna, *entry, t.Slot(model::kSlotJsim));
   const std::string name = index->FileNames().NameOf(claimed, bytes);
   const platform::Result<WriteOutcome> written = folder.Write(name, bytes);
   if (!written.ok()) {
-    // The cause names the path with the CP932 name as it is on disk; say it readably.
-    std::string cause = written.message();
-    const std::string prefix = "/" + name + ": ";
-    if (const size_t at = cause.find(prefix);
-        cause.rfind("cannot write ", 0) == 0 && at != std::string::npos) {
-      cause.erase(0, at + prefix.size());
-    }
-    return platform::Fail("cannot write the PCV table file " + platform::Cp932ToUtf8(name) +
-                          " of " + antennaName + " in " + folder.Where() + ": " + cause);
+    // The folder's message names the path with the CP932 name as it is on disk; this one
+    // names the file readably, with the folder's cause alone.
+    return platform::Fail(platform::Tr("cannot write the PCV table file %1 of %2 in %3: %4",
+                                       platform::Cp932ToUtf8(name), antennaName, folder.Where(),
+                                       folder.FailureCause()));
   }
 
   const double l2North = entry->l2[0];

@@ -9,29 +9,31 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Translate.h"
+
 namespace importpcv {
 
 namespace {
 
 platform::Error<platform::Failure> Fail(const std::string& path, const std::string& cause) {
-  return platform::Fail("cannot read " + path + ": " + cause);
+  return platform::Fail(platform::Tr("cannot read %1: %2", path, cause));
 }
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
 
 // What a file that is not a regular file is, for the message.
 const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
+  if (S_ISDIR(mode)) return N_("a folder, not a regular file");
+  if (S_ISFIFO(mode)) return N_("a FIFO, not a regular file");
+  if (S_ISCHR(mode)) return N_("a character device, not a regular file");
+  if (S_ISBLK(mode)) return N_("a block device, not a regular file");
+  if (S_ISSOCK(mode)) return N_("a socket, not a regular file");
+  return N_("a special file, not a regular file");
 }
 
 std::string Limit(uint64_t bytes) {
-  if (bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  return std::to_string(bytes) + " bytes";
+  if (bytes % (uint64_t{1} << 20) == 0) return platform::Tr("%1 MiB", std::to_string(bytes >> 20));
+  return platform::Tr("%1 bytes", std::to_string(bytes));
 }
 
 }  // namespace
@@ -61,12 +63,13 @@ platform::Result<> ImportFile::Open(const std::string& path, uint64_t maxBytes) 
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return Fail(path, std::string(KindOf(st.st_mode)) + ", not a regular file");
+    return Fail(path, platform::Tr(KindOf(st.st_mode)));
   }
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
     close(fd);
-    return Fail(path, "the file holds " + std::to_string(st.st_size) + " bytes, more than the " +
-                          Limit(maxBytes) + " an import file may hold");
+    return Fail(path,
+                platform::Tr("the file holds %1 bytes, more than the %2 an import file may hold",
+                             std::to_string(st.st_size), Limit(maxBytes)));
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -85,7 +88,8 @@ platform::Result<size_t> ImportFile::Read(char* buffer, size_t size) {
     // A file that grows while it is read is held to the same limit as one that was large
     // from the start.
     if (bytesRead_ > maxBytes_) {
-      return Fail(path_, "the file grew past the " + Limit(maxBytes_) + " an import file may hold");
+      return Fail(path_, platform::Tr("the file grew past the %1 an import file may hold",
+                                      Limit(maxBytes_)));
     }
     return static_cast<size_t>(n);
   }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/Translate.h"
+
 namespace importpcv {
 
 namespace {
@@ -23,44 +25,45 @@ std::string Grouped(size_t n) {
 const char* WhatMore(WarningKind kind) {
   switch (kind) {
     case WarningKind::kNoTypeNumber:
-      return "entries given no antenna: every type number of their range is in use";
+      return N_("entries given no antenna: every type number of their range is in use");
     case WarningKind::kLinesNotRead:
-      return "runs of continuation lines not read";
+      return N_("runs of continuation lines not read");
     case WarningKind::kNumbersDropped:
-      return "entries with numbers beyond the columns of a frequency, dropped";
+      return N_("entries with numbers beyond the columns of a frequency, dropped");
     case WarningKind::kColumnIgnored:
-      return "columns ignored";
+      return N_("columns ignored");
     case WarningKind::kSectionSkipped:
-      return "antenna sections skipped";
+      return N_("antenna sections skipped");
     case WarningKind::kValueCut:
-      return "values cut to their fields";
+      return N_("values cut to their fields");
     case WarningKind::kValueOutOfRange:
-      return "numbers outside their fields' ranges, left unchanged";
+      return N_("numbers outside their fields' ranges, left unchanged");
     case WarningKind::kFewerNumbers:
-      return "entries or values with fewer numbers than their columns define";
+      return N_("entries or values with fewer numbers than their columns define");
     case WarningKind::kNotANumber:
-      return "places with text where a number stands";
+      return N_("places with text where a number stands");
     case WarningKind::kDuplicateName:
-      return "names given again";
+      return N_("names given again");
     case WarningKind::kLineCut:
-      return "lines or values cut short";
+      return N_("lines or values cut short");
     case WarningKind::kLineSkipped:
-      return "lines neither a section nor a key, not read";
+      return N_("lines neither a section nor a key, not read");
     case WarningKind::kImplausible:
-      return "entries with values beyond plausible bounds";
+      return N_("entries with values beyond plausible bounds");
     case WarningKind::kAntennaNotRead:
-      return "antennas not read";
+      return N_("antennas not read");
     case WarningKind::kAzimuthAveraged:
-      return "antennas without NOAZI rows, their azimuth-dependent variations averaged per "
-             "zenith";
+      return N_(
+          "antennas without NOAZI rows, their azimuth-dependent variations averaged per "
+          "zenith");
     case WarningKind::kAzimuthLeftOut:
-      return "antennas with their NOAZI rows taken, the azimuth-dependent rows left out";
+      return N_("antennas with their NOAZI rows taken, the azimuth-dependent rows left out");
     case WarningKind::kGridInterpolated:
-      return "antennas with their zenith grid put onto 5-degree steps";
+      return N_("antennas with their zenith grid put onto 5-degree steps");
     case WarningKind::kOther:
       break;
   }
-  return "warnings";
+  return N_("warnings");
 }
 
 // "(lines 12, 15, 18, ...)" or "(sections [A], [B], ...)" for the warnings of one kind from
@@ -86,7 +89,9 @@ std::string Places(const std::vector<const ImportWarning*>& ofKind, size_t first
     ++named;
   }
   if (named == 0) return "";
-  return std::string(" (") + (lines ? "lines " : sections ? "sections " : "entries ") + list + ")";
+  return lines      ? platform::Tr(" (lines %1)", list)
+         : sections ? platform::Tr(" (sections %1)", list)
+                    : platform::Tr(" (entries %1)", list);
 }
 
 }  // namespace
@@ -112,8 +117,9 @@ std::vector<std::string> ShownWarnings(const std::vector<ImportWarning>& warning
     const size_t index = seen[w.kind]++;
     if (index < kSummarisedInFull) shown.push_back(w.text);
     if (index + 1 == kSummarisedInFull) {
-      shown.push_back("... and " + Grouped(ofKind.size() - kSummarisedInFull) + " more " +
-                      WhatMore(w.kind) + Places(ofKind, kSummarisedInFull));
+      shown.push_back(
+          platform::Tr("... and %1 more %2%3", Grouped(ofKind.size() - kSummarisedInFull),
+                       platform::Tr(WhatMore(w.kind)), Places(ofKind, kSummarisedInFull)));
     }
   }
   return shown;

@@ -17,6 +17,7 @@
 #include "model/NameKey.h"
 #include "model/SortAntennas.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace importpcv {
 
@@ -223,10 +224,11 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
         const int number = counter.Take(index.usedTypes);
         if (number == 0) {
           const std::string name = Utf8(model::FieldText(entry.jsimName));
-          result.Warn({WarningKind::kNoTypeNumber, 0, name,
-                       name + ": no antenna made, because every type number from " +
-                           std::to_string(counter.first + 1) + " to " + std::to_string(kLastType) +
-                           " is in use"});
+          result.Warn(
+              {WarningKind::kNoTypeNumber, 0, name,
+               platform::Tr("%1: no antenna made, because every type number from %2 to "
+                            "%3 is in use",
+                            name, std::to_string(counter.first + 1), std::to_string(kLastType))});
           continue;
         }
         a.type = static_cast<int16_t>(number);
@@ -250,14 +252,6 @@ void MergeJsimEntries(model::AntennaTables& t, ImportReport& result) {
   }
 }
 
-namespace {
-
-std::string Count(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
-
 ImportReport ReadReport(const JsimFile& file) {
   ImportReport r;
   r.entriesRead = static_cast<int>(file.entries.size());
@@ -269,21 +263,25 @@ ImportReport ReadReport(const JsimFile& file) {
 platform::Result<> CheckJsimFile(const std::string& path, const JsimFile& file) {
   if (file.entriesNotRead > 0) {
     const bool one = file.entriesNotRead == 1;
-    return platform::Fail(
-        path + ": line " + std::to_string(file.stoppedAtLine) +
-        ": reading stopped at this line, which is longer than " + std::to_string(kMaxLineLength) +
-        " characters, before " + Count(file.entriesNotRead, "entry", "entries") +
-        " that the rest of the file holds (" + (one ? "at" : "the first at") + " line " +
-        std::to_string(file.firstEntryNotRead) + "); importing the file would remove " +
-        (one ? "it" : "them") + " unread");
+    return platform::Fail(platform::Tr(
+        one ? N_("%1: line %2: reading stopped at this line, which is longer than %3 characters, "
+                 "before %4 entry that the rest of the file holds (at line %5); importing the "
+                 "file would remove it unread")
+            : N_("%1: line %2: reading stopped at this line, which is longer than %3 characters, "
+                 "before %4 entries that the rest of the file holds (the first at line %5); "
+                 "importing the file would remove them unread"),
+        path, std::to_string(file.stoppedAtLine), std::to_string(kMaxLineLength),
+        std::to_string(file.entriesNotRead), std::to_string(file.firstEntryNotRead)));
   }
   if (file.entries.empty()) {
-    return platform::Fail(path + ": " +
-                          (file.stoppedAtLine > 0
-                               ? "no entry was read before reading stopped at line " +
-                                     std::to_string(file.stoppedAtLine)
-                               : std::string("no entry follows the header at line 1")) +
-                          "; importing the file would empty the entry table");
+    return platform::Fail(
+        file.stoppedAtLine > 0
+            ? platform::Tr("%1: no entry was read before reading stopped at line %2; importing "
+                           "the file would empty the entry table",
+                           path, std::to_string(file.stoppedAtLine))
+            : platform::Tr("%1: no entry follows the header at line 1; importing the file would "
+                           "empty the entry table",
+                           path));
   }
   return {};
 }

@@ -1,7 +1,6 @@
 #include "importpcv/JsimReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -163,8 +162,6 @@ struct JsimBlock {
   int lineNumbers[kBlockLines];
 };
 
-std::string LineRef(int lineNumber) { return "line " + std::to_string(lineNumber); }
-
 // The text of one line of a block: up to its first zero byte.
 std::string_view BlockLine(const JsimBlock& block, int i) {
   // A line past the block reads as empty (a view into the block, never a null one).
@@ -220,25 +217,31 @@ int32_t EntryValue(const std::string& name) {
 // The warnings of one read, each text made once, whole: a file of repeated entries gives one
 // for nearly every entry.
 struct JsimWarnings {
-  std::string prefix;  // "PATH: "
+  std::string path;
   std::vector<ImportWarning> list;
+  // The duplicate-name text in the user's language, looked up once for the read.
+  const char* duplicateText = platform::TranslatedText(
+      N_("%1: line %2: the entry name %3 is given again (first at line %4); both are read"));
 
-  // A warning of the line: the prefix, "line N", then the parts.
-  void Add(WarningKind kind, int lineNumber, std::initializer_list<std::string_view> parts) {
-    char number[16];
-    const auto [end, ec] = std::to_chars(number, number + sizeof number, lineNumber);
-    size_t size = prefix.size() + 5 + static_cast<size_t>(end - number);
-    for (const std::string_view part : parts) size += part.size();
-    std::string text;
-    text.reserve(size);
-    text.append(prefix).append("line ").append(number, end);
-    for (const std::string_view part : parts) text.append(part);
-    list.push_back({kind, lineNumber, {}, std::move(text)});
+  // A warning of the line: text a marked text whose %1 is the file, %2 the line, %3 ... args.
+  template <class... Args>
+  void Add(WarningKind kind, int lineNumber, const char* text, const Args&... args) {
+    list.push_back({kind, lineNumber, {}, platform::Tr(text, path, Number(lineNumber), args...)});
   }
+  void AddDuplicate(int lineNumber, std::string_view name, int firstLine) {
+    list.push_back({WarningKind::kDuplicateName,
+                    lineNumber,
+                    {},
+                    platform::SubstituteArguments(
+                        duplicateText, {path, Number(lineNumber), name, Number(firstLine)})});
+  }
+  static std::string Number(int n) { return std::to_string(n); }
 };
 
-void WarnTo(JsimWarnings* warnings, WarningKind kind, int lineNumber, const std::string& text) {
-  if (warnings) warnings->Add(kind, lineNumber, {text});
+template <class... Args>
+void WarnTo(JsimWarnings* warnings, WarningKind kind, int lineNumber, const char* text,
+            const Args&... args) {
+  if (warnings) warnings->Add(kind, lineNumber, text, args...);
 }
 
 // A CP932 name as UTF-8: nearly every name is ASCII, which is both, and needs no copy.
@@ -277,10 +280,11 @@ int ReadJsimHeader(JsimLineReader& lines, model::VersionSlot& header, std::strin
   const JsimLineReader::Status status = lines.Next(&line);
   if (status != JsimLineReader::Status::kLine) {
     if (why) {
-      *why = status == JsimLineReader::Status::kEnd ? std::string("the file is empty")
-             : status == JsimLineReader::Status::kError
-                 ? lines.Error()
-                 : "line 1 is longer than " + std::to_string(kMaxLineLength) + " characters";
+      *why =
+          status == JsimLineReader::Status::kEnd ? platform::Tr("the file is empty")
+          : status == JsimLineReader::Status::kError
+              ? lines.Error()
+              : platform::Tr("line 1 is longer than %1 characters", std::to_string(kMaxLineLength));
     }
     return 0;
   }
@@ -354,15 +358,16 @@ void ReadColumnTitles(const JsimBlock& block, int n, JsimFile& file, JsimWarning
         open = false;
         if (column >= kColumnCount) {
           WarnTo(warnings, WarningKind::kColumnIgnored, block.lineNumbers[i],
-                 ": the column [" + platform::Cp932ToUtf8(name) + "] is beyond the " +
-                     std::to_string(kColumnCount) + " columns of a frequency; ignored");
+                 N_("%1: line %2: the column [%3] is beyond the %4 columns of a frequency; "
+                    "ignored"),
+                 platform::Cp932ToUtf8(name), std::to_string(kColumnCount));
         } else {
           const int32_t value = EntryValue(name);
           if (value == kIgnoredColumn) {
             WarnTo(warnings, WarningKind::kColumnIgnored, block.lineNumbers[i],
-                   ": the column [" + platform::Cp932ToUtf8(name) +
-                       "] names no elevation from 0 to 90 degrees; its numbers are "
-                       "ignored");
+                   N_("%1: line %2: the column [%3] names no elevation from 0 to 90 degrees; its "
+                      "numbers are ignored"),
+                   platform::Cp932ToUtf8(name));
           }
           map[column] = value;
         }
@@ -430,9 +435,10 @@ constexpr double kMaxVariation = 50.0;
 
 // The name of value index i of a frequency: "north offset", ..., "variation at 45 degrees".
 std::string ValueName(int i) {
-  static constexpr const char* kOffsets[] = {"north offset", "east offset", "up offset"};
-  if (i < 3) return kOffsets[i];
-  return "variation at " + std::to_string((i - 3) * 5) + " degrees";
+  static constexpr const char* kOffsets[] = {N_("north offset"), N_("east offset"),
+                                             N_("up offset")};
+  if (i < 3) return platform::Tr(kOffsets[i]);
+  return platform::Tr("variation at %1 degrees", std::to_string((i - 3) * 5));
 }
 
 std::string Millimetres(double v) {
@@ -461,17 +467,21 @@ void CheckBounds(const JsimPcvRecord& entry, const JsimBlock& block, JsimWarning
     for (int i = 0; i < kValueCount; ++i) {
       const double bound = i < 3 ? kMaxOffset : kMaxVariation;
       if (!(std::fabs(values[f][i]) > bound)) continue;
-      first = std::string(f == 0 ? "L1 " : "L2 ") + ValueName(i) + " " + Millimetres(values[f][i]) +
-              " is beyond " + Millimetres(bound);
+      first = platform::Tr("%1 %2 %3 is beyond %4", f == 0 ? "L1" : "L2", ValueName(i),
+                           Millimetres(values[f][i]), Millimetres(bound));
       break;
     }
   }
-  WarnTo(warnings, WarningKind::kImplausible, block.lineNumbers[0],
-         ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + ": its " +
-             first +
-             (beyond > 1 ? " (and " + std::to_string(beyond - 1) + " more values beyond bounds)"
-                         : std::string()) +
-             "; read as it stands");
+  const std::string name = platform::Cp932ToUtf8(model::FieldText(entry.jsimName));
+  if (beyond == 1) {
+    WarnTo(warnings, WarningKind::kImplausible, block.lineNumbers[0],
+           N_("%1: line %2: the entry %3: its %4; read as it stands"), name, first);
+  } else {
+    WarnTo(warnings, WarningKind::kImplausible, block.lineNumbers[0],
+           N_("%1: line %2: the entry %3: its %4 (and %5 more values beyond bounds); read as it "
+              "stands"),
+           name, first, std::to_string(beyond - 1));
+  }
 }
 
 // Appends to file's entries the entry of an entry block of n lines: the fields of its start
@@ -510,28 +520,33 @@ void AddJsimEntry(const JsimBlock& block, int n, JsimFile& file, JsimWarnings* w
   const auto name = [&] { return platform::Cp932ToUtf8(model::FieldText(entry.jsimName)); };
   if (fewer) {
     WarnTo(warnings, WarningKind::kFewerNumbers, block.lineNumbers[0],
-           ": the entry " + name() + " has " + std::to_string(l1.numbers) + " of the " +
-               std::to_string(file.l1Defined) + " numbers its L1 columns define and " +
-               std::to_string(l2.numbers) + " of the " + std::to_string(file.l2Defined) +
-               " of L2; the missing ones stay 0");
+           N_("%1: line %2: the entry %3 has %4 of the %5 numbers its L1 columns define and %6 of "
+              "the %7 of L2; the missing ones stay 0"),
+           name(), std::to_string(l1.numbers), std::to_string(file.l1Defined),
+           std::to_string(l2.numbers), std::to_string(file.l2Defined));
   }
   for (const ValueScan* scan : {&l1, &l2}) {
     if (scan->notNumbers == 0) continue;
     char value[40];
     std::snprintf(value, sizeof value, "%g", scan->firstBadValue);
-    WarnTo(warnings, WarningKind::kNotANumber, scan->firstBadLine,
-           ": the entry " + name() + ": \"" + platform::Cp932ToUtf8(scan->firstBad) +
-               "\" stands where a number should; read as " + value +
-               (scan->notNumbers > 1 ? " (and " + std::to_string(scan->notNumbers - 1) +
-                                           " more on its " + (scan == &l1 ? "L1" : "L2") + " lines)"
-                                     : std::string()));
+    if (scan->notNumbers == 1) {
+      WarnTo(warnings, WarningKind::kNotANumber, scan->firstBadLine,
+             N_("%1: line %2: the entry %3: \"%4\" stands where a number should; read as %5"),
+             name(), platform::Cp932ToUtf8(scan->firstBad), value);
+    } else {
+      WarnTo(warnings, WarningKind::kNotANumber, scan->firstBadLine,
+             N_("%1: line %2: the entry %3: \"%4\" stands where a number should; read as %5 "
+                "(and %6 more on its %7 lines)"),
+             name(), platform::Cp932ToUtf8(scan->firstBad), value,
+             std::to_string(scan->notNumbers - 1), scan == &l1 ? "L1" : "L2");
+    }
   }
   CheckBounds(entry, block, warnings);
   if (dropped > 0) {
     WarnTo(warnings, WarningKind::kNumbersDropped, block.lineNumbers[0],
-           ": the entry " + platform::Cp932ToUtf8(model::FieldText(entry.jsimName)) + " has " +
-               std::to_string(dropped) + " number(s) beyond the " + std::to_string(kColumnCount) +
-               " columns of a frequency; dropped");
+           N_("%1: line %2: the entry %3 has %4 number(s) beyond the %5 columns of a frequency; "
+              "dropped"),
+           name(), std::to_string(dropped), std::to_string(kColumnCount));
   }
 }
 
@@ -563,26 +578,26 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
   std::string why;
   if (ReadJsimHeader(lines, read.header, &why) == 0) {
     // A read error's text names the file already.
-    return platform::Fail(lines.Error().empty() ? path + ": " + why : why);
+    return platform::Fail(lines.Error().empty() ? platform::Tr("%1: %2", path, why) : why);
   }
 
-  JsimWarnings warnings{path + ": ", {}};
+  JsimWarnings warnings{path, {}};
   Collector c;
   bool collecting = false;
   int droppedFrom = 0;  // first of a run of dropped continuation lines
   int droppedCount = 0;
   const auto flushDropped = [&] {
     if (droppedCount == 0) return;
-    const std::string where = droppedCount == 1
-                                  ? LineRef(droppedFrom)
-                                  : "lines " + std::to_string(droppedFrom) + " to " +
-                                        std::to_string(droppedFrom + droppedCount - 1);
-    warnings.list.push_back({WarningKind::kLinesNotRead,
-                             droppedFrom,
-                             {},
-                             warnings.prefix + where +
-                                 ": continuation lines beyond the 7 of a block, or before the "
-                                 "first block; not read"});
+    if (droppedCount == 1) {
+      warnings.Add(WarningKind::kLinesNotRead, droppedFrom,
+                   N_("%1: line %2: continuation lines beyond the 7 of a block, or before the "
+                      "first block; not read"));
+    } else {
+      warnings.Add(WarningKind::kLinesNotRead, droppedFrom,
+                   N_("%1: lines %2 to %3: continuation lines beyond the 7 of a block, or before "
+                      "the first block; not read"),
+                   std::to_string(droppedFrom + droppedCount - 1));
+    }
     droppedCount = 0;
   };
   // The line where each entry name was first given.
@@ -599,12 +614,8 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
         firstOfName.try_emplace(model::Name20Key(entry.jsimName), c.block.lineNumbers[0]);
     if (!added) {
       std::string converted;
-      char first[16];
-      const auto [end, ec] = std::to_chars(first, first + sizeof first, at->second);
-      warnings.Add(WarningKind::kDuplicateName, c.block.lineNumbers[0],
-                   {": the entry name ", NameText(model::FieldText(entry.jsimName), &converted),
-                    " is given again (first at line ",
-                    std::string_view(first, static_cast<size_t>(end - first)), "); both are read"});
+      warnings.AddDuplicate(c.block.lineNumbers[0],
+                            NameText(model::FieldText(entry.jsimName), &converted), at->second);
     }
   };
   for (;;) {
@@ -624,7 +635,7 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
     }
     if (lines.LineCut()) {
       WarnTo(&warnings, WarningKind::kLineCut, lines.LineNumber(),
-             ": the line holds a zero byte; what follows it is not read");
+             N_("%1: line %2: the line holds a zero byte; what follows it is not read"));
     }
     if (line.empty()) continue;
     if (IsStartLine(line)) {
@@ -644,13 +655,13 @@ platform::Result<JsimFile> ReadJsimLines(const std::string& path, JsimLineReader
 
   read.warnings = std::move(warnings.list);
   if (read.stoppedAtLine > 0) {
-    read.warnings.push_back({WarningKind::kOther,
-                             read.stoppedAtLine,
-                             {},
-                             path + ": reading stopped at line " +
-                                 std::to_string(read.stoppedAtLine) + ", which is longer than " +
-                                 std::to_string(kMaxLineLength) +
-                                 " characters; it and the lines after it were not read"});
+    read.warnings.push_back(
+        {WarningKind::kOther,
+         read.stoppedAtLine,
+         {},
+         platform::Tr("%1: reading stopped at line %2, which is longer than %3 "
+                      "characters; it and the lines after it were not read",
+                      path, std::to_string(read.stoppedAtLine), std::to_string(kMaxLineLength))});
   }
   return read;
 }

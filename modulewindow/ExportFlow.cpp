@@ -44,7 +44,9 @@ void TellExport(const ExportResult& r, const model::AntCorrState& s, host::IMess
       mb.Show(kMsgInterrupted, host::MB_OK | host::MB_ICONEXCLAMATION);
       break;
     case ExportCode::kFailed:
-      mb.Show(std::string(kMsgFailed) + s.customDir + "]", host::MB_OK | host::MB_ICONSTOP);
+      // The box's own text names the folder; its details say what failed there and why.
+      mb.ShowDetails(std::string(kMsgFailed) + s.customDir + "]", r.message(),
+                     host::MB_OK | host::MB_ICONSTOP);
       break;
     case ExportCode::kNotInstalled:
       // The window checks for the office software before; the engine says it without a box.

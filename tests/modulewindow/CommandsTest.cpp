@@ -112,10 +112,48 @@ TEST_F(CommandsTest, JsimImportShowsTheDiffBeforeAndTheFaultsAfter) {
   EXPECT_EQ(finished.text, "データ取り込みが終了しました！");
   EXPECT_EQ(finished.icon, QMessageBox::NoIcon);
   EXPECT_NE(
-      finished.details.find(chosen + ": line 18: the entry ABC-100 has 22 of the 22 numbers its L1 "
-                                     "columns define and 17 of the 22 of L2"),
+      finished.details.find(chosen + ": 18 行目: エントリ ABC-100 の数値は、L1 の列が定める 22 個の"
+                                     "うち 22 個、L2 の 22 個のうち 17 個しかありません"),
       std::string::npos)
       << finished.details;
+}
+
+// Before, the engine's own texts in the boxes' details panes were English in a window that
+// speaks Japanese. Read from the real boxes' details panes: an import's warnings and an
+// export's failure, made where they happen, arrive in Japanese with their file and line.
+TEST_F(CommandsTest, EngineTextsInTheDetailsPanesAreJapanese) {
+  const model::AntennaRecord a = testsupport::MakePcvAntenna(10003, "ABC-100", "ABC-100.pcv");
+  ws.Open({a}, {testsupport::LinkOf(a, "ABC-100")}, {testsupport::WorkedEntry()});
+  // A folder stands where the export's PCV table file goes.
+  std::filesystem::create_directories(ws.Custom() + "/ABC-100.pcv/inside");
+  OpenHost();
+  ASSERT_EQ(modulewindow::WindowEdit(&cmd), 1);
+  modulewindow::CMainDlg* dlg = modulewindow::OpenMainDlg();
+  ASSERT_NE(dlg, nullptr);
+  const std::string file = testsupport::FixturePath("importpcv", "text_for_number.001");
+  host_qt::ScopedFileDialogResponder files(
+      [&](QFileDialog&) -> std::optional<std::string> { return file; });
+  host_qt::ScriptedMessageBoxResponder boxes;
+  dlg->FindMenuCommand(modulewindow::kCmdImportJsim)->trigger();
+  ASSERT_FALSE(boxes.Boxes().empty());
+  const std::string& imported = boxes.Boxes().back().details;
+  EXPECT_NE(imported.find(file + ": 20 行目: エントリ ABC-100: 数値の位置に「abc」があります。"),
+            std::string::npos)
+      << imported;
+  EXPECT_EQ(imported.find("stands where a number should"), std::string::npos) << imported;
+
+  const size_t before = boxes.Boxes().size();
+  dlg->FindMenuCommand(modulewindow::kCmdExport)->trigger();
+  ASSERT_TRUE(WaitUntilIdle());
+  ASSERT_EQ(boxes.Boxes().size(), before + 2);
+  const host_qt::ScriptedMessageBoxResponder::Shown& stopped = boxes.Boxes().back();
+  EXPECT_EQ(stopped.icon, QMessageBox::Critical) << stopped.text;
+  EXPECT_NE(stopped.details.find("ABC-100 の PCV テーブルファイル ABC-100.pcv を " + ws.Custom() +
+                                 " に書き込めません: "),
+            std::string::npos)
+      << stopped.text << "\n"
+      << stopped.details;
+  EXPECT_EQ(stopped.details.find("cannot write"), std::string::npos) << stopped.details;
 }
 
 // The phase-characteristic question shows the picture of the largest change beside its text
@@ -199,11 +237,12 @@ TEST_F(CommandsTest, JsimImportOfAFileCutBeforeItsEntriesIsRefusedWithTheStopBox
   EXPECT_EQ(boxes.Boxes()[0].text,
             "位相特性ファイルの取り込みを中止しました。\nアンテナデータは変更されていません。\n\n" +
                 file +
-                ": line 21: reading stopped at this line, which is longer than 127 characters, "
-                "before 1 entry that the rest of the file holds (at line 25); importing the file "
-                "would remove it unread");
+                ": 21 行目: この行が 127 "
+                "文字を超えるため読み込みを中止しました。ファイルの残りにはエントリが 1 "
+                "件あります（25 行目）。このファイルを読み込むと、読まれないまま削除されます");
   EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Critical);
-  EXPECT_NE(boxes.Boxes()[0].details.find("reading stopped at line 21"), std::string::npos)
+  EXPECT_NE(boxes.Boxes()[0].details.find("21 行目が 127 文字を超えるため、読み込みを中止しました"),
+            std::string::npos)
       << boxes.Boxes()[0].details;
   EXPECT_EQ(dlg->List().GetItemCount(), rows);
   EXPECT_EQ(dlg->State().dirty, 0u);
@@ -258,9 +297,9 @@ TEST_F(CommandsTest, ExportFinishedBoxNamesTheAntennaWithoutItsPhaseEntry) {
   EXPECT_EQ(boxes.Boxes()[0].details, "");
   EXPECT_EQ(boxes.Boxes()[1].text, "データ出力が終了しました！");
   EXPECT_EQ(boxes.Boxes()[1].details,
-            "the antenna GHI-300 (type 10004) names the PCV table GHI-300.pcv, but no "
-            "phase-characteristic entry is linked to it: no PCV table file is written for it, "
-            "and its antenna.ini entry points at no file");
+            "アンテナ GHI-300（機種番号 10004）は PCV テーブル GHI-300.pcv を指定していますが、"
+            "位相特性エントリが関連付けられていません。PCV テーブルファイルは出力せず、"
+            "antenna.ini の項目はどのファイルも指していません");
 }
 
 // Before, when another program had saved the store since the window loaded it, the window's

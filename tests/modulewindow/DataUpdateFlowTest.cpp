@@ -311,10 +311,10 @@ TEST(DataUpdateFlow, ARestoreThatCannotSaveStopsBeforeTheImports) {
 TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
   constexpr const char* kNotImported =
       "データ読込を中止しました。\nダウンロードした「位相特性データ」を取り込めないため、アンテナ"
-      "データは変更されていません。\n\ncannot read ";
+      "データは変更されていません。\n\n";
   constexpr const char* kUpdateNotImported =
       "データ読込を中止しました。\nダウンロードした「アンテナ更新データ」を取り込めないため、アン"
-      "テナデータは変更されていません。\n\ncannot read ";
+      "テナデータは変更されていません。\n\n";
   struct Case {
     const char* name;
     std::function<void(DataUpdateSetup&)> arrange;
@@ -331,7 +331,8 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
        },
        update::DataUpdateStep::kJsimDownload,
        [&](const DataUpdateSetup& t) -> std::vector<std::string> {
-         return {kNotImported + t.files.strJsimPath + ": a folder, not a regular file"};
+         return {kNotImported + t.files.strJsimPath +
+                 " を読み込めません: フォルダであり、通常のファイルではありません"};
        },
        "", true},
       {"unreadable antenna update file",
@@ -341,7 +342,8 @@ TEST(DataUpdateFlow, StopsAndMessagesOfTheLaterSteps) {
        },
        update::DataUpdateStep::kAntUpdateDownload,
        [&](const DataUpdateSetup& t) -> std::vector<std::string> {
-         return {kUpdateNotImported + t.files.strAntUpdatePath + ": a folder, not a regular file"};
+         return {kUpdateNotImported + t.files.strAntUpdatePath +
+                 " を読み込めません: フォルダであり、通常のファイルではありません"};
        },
        "", true},
       {"office software absent", [](DataUpdateSetup& t) { t.s.vendorPresent = 0; },

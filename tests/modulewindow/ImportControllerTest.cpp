@@ -163,13 +163,11 @@ TEST(ImportController, FinishedBoxKeepsItsTextAndTheWarningsAreShownWithRepeatsC
     EXPECT_EQ(box.Boxes()[1].details, host::JoinDetails(shown));
     ASSERT_EQ(shown.size(), c.shown);
     if (c.shown == 0) continue;
-    EXPECT_NE(shown[0].find("line 10: continuation lines"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("10 行目: ブロックの 7 行を超える"), std::string::npos) << shown[0];
     if (c.summarised) {
-      EXPECT_EQ(shown.back(),
-                "... and 9 more runs of continuation lines not read (lines 37, 46, 55, 64, 73, "
-                "...)");
+      EXPECT_EQ(shown.back(), "…ほか 9 件の読み込まなかった継続行（37, 46, 55, 64, 73, ... 行目）");
     } else {
-      for (const std::string& line : shown) EXPECT_EQ(line.find("more"), std::string::npos) << line;
+      for (const std::string& line : shown) EXPECT_EQ(line.find("ほか"), std::string::npos) << line;
     }
   }
 }
@@ -187,13 +185,13 @@ TEST(ImportController, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
       {"entry cut short by the file's end",
        "truncated_last_entry.001",
        false,
-       {"truncated_last_entry.001: line 18: the entry ABC-100 has 22 of the 22 numbers its L1 "
-        "columns define and 17 of the 22 of L2; the missing ones stay 0"}},
+       {"truncated_last_entry.001: 18 行目: エントリ ABC-100 の数値は、L1 の列が定める 22 個のうち "
+        "22 個、L2 の 22 個のうち 17 個しかありません。足りない数値は 0 のままです"}},
       {"text where a number stands",
        "text_for_number.001",
        false,
-       {"text_for_number.001: line 20: the entry ABC-100: \"abc\" stands where a number should; "
-        "read as 0"}},
+       {"text_for_number.001: 20 行目: エントリ ABC-100: 数値の位置に「abc」があります。0 "
+        "として読み込みました"}},
       {"clean phase-characteristic file", "worked_example.001", false, {}},
       {"position with two numbers",
        "position_with_two_numbers.ini",
@@ -255,12 +253,14 @@ TEST(ImportController, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
   } cases[] = {
       {"reading stopped before entries that follow", "line_too_long_in_entries.001", jsim,
        kJsimLead,
-       "line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
-       "entry that the rest of the file holds (at line 25); importing the file would remove it "
-       "unread",
-       "reading stopped at line 21, which is longer than 127 characters"},
+       "21 行目: この行が 127 文字を超えるため読み込みを中止しました。ファイルの残りにはエントリが "
+       "1 件あります（25 行目）。このファイルを読み込むと、読まれないまま削除されます",
+       "21 行目が 127 文字を超えるため、読み込みを中止しました"},
       {"only the header", "only_header.001", jsim, kJsimLead,
-       "no entry follows the header at line 1; importing the file would empty the entry table", ""},
+       "1 "
+       "行目のヘッダーの後にエントリがありません。このファイルを読み込むとエントリの表が空になりま"
+       "す",
+       ""},
       {"update file that is an HTML page", "update_html_page.ini", update, kUpdateLead,
        "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
        "antenna section named through [AntennaGroup], and its line 1 is no ini line; importing "

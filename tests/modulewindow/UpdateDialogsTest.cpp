@@ -908,12 +908,12 @@ TEST_F(UpdateDialogsTest, ServedFilesAreCheckedBeforeTheResetAndTheirWarningsSho
     const char* says;  // in the last box's text (refused) or details
   } cases[] = {
       {"a file cut at a long line before entries", "line_too_long_in_entries.001", true,
-       ": line 21: reading stopped at this line, which is longer than 127 characters, before 1 "
-       "entry that the rest of the file holds (at line 25); importing the file would remove it "
-       "unread"},
+       ": 21 行目: この行が 127 "
+       "文字を超えるため読み込みを中止しました。ファイルの残りにはエントリが 1 件あります（25 "
+       "行目）。このファイルを読み込むと、読まれないまま削除されます"},
       {"a file whose last entry is cut short", "truncated_last_entry.001", false,
-       ": line 18: the entry ABC-100 has 22 of the 22 numbers its L1 columns define and 17 of "
-       "the 22 of L2; the missing ones stay 0"},
+       ": 18 行目: エントリ ABC-100 の数値は、L1 の列が定める 22 個のうち 22 個、L2 の 22 個のうち "
+       "17 個しかありません。足りない数値は 0 のままです"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
