@@ -14,6 +14,7 @@
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 
 namespace exportpcv {
 
@@ -114,12 +115,20 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
 }
 
 AntennaIniWriter::AntennaIniWriter(std::string iniPath, Mode mode)
-    : path_(std::move(iniPath)), mode_(mode), batch_(path_) {}
+    : path_(std::move(iniPath)), mode_(mode) {
+  // A file that is there but cannot be read is not replaced: what it holds was never seen.
+  if (mode_ == Mode::kBatch && !path_.empty()) {
+    if (const platform::Result<platform::FileToReplace> old = platform::ReadFileToReplace(path_);
+        !old.ok()) {
+      error_ = old.message();
+    }
+  }
+}
 
 void AntennaIniWriter::Put(const std::string& section, const std::string& key,
                            const std::string& value) {
   if (mode_ == Mode::kBatch) {
-    batch_.WriteString(section, key, value);
+    batch_.SetValue(section, key, value);
     return;
   }
   if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path_) &&
@@ -149,7 +158,7 @@ void AntennaIniWriter::AppendLineEnd() {
 void AntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
                                       const std::vector<model::AntennaRecord>& antennas) {
   if (mode_ == Mode::kBatch) {
-    batch_.Document() = platform::IniDocument();
+    batch_ = platform::IniAppender();
   } else {
     unlink(path_.c_str());
   }
@@ -276,9 +285,10 @@ platform::Result<> AntennaIniWriter::Commit() {
   }
   // An old file marked read-only is replaced all the same, and the new one stays writable; a
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
+  if (!error_.empty()) return platform::Fail(error_);
   platform::AtomicWriteOptions options;
   options.rule = platform::ModeRule::kKeepOldWritable;
-  return batch_.Commit(options);
+  return platform::WriteFileAtomic(path_, batch_.Bytes(), options);
 }
 
 }  // namespace exportpcv
