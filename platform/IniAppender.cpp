@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsSingleLine(std::string_view text) {
-  return text.find_first_of("\r\n") == std::string_view::npos;
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
 // Whether a header line reads back as the section name it was written for.
@@ -37,6 +37,7 @@ IniDocument& IniAppender::Document() {
     text_.shrink_to_fit();
     sections_.clear();
     lastKeys_.clear();
+    lastKeyLines_.clear();
   }
   return *doc_;
 }
@@ -48,43 +49,66 @@ void IniAppender::SetValue(std::string_view section, std::string_view key, std::
   }
   const std::string_view sectionName = TrimIniBlanks(section);
   const std::string_view keyName = TrimIniBlanks(key);
-  std::string line(keyName);
-  line.push_back('=');
-  line.append(value);
-  if (sections_.count(sectionName) == 0) {
-    // A new section goes at the end of the file.
-    const size_t headerAt = text_.size();
-    text_.push_back('[');
-    text_.append(sectionName);
-    text_.push_back(']');
-    const bool bHeader = ReadsAsHeader(std::string_view(text_).substr(headerAt), sectionName);
-    text_.append(kLineEnd);
-    text_.append(line);
-    text_.append(kLineEnd);
-    if (!bHeader || !ReadsAsKey(line, keyName)) {
-      Document();  // what follows must see what a re-read of this text sees
-      return;
-    }
-    sections_.emplace(sectionName);
-    last_.assign(sectionName);
-    lastKeys_.clear();
-    lastKeys_.emplace(keyName);
-    blanksAfter_ = 0;
-    return;
-  }
-  if (!IniNamesMatch(sectionName, last_) || lastKeys_.count(keyName) != 0) {
+  const bool bLast = !sections_.empty() && IniNamesMatch(sectionName, last_);
+  const bool bNew = !bLast && sections_.count(sectionName) == 0;
+  if (!bNew && (!bLast || HasKey(keyName))) {
     Document().SetValue(section, key, value);
     return;
   }
-  // A new key of the last section goes after its last key, before the blank lines.
-  line.append(kLineEnd);
-  text_.insert(text_.size() - blanksAfter_ * kLineEnd.size(), line);
-  line.resize(line.size() - kLineEnd.size());
-  if (!ReadsAsKey(line, keyName)) {
-    Document();
+  bool bReadsBack = true;
+  if (bNew) {
+    // A new section goes at the end of the file.
+    const size_t at = text_.size();
+    text_.push_back('[');
+    text_.append(sectionName);
+    text_.push_back(']');
+    bReadsBack = ReadsAsHeader(std::string_view(text_).substr(at), sectionName);
+    text_.append(kLineEnd);
+    blanksAfter_ = 0;
+  }
+  // A key goes after the last key of its section (the last one), before the blank lines.
+  text_.resize(text_.size() - blanksAfter_ * kLineEnd.size());
+  const size_t at = text_.size();
+  text_.append(keyName);
+  text_.push_back('=');
+  text_.append(value);
+  bReadsBack = bReadsBack && ReadsAsKey(std::string_view(text_).substr(at), keyName);
+  for (size_t i = 0; i <= blanksAfter_; ++i) text_.append(kLineEnd);
+  if (!bReadsBack) {
+    Document();  // what follows must see what a re-read of this text sees
     return;
   }
-  lastKeys_.emplace(keyName);
+  if (bNew) {
+    sections_.emplace(sectionName);
+    last_.assign(sectionName);
+    lastKeyLines_.clear();
+    NameSet().swap(lastKeys_);  // a clear would wipe all the buckets of a long section
+  }
+  AddKey(at, keyName.size());
+}
+
+bool IniAppender::HasKey(std::string_view name) const {
+  if (lastKeyLines_.size() > kFewKeys) return lastKeys_.count(name) != 0;
+  return std::any_of(lastKeyLines_.begin(), lastKeyLines_.end(), [&](size_t at) {
+    return IniNamesMatch(std::string_view(text_).substr(at, name.size()), name) &&
+           text_[at + name.size()] == '=';
+  });
+}
+
+void IniAppender::AddKey(size_t at, size_t len) {
+  lastKeyLines_.push_back(at);
+  if (lastKeyLines_.size() < kFewKeys) return;
+  // Past a few keys a scan per write would make a long section quadratic.
+  if (lastKeyLines_.size() == kFewKeys) {
+    for (size_t line : lastKeyLines_) lastKeys_.emplace(KeyAt(line));
+  } else {
+    lastKeys_.emplace(std::string_view(text_).substr(at, len));
+  }
+}
+
+std::string_view IniAppender::KeyAt(size_t at) const {
+  const std::string_view line = std::string_view(text_).substr(at);
+  return line.substr(0, line.find('='));
 }
 
 void IniAppender::AppendLineEnd() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/IniText.h"
 #include "platform/PrivateProfile.h"
@@ -26,14 +27,26 @@ class IniAppender {
  private:
   // Moves the text into the document, which takes the writes from here on.
   IniDocument& Document();
+  // Whether the last section has a key of this name.
+  bool HasKey(std::string_view name) const;
+  // Notes the key line written at offset at, its name len bytes long.
+  void AddKey(size_t at, size_t len);
+  // The name of the key line at offset at.
+  std::string_view KeyAt(size_t at) const;
+
+  // The keys of a section up to which a scan finds a key faster than a lookup.
+  static constexpr size_t kFewKeys = 32;
 
   using NameSet = std::unordered_set<std::string, IniNameHash, IniNameEqual>;
 
   std::string text_;
   std::optional<IniDocument> doc_;
-  NameSet sections_;        // the names of the sections written, as written (trimmed)
-  std::string last_;        // the last section's name
-  NameSet lastKeys_;        // the key names of the last section
+  NameSet sections_;  // the names of the sections written, as written (trimmed)
+  std::string last_;  // the last section's name
+  // The last section's key lines (offsets into text_, which only grows after them), and their
+  // names once there are more than kFewKeys.
+  std::vector<size_t> lastKeyLines_;
+  NameSet lastKeys_;
   size_t blanksAfter_ = 0;  // blank lines after the last section's last key
 };
 
