@@ -125,15 +125,17 @@ AntennaIniWriter::AntennaIniWriter(std::string iniPath, Mode mode)
   }
 }
 
-void AntennaIniWriter::Put(const std::string& section, const std::string& key,
-                           const std::string& value) {
+void AntennaIniWriter::Put(std::string_view section, std::string_view key, std::string_view value) {
   if (mode_ == Mode::kBatch) {
     batch_.SetValue(section, key, value);
     return;
   }
-  if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path_) &&
+  const std::string s(section);
+  const std::string k(key);
+  if (!platform::WritePrivateProfileString(s.c_str(), k.c_str(), std::string(value).c_str(),
+                                           path_) &&
       error_.empty()) {
-    error_ = "cannot write " + path_ + ": key " + key + " of section " + section;
+    error_ = "cannot write " + path_ + ": key " + k + " of section " + s;
   }
 }
 
@@ -212,22 +214,22 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         Put(section, key, std::to_string(a.type));
         break;
       case 1:
-        Put(section, key, Text(model::FieldText(a.name)));
+        Put(section, key, model::FieldText(a.name));
         break;
       case 2:
-        Put(section, key, Text(model::FieldText(a.dcName)));
+        Put(section, key, model::FieldText(a.dcName));
         break;
       case 3:
-        Put(section, key, Text(model::FieldText(a.manufacturer)));
+        Put(section, key, model::FieldText(a.manufacturer));
         break;
       case 4:
-        Put(section, key, Text(model::FieldText(a.className)));
+        Put(section, key, model::FieldText(a.className));
         break;
       case 5:
-        Put(section, key, Text(model::FieldText(a.partNumber)));
+        Put(section, key, model::FieldText(a.partNumber));
         break;
       case 6:
-        Put(section, key, Text(model::FieldText(a.charCode)));
+        Put(section, key, model::FieldText(a.charCode));
         break;
       case 7: {
         const int dcId = a.dcId;
@@ -235,16 +237,16 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         break;
       }
       case 8:
-        Put(section, key, Text(model::FieldText(a.rinexName)));
+        Put(section, key, model::FieldText(a.rinexName));
         break;
       case 9:
-        Put(section, key, Text(model::FieldText(a.defaultTable)));
+        Put(section, key, model::FieldText(a.defaultTable));
         break;
       case 10:
-        Put(section, key, Text(model::FieldText(a.ngsTable)));
+        Put(section, key, model::FieldText(a.ngsTable));
         break;
       case 11:
-        Put(section, key, Text(model::FieldText(a.ifeTable)));
+        Put(section, key, model::FieldText(a.ifeTable));
         break;
       case 12:
         Put(section, key, std::to_string(standard));
@@ -262,7 +264,7 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         break;
       }
       case 18:
-        Put(section, key, Text(model::FieldText(a.graphicsFile)));
+        Put(section, key, model::FieldText(a.graphicsFile));
         break;
       case -1: {
         std::string file;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AntennaTables.h"
@@ -53,7 +54,7 @@ class AntennaIniWriter {
   const std::string& Path() const { return path_; }
 
  private:
-  void Put(const std::string& section, const std::string& key, const std::string& value);
+  void Put(std::string_view section, std::string_view key, std::string_view value);
   void AppendLineEnd();
 
   std::string path_;
