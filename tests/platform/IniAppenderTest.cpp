@@ -96,6 +96,24 @@ TEST(IniAppender, GivesTheDocumentsBytes) {
   }
 }
 
+// A section past the few keys that are scanned: its keys are looked up, a key written again is
+// still found.
+TEST(IniAppender, GivesTheDocumentsBytesForLongSections) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("Key" + std::to_string(i));
+  for (const size_t again : {size_t{3}, size_t{35}}) {
+    SCOPED_TRACE(names[again]);
+    std::vector<Op> ops;
+    for (const std::string& n : names) ops.push_back({"long", n.c_str(), "1"});
+    ops.push_back(kEnd);
+    ops.push_back({"LONG", "key40", "2"});
+    ops.push_back({"long", names[again].c_str(), "3"});
+    ops.push_back({"next", "k", "4"});
+    ops.push_back({"next", "k", "5"});
+    EXPECT_EQ(ByAppender(ops), ByDocument(ops));
+  }
+}
+
 // Writes drawn from few names that differ in case, blanks, brackets, line ends and CP932 bytes,
 // so that most of them land before the end or read back otherwise.
 TEST(IniAppender, GivesTheDocumentsBytesForMixedWrites) {
