@@ -14,6 +14,7 @@
 #include "model/FixedText.h"
 #include "model/VendorKey.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 
 namespace exportpcv {
 
@@ -114,17 +115,27 @@ void SyncVendorAntennas(model::AntennaTables& t, const platform::IniFile& vendor
 }
 
 AntennaIniWriter::AntennaIniWriter(std::string iniPath, Mode mode)
-    : path_(std::move(iniPath)), mode_(mode), batch_(path_) {}
+    : path_(std::move(iniPath)), mode_(mode) {
+  // A file that is there but cannot be read is not replaced: what it holds was never seen.
+  if (mode_ == Mode::kBatch && !path_.empty()) {
+    if (const platform::Result<platform::FileToReplace> old = platform::ReadFileToReplace(path_);
+        !old.ok()) {
+      error_ = old.message();
+    }
+  }
+}
 
-void AntennaIniWriter::Put(const std::string& section, const std::string& key,
-                           const std::string& value) {
+void AntennaIniWriter::Put(std::string_view section, std::string_view key, std::string_view value) {
   if (mode_ == Mode::kBatch) {
-    batch_.WriteString(section, key, value);
+    batch_.SetValue(section, key, value);
     return;
   }
-  if (!platform::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path_) &&
+  const std::string s(section);
+  const std::string k(key);
+  if (!platform::WritePrivateProfileString(s.c_str(), k.c_str(), std::string(value).c_str(),
+                                           path_) &&
       error_.empty()) {
-    error_ = "cannot write " + path_ + ": key " + key + " of section " + section;
+    error_ = "cannot write " + path_ + ": key " + k + " of section " + s;
   }
 }
 
@@ -149,7 +160,7 @@ void AntennaIniWriter::AppendLineEnd() {
 void AntennaIniWriter::WriteIniHeader(model::AntennaTables& t,
                                       const std::vector<model::AntennaRecord>& antennas) {
   if (mode_ == Mode::kBatch) {
-    batch_.Document() = platform::IniDocument();
+    batch_ = platform::IniAppender();
   } else {
     unlink(path_.c_str());
   }
@@ -203,22 +214,22 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         Put(section, key, std::to_string(a.type));
         break;
       case 1:
-        Put(section, key, Text(model::FieldText(a.name)));
+        Put(section, key, model::FieldText(a.name));
         break;
       case 2:
-        Put(section, key, Text(model::FieldText(a.dcName)));
+        Put(section, key, model::FieldText(a.dcName));
         break;
       case 3:
-        Put(section, key, Text(model::FieldText(a.manufacturer)));
+        Put(section, key, model::FieldText(a.manufacturer));
         break;
       case 4:
-        Put(section, key, Text(model::FieldText(a.className)));
+        Put(section, key, model::FieldText(a.className));
         break;
       case 5:
-        Put(section, key, Text(model::FieldText(a.partNumber)));
+        Put(section, key, model::FieldText(a.partNumber));
         break;
       case 6:
-        Put(section, key, Text(model::FieldText(a.charCode)));
+        Put(section, key, model::FieldText(a.charCode));
         break;
       case 7: {
         const int dcId = a.dcId;
@@ -226,16 +237,16 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         break;
       }
       case 8:
-        Put(section, key, Text(model::FieldText(a.rinexName)));
+        Put(section, key, model::FieldText(a.rinexName));
         break;
       case 9:
-        Put(section, key, Text(model::FieldText(a.defaultTable)));
+        Put(section, key, model::FieldText(a.defaultTable));
         break;
       case 10:
-        Put(section, key, Text(model::FieldText(a.ngsTable)));
+        Put(section, key, model::FieldText(a.ngsTable));
         break;
       case 11:
-        Put(section, key, Text(model::FieldText(a.ifeTable)));
+        Put(section, key, model::FieldText(a.ifeTable));
         break;
       case 12:
         Put(section, key, std::to_string(standard));
@@ -253,7 +264,7 @@ void AntennaIniWriter::WriteAntennaSection(const model::AntennaRecord& a) {
         break;
       }
       case 18:
-        Put(section, key, Text(model::FieldText(a.graphicsFile)));
+        Put(section, key, model::FieldText(a.graphicsFile));
         break;
       case -1: {
         std::string file;
@@ -276,9 +287,10 @@ platform::Result<> AntennaIniWriter::Commit() {
   }
   // An old file marked read-only is replaced all the same, and the new one stays writable; a
   // link in its place is replaced by a new file of 0644, and what it points at stays as it is.
+  if (!error_.empty()) return platform::Fail(error_);
   platform::AtomicWriteOptions options;
   options.rule = platform::ModeRule::kKeepOldWritable;
-  return batch_.Commit(options);
+  return platform::WriteFileAtomic(path_, batch_.Bytes(), options);
 }
 
 }  // namespace exportpcv

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AntennaTables.h"
+#include "platform/IniAppender.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Result.h"
 
@@ -47,18 +49,19 @@ class AntennaIniWriter {
   // the first write that failed.
   platform::Result<> Commit();
   // The bytes Commit writes (kBatch), for a caller that writes the file itself.
-  std::string Bytes() { return batch_.Document().Serialize(); }
+  std::string Bytes() const { return batch_.Bytes(); }
 
   const std::string& Path() const { return path_; }
 
  private:
-  void Put(const std::string& section, const std::string& key, const std::string& value);
+  void Put(std::string_view section, std::string_view key, std::string_view value);
   void AppendLineEnd();
 
   std::string path_;
   Mode mode_;
-  platform::IniBatchWriter batch_;
-  std::string error_;  // the first failure of a kPerKey write
+  platform::IniAppender batch_;
+  // kPerKey: the first write that failed; kBatch: why the file there could not be read
+  std::string error_;
 };
 
 }  // namespace exportpcv

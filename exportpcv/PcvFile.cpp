@@ -136,10 +136,16 @@ std::string FormatPcvFile(const model::AntennaRecord& antenna, const model::Jsim
 
 namespace {
 
-std::string LinkKey(int16_t type, const char* name20) {
-  std::string key(22, '\0');
+std::array<char, 22> LinkKeyOf(int16_t type, const char* name20) {
+  std::array<char, 22> key{};
   std::memcpy(key.data(), &type, 2);
   std::memcpy(key.data() + 2, name20, 20);
+  return key;
+}
+
+std::array<char, 20> EntryKeyOf(const char* name20) {
+  std::array<char, 20> key{};
+  std::memcpy(key.data(), name20, 20);
   return key;
 }
 
@@ -150,11 +156,11 @@ PcvIndex::PcvIndex(const model::AntennaTables& t) {
   for (size_t i = 0; i < t.links.size(); ++i) {
     const model::JsimLinkRecord& l = t.links[i];
     // emplace keeps the first of equal keys, as the walk through the table finds it.
-    links_.emplace(LinkKey(l.type, l.rinexName), static_cast<int>(i));
+    links_.emplace(LinkKeyOf(l.type, l.rinexName), static_cast<int>(i));
   }
   entries_.reserve(t.jsimRecords.size());
   for (size_t i = 0; i < t.jsimRecords.size(); ++i) {
-    entries_.emplace(std::string(t.jsimRecords[i].jsimName, 20), static_cast<int>(i));
+    entries_.emplace(EntryKeyOf(t.jsimRecords[i].jsimName), static_cast<int>(i));
   }
 
   // Every file the export of these tables writes claims its name; the names are chosen once,
@@ -182,12 +188,12 @@ PcvIndex::PcvIndex(const model::AntennaTables& t) {
 }
 
 int PcvIndex::FindLink(int16_t type, const char* rinexName20) const {
-  const auto it = links_.find(LinkKey(type, rinexName20));
+  const auto it = links_.find(LinkKeyOf(type, rinexName20));
   return it == links_.end() ? -1 : it->second;
 }
 
 int PcvIndex::FindEntry(const char* jsimName20) const {
-  const auto it = entries_.find(std::string(jsimName20, 20));
+  const auto it = entries_.find(EntryKeyOf(jsimName20));
   return it == entries_.end() ? -1 : it->second;
 }
 

@@ -3,6 +3,8 @@
 // "\r\n" line ends, millimetres as "%6.1lf").
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,8 +50,17 @@ class PcvIndex {
   const PcvFileNames& FileNames() const { return names; }
 
  private:
-  std::unordered_map<std::string, int> links_;    // type (2 bytes) and name (20 bytes)
-  std::unordered_map<std::string, int> entries_;  // name (20 bytes)
+  // Keys of fixed size, so that a lookup per antenna allocates nothing.
+  using LinkKey = std::array<char, 22>;   // type (2 bytes) and name (20 bytes)
+  using EntryKey = std::array<char, 20>;  // name (20 bytes)
+  struct KeyHash {
+    template <size_t N>
+    size_t operator()(const std::array<char, N>& key) const {
+      return std::hash<std::string_view>()(std::string_view(key.data(), N));
+    }
+  };
+  std::unordered_map<LinkKey, int, KeyHash> links_;
+  std::unordered_map<EntryKey, int, KeyHash> entries_;
   PcvFileNames names;
 };
 

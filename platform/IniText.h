@@ -44,9 +44,11 @@ bool IniNamesMatch(std::string_view a, std::string_view b);
 
 // Hash and equality of names as they are compared, for containers keyed by unfolded names.
 struct IniNameHash {
+  using is_transparent = void;  // looks up by string_view without a copy
   size_t operator()(std::string_view name) const;
 };
 struct IniNameEqual {
+  using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return IniNamesMatch(a, b); }
 };
 
