@@ -20,7 +20,9 @@ __attribute__((visibility("default"))) int ZELTO_FRAMEWORK_VERSION() {
 #endif
 }
 
-__attribute__((visibility("default"))) int ___ZELTOHELP_NUM() { return modulewindow::HelpTopicCount(); }
+__attribute__((visibility("default"))) int ___ZELTOHELP_NUM() {
+  return modulewindow::HelpTopicCount();
+}
 
 __attribute__((visibility("default"))) host::TZeltoHelpContext* ___ZELTOHELP_CONTEXT(
     int index, host::TZeltoHelpContext* out) {

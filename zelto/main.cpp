@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "zelto/DisplayCheck.h"
-#include "zelto/ZeltoHost.h"
 #include "host_qt/DialogTemplate.h"
 #include "host_qt/QtMessageBox.h"
+#include "zelto/DisplayCheck.h"
+#include "zelto/ZeltoHost.h"
 
 namespace {
 

@@ -78,9 +78,9 @@ void ExpectUntouched(const Planted& p) {
 struct LinkDemo : testsupport::ProgramWorkspace {
   explicit LinkDemo(const CliOptions& opt = {}) : ProgramWorkspace(opt) {}
   CliRun Import(const CliOptions& opt = {}) const {
-    return RunCli(
-        {"import-jsim", "--root", root, testsupport::FixturePath("exportpcv", "worked_example.001")},
-        opt);
+    return RunCli({"import-jsim", "--root", root,
+                   testsupport::FixturePath("exportpcv", "worked_example.001")},
+                  opt);
   }
   void Direct(bool bDirect) const { HostSettings(bDirect); }
 };

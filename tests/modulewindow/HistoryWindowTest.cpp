@@ -41,10 +41,14 @@ void ImportFile(modulewindow::CMainDlg* dlg, int command, const char* sample) {
 TEST_F(HistoryWindowTest, EachChangeOfTheWindowIsRecordedAndCanBeUndone) {
   const std::vector<WindowCase> cases = {
       {"ImportJsim",
-       [](modulewindow::CMainDlg* dlg) { ImportFile(dlg, modulewindow::kCmdImportJsim, "JSIM_ANT.001"); },
+       [](modulewindow::CMainDlg* dlg) {
+         ImportFile(dlg, modulewindow::kCmdImportJsim, "JSIM_ANT.001");
+       },
        "window import-jsim", "JSIM_ANT.001"},
       {"ImportUpdate",
-       [](modulewindow::CMainDlg* dlg) { ImportFile(dlg, modulewindow::kCmdImportUpdateIni, "Update.ini"); },
+       [](modulewindow::CMainDlg* dlg) {
+         ImportFile(dlg, modulewindow::kCmdImportUpdateIni, "Update.ini");
+       },
        "window import-update", "Update.ini"},
       {"Restore",
        [](modulewindow::CMainDlg* dlg) {
