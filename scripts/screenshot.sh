@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bash scripts/screenshot.sh OUT.png [online|sorted|info]
+# Usage: bash scripts/screenshot.sh OUT.png [online|sorted|info|details]
 # Builds the host program and the module, makes a fresh demo workspace in a temporary folder,
 # starts zelto on a virtual display (Xvfb) with the module's window open and docked beside the
 # document window, saves a picture of the whole screen into OUT.png and ends everything it
@@ -13,12 +13,15 @@
 # characteristic and antenna update data are newer (red).
 # With "sorted" the list has been sorted by a click on its manufacturer column's header.
 # With "info" the antenna information dialog of the list's first row is in front of the window.
+# With "details" the phase-characteristic import of a file with a text where a number belongs
+# (tests/importpcv/data/text_for_number.001) has run, and its finished message stands in front
+# of the window with its details (the engine's warning, in Japanese) open.
 # On the script's own virtual display a window manager (openbox, when installed) frames the
 # windows, so that the picture shows their title bars where a user sees them.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ] && [ "$2" != sorted ] && [ "$2" != info ]; }; then
-  echo "usage: bash scripts/screenshot.sh OUT.png [online|sorted|info]" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ $# -eq 2 ] && [ "$2" != online ] && [ "$2" != sorted ] && [ "$2" != info ] && [ "$2" != details ]; }; then
+  echo "usage: bash scripts/screenshot.sh OUT.png [online|sorted|info|details]" >&2
   exit 2
 fi
 out="$1"
@@ -79,6 +82,11 @@ XML
 fi
 if [ "$mode" = sorted ]; then run_host+=(--click-column 3); fi
 if [ "$mode" = info ]; then run_host+=(--select-row 0 --menu-command 32775); fi
+if [ "$mode" = details ]; then
+  # A copy beside the workspace: the details name the file, and the checkout's path says nothing.
+  cp "$here/tests/importpcv/data/text_for_number.001" "$work/JSIM_ANT.001"
+  run_host+=(--choose-file "$work/JSIM_ANT.001" --show-details --menu-command 32771)
+fi
 export QT_QPA_PLATFORM=xcb
 # A sanitized build (ANTCORR_BUILD=build-test) would fail at exit over what the system's D-Bus
 # library keeps; the picture is what this script is for.

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -29,6 +30,7 @@
 
 #include "host/Workspace.h"
 #include "host_qt/FrameworkVersion.h"
+#include "host_qt/QtFileDialog.h"
 #include "host_qt/QtMessageBox.h"
 #include "host_qt/ZfxDialog.h"
 
@@ -91,11 +93,19 @@ CZeltoHost::CZeltoHost(HostOptions options) : m_opt(std::move(options)) {
   wnd->statusBar()->addWidget(m_pHelpLabel);
   m_pFrame->OpenDocumentWindow(std::make_unique<host_qt::CZSvyPartDocument>("測量パート 1"), true);
   wnd->resize(1100, 720);
-  if (m_opt.bAutoAnswer) qApp->installEventFilter(this);
+  if (m_opt.bAutoAnswer || m_opt.bShowDetails) qApp->installEventFilter(this);
+  if (!m_opt.strChooseFile.empty()) {
+    m_pFileResponder = std::make_unique<host_qt::ScopedFileDialogResponder>(
+        [file = m_opt.strChooseFile](QFileDialog&) -> std::optional<std::string> {
+          std::printf("file dialog: %s chosen\n", file.c_str());
+          std::fflush(stdout);
+          return file;
+        });
+  }
 }
 
 CZeltoHost::~CZeltoHost() {
-  if (m_opt.bAutoAnswer) qApp->removeEventFilter(this);
+  if (m_opt.bAutoAnswer || m_opt.bShowDetails) qApp->removeEventFilter(this);
   // The module is never unloaded: its windows' code may still be referred to while Qt ends.
 }
 
@@ -226,16 +236,54 @@ void CZeltoHost::AfterOpen() {
       std::fflush(stdout);
     });
   }
-  auto quit = [this] { Quit(); };
   if (!m_opt.strScreenshot.empty()) {
     // Time for the window system to draw the windows; only the picture depends on it.
-    QTimer::singleShot(1500, this, [this, quit] {
-      TakeScreenshot();
-      quit();
-    });
+    QTimer::singleShot(1500, this, [this] { ScreenshotOnceShown(0); });
   } else if (m_opt.bQuit) {
-    QTimer::singleShot(0, this, quit);
+    QTimer::singleShot(0, this, [this] { Quit(); });
   }
+}
+
+void CZeltoHost::ScreenshotOnceShown(int waitedMs) {
+  constexpr int kStepMs = 100;
+  constexpr int kMostMs = 10000;
+  // Time for the window system to draw the box grown by its details.
+  constexpr int kDrawMs = 500;
+  auto shootAndQuit = [this] {
+    TakeScreenshot();
+    Quit();
+  };
+  if (!m_opt.bShowDetails) {
+    shootAndQuit();
+    return;
+  }
+  if (!m_bDetailsHeld && waitedMs < kMostMs) {
+    QTimer::singleShot(kStepMs, this,
+                       [this, waitedMs] { ScreenshotOnceShown(waitedMs + kStepMs); });
+    return;
+  }
+  if (!m_bDetailsHeld) {
+    std::printf("no message box with details was shown\n");
+    std::fflush(stdout);
+  }
+  QTimer::singleShot(kDrawMs, this, shootAndQuit);
+}
+
+bool CZeltoHost::HoldWithDetails(QMessageBox& box) {
+  // The box's own "show details" button is the one of its buttons with the action role.
+  for (QPushButton* b : box.findChildren<QPushButton*>()) {
+    if (box.buttonRole(b) == QMessageBox::ActionRole) {
+      b->click();
+      break;
+    }
+  }
+  const QTextEdit* area = box.findChild<QTextEdit*>();
+  const bool bShown = area != nullptr && area->isVisible();
+  std::printf("message box details %s: %s\n", bShown ? "shown" : "NOT shown",
+              OneLine(box.detailedText()).c_str());
+  std::fflush(stdout);
+  m_bDetailsHeld = true;
+  return bShown;
 }
 
 void CZeltoHost::Quit() {
@@ -244,6 +292,20 @@ void CZeltoHost::Quit() {
     if (host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(modal)) {
       d->EndDialog(host_qt::kIdCancel);
       QTimer::singleShot(0, this, [this] { AfterModal(); });
+      return;
+    }
+    // The box kept up with its details is closed as Escape closes it; the command that showed
+    // it goes on, and the quit is asked again once it has.
+    if (modal == m_pDetailsBox) {
+      if (m_bDetailsHeld) {
+        std::printf("message box closed: %s\n", OneLine(m_pDetailsBox->text()).c_str());
+        std::fflush(stdout);
+        if (QAbstractButton* escape = m_pDetailsBox->escapeButton())
+          escape->click();
+        else
+          m_pDetailsBox->reject();
+      }
+      QTimer::singleShot(m_bDetailsHeld ? 0 : 50, this, [this] { Quit(); });
       return;
     }
   }
@@ -338,6 +400,20 @@ bool CZeltoHost::eventFilter(QObject* watched, QEvent* event) {
       std::printf("message box: %s\n", OneLine(box->text()).c_str());
       std::fflush(stdout);
       const QPointer<QMessageBox> guard(box);
+      // A question is answered as before: left up, it would keep its command from going on.
+      if (m_opt.bShowDetails && m_pDetailsBox == nullptr && !m_bDetailsHeld &&
+          !box->detailedText().isEmpty() && box->standardButtons() == QMessageBox::Ok) {
+        // Shown first, then grown by its details, and left up for the picture.
+        m_pDetailsBox = box;
+        QMetaObject::invokeMethod(
+            box,
+            [this, guard] {
+              if (guard != nullptr) (void)HoldWithDetails(*guard);
+            },
+            Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+      }
+      if (!m_opt.bAutoAnswer) return QObject::eventFilter(watched, event);
       QMetaObject::invokeMethod(
           box,
           [guard] {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <string>
@@ -14,6 +15,11 @@
 #include "host_qt/HostFrame.h"
 
 class QLabel;
+class QMessageBox;
+
+namespace host_qt {
+class ScopedFileDialogResponder;
+}
 
 namespace zelto {
 
@@ -35,6 +41,13 @@ struct HostOptions {
   // is clicked with the mouse, in the order given (before the menu command).
   std::vector<int> clickColumns;
   int nSelectRow = -1;  // the list row selected before the menu command; -1 none
+  // --show-details: the first message box (only OK, no question) with details opens with them
+  // shown and stays up (--auto-answer answers the others); a screenshot waits for it, the quit
+  // closes it.
+  bool bShowDetails = false;
+  // --choose-file FILE: every open-file dialog of the module is answered with FILE; empty: the
+  // dialogs are shown.
+  std::string strChooseFile;
 };
 
 class CZeltoHost : public QObject {
@@ -67,6 +80,12 @@ class CZeltoHost : public QObject {
   // Whether a modal dialog of the module is open but not yet shown (fetching what it shows).
   static bool IsDialogBeingSetUp();
   void TakeScreenshot();
+  // With --show-details, waits until its box shows its details (at most ten seconds), then
+  // takes the screenshot and quits.
+  void ScreenshotOnceShown(int waitedMs);
+  // Shows the details of box (its "show details" button clicked) and keeps it as the box that
+  // stays up; false when box has none.
+  bool HoldWithDetails(QMessageBox& box);
   // Clicks the header of column of the list in the module's window; false without one.
   bool ClickListColumn(int column);
   // Selects row of the first command window's list (its current row, too); false without one.
@@ -80,6 +99,9 @@ class CZeltoHost : public QObject {
   host_qt::ZCmdData m_cmd;
   void* m_pModule = nullptr;
   QLabel* m_pHelpLabel = nullptr;
+  std::unique_ptr<host_qt::ScopedFileDialogResponder> m_pFileResponder;  // --choose-file
+  QPointer<QMessageBox> m_pDetailsBox;  // the box --show-details keeps up while it is open
+  bool m_bDetailsHeld = false;          // a box has been kept up (once per run)
 };
 
 }  // namespace zelto

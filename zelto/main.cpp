@@ -41,6 +41,12 @@ constexpr char kUsage[] =
     "  --select-row N       once the module's window is open, select its list's row N (0 the\n"
     "                       first) before the menu command, e.g. for 32775 antenna\n"
     "                       information (implies --open-module)\n"
+    "  --choose-file FILE   answer every open-file dialog of the module with FILE, e.g. the\n"
+    "                       file of an import menu command\n"
+    "  --show-details       show the first message (a box with only OK) that has details\n"
+    "                       with its details open and leave it up (--auto-answer answers\n"
+    "                       the others); a --screenshot waits for it, and the quit closes\n"
+    "                       it as Escape does\n"
     "  -h, --help           print this help and end\n"
     "\n"
     "Exit status: 0 when the frame was closed; 1 when no window can be opened (no display);\n"
@@ -69,6 +75,10 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && bHasValue) {
       opt.strScreenshot = argv[++i];
       opt.bOpenModule = true;
+    } else if (a == "--choose-file" && bHasValue) {
+      opt.strChooseFile = argv[++i];
+    } else if (a == "--show-details") {
+      opt.bShowDetails = true;
     } else if (a == "--open-module") {
       opt.bOpenModule = true;
     } else if (a == "--auto-answer") {

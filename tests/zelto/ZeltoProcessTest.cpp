@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host_qt/FrameworkVersion.h"
+#include "support/FixturePaths.h"
 #include "support/Programs.h"
 #include "support/TestSupport.h"
 #include "support/Workspace.h"
@@ -226,7 +227,8 @@ TEST(Zelto, HelpDescribesEveryOption) {
   EXPECT_EQ(r.err, "");
   for (const char* option :
        {"--root DIR", "--module FILE", "--open-module", "--auto-answer", "--quit",
-        "--screenshot FILE", "--menu-command ID", "--click-column N", "-h, --help"}) {
+        "--screenshot FILE", "--menu-command ID", "--click-column N", "--select-row N",
+        "--choose-file FILE", "--show-details", "-h, --help"}) {
     const std::string head = std::string("\n  ") + option + " ";
     const size_t at = r.out.find(head);
     ASSERT_NE(at, std::string::npos) << option << "\n" << r.out;
@@ -264,4 +266,35 @@ TEST(Zelto, RunsAMenuCommandOfTheModuleAndEndsItsDialogBeforeQuitting) {
     // The dialog ended first; then the close sequence of the module's window ran.
     EXPECT_NE(r.out.find("part pane 2001: shown"), std::string::npos) << r.out;
   }
+}
+
+// The finished message of an import with a warning stays up with its details open (the
+// engine's warning, in Japanese); the quit closes it, and the close sequence runs after.
+TEST(Zelto, ShowsAMessageWithItsDetailsOpenAndClosesItWhenQuitting) {
+  const testsupport::ProgramWorkspace ws;
+  const std::string file = testsupport::FixturePath("importpcv", "text_for_number.001");
+  const testsupport::CliRun r =
+      RunZelto({"--root", ws.root, "--choose-file", file, "--show-details", "--menu-command",
+                "32771", "--auto-answer", "--quit"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  // In the order the run goes through them; the question before the import is answered.
+  const std::string steps[] = {
+      "file dialog: " + file + " chosen",
+      "message box: 位相特性ファイルを取り込みます。よろしいですか？",
+      "message box: データ取り込みが終了しました！",
+      "message box details shown: " + file +
+          ": 20 行目: エントリ ABC-100: 数値の位置に「abc」があります。",
+      "message box closed: データ取り込みが終了しました！",
+      "menu command 32771: done",
+      "part pane 2001: shown",
+  };
+  size_t at = 0;
+  for (const std::string& step : steps) {
+    const size_t found = r.out.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << "\n" << r.out;
+    at = found + step.size();
+  }
+  // Only the finished message was kept up: the question was not.
+  EXPECT_EQ(r.out.find("message box closed: 位相特性ファイル"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("quit refused"), std::string::npos) << r.out;
 }
