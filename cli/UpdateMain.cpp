@@ -2,17 +2,15 @@
 // hands them to this program beside it with its own arguments, so that only this program
 // loads the transfer and XML libraries; it parses them as antcorrcfg would.
 #include <CLI/CLI.hpp>
-#include <clocale>
 #include <csignal>
 
 #include "cli/CliContext.h"
 #include "cli/CommandLine.h"
+#include "platform/Translate.h"
 
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails and is reported
-  // Messages in the locale's language; numbers, sorting and character classes stay C's, as the
-  // files and the scripted output are written the same under every locale.
-  std::setlocale(LC_MESSAGES, "");
+  platform::SelectMessageLocale();
   cli::CliContext ctx;
   CLI::App app{"The update commands of antcorrcfg, which runs them in this program.", "antcorrcfg"};
   cli::SetUpCommandLine(app, ctx);

@@ -1,17 +1,15 @@
 // antcorrcfg: the command-line front end of the antenna data module.
 #include <CLI/CLI.hpp>
-#include <clocale>
 #include <csignal>
 
 #include "cli/CliContext.h"
 #include "cli/CommandLine.h"
 #include "cli/UpdateProgram.h"
+#include "platform/Translate.h"
 
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails and is reported
-  // Messages in the locale's language; numbers, sorting and character classes stay C's, as the
-  // files and the scripted output are written the same under every locale.
-  std::setlocale(LC_MESSAGES, "");
+  platform::SelectMessageLocale();
   cli::CliContext ctx;
   CLI::App app{
       "Maintains the GNSS antenna data of a workspace: names, measurement positions and "

@@ -4,6 +4,7 @@
 // message ids are the English texts.
 #include <libintl.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/MessageCatalogue.h"
@@ -22,6 +23,13 @@ bool BindDomain() {
 }
 
 }  // namespace
+
+void SelectMessageLocale() {
+  std::setlocale(LC_MESSAGES, "");
+  // The C library's own texts (strerror) would otherwise come in the character set of the C
+  // character classes, every Japanese letter a question mark.
+  bind_textdomain_codeset("libc", "UTF-8");
+}
 
 const char* TranslatedText(const char* msgid) {
   static const bool bound = BindDomain();

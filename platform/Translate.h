@@ -23,6 +23,11 @@ inline constexpr const char* kTextDomain = "antcorrcfg";
 // by the texts library the program links; the result lives as long as the program.
 const char* TranslatedText(const char* msgid);
 
+// For a program that follows the locale (the command line): its messages, ours and the system's
+// error texts, in the locale's language and as UTF-8; numbers, sorting and character classes
+// stay C's, as the files and the scripted output are written the same under every locale.
+void SelectMessageLocale();
+
 // The text with %1 ... %9 replaced by the arguments in their order ("%%" stays "%%").
 std::string SubstituteArguments(std::string_view text,
                                 std::initializer_list<std::string_view> args);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Programs.h"
+#include "support/Workspace.h"
 
 using testsupport::CliOptions;
 using testsupport::CliRun;
@@ -37,4 +38,16 @@ TEST(MessagesCli, ErrorLineFollowsTheMessageLocale) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "antcorrcfg: /nonexistent/zelto" + c.said);
   }
+}
+
+// The system's error text came as question marks under a Japanese message locale: the C
+// library gave it in the character set of the C character classes.
+TEST(MessagesCli, SystemErrorTextIsJapaneseAndReadable) {
+  CliOptions opt;
+  opt.env = {"LC_ALL=C.UTF-8", "LANGUAGE=ja"};
+  const testsupport::ProgramWorkspace demo;
+  const CliRun r = RunCli({"--root", demo.root, "import-jsim", "/nonexistent/JSIM_ANT.001"}, opt);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("そのようなファイルやディレクトリはありません"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('?'), std::string::npos) << r.err;
 }
