@@ -105,7 +105,7 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     ASSERT_EQ(box.Boxes().size(), 2u);
     const testsupport::ScriptedMessageBox::Shown& last = box.Boxes()[1];
     EXPECT_EQ(last.text.rfind("データ取り込みが終了しました！\n", 0), 0u) << last.text;
-    EXPECT_NE(last.text.find("were saved"), std::string::npos) << last.text;
+    EXPECT_NE(last.text.find("保存しましたが"), std::string::npos) << last.text;
     EXPECT_EQ(last.text.find("保存できませんでした"), std::string::npos) << last.text;
     EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
     EXPECT_FALSE(w.Reloaded().antennas.empty());
