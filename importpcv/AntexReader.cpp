@@ -8,6 +8,7 @@
 
 #include "importpcv/ImportFile.h"
 #include "importpcv/ImportText.h"
+#include "platform/Translate.h"
 
 namespace importpcv {
 
@@ -111,20 +112,23 @@ std::string Degrees(double value) {
 std::optional<std::string> RowValues(std::string_view line, const AntexAntenna& a,
                                      const std::string& what, std::vector<double>* values) {
   const int count = a.ZenithCount();
-  const std::string expected =
-      what + " does not hold " + std::to_string(count) + " numbers of 8 columns";
   const int fields = FieldCount(line, kValueWidth);
   if (fields != count) {
-    return expected + " (the grid of line " + std::to_string(a.gridLine) + ", zenith " +
-           Degrees(a.zen1) + " to " + Degrees(a.zen2) + " by " + Degrees(a.dzen) + ") but " +
-           std::to_string(fields);
+    return platform::Tr(
+        "%1 does not hold %2 numbers of 8 columns (the grid of line %3, zenith %4 to %5 by %6) "
+        "but %7",
+        what, std::to_string(count), std::to_string(a.gridLine), Degrees(a.zen1), Degrees(a.zen2),
+        Degrees(a.dzen), std::to_string(fields));
   }
   values->clear();
   for (int z = 0; z < count; ++z) {
     const std::optional<double> v =
         Number(Columns(line, kValueWidth + z * kValueWidth, kValueWidth));
-    if (!v)
-      return expected + " (its value " + std::to_string(z + 1) + " is no number of a calibration)";
+    if (!v) {
+      return platform::Tr(
+          "%1 does not hold %2 numbers of 8 columns (its value %3 is no number of a calibration)",
+          what, std::to_string(count), std::to_string(z + 1));
+    }
     values->push_back(*v);
   }
   return std::nullopt;
@@ -148,13 +152,14 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
     const std::string_view label = Label(line);
     if (label == "END OF ANTENNA") {
       if (freq != nullptr) {
-        return Fault{n, "END OF ANTENNA inside the frequency of line " +
-                            std::to_string(freq->line) + " (no END OF FREQUENCY before it)"};
+        return Fault{n, platform::Tr("%1 inside the frequency of line %2 (no END OF FREQUENCY "
+                                     "before it)",
+                                     "END OF ANTENNA", std::to_string(freq->line))};
       }
       return std::nullopt;
     }
     if (label == "START OF ANTENNA")
-      return Fault{n, "START OF ANTENNA before END OF ANTENNA", true};
+      return Fault{n, platform::Tr("START OF ANTENNA before END OF ANTENNA"), true};
     if (inRms) {
       inRms = label != "END OF FREQ RMS";
       continue;
@@ -162,21 +167,24 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
     if (freq != nullptr) {
       if (label == "END OF FREQUENCY") {
         if (freq->noazi.empty() && freq->rows.empty()) {
-          return bad("frequency " + freq->code + " has no variation row");
+          return bad(platform::Tr("frequency %1 has no variation row", freq->code));
         }
         freq = nullptr;
         continue;
       }
       if (label == "COMMENT") continue;
       if (IsAntennaRecord(label)) {
-        return bad(std::string(label) + " inside the frequency of line " +
-                   std::to_string(freq->line) + " (no END OF FREQUENCY before it)");
+        return bad(
+            platform::Tr("%1 inside the frequency of line %2 (no END OF FREQUENCY "
+                         "before it)",
+                         label, std::to_string(freq->line)));
       }
       if (label == "NORTH / EAST / UP") {
         const std::optional<double> north = Number(Columns(line, 0, 10));
         const std::optional<double> east = Number(Columns(line, 10, 10));
         const std::optional<double> up = Number(Columns(line, 20, 10));
-        if (!north || !east || !up) return bad("NORTH / EAST / UP holds no three numbers");
+        if (!north || !east || !up)
+          return bad(platform::Tr("NORTH / EAST / UP holds no three numbers"));
         freq->north = *north;
         freq->east = *east;
         freq->up = *up;
@@ -184,7 +192,8 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
       }
       std::vector<double> values;
       if (TrimBlanks(Columns(line, 0, kValueWidth)) == "NOAZI") {
-        if (std::optional<std::string> why = RowValues(line, *a, "the NOAZI row", &values)) {
+        if (std::optional<std::string> why =
+                RowValues(line, *a, platform::Tr("the NOAZI row"), &values)) {
           return bad(std::move(*why));
         }
         freq->noazi = std::move(values);
@@ -192,14 +201,15 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
       }
       const std::optional<double> azimuth = Number(Columns(line, 0, kValueWidth));
       if (!azimuth) {
-        return bad("neither a record nor a variation row of " + std::to_string(a->ZenithCount()) +
-                   " numbers");
+        return bad(platform::Tr("neither a record nor a variation row of %1 numbers",
+                                std::to_string(a->ZenithCount())));
       }
       if (a->dazi <= 0) {
-        return bad("a row of azimuth " + Degrees(*azimuth) + " where DAZI is 0 (NOAZI rows only)");
+        return bad(platform::Tr("a row of azimuth %1 where DAZI is 0 (NOAZI rows only)",
+                                Degrees(*azimuth)));
       }
-      if (std::optional<std::string> why =
-              RowValues(line, *a, "the row of azimuth " + Degrees(*azimuth), &values)) {
+      if (std::optional<std::string> why = RowValues(
+              line, *a, platform::Tr("the row of azimuth %1", Degrees(*azimuth)), &values)) {
         return bad(std::move(*why));
       }
       freq->azimuths.push_back(*azimuth);
@@ -209,9 +219,10 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
     // The rows already read are on the grid they were read under: a grid given after them
     // would leave them shorter or longer than it.
     if ((label == "DAZI" || label == "ZEN1 / ZEN2 / DZEN") && !a->frequencies.empty()) {
-      return bad(std::string(label) + " after the frequency of line " +
-                 std::to_string(a->frequencies.front().line) +
-                 " (one grid holds for all frequencies of an antenna)");
+      return bad(
+          platform::Tr("%1 after the frequency of line %2 (one grid holds for all "
+                       "frequencies of an antenna)",
+                       label, std::to_string(a->frequencies.front().line)));
     }
     if (label == "TYPE / SERIAL NO") {
       a->type = std::string(TrimTrailingBlanks(TextColumns(line, 0, 20)));
@@ -224,23 +235,25 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
       a->date = std::string(TrimBlanks(TextColumns(line, 50, 10)));
     } else if (label == "DAZI") {
       const std::optional<double> dazi = Number(Columns(line, 2, 6));
-      if (!dazi || *dazi < 0 || *dazi > 360) return bad("DAZI is no step of 0 to 360");
+      if (!dazi || *dazi < 0 || *dazi > 360)
+        return bad(platform::Tr("DAZI is no step of 0 to 360"));
       a->dazi = *dazi;
     } else if (label == "ZEN1 / ZEN2 / DZEN") {
       const std::optional<double> z1 = Number(Columns(line, 2, 6));
       const std::optional<double> z2 = Number(Columns(line, 8, 6));
       const std::optional<double> dz = Number(Columns(line, 14, 6));
       if (!z1 || !z2 || !dz || *dz <= 0 || *z1 < 0 || *z2 > 180 || *z2 < *z1) {
-        return bad("ZEN1 / ZEN2 / DZEN is no grid of equal steps");
+        return bad(platform::Tr("ZEN1 / ZEN2 / DZEN is no grid of equal steps"));
       }
       a->zen1 = *z1;
       a->zen2 = *z2;
       a->dzen = *dz;
       a->gridLine = n;
-      if (a->ZenithCount() > kMaxZeniths) return bad("the zenith grid has too many steps");
+      if (a->ZenithCount() > kMaxZeniths)
+        return bad(platform::Tr("the zenith grid has too many steps"));
       gridRead = true;
     } else if (label == "START OF FREQUENCY") {
-      if (!gridRead) return bad("START OF FREQUENCY before ZEN1 / ZEN2 / DZEN");
+      if (!gridRead) return bad(platform::Tr("START OF FREQUENCY before ZEN1 / ZEN2 / DZEN"));
       AntexFrequency f;
       f.code = std::string(TrimBlanks(Columns(line, 3, 3)));
       // "G 1" as the format's A1,I2 may write it is G01.
@@ -266,16 +279,24 @@ std::optional<Fault> ReadAntenna(Lines& lines, AntexAntenna* a) {
 
 // The warning of an antenna left out.
 std::string NotRead(const Fault& fault, const AntexAntenna& a) {
-  const std::string at = "line " + std::to_string(fault.line) + ": ";
+  const std::string line = std::to_string(fault.line);
+  const std::string start = std::to_string(a.line);
   const std::string name = a.type.empty() ? "" : " (" + a.type + ")";
   if (!fault.fileEnds) {
-    return at + fault.why + "; the antenna of line " + std::to_string(a.line) + name +
-           " is not read";
+    return platform::Tr("line %1: %2; the antenna of line %3%4 is not read", line, fault.why, start,
+                        name);
   }
   // A file cut short: what matters first is that the antenna has no end.
-  return at + "the file ends inside the antenna of line " + std::to_string(a.line) + name +
-         ", before its END OF ANTENNA" +
-         (fault.why.empty() ? "" : "; its last line: " + fault.why) + "; the antenna is not read";
+  if (fault.why.empty()) {
+    return platform::Tr(
+        "line %1: the file ends inside the antenna of line %2%3, before its END "
+        "OF ANTENNA; the antenna is not read",
+        line, start, name);
+  }
+  return platform::Tr(
+      "line %1: the file ends inside the antenna of line %2%3, before its END OF "
+      "ANTENNA; its last line: %4; the antenna is not read",
+      line, start, name, fault.why);
 }
 
 // Where the reading stands between two antennas.
@@ -305,12 +326,13 @@ platform::Result<AntexFile> ReadAntexBytes(const std::string& path, std::string_
   Lines lines(bytes);
   std::string_view line;
   if (!lines.Next(&line) || Label(line) != "ANTEX VERSION / SYST") {
-    return platform::Fail(path + ": not an ANTEX file: line 1 is no ANTEX VERSION / SYST record");
+    return platform::Fail(
+        platform::Tr("%1: not an ANTEX file: line 1 is no ANTEX VERSION / SYST record", path));
   }
   const std::optional<double> version = Number(Columns(line, 0, 8));
   if (!version || *version < 1.0 || *version >= 2.0) {
-    return platform::Fail(path + ": line 1: ANTEX version " +
-                          std::string(TrimBlanks(Columns(line, 0, 8))) + " is not read, only 1.x");
+    return platform::Fail(platform::Tr("%1: line 1: ANTEX version %2 is not read, only 1.x", path,
+                                       TrimBlanks(Columns(line, 0, 8))));
   }
   const std::string_view syst = Columns(line, 20, 1);
   file.system = syst.empty() ? ' ' : syst.front();
@@ -326,7 +348,8 @@ platform::Result<AntexFile> ReadAntexBytes(const std::string& path, std::string_
       break;
     }
   }
-  if (!headerEnded) return platform::Fail(path + ": not an ANTEX file: no END OF HEADER");
+  if (!headerEnded)
+    return platform::Fail(platform::Tr("%1: not an ANTEX file: no END OF HEADER", path));
 
   Between state = Between::kExpectingAntenna;
   bool started = false;  // a fault's line began the next antenna
@@ -340,13 +363,14 @@ platform::Result<AntexFile> ReadAntexBytes(const std::string& path, std::string_
         // A row's columns 61-80 hold numbers, not a label.
         const bool record = IsAntennaRecord(label) || label == "END OF ANTENNA" ||
                             label == "END OF FREQUENCY" || label == "NORTH / EAST / UP";
-        const std::string what = record ? std::string(label) : "a line";
+        const std::string what = record ? std::string(label) : platform::Tr("a line");
         file.warnings.push_back({WarningKind::kAntennaNotRead,
                                  lines.Number(),
                                  {},
-                                 "line " + std::to_string(lines.Number()) + ": " + what +
-                                     " outside an antenna (no START OF ANTENNA before it); the "
-                                     "lines up to the next START OF ANTENNA are not read"});
+                                 platform::Tr("line %1: %2 outside an antenna (no START OF "
+                                              "ANTENNA before it); the lines up to the next "
+                                              "START OF ANTENNA are not read",
+                                              std::to_string(lines.Number()), what)});
         state = Between::kPassingOverStray;
       }
       continue;

@@ -19,6 +19,7 @@
 #include "model/FixedText.h"
 #include "model/NameKey.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace importpcv {
 
@@ -200,15 +201,17 @@ std::string Mm(double mm) {
 std::string FrequencyText(const char* name, const FrequencyChange& f) {
   char pcv[32];
   std::snprintf(pcv, sizeof pcv, "%.2f", f.maxAbsPcv);
-  return std::string(name) + " max |dPCV| " + pcv + " mm, dN " + Mm(f.north) + " dE " + Mm(f.east) +
-         " dU " + Mm(f.up) + " mm";
+  return platform::Tr("%1 max |dPCV| %2 mm, dN %3 dE %4 dU %5 mm", name, pcv, Mm(f.north),
+                      Mm(f.east), Mm(f.up));
 }
 
 // The first shown of names, ", " between them, then how many were left out.
 std::string Names(const std::vector<std::string>& names, size_t shown = SIZE_MAX) {
   std::string all;
   for (size_t i = 0; i < names.size() && i < shown; ++i) all += (i == 0 ? "" : ", ") + names[i];
-  if (names.size() > shown) all += ", ... and " + std::to_string(names.size() - shown) + " more";
+  if (names.size() > shown) {
+    all = platform::Tr("%1, ... and %2 more", all, std::to_string(names.size() - shown));
+  }
   return all;
 }
 
@@ -323,10 +326,10 @@ platform::Result<ComparedFile> ReadComparedFile(const std::string& path) {
   ComparedFile read;
   if (!jsimHeader && iniLike) {
     if (bytes->size() > kMaxUpdateIniBytes) {
-      return platform::Fail("cannot read " + path + ": the file holds " +
-                            std::to_string(bytes->size()) + " bytes, more than the " +
-                            std::to_string(kMaxUpdateIniBytes) +
-                            " an antenna update file may hold");
+      return platform::Fail(
+          platform::Tr("cannot read %1: the file holds %2 bytes, more than the "
+                       "%3 an antenna update file may hold",
+                       path, std::to_string(bytes->size()), std::to_string(kMaxUpdateIniBytes)));
     }
     read.kind = DiffFileKind::kUpdateIni;
     read.updateIni = ReadUpdateIniBytes(path, *bytes);
@@ -335,10 +338,10 @@ platform::Result<ComparedFile> ReadComparedFile(const std::string& path) {
     return read;
   }
   if (!jsimHeader) {
-    return platform::Fail(path +
-                          ": neither a phase-characteristic file (line 1 lacks FILE=, VERSION= "
-                          "or LAST_UPDATE=) nor an antenna update file (no .ini name and "
-                          "no section at its start)");
+    return platform::Fail(platform::Tr(
+        "%1: neither a phase-characteristic file (line 1 lacks FILE=, VERSION= or LAST_UPDATE=) "
+        "nor an antenna update file (no .ini name and no section at its start)",
+        path));
   }
   platform::Result<JsimFile> file = ReadJsimBytes(path, *bytes);
   if (!file) return platform::Fail(file.message());
@@ -358,7 +361,8 @@ platform::Result<ImportDiff> DiffImportFile(const std::string& path,
   // The comparison still shows what the file holds when the import refuses it; a warning,
   // last, says that the import would not take it.
   if (!read->refusal.empty()) {
-    d.warnings.push_back({WarningKind::kOther, 0, {}, read->refusal + "; the import refuses it"});
+    d.warnings.push_back(
+        {WarningKind::kOther, 0, {}, platform::Tr("%1; the import refuses it", read->refusal)});
   }
   return d;
 }
@@ -369,13 +373,19 @@ std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportD
   const size_t changedShown = std::min(d.changed.size(), itemsShown);
   std::vector<std::string> lines;
   lines.reserve(6 + changedShown);
-  lines.push_back(path + ": " + (jsim ? "phase-characteristic file" : "antenna update file") +
-                  " against the installed " + (jsim ? "phase-characteristic entries" : "antennas"));
-  lines.push_back("added: " + std::to_string(d.added.size()) + (d.added.empty() ? "" : ": ") +
-                  Names(d.added, itemsShown));
-  lines.push_back("removed: " + std::to_string(d.removed.size()) + (d.removed.empty() ? "" : ": ") +
-                  Names(d.removed, itemsShown));
-  lines.push_back("changed: " + std::to_string(d.changed.size()));
+  lines.push_back(
+      jsim ? platform::Tr("%1: phase-characteristic file against the installed "
+                          "phase-characteristic entries",
+                          path)
+           : platform::Tr("%1: antenna update file against the installed antennas", path));
+  const auto counted = [itemsShown](const char* none, const char* some,
+                                    const std::vector<std::string>& names) {
+    const std::string n = std::to_string(names.size());
+    return names.empty() ? platform::Tr(none, n) : platform::Tr(some, n, Names(names, itemsShown));
+  };
+  lines.push_back(counted(N_("added: %1"), N_("added: %1: %2"), d.added));
+  lines.push_back(counted(N_("removed: %1"), N_("removed: %1: %2"), d.removed));
+  lines.push_back(platform::Tr("changed: %1", std::to_string(d.changed.size())));
   for (size_t i = 0; i < changedShown; ++i) {
     const DiffChange& c = d.changed[i];
     // Appended: GCC 12 at -O3 warns falsely of "x" + std::string.
@@ -389,18 +399,18 @@ std::vector<std::string> DiffSummaryLines(const std::string& path, const ImportD
       line += FrequencyText("L2", c.l2);
     }
     if (!c.fields.empty()) {
-      line += jsim ? "; fields " : " fields ";
       std::vector<std::string> names;
       for (const FieldChange& f : c.fields) names.push_back(f.field);
-      line += Names(names);
+      line += jsim ? platform::Tr("; fields %1", Names(names))
+                   : platform::Tr(" fields %1", Names(names));
     }
     lines.push_back(std::move(line));
   }
   if (d.changed.size() > changedShown) {
-    lines.push_back("  ... and " + std::to_string(d.changed.size() - changedShown) +
-                    " more changed");
+    lines.push_back(
+        platform::Tr("  ... and %1 more changed", std::to_string(d.changed.size() - changedShown)));
   }
-  lines.push_back("unchanged: " + std::to_string(d.unchanged));
+  lines.push_back(platform::Tr("unchanged: %1", std::to_string(d.unchanged)));
   return lines;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/Cp932.h"
 #include "platform/IniText.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Translate.h"
 
 namespace importpcv {
 
@@ -152,9 +153,10 @@ class IniLines {
         repeated = !added;
         if (repeated && warnings) {
           warnings->push_back({WarningKind::kDuplicateName, number, "[" + Utf8(name) + "]",
-                               Ref(path, number) + "the section [" + Utf8(name) +
-                                   "] is given again (first at line " +
-                                   std::to_string(first->second) + "); its keys are not read"});
+                               platform::Tr("%1: line %2: the section [%3] is given again "
+                                            "(first at line %4); its keys are not read",
+                                            path, std::to_string(number), Utf8(name),
+                                            std::to_string(first->second))});
         }
         continue;
       }
@@ -164,10 +166,12 @@ class IniLines {
           warnings->push_back({WarningKind::kLineSkipped,
                                number,
                                {},
-                               Ref(path, number) + "\"" + Utf8(t) + "\" is " +
-                                   (inSection ? "neither a [section] nor a key=value line"
-                                              : "a key before the first section") +
-                                   "; not read"});
+                               inSection ? platform::Tr("%1: line %2: \"%3\" is neither a "
+                                                        "[section] nor a key=value line; not read",
+                                                        path, std::to_string(number), Utf8(t))
+                                         : platform::Tr("%1: line %2: \"%3\" is a key before "
+                                                        "the first section; not read",
+                                                        path, std::to_string(number), Utf8(t))});
         }
         continue;
       }
@@ -175,12 +179,13 @@ class IniLines {
       const std::string_view key = TrimBlanks(t.substr(0, eq));
       const int first = keys.FirstLine(key, number);
       if (first != 0) {
-        repeatedKeys_.push_back({WarningKind::kDuplicateName,
-                                 number,
-                                 {},
-                                 Ref(path, number) + "the key " + Utf8(key) +
-                                     " is given again in its section (first at line " +
-                                     std::to_string(first) + "); not read"});
+        repeatedKeys_.push_back(
+            {WarningKind::kDuplicateName,
+             number,
+             {},
+             platform::Tr("%1: line %2: the key %3 is given again in its "
+                          "section (first at line %4); not read",
+                          path, std::to_string(number), Utf8(key), std::to_string(first))});
         repeatedKeySections_.push_back(section);
       }
     }
@@ -194,9 +199,6 @@ class IniLines {
   }
 
  private:
-  static std::string Ref(const std::string& path, int number) {
-    return path + ": line " + std::to_string(number) + ": ";
-  }
   // Where a section header's name ends: its ']' (not the second byte of a two-byte
   // character), or the end of the line.
   static size_t ClosingBracket(std::string_view t) {
@@ -287,7 +289,7 @@ struct SectionWarnings {
   void Warn(WarningKind kind, const std::string& text) const {
     if (!out) return;
     std::string section = Bracketed();
-    std::string message = *path + ": section " + section + ": " + text;
+    std::string message = platform::Tr("%1: section %2: %3", *path, section, text);
     out->push_back({kind, 0, std::move(section), std::move(message)});
   }
   // The line of the vendor key named key in the section; 0 when it has none.
@@ -308,15 +310,15 @@ struct SectionWarnings {
     }
     std::string section = Bracketed();
     std::string message =
-        *path + ": line " + std::to_string(line) + ": section " + section + ": " + text;
+        platform::Tr("%1: line %2: section %3: %4", *path, std::to_string(line), section, text);
     out->push_back({kind, line, std::move(section), std::move(message)});
   }
   // Stores a present key's text into a field, with a warning when it had to be cut.
   template <size_t N>
-  void Text(const char* key, const std::string& value, char (&field)[N]) const {
+  void Text(std::string_view key, const std::string& value, char (&field)[N]) const {
     if (!SetFieldCp932(field, value)) {
       Warn(WarningKind::kValueCut,
-           std::string(key) + " is longer than " + std::to_string(N - 1) + " bytes; cut");
+           platform::Tr("%1 is longer than %2 bytes; cut", key, std::to_string(N - 1)));
     }
   }
   // A whole number for a field of the range [lo, hi]; false (with a warning) outside it.
@@ -326,8 +328,10 @@ struct SectionWarnings {
     if (n < lo || n > hi) {
       const bool type = std::string_view(key) == "Type";
       Warn(type ? WarningKind::kSectionSkipped : WarningKind::kValueOutOfRange,
-           std::string(key) + "=" + Utf8(value) + " is outside " + std::to_string(lo) + " to " +
-               std::to_string(hi) + "; " + (type ? "the antenna is skipped" : "left unchanged"));
+           type ? platform::Tr("%1=%2 is outside %3 to %4; the antenna is skipped", key,
+                               Utf8(value), std::to_string(lo), std::to_string(hi))
+                : platform::Tr("%1=%2 is outside %3 to %4; left unchanged", key, Utf8(value),
+                               std::to_string(lo), std::to_string(hi)));
       return false;
     }
     *result = n;
@@ -397,8 +401,9 @@ void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
         break;
       default:
         if (!ReadMeasurePosition(value, a.positions[key - kKeyMeasMethod0])) {
-          warnings.Warn(WarningKind::kValueCut,
-                        std::string(keyName) + ": the position name is longer than 32 bytes; cut");
+          warnings.Warn(
+              WarningKind::kValueCut,
+              platform::Tr("%1: the position name is longer than 32 bytes; cut", keyName));
         }
         break;
     }
@@ -407,7 +412,7 @@ void StoreSection(const UpdateIniSection& section, AntennaRecord& a, bool isNew,
   for (int p = 0; p < 5; ++p) {
     if (a.positions[p].name[0] != 0) a.positionCount = static_cast<uint8_t>(p + 1);
   }
-  warnings.Text("the section name", section.name, a.sectionName);
+  warnings.Text(platform::Tr("the section name"), section.name, a.sectionName);
 }
 
 // GetPrivateProfileString on a key's value as found: the value (or def, without its trailing
@@ -445,13 +450,13 @@ bool ReadSection(const SectionKeys& keys, const SectionKeys& named, std::string_
                  const SectionWarnings& warnings, UpdateIniSection* section) {
   char value[kKeyBuffer];
   if (!ReadKey(keys, kKeyType, value)) {
-    warnings.Warn(WarningKind::kSectionSkipped, "no Type; the antenna is skipped");
+    warnings.Warn(WarningKind::kSectionSkipped, platform::Tr("no Type; the antenna is skipped"));
     return false;
   }
   if (!IsWholeText(value)) {
     warnings.WarnKey(WarningKind::kNotANumber, "Type",
-                     std::string("Type=") + Utf8(value) + " is not a whole number; read as " +
-                         std::to_string(ReadWholeNumber(value)));
+                     platform::Tr("%1=%2 is not a whole number; read as %3", "Type", Utf8(value),
+                                  std::to_string(ReadWholeNumber(value))));
   }
   int64_t type = 0;
   if (!warnings.Number("Type", value, std::numeric_limits<int16_t>::min(),
@@ -459,7 +464,8 @@ bool ReadSection(const SectionKeys& keys, const SectionKeys& named, std::string_
     return false;
   }
   if (!ReadKey(keys, kKeyRinexName, value)) {
-    warnings.Warn(WarningKind::kSectionSkipped, "no RINEXName; the antenna is skipped");
+    warnings.Warn(WarningKind::kSectionSkipped,
+                  platform::Tr("no RINEXName; the antenna is skipped"));
     return false;
   }
   section->name = name;
@@ -472,9 +478,9 @@ bool ReadSection(const SectionKeys& keys, const SectionKeys& named, std::string_
     const std::optional<std::string_view>& whole = named.primary[key];
     if (whole && whole->size() > section->keys[key]->size()) {
       warnings.WarnKey(WarningKind::kLineCut, AntennaKeyName(key),
-                       std::string(AntennaKeyName(key)) + " is longer than " +
-                           std::to_string(kKeyBuffer - 1) + " bytes; only its first " +
-                           std::to_string(section->keys[key]->size()) + " are read");
+                       platform::Tr("%1 is longer than %2 bytes; only its first %3 are read",
+                                    AntennaKeyName(key), std::to_string(kKeyBuffer - 1),
+                                    std::to_string(section->keys[key]->size())));
     }
   }
   return true;
@@ -486,10 +492,10 @@ void CheckNumbers(const UpdateIniSection& section, const SectionWarnings& warnin
   for (const int key : {7, 12}) {
     if (!section.keys[key] || IsWholeText(*section.keys[key])) continue;
     const char* keyName = AntennaKeyName(key);
-    warnings.WarnKey(WarningKind::kNotANumber, keyName,
-                     std::string(keyName) + "=" + Utf8(*section.keys[key]) +
-                         " is not a whole number; read as " +
-                         std::to_string(ReadWholeNumber(*section.keys[key])));
+    warnings.WarnKey(
+        WarningKind::kNotANumber, keyName,
+        platform::Tr("%1=%2 is not a whole number; read as %3", keyName, Utf8(*section.keys[key]),
+                     std::to_string(ReadWholeNumber(*section.keys[key]))));
   }
   for (int key = kKeyMeasMethod0; key < kKeyMeasMethod0 + 5; ++key) {
     if (!section.keys[key]) continue;
@@ -500,20 +506,20 @@ void CheckNumbers(const UpdateIniSection& section, const SectionWarnings& warnin
          comma = value.find(',')) {
       const std::string_view piece = TrimBlanks(value.substr(0, comma));
       if (!IsDecimalText(piece)) {
-        static constexpr const char* kWhat[] = {"radius", "height", "slope"};
+        static constexpr const char* kWhat[] = {N_("radius"), N_("height"), N_("slope")};
         warnings.WarnKey(WarningKind::kNotANumber, keyName,
-                         std::string(keyName) + ": its " + kWhat[numbers] + " \"" + Utf8(piece) +
-                             "\" is not a number; read as " +
-                             ShortNumber(ReadDecimalNumber(piece)));
+                         platform::Tr("%1: its %2 \"%3\" is not a number; read as %4", keyName,
+                                      platform::Tr(kWhat[numbers]), Utf8(piece),
+                                      ShortNumber(ReadDecimalNumber(piece))));
       }
       ++numbers;
       value.remove_prefix(comma + 1);
     }
     if (numbers < 3) {
       warnings.WarnKey(WarningKind::kFewerNumbers, keyName,
-                       std::string(keyName) + " has " + std::to_string(numbers) +
-                           " of its 3 numbers (radius, height, slope); the others keep their "
-                           "values");
+                       platform::Tr("%1 has %2 of its 3 numbers (radius, height, slope); the "
+                                    "others keep their values",
+                                    keyName, std::to_string(numbers)));
     }
   }
 }
@@ -560,8 +566,10 @@ UpdateIniFile ReadUpdateIniBytes(const std::string& path, std::string_view bytes
   file.version = platform::CutAtAsciiChar(text, 'J');
 
   if (!doc.HasSection("AntennaGroup")) {
-    file.warnings.push_back(
-        {WarningKind::kOther, 0, {}, path + ": no [AntennaGroup] section; no antenna read"});
+    file.warnings.push_back({WarningKind::kOther,
+                             0,
+                             {},
+                             platform::Tr("%1: no [AntennaGroup] section; no antenna read", path)});
   }
   // A whole-section read gives every key line, repeated keys included, as "key=value" (the value
   // trimmed, quotes kept); lines without '=' are passed over.
@@ -616,12 +624,18 @@ platform::Result<> CheckUpdateIni(const std::string& path, const UpdateIniFile& 
       break;
     }
   }
-  return platform::Fail(
-      path +
-      ": not an antenna update file: it holds neither a Version in "
-      "[AntDatabaseInfo] nor an antenna section named through [AntennaGroup]" +
-      (line > 0 ? ", and its line " + std::to_string(line) + " is no ini line" : std::string()) +
-      "; importing it would only clear the update version");
+  if (line > 0) {
+    return platform::Fail(platform::Tr(
+        "%1: not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+        "antenna section named through [AntennaGroup], and its line %2 is no ini line; importing "
+        "it would only clear the update version",
+        path, std::to_string(line)));
+  }
+  return platform::Fail(platform::Tr(
+      "%1: not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
+      "antenna section named through [AntennaGroup]; importing it would only clear the update "
+      "version",
+      path));
 }
 
 ImportReport ApplyUpdateIni(UpdateIniFile file, model::AntennaTables& t) {

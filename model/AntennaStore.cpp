@@ -177,8 +177,10 @@ platform::Error<SaveFault> NotSaved(std::string why) {
 }
 
 std::string SavedButNoVersionFile(const std::string& store, const std::string& imdError) {
-  return "the antenna data were saved in " + store +
-         ", but the version file could not be written: " + imdError;
+  return platform::Tr(
+      "the antenna data were saved in %1, but the version file could not be "
+      "written: %2",
+      store, imdError);
 }
 
 }  // namespace
@@ -237,7 +239,7 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
     s.loadFailed = true;
     s.storeDamaged = !pristine && (fault == RecordStore::Fault::NotAStore ||
                                    fault == RecordStore::Fault::BadRecord);
-    s.loadError = storeError.empty() ? path + ": cannot be read" : storeError;
+    s.loadError = storeError.empty() ? platform::Tr("%1: cannot be read", path) : storeError;
     return platform::Fail(s.loadError);
   }
   s.loadFailed = false;
@@ -272,8 +274,8 @@ platform::Result<StoreLoad> LoadStore(AntCorrState& s, StoreSource source, LoadM
 platform::Result<void, SaveFault> SaveStore(AntCorrState& s, const char* /*operation*/) {
   const std::string path = WorkingStorePath(s.ws);
   if (s.loadFailed) {
-    return NotSaved(path + ": not saved, because the antenna data could not be loaded (" +
-                    s.loadError + ")");
+    return NotSaved(platform::Tr("%1: not saved, because the antenna data could not be loaded (%2)",
+                                 path, s.loadError));
   }
   RecordStore store;
   if (!store.db_open(path, RecordStore::Mode::ReadWrite)) return NotSaved(store.Error());
@@ -366,7 +368,7 @@ WorkingStoreProbe ProbeWorkingStore(const std::string& path) {
   p.bLoads = ReadTables(store, all, &p.nGeneration);
   if (!p.bLoads) {
     p.eFault = store.LastFault();
-    p.strError = store.Error().empty() ? path + ": cannot be read" : store.Error();
+    p.strError = store.Error().empty() ? platform::Tr("%1: cannot be read", path) : store.Error();
   }
   return p;
 }
@@ -409,7 +411,7 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
       store.db_close();
       RemoveStoreFile(fresh);
       ReleaseJournals(hold);
-      return NotSaved(why.empty() ? fresh + ": cannot be written" : why);
+      return NotSaved(why.empty() ? platform::Tr("%1: cannot be written", fresh) : why);
     }
   }
 
@@ -435,20 +437,25 @@ platform::Result<RestoreOutcome, SaveFault> RebuildWorkingStore(AntCorrState& s,
 
   std::string note;
   if (kept.bStoreKept) {
-    note = "the working store could not be loaded (" + probe.strError + "); it was kept as " +
-           kept.strBackupPath + " and a new one was made";
-  } else {
+    note = platform::Tr(
+        "the working store could not be loaded (%1); it was kept as %2 and a new "
+        "one was made",
+        probe.strError, kept.strBackupPath);
+  } else if (kept.strBackupPath.empty()) {
     note = platform::Tr("the working store %1 was missing; a new one was made", path);
-    if (!kept.strBackupPath.empty()) {
-      note += " (the journal it left was kept as " + kept.strBackupPath +
-              (kept.bJournalMoved ? "-journal" : "-wal") + ")";
-    }
+  } else {
+    note = platform::Tr(
+        "the working store %1 was missing; a new one was made (the journal it "
+        "left was kept as %2)",
+        path, kept.strBackupPath + (kept.bJournalMoved ? "-journal" : "-wal"));
   }
-  note += probe.bCatalogueRead ? ", with the vendor catalogue it held"
-                               : ", with the vendor catalogue of the data as installed";
+  note = probe.bCatalogueRead
+             ? platform::Tr("%1, with the vendor catalogue it held", note)
+             : platform::Tr("%1, with the vendor catalogue of the data as installed", note);
   if (const platform::Result<> written = imd.Commit(); !written) {
-    return platform::Fail(SaveFault::VersionFileNotWritten,
-                          note + "; " + SavedButNoVersionFile(path, written.message()));
+    return platform::Fail(
+        SaveFault::VersionFileNotWritten,
+        platform::Tr("%1; %2", note, SavedButNoVersionFile(path, written.message())));
   }
   return RestoreOutcome{kept.strBackupPath, note};
 }
@@ -472,7 +479,8 @@ platform::Result<RestoreOutcome, SaveFault> RestoreStore(AntCorrState& s, Change
   }
   // A store that loads has rolled back any journal it had; a busy one is not ours to touch.
   ReleaseJournals(hold);
-  if (!probe.bLoads) return NotSaved(probe.strError + " (not restored: the store is in use)");
+  if (!probe.bLoads)
+    return NotSaved(platform::Tr("%1 (not restored: the store is in use)", probe.strError));
 
   // The restore replaces whatever was saved since these tables were loaded: no check.
   s.storeGeneration = -1;
@@ -492,7 +500,7 @@ platform::Result<StoreStamp> ReadStoreStamp(const host::Workspace& ws) {
   const std::string path = WorkingStorePath(ws);
   struct stat st {};
   if (stat(path.c_str(), &st) != 0)
-    return platform::Fail(path + ": cannot be read: " + std::strerror(errno));
+    return platform::Fail(platform::Tr("%1: cannot be read: %2", path, std::strerror(errno)));
   StoreStamp stamp;
   stamp.device = static_cast<uint64_t>(st.st_dev);
   stamp.inode = static_cast<uint64_t>(st.st_ino);
@@ -502,7 +510,8 @@ platform::Result<StoreStamp> ReadStoreStamp(const host::Workspace& ws) {
     store.EndRead();
   }
   if (stamp.generation < 0)
-    return platform::Fail(store.Error().empty() ? path + ": cannot be read" : store.Error());
+    return platform::Fail(store.Error().empty() ? platform::Tr("%1: cannot be read", path)
+                                                : store.Error());
   return stamp;
 }
 
@@ -521,10 +530,9 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   if (!bEntries && !bMarkExport) return {};
   const std::string path = WorkingStorePath(s.ws);
   if (s.loadFailed) {
-    return NotSaved(path +
-                    ": export mark not saved, because the antenna data could not "
-                    "be loaded (" +
-                    s.loadError + ")");
+    return NotSaved(
+        platform::Tr("%1: export mark not saved, because the antenna data could not be loaded (%2)",
+                     path, s.loadError));
   }
   VersionSlot mark = s.Slot(kSlotPcvExport);
   if (bMarkExport) SetSlot(mark, kSlotPcvExport, "PCVexport", "2");
@@ -569,9 +577,9 @@ platform::Result<void, SaveFault> WriteExportMarks(AntCorrState& s, bool bEntrie
   imd.WriteString("PCVEXP", kVersionKey, "2");
   if (const platform::Result<> written = imd.Commit(); !written) {
     return platform::Fail(SaveFault::VersionFileNotWritten,
-                          "the export mark was saved, but the version file could not be "
-                          "written: " +
-                              written.message());
+                          platform::Tr("the export mark was saved, but the version file could "
+                                       "not be written: %1",
+                                       written.message()));
   }
   return {};
 }

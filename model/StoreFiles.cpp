@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/RecordStore.h"
+#include "platform/Translate.h"
 
 namespace model {
 
@@ -113,7 +114,7 @@ void RemoveAbandonedStores(const std::string& folder, const std::string& prefix)
 platform::Result<std::string> CreateStoreBeside(const std::string& storePath) {
   const std::string folder = FolderOf(storePath);
   if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    return platform::Fail(folder + ": cannot be created: " + Errno(errno));
+    return platform::Fail(platform::Tr("%1: cannot be created: %2", folder, Errno(errno)));
   }
   // Built by appends: GCC 12 at -O3 warns falsely on "." + std::string.
   std::string prefix(".");
@@ -123,7 +124,8 @@ platform::Result<std::string> CreateStoreBeside(const std::string& storePath) {
   path.append("/").append(prefix).append(std::to_string(getpid())).append("-XXXXXX");
   const int fd = mkstemp(path.data());
   if (fd < 0) {
-    return platform::Fail(folder + ": cannot create a new antenna store there: " + Errno(errno));
+    return platform::Fail(
+        platform::Tr("%1: cannot create a new antenna store there: %2", folder, Errno(errno)));
   }
   // The store is data other programs of the suite read; mkstemp made it private.
   const bool moded = fchmod(fd, 0644) == 0;
@@ -131,7 +133,7 @@ platform::Result<std::string> CreateStoreBeside(const std::string& storePath) {
   close(fd);
   if (!moded) {
     unlink(path.c_str());
-    return platform::Fail(path + ": cannot set its mode: " + Errno(err));
+    return platform::Fail(platform::Tr("%1: cannot set its mode: %2", path, Errno(err)));
   }
   if (platform::Result<> made = RecordStore::InitializeEmptyFile(path); !made) {
     RemoveStoreFile(path);
@@ -201,7 +203,8 @@ platform::Result<KeptStore> KeepDamagedStore(const std::string& storePath,
       if (!SecondName(storePath, backup, &kept.bStillInPlace)) {
         if (errno == EEXIST) continue;  // taken since the check
         ReleaseJournals(hold);
-        return platform::Fail(storePath + ": cannot be kept as " + backup + ": " + Errno(errno));
+        return platform::Fail(
+            platform::Tr("%1: cannot be kept as %2: %3", storePath, backup, Errno(errno)));
       }
       kept.bStoreKept = true;
     }
@@ -213,8 +216,8 @@ platform::Result<KeptStore> KeepDamagedStore(const std::string& storePath,
         const std::string why = Errno(errno);
         UndoKeepDamagedStore(storePath, kept);
         ReleaseJournals(hold);
-        return platform::Fail(storePath + suffix + ": cannot be kept as " + backup + suffix + ": " +
-                              why);
+        return platform::Fail(
+            platform::Tr("%1: cannot be kept as %2: %3", storePath + suffix, backup + suffix, why));
       }
       *moved = true;
     }
@@ -222,7 +225,8 @@ platform::Result<KeptStore> KeepDamagedStore(const std::string& storePath,
     return kept;
   }
   ReleaseJournals(hold);
-  return platform::Fail(storePath + ": no free name to keep it under (" + base + "-N)");
+  return platform::Fail(
+      platform::Tr("%1: no free name to keep it under (%2)", storePath, base + "-N"));
 }
 
 void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept) {
@@ -239,8 +243,8 @@ void UndoKeepDamagedStore(const std::string& storePath, const KeptStore& kept) {
 
 platform::Result<> SwitchStoreFile(const std::string& newPath, const std::string& storePath) {
   if (rename(newPath.c_str(), storePath.c_str()) != 0) {
-    return platform::Fail(storePath +
-                          ": the new antenna store cannot be put in its place: " + Errno(errno));
+    return platform::Fail(platform::Tr("%1: the new antenna store cannot be put in its place: %2",
+                                       storePath, Errno(errno)));
   }
   SyncFolder(FolderOf(storePath));
   return {};

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Translate.h"
+
 namespace platform {
 namespace {
 
@@ -32,7 +34,7 @@ std::string ErrorText(int err) {
 }
 
 bool FailWith(std::string* error, const std::string& what, int err) {
-  if (error != nullptr) *error = what + ": " + ErrorText(err);
+  if (error != nullptr) *error = Tr("%1: %2", what, ErrorText(err));
   return false;
 }
 
@@ -101,12 +103,12 @@ void RemoveDeadTemporaries(int dir, const std::string& prefix) {
 }
 
 // What a file that is not a regular file is, for the message.
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a special file";
+const char* NotRegular(mode_t mode) {
+  if (S_ISFIFO(mode)) return N_("a FIFO, not a regular file");
+  if (S_ISCHR(mode)) return N_("a character device, not a regular file");
+  if (S_ISBLK(mode)) return N_("a block device, not a regular file");
+  if (S_ISSOCK(mode)) return N_("a socket, not a regular file");
+  return N_("a special file, not a regular file");
 }
 
 // Opens path for a whole-file read: O_NONBLOCK, so that a FIFO is refused instead of waiting
@@ -115,7 +117,7 @@ const char* KindOf(mode_t mode) {
 // bMissingOk a missing file gives -1 and *missing true without an error.
 int OpenWholeFile(const std::string& path, int flags, bool bMissingOk, size_t* size, bool* missing,
                   std::string* error) {
-  const std::string what = "cannot read " + path;
+  const std::string what = Tr("cannot read %1", path);
   if (missing != nullptr) *missing = false;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0) {
@@ -141,14 +143,14 @@ int OpenWholeFile(const std::string& path, int flags, bool bMissingOk, size_t* s
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    if (error != nullptr) *error = what + ": " + KindOf(st.st_mode) + ", not a regular file";
+    if (error != nullptr) *error = Tr("%1: %2", what, Tr(NotRegular(st.st_mode)));
     return -1;
   }
   if (static_cast<uint64_t>(st.st_size) > kMaxWholeFileBytes) {
     close(fd);
     if (error != nullptr) {
-      *error = what + ": the file holds " + std::to_string(st.st_size) + " bytes, more than the " +
-               std::to_string(kMaxWholeFileBytes >> 20) + " MiB such a file may hold";
+      *error = Tr("%1: the file holds %2 bytes, more than the %3 MiB such a file may hold", what,
+                  std::to_string(st.st_size), std::to_string(kMaxWholeFileBytes >> 20));
     }
     return -1;
   }
@@ -160,7 +162,7 @@ int OpenWholeFile(const std::string& path, int flags, bool bMissingOk, size_t* s
 // refused as too large); closes fd. False with *error naming path.
 bool ReadOpenFile(int fd, size_t size, const std::string& path, std::string* out,
                   std::string* error) {
-  const std::string what = "cannot read " + path;
+  const std::string what = Tr("cannot read %1", path);
   std::string data;
   data.reserve(size);
   char chunk[65536];
@@ -176,8 +178,8 @@ bool ReadOpenFile(int fd, size_t size, const std::string& path, std::string* out
     if (data.size() + static_cast<size_t>(n) > kMaxWholeFileBytes) {
       close(fd);
       if (error != nullptr) {
-        *error = what + ": the file grew past the " + std::to_string(kMaxWholeFileBytes >> 20) +
-                 " MiB such a file may hold";
+        *error = Tr("%1: the file grew past the %2 MiB such a file may hold", what,
+                    std::to_string(kMaxWholeFileBytes >> 20));
       }
       return false;
     }
@@ -293,7 +295,7 @@ namespace {
 
 bool WriteReplacing(const std::string& path, std::string_view bytes, std::string* error,
                     const AtomicWriteOptions& options) {
-  const std::string what = "cannot write " + path;
+  const std::string what = Tr("cannot write %1", path);
   const size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -363,7 +365,7 @@ bool WriteReplacing(const std::string& path, std::string_view bytes, std::string
 
 bool MakeEachFolder(const std::string& path, unsigned mode, std::string* error) {
   if (path.empty()) {
-    if (error != nullptr) *error = "cannot create a folder without a name";
+    if (error != nullptr) *error = Tr("cannot create a folder without a name");
     return false;
   }
   // The last part that names a folder gets mode; every part before it 0755.
@@ -382,23 +384,24 @@ bool MakeEachFolder(const std::string& path, unsigned mode, std::string* error) 
       if (S_ISDIR(st.st_mode)) continue;
       if (error != nullptr)
         *error =
-            "cannot create the folder " + prefix + ": something that is not a folder stands there";
+            Tr("cannot create the folder %1: something that is not a folder stands there", prefix);
       return false;
     }
     if (mkdir(prefix.c_str(), wanted) != 0) {
       const int err = errno;
       // Made by someone else meanwhile: a folder is as good as ours, but not ours to chmod.
       if (err == EEXIST && stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-      return FailWith(error, "cannot create the folder " + prefix, err);
+      return FailWith(error, Tr("cannot create the folder %1", prefix), err);
     }
     // The umask may have taken bits from the mode; set exactly the mode on the folder we made,
     // through a descriptor that refuses a link swapped in after the mkdir.
     const int fd = open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return FailWith(error, "cannot create the folder " + prefix, errno);
+    if (fd < 0) return FailWith(error, Tr("cannot create the folder %1", prefix), errno);
     const int rc = fchmod(fd, wanted);
     const int err = errno;
     close(fd);
-    if (rc != 0) return FailWith(error, "cannot set the permissions of the folder " + prefix, err);
+    if (rc != 0)
+      return FailWith(error, Tr("cannot set the permissions of the folder %1", prefix), err);
   }
   return true;
 }

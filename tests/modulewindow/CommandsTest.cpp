@@ -93,14 +93,13 @@ TEST_F(CommandsTest, JsimImportShowsTheDiffBeforeAndTheFaultsAfter) {
   EXPECT_EQ(question.icon, QMessageBox::Question);
   EXPECT_EQ(question.details,
             chosen +
-                ": phase-characteristic file against the installed phase-characteristic "
-                "entries\n"
-                "added: 1: DIFFD\n"
-                "removed: 1: DIFFA\n"
-                "changed: 1\n"
-                "  DIFFB           NONE: L1 max |dPCV| 0.70 mm, dN +0.30 dE +0.00 dU -1.20 mm; "
-                "L2 max |dPCV| 0.40 mm, dN +0.00 dE -0.50 dU +0.00 mm; fields version\n"
-                "unchanged: 1");
+                ": 位相特性ファイルとインストール済みの位相特性エントリの比較\n"
+                "追加: 1: DIFFD\n"
+                "削除: 1: DIFFA\n"
+                "変更: 1\n"
+                "  DIFFB           NONE: L1 最大 |dPCV| 0.70 mm、dN +0.30 dE +0.00 dU -1.20 mm; "
+                "L2 最大 |dPCV| 0.40 mm、dN +0.00 dE -0.50 dU +0.00 mm。欄 version\n"
+                "変更なし: 1");
   EXPECT_EQ(boxes.Boxes()[3].text, "データ取り込みが終了しました！");
   EXPECT_EQ(boxes.Boxes()[3].details, "") << "a clean file: no details";
 
@@ -267,15 +266,18 @@ TEST_F(CommandsTest, UpdateIniImportShowsItsFaultsInTheFinishedBoxDetails) {
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].text,
             "更新データファイルからアンテナ情報を読み込みます。\nよろしいですか？");
-  EXPECT_EQ(boxes.Boxes()[0].details.rfind(file + ": antenna update file against the installed "
-                                                  "antennas\nadded: 1: ANT1",
-                                           0),
+  EXPECT_EQ(boxes.Boxes()[0].details.rfind(
+                file + ": 更新データファイルとインストール済みのアンテナの比較\n"
+                       "追加: 1: ANT1",
+                0),
             0u)
       << boxes.Boxes()[0].details;
   EXPECT_EQ(boxes.Boxes()[1].text, "データ取り込みが終了しました！");
-  EXPECT_NE(boxes.Boxes()[1].details.find(file + ": line 11: "), std::string::npos)
+  EXPECT_NE(boxes.Boxes()[1].details.find(file + ": 11 行目: "), std::string::npos)
       << boxes.Boxes()[1].details;
-  EXPECT_NE(boxes.Boxes()[1].details.find("MeasMethod0 has 2 of its 3 numbers"), std::string::npos)
+  EXPECT_NE(
+      boxes.Boxes()[1].details.find("MeasMethod0 の 3 つの数値（半径、高さ、スロープ）のうち 2 個"),
+      std::string::npos)
       << boxes.Boxes()[1].details;
 }
 

@@ -105,7 +105,7 @@ TEST(ImportController, VersionFileFailingAfterTheSaveSaysTheImportFinished) {
     ASSERT_EQ(box.Boxes().size(), 2u);
     const testsupport::ScriptedMessageBox::Shown& last = box.Boxes()[1];
     EXPECT_EQ(last.text.rfind("データ取り込みが終了しました！\n", 0), 0u) << last.text;
-    EXPECT_NE(last.text.find("were saved"), std::string::npos) << last.text;
+    EXPECT_NE(last.text.find("保存しましたが"), std::string::npos) << last.text;
     EXPECT_EQ(last.text.find("保存できませんでした"), std::string::npos) << last.text;
     EXPECT_EQ(last.flags, host::MB_OK | host::MB_ICONEXCLAMATION);
     EXPECT_FALSE(w.Reloaded().antennas.empty());
@@ -196,7 +196,8 @@ TEST(ImportController, FinishedBoxDetailsNameTheFilesFaultsWithTheirLines) {
       {"position with two numbers",
        "position_with_two_numbers.ini",
        true,
-       {"position_with_two_numbers.ini: line 11: ", "MeasMethod0 has 2 of its 3 numbers"}},
+       {"position_with_two_numbers.ini: 11 行目: ",
+        "MeasMethod0 の 3 つの数値（半径、高さ、スロープ）のうち 2 個"}},
       {"clean antenna update file", "", true, {}},
   };
   for (const Case& c : cases) {
@@ -262,10 +263,10 @@ TEST(ImportController, ARefusedFileIsToldWithTheStopBoxAndChangesNothing) {
        "す",
        ""},
       {"update file that is an HTML page", "update_html_page.ini", update, kUpdateLead,
-       "not an antenna update file: it holds neither a Version in [AntDatabaseInfo] nor an "
-       "antenna section named through [AntennaGroup], and its line 1 is no ini line; importing "
-       "it would only clear the update version",
-       "line 1: \"<!DOCTYPE html>\""},
+       "更新データファイルではありません: [AntDatabaseInfo] の Version も、[AntennaGroup] "
+       "から指定されたアンテナセクションもなく、1 行目は ini "
+       "の行ではありません。読み込むと更新データのバージョンが消えるだけです",
+       "1 行目: 「<!DOCTYPE html>」"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,14 +331,13 @@ TEST(ImportController, PhaseCharacteristicQuestionShowsTheDiffAndTheImportApplie
     EXPECT_EQ(question.flags, host::MB_OKCANCEL | host::MB_ICONQUESTION);
     EXPECT_EQ(question.details,
               file +
-                  ": phase-characteristic file against the installed phase-characteristic "
-                  "entries\n"
-                  "added: 1: DIFFD\n"
-                  "removed: 1: DIFFA\n"
-                  "changed: 1\n"
-                  "  DIFFB           NONE: L1 max |dPCV| 0.70 mm, dN +0.30 dE +0.00 dU -1.20 mm; "
-                  "L2 max |dPCV| 0.40 mm, dN +0.00 dE -0.50 dU +0.00 mm; fields version\n"
-                  "unchanged: 1");
+                  ": 位相特性ファイルとインストール済みの位相特性エントリの比較\n"
+                  "追加: 1: DIFFD\n"
+                  "削除: 1: DIFFA\n"
+                  "変更: 1\n"
+                  "  DIFFB           NONE: L1 最大 |dPCV| 0.70 mm、dN +0.30 dE +0.00 dU -1.20 mm; "
+                  "L2 最大 |dPCV| 0.40 mm、dN +0.00 dE -0.50 dU +0.00 mm。欄 version\n"
+                  "変更なし: 1");
     // DIFFB's curves as installed and as the file gives them, beside the question.
     EXPECT_EQ(question.png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
     EXPECT_EQ(EntryNames(w.state), c.entriesAfter);
@@ -368,8 +368,8 @@ TEST(ImportController, UpdateFileQuestionShowsTheDiff) {
   ASSERT_TRUE(read.ok()) << read.message();
   const std::vector<std::string> lines = DiffSummaryLines(file, DiffUpdateIni(*read, w.state));
   EXPECT_EQ(question.details, host::JoinDetails(lines));
-  EXPECT_EQ(lines.front(), file + ": antenna update file against the installed antennas");
-  EXPECT_NE(question.details.find("\nadded: "), std::string::npos) << question.details;
+  EXPECT_EQ(lines.front(), file + ": 更新データファイルとインストール済みのアンテナの比較");
+  EXPECT_NE(question.details.find("\n追加: "), std::string::npos) << question.details;
   EXPECT_EQ(question.png, "") << "an update file changes no curves";
   EXPECT_EQ(testsupport::ReadFile(w.Working()), storeBefore) << "cancelled: nothing saved";
 }
@@ -457,21 +457,21 @@ TEST(ImportController, LongListsInTheQuestionNameAHundredAndCountTheRest) {
   }
   // Header, added, removed, "changed: 120", 100 entry lines, the count of the rest, unchanged.
   ASSERT_EQ(lines.size(), 4u + 100u + 2u) << details;
-  EXPECT_EQ(lines[1], "added: 150: " + firstHundred + ", ... and 50 more");
-  EXPECT_EQ(lines[2], "removed: 30: " + dropped) << "30 is below the bound: all named";
-  EXPECT_EQ(lines[3], "changed: 120");
-  EXPECT_EQ(lines[4].rfind("  A1000: L1 max |dPCV| 0.10 mm, dN +1.00 dE +1.00 dU +1.00 mm", 0), 0u)
+  EXPECT_EQ(lines[1], "追加: 150: " + firstHundred + " …ほか 50 件");
+  EXPECT_EQ(lines[2], "削除: 30: " + dropped) << "30 is below the bound: all named";
+  EXPECT_EQ(lines[3], "変更: 120");
+  EXPECT_EQ(lines[4].rfind("  A1000: L1 最大 |dPCV| 0.10 mm、dN +1.00 dE +1.00 dU +1.00 mm", 0), 0u)
       << lines[4];
   EXPECT_EQ(lines[103].rfind("  A1099: ", 0), 0u) << lines[103];
-  EXPECT_EQ(lines[104], "  ... and 20 more changed");
-  EXPECT_EQ(lines[105], "unchanged: 0");
+  EXPECT_EQ(lines[104], "  …ほか 20 件の変更");
+  EXPECT_EQ(lines[105], "変更なし: 0");
 
   // Unbounded, the same comparison names every one.
   platform::Result<JsimFile> read = ReadJsimFile(file);
   ASSERT_TRUE(read.ok()) << read.message();
   const std::vector<std::string> all = DiffSummaryLines(file, DiffJsimFile(*read, w.state));
   ASSERT_EQ(all.size(), 4u + 120u + 1u);
-  EXPECT_EQ(all[1].find("... and"), std::string::npos);
+  EXPECT_EQ(all[1].find("…ほか"), std::string::npos);
   EXPECT_NE(all[1].find(", B1149"), std::string::npos);
 }
 
