@@ -10,7 +10,7 @@
 // delivered: when none does, DESTINATION and the folder it lies in are left as they are.
 //
 // Because it may run with raised rights for whoever starts it, it checks its arguments against
-// the workspace they belong to (aux/AuxArguments.h) and works through folder descriptors,
+// the workspace they belong to (filemover/AuxArguments.h) and works through folder descriptors,
 // never following a symbolic link; run so, it also opens the destination's path without
 // following a link in any component and creates none of its parents.
 //
