@@ -13,6 +13,7 @@
 #include "importpcv/ImportResult.h"
 #include "model/AntennaStore.h"
 #include "model/CalibrationStore.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -35,9 +36,10 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
         read) {
       kept = std::move(read.value());
     } else {
-      std::fprintf(stderr,
-                   "antcorrcfg: warning: %s; the entries are written as the tables hold them\n",
-                   read.message().c_str());
+      std::fprintf(
+          stderr, "antcorrcfg: warning: %s\n",
+          platform::Tr("%1; the entries are written as the tables hold them", read.message())
+              .c_str());
     }
     const platform::Result<exportpcv::AntexExport> written =
         exportpcv::WriteAntexFile(*outFile, ctx.state, kept);
@@ -48,8 +50,11 @@ void AddAntexCommands(CLI::App& app, CliContext& ctx) {
     // What the file cannot say truly of its entries; the file is written all the same.
     for (const std::string& note : exportpcv::ShownNotes(written->notes))
       std::fprintf(stderr, "antcorrcfg: warning: %s\n", note.c_str());
-    std::printf("%s: %zu antenna%s written\n", outFile->c_str(), written->antennas,
-                written->antennas == 1 ? "" : "s");
+    const std::string count =
+        written->antennas == 1
+            ? platform::Tr("1 antenna written")
+            : platform::Tr("%1 antennas written", std::to_string(written->antennas));
+    std::printf("%s: %s\n", outFile->c_str(), count.c_str());
   });
 
   auto inFile = std::make_shared<std::string>();

@@ -13,6 +13,7 @@
 #include "host/Workspace.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 #include "update/CatalogueSource.h"
 #include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
@@ -60,18 +61,19 @@ void CheckUpdates(CliContext& ctx, bool json) {
   server.ws = ws;
   platform::Result<host::ModuleSettings> settings = host::ReadModuleSettings(ws);
   if (!settings) {
-    ctx.Fail("check-updates: " + settings.message());
+    ctx.Fail(platform::Tr("check-updates: %1", settings.message()));
     return;
   }
   server.settings = std::move(*settings);
   if (server.settings.baseUrl.empty()) {
-    ctx.Fail("check-updates: no update server is set (BaseUrl in [UpdateServer] of " +
-             ws.ModuleSettingsPath() + ")");
+    ctx.Fail(
+        platform::Tr("check-updates: no update server is set (BaseUrl in [UpdateServer] of %1)",
+                     ws.ModuleSettingsPath()));
     return;
   }
   if (platform::Result<> access = update::CheckServerAccess(server.settings); !access) {
-    ctx.Fail("check-updates: " + access.message() + " (BaseUrl in [UpdateServer] of " +
-             ws.ModuleSettingsPath() + ")");
+    ctx.Fail(platform::Tr("check-updates: %1 (BaseUrl in [UpdateServer] of %2)", access.message(),
+                          ws.ModuleSettingsPath()));
     return;
   }
   // The check has nothing else to do meanwhile and shows no bar: the fetch runs here.
@@ -79,13 +81,16 @@ void CheckUpdates(CliContext& ctx, bool json) {
   const std::string url = update::UrlForDisplay(fetch.strUrl);
   // Where the catalogue came from when the server redirected the request.
   const std::string finalUrl = fetch.strFinalUrl.empty() ? url : fetch.strFinalUrl;
-  const std::string from = finalUrl == url ? url : finalUrl + " (redirected from " + url + ")";
+  const std::string from =
+      finalUrl == url ? url : platform::Tr("%1 (redirected from %2)", finalUrl, url);
   if (!fetch.transfer) {
-    ctx.Fail("check-updates: cannot fetch the update catalogue " + url + ": " + fetch.strError);
+    ctx.Fail(platform::Tr("check-updates: cannot fetch the update catalogue %1: %2", url,
+                          fetch.strError));
     return;
   }
   if (!fetch.bRead) {
-    ctx.Fail("check-updates: the update catalogue " + from + " cannot be read: " + fetch.strError);
+    ctx.Fail(platform::Tr("check-updates: the update catalogue %1 cannot be read: %2", from,
+                          fetch.strError));
     return;
   }
 
@@ -109,7 +114,8 @@ void CheckUpdates(CliContext& ctx, bool json) {
     std::fputc('\n', stdout);
     return;
   }
-  std::printf("catalogue %s\n", from.c_str());
+  // The table below stays English: its columns are padded by bytes, not by display width.
+  std::printf("%s\n", platform::Tr("catalogue %1", from).c_str());
   std::printf("%-4s  %-41s  %-14s  %-14s  %s\n", "item", "data", "installed", "latest", "status");
   for (const update::ComparedItem& item : items) {
     std::printf("%-4d  %-41s  %-14s  %-14s  %s\n", item.item, ItemLabel(item.item),

@@ -103,15 +103,17 @@ bool LoadWorkingStore(CliContext& ctx, model::LoadMode mode) {
       model::LoadStore(ctx.state, model::StoreSource::Working, mode);
   if (!loaded) {
     if (!ctx.state.storeDamaged) {
-      ctx.Fail("cannot load the antenna store: " + loaded.message());
+      ctx.Fail(platform::Tr("cannot load the antenna store: %1", loaded.message()));
       return false;
     }
     // The way out, with the root option as given, so that it can be run as printed.
     const std::string restore = ctx.rootOption.empty()
                                     ? "antcorrcfg restore"
                                     : "antcorrcfg --root " + ctx.rootOption + " restore";
-    ctx.Fail("the antenna store is damaged: " + loaded.message() + "; '" + restore +
-             "' repairs it with the data as installed, keeping the damaged file beside it");
+    ctx.Fail(
+        platform::Tr("the antenna store is damaged: %1; '%2' repairs it with the data as "
+                     "installed, keeping the damaged file beside it",
+                     loaded.message(), restore));
     return false;
   }
   if (!loaded->strWarning.empty()) {

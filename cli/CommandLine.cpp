@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Translate.h"
+
 namespace cli {
 
 void SetUpCommandLine(CLI::App& app, CliContext& ctx) {
@@ -35,18 +37,21 @@ int RunCommandLine(CLI::App& app, const CliContext& ctx, int argc, char** argv) 
         commands += (commands.empty() ? "" : ", ") + sub->get_name();
       }
       const std::vector<std::string> words = app.remaining();
-      std::string what = "a command is required";
+      std::string what = platform::Tr("a command is required");
       if (!words.empty()) {
-        what = (words.front().starts_with('-') ? "unknown option '" : "unknown command '") +
-               words.front() + "'";
+        what = words.front().starts_with('-') ? platform::Tr("unknown option '%1'", words.front())
+                                              : platform::Tr("unknown command '%1'", words.front());
       }
-      std::fprintf(stderr,
-                   "antcorrcfg: %s; the commands are: %s\nRun 'antcorrcfg --help' for what they "
-                   "do.\n",
-                   what.c_str(), commands.c_str());
+      std::fprintf(stderr, "antcorrcfg: %s\n",
+                   platform::Tr("%1; the commands are: %2\nRun 'antcorrcfg --help' for what they "
+                                "do.",
+                                what, commands)
+                       .c_str());
       return kExitUsage;
     }
-    std::fprintf(stderr, "antcorrcfg: %s\nRun 'antcorrcfg --help' for the commands.\n", e.what());
+    // CLI11's own text is English; the hint after it is ours.
+    std::fprintf(stderr, "antcorrcfg: %s\n%s\n", e.what(),
+                 platform::Tr("Run 'antcorrcfg --help' for the commands.").c_str());
     return kExitUsage;
   }
   return ctx.exit;

@@ -14,6 +14,7 @@
 #include "importpcv/ImportDiff.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 #include "plot/ComparisonArguments.h"
 #include "plot/PlotArguments.h"
 
@@ -54,43 +55,46 @@ std::string Names(const std::vector<std::string>& names) {
   return all;
 }
 
-// "north 1.00 -> 1.30 (+0.30)"
+// "north 1.00 -> 1.30 (+0.30)", from a marked text with the axis in it.
 std::string OffsetText(const char* axis, double before, double after, double change) {
-  std::string text = axis;
-  text += ' ';
-  text += Mm(before);
-  text += " -> ";
-  text += Mm(after);
-  text += " (";
-  text += SignedMm(change);
-  text += ')';
-  return text;
+  return platform::Tr(axis, Mm(before), Mm(after), SignedMm(change));
 }
 
 void PrintFrequency(const char* name, const FrequencyChange& f) {
-  std::printf("    %s offsets (mm): %s, %s, %s\n", name,
-              OffsetText("north", f.before.north, f.after.north, f.north).c_str(),
-              OffsetText("east", f.before.east, f.after.east, f.east).c_str(),
-              OffsetText("up", f.before.up, f.after.up, f.up).c_str());
+  std::printf(
+      "    %s\n",
+      platform::Tr("%1 offsets (mm): %2, %3, %4", name,
+                   OffsetText(N_("north %1 -> %2 (%3)"), f.before.north, f.after.north, f.north),
+                   OffsetText(N_("east %1 -> %2 (%3)"), f.before.east, f.after.east, f.east),
+                   OffsetText(N_("up %1 -> %2 (%3)"), f.before.up, f.after.up, f.up))
+          .c_str());
   if (f.largestPcvElevation < 0) {
-    std::printf("    %s PCV: unchanged\n", name);
+    std::printf("    %s\n", platform::Tr("%1 PCV: unchanged", name).c_str());
     return;
   }
-  std::printf("    %s PCV: largest change at %d deg: %s -> %s mm (%s)\n", name,
-              f.largestPcvElevation, Mm(f.pcvBefore).c_str(), Mm(f.pcvAfter).c_str(),
-              SignedMm(f.pcvAfter - f.pcvBefore).c_str());
+  std::printf("    %s\n", platform::Tr("%1 PCV: largest change at %2 deg: %3 -> %4 mm (%5)", name,
+                                       std::to_string(f.largestPcvElevation), Mm(f.pcvBefore),
+                                       Mm(f.pcvAfter), SignedMm(f.pcvAfter - f.pcvBefore))
+                              .c_str());
 }
 
 void PrintText(const std::string& path, const ImportDiff& d) {
   const bool jsim = d.kind == DiffFileKind::kJsim;
-  std::printf("%s: %s against the installed %s\n", path.c_str(),
-              jsim ? "phase-characteristic file" : "antenna update file",
-              jsim ? "phase-characteristic entries" : "antennas");
-  std::printf("added: %zu%s%s\n", d.added.size(), d.added.empty() ? "" : ": ",
-              Names(d.added).c_str());
-  std::printf("removed: %zu%s%s\n", d.removed.size(), d.removed.empty() ? "" : ": ",
-              Names(d.removed).c_str());
-  std::printf("changed: %zu\n", d.changed.size());
+  const std::string head =
+      jsim ? platform::Tr(
+                 "%1: phase-characteristic file against the installed "
+                 "phase-characteristic entries",
+                 path)
+           : platform::Tr("%1: antenna update file against the installed antennas", path);
+  std::printf("%s\n", head.c_str());
+  const auto counted = [](const char* none, const char* some,
+                          const std::vector<std::string>& names) {
+    const std::string n = std::to_string(names.size());
+    return names.empty() ? platform::Tr(none, n) : platform::Tr(some, n, Names(names));
+  };
+  std::printf("%s\n", counted(N_("added: %1"), N_("added: %1: %2"), d.added).c_str());
+  std::printf("%s\n", counted(N_("removed: %1"), N_("removed: %1: %2"), d.removed).c_str());
+  std::printf("%s\n", platform::Tr("changed: %1", std::to_string(d.changed.size())).c_str());
   for (const DiffChange& c : d.changed) {
     std::printf("  %s\n", c.name.c_str());
     if (jsim) {
@@ -101,7 +105,7 @@ void PrintText(const std::string& path, const ImportDiff& d) {
       std::printf("    %s: \"%s\" -> \"%s\"\n", f.field.c_str(), f.before.c_str(), f.after.c_str());
     }
   }
-  std::printf("unchanged: %d\n", d.unchanged);
+  std::printf("%s\n", platform::Tr("unchanged: %1", std::to_string(d.unchanged)).c_str());
 }
 
 // A number of the JSON; a value without a JSON form (NaN, infinity) as null.
@@ -158,7 +162,7 @@ void PrintWarnings(const std::vector<importpcv::ImportWarning>& warnings) {
 void RunDiff(CliContext& ctx, const DiffOptions& o) {
   const platform::Result<ImportDiff> d = importpcv::DiffImportFile(o.file, ctx.state);
   if (!d) {
-    ctx.Fail("nothing compared: " + d.message());
+    ctx.Fail(platform::Tr("nothing compared: %1", d.message()));
     return;
   }
   PrintWarnings(d->warnings);
@@ -175,16 +179,17 @@ void RunDiff(CliContext& ctx, const DiffOptions& o) {
 size_t NamedAntennaAfter(CliContext& ctx, const model::AntennaTables& after, const DiffOptions& o) {
   const auto converted = platform::Utf8ToCp932(o.plotName);
   if (!converted) {
-    ctx.Fail("diff --plot: the name holds a character that antenna names cannot hold");
+    ctx.Fail(
+        platform::Tr("diff --plot: the name holds a character that antenna names cannot hold"));
     return SIZE_MAX;
   }
   const std::vector<size_t> found = NamedAntennas(after, *converted);
   if (found.size() == 1) return found.front();
   if (found.empty()) {
-    ctx.Fail("diff --plot: no antenna named \"" + o.plotName +
-             "\", neither installed nor after "
-             "the import of " +
-             o.file);
+    ctx.Fail(
+        platform::Tr("diff --plot: no antenna named \"%1\", neither installed nor after the "
+                     "import of %2",
+                     o.plotName, o.file));
     return SIZE_MAX;
   }
   std::string names;
@@ -192,26 +197,30 @@ size_t NamedAntennaAfter(CliContext& ctx, const model::AntennaTables& after, con
     names += (names.empty() ? "\"" : ", \"") +
              platform::Cp932ToUtf8(model::FieldText(after.antennas[i].rinexName)) + "\"";
   }
-  ctx.Fail("diff --plot: \"" + o.plotName + "\" names " + std::to_string(found.size()) +
-           " antennas: " + names + "; give one of these names");
+  ctx.Fail(platform::Tr("diff --plot: \"%1\" names %2 antennas: %3; give one of these names",
+                        o.plotName, std::to_string(found.size()), names));
   return SIZE_MAX;
 }
 
 void RunDiffPlot(CliContext& ctx, const DiffOptions& o) {
   platform::Result<importpcv::ComparedFile> read = importpcv::ReadComparedFile(o.file);
   if (!read) {
-    ctx.Fail("diff --plot: nothing drawn: " + read.message());
+    ctx.Fail(platform::Tr("diff --plot: nothing drawn: %1", read.message()));
     return;
   }
   if (read->kind != DiffFileKind::kJsim) {
-    ctx.Fail("diff --plot: " + o.file +
-             " is an antenna update file, which holds no phase-centre variation; nothing drawn");
+    ctx.Fail(
+        platform::Tr("diff --plot: %1 is an antenna update file, which holds no phase-centre "
+                     "variation; nothing drawn",
+                     o.file));
     return;
   }
   std::vector<importpcv::ImportWarning> warnings = read->jsim.warnings;
   if (!read->refusal.empty()) {
-    warnings.push_back(
-        {importpcv::WarningKind::kOther, 0, {}, read->refusal + "; the import refuses it"});
+    warnings.push_back({importpcv::WarningKind::kOther,
+                        0,
+                        {},
+                        platform::Tr("%1; the import refuses it", read->refusal)});
   }
   PrintWarnings(warnings);
   const model::AntennaTables after = importpcv::TablesAfterImport(read->jsim, ctx.state);
@@ -219,9 +228,10 @@ void RunDiffPlot(CliContext& ctx, const DiffOptions& o) {
   if (antenna == SIZE_MAX) return;
   const importpcv::AntennaEntryChange change = importpcv::EntryChangeOf(ctx.state, after, antenna);
   if (!change.installed && !change.imported) {
-    ctx.Fail("diff --plot: antenna \"" + change.name +
-             "\" has no PCV entry, neither installed nor after the import of " + o.file +
-             "; nothing drawn");
+    ctx.Fail(
+        platform::Tr("diff --plot: antenna \"%1\" has no PCV entry, neither installed nor "
+                     "after the import of %2; nothing drawn",
+                     change.name, o.file));
     return;
   }
   plot::PcvComparison c;
@@ -231,9 +241,12 @@ void RunDiffPlot(CliContext& ctx, const DiffOptions& o) {
   const std::vector<std::string> args =
       plot::ComparisonArguments(c, o.png, plot::kDefaultWidth, plot::kDefaultHeight);
   if (!RunDrawingStep(ctx, "diff --plot", args, o.png)) return;
-  std::printf("%s: the PCV of %s as installed and after the import of %s, %dx%d pixels\n",
-              o.png.c_str(), change.name.c_str(), o.file.c_str(), plot::kDefaultWidth,
-              plot::kDefaultHeight);
+  const std::string size =
+      std::to_string(plot::kDefaultWidth) + "x" + std::to_string(plot::kDefaultHeight);
+  std::printf("%s: %s\n", o.png.c_str(),
+              platform::Tr("the PCV of %1 as installed and after the import of %2, %3 pixels",
+                           change.name, o.file, size)
+                  .c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/DrawingStep.h"
 
 #include "platform/Process.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -10,17 +11,18 @@ bool RunDrawingStep(CliContext& ctx, const char* command, const std::vector<std:
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(argv);
-  const std::string what = std::string(command) + ": the drawing step " + program;
   if (!r) {
-    ctx.Fail(std::string(command) + ": cannot start the drawing step " + program + ": " +
-             r.message());
+    ctx.Fail(
+        platform::Tr("%1: cannot start the drawing step %2: %3", command, program, r.message()));
     return false;
   }
   if (!r->waitError.empty() || r->signal != 0) {
-    ctx.Fail(what +
-             (r->signal != 0 ? " ended by signal " + std::to_string(r->signal)
-                             : " could not be waited for: " + r->waitError) +
-             "; " + png + " not written");
+    ctx.Fail(r->signal != 0
+                 ? platform::Tr("%1: the drawing step %2 ended by signal %3; %4 not written",
+                                command, program, std::to_string(r->signal), png)
+                 : platform::Tr("%1: the drawing step %2 could not be waited for: %3; %4 not "
+                                "written",
+                                command, program, r->waitError, png));
     return false;
   }
   if (r->exitCode != 0) {

@@ -2,10 +2,12 @@
 #include "exportpcv/ExportCommand.h"
 
 #include <cstdio>
+#include <string>
 
 #include "cli/CliContext.h"
 #include "host/Progress.h"
 #include "model/ConfigFolders.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -31,34 +33,41 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
         const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> result =
             exportpcv::ExportPcv(s, progress);
         if (result.ok() && result->outcome == exportpcv::ExportOutcome::kCancelled) {
-          ctx.Fail("export: cancelled, nothing was written");  // silent: nobody is asked
+          ctx.Fail(
+              platform::Tr("export: cancelled, nothing was written"));  // silent: nobody is asked
           return;
         }
         if (result.ok()) {
-          std::printf("export finished: %zu antennas (%d with PCV tables) written to %s\n",
-                      s.antennas.size(), CountRegistered(s), s.customDir);
+          std::printf("%s\n", platform::Tr("export finished: %1 antennas (%2 with PCV tables) "
+                                           "written to %3",
+                                           std::to_string(s.antennas.size()),
+                                           std::to_string(CountRegistered(s)), s.customDir)
+                                  .c_str());
           // One line per antenna or file, so that a long list can be read and grepped.
           for (const std::string& w : result->warnings)
             std::fprintf(stderr, "antcorrcfg: warning: %s\n", w.c_str());
           return;
         }
         const std::string& detail = result.message();
-        const std::string why = detail.empty() ? std::string() : ": " + detail;
+        // The export's own words after what the command says, when it has any.
+        const auto withDetail = [&detail](const std::string& text) {
+          return detail.empty() ? text : platform::Tr("%1: %2", text, detail);
+        };
         switch (result.code()) {
           case exportpcv::ExportCode::kNoData:
             ctx.Fail(
-                "export: nothing to export, no antenna carries a PCV table of the imported "
-                "phase-characteristic data");
+                platform::Tr("export: nothing to export, no antenna carries a PCV table of the "
+                             "imported phase-characteristic data"));
             break;
           case exportpcv::ExportCode::kNotStarted:
             ctx.Fail(
-                "export interrupted: the file-mover helper could not be started, nothing "
-                "reached " +
-                std::string(s.customDir) + why);
+                withDetail(platform::Tr("export interrupted: the file-mover helper could "
+                                        "not be started, nothing reached %1",
+                                        s.customDir)));
             break;
           case exportpcv::ExportCode::kFailed:
-            ctx.Fail("export failed: the files did not all reach " + std::string(s.customDir) +
-                     why);
+            ctx.Fail(withDetail(
+                platform::Tr("export failed: the files did not all reach %1", s.customDir)));
             break;
           case exportpcv::ExportCode::kNotInstalled: {
             // The software may well be there with only its folders unusable (a custom-folder
@@ -66,15 +75,16 @@ void AddExportCommand(CLI::App& app, CliContext& ctx) {
             bool bFound = false;
             model::DescribeConfigFolders(s, &bFound);
             if (bFound) {
-              ctx.Fail("export: the office software's folders cannot be used: " + detail);
+              ctx.Fail(
+                  platform::Tr("export: the office software's folders cannot be used: %1", detail));
             } else {
-              ctx.Fail("export: the office software is not installed (" + detail + ")");
+              ctx.Fail(platform::Tr("export: the office software is not installed (%1)", detail));
             }
             break;
           }
           default:
-            ctx.Fail("export ended with the unknown result " +
-                     std::to_string(static_cast<int>(result.code())) + why);
+            ctx.Fail(withDetail(platform::Tr("export ended with the unknown result %1",
+                                             std::to_string(static_cast<int>(result.code())))));
             break;
         }
       });

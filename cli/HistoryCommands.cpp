@@ -10,6 +10,7 @@
 #include "model/AntennaStore.h"
 #include "model/History.h"
 #include "model/UndoChange.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -72,7 +73,7 @@ void AddHistoryCommands(CLI::App& app, CliContext& ctx) {
     const platform::Result<std::vector<model::HistoryEntry>> entries =
         model::ReadHistory(model::WorkingStorePath(ctx.state.ws));
     if (!entries) {
-      ctx.Fail("history: " + entries.message());
+      ctx.Fail(platform::Tr("history: %1", entries.message()));
       return;
     }
     if (!*json) {
@@ -104,10 +105,10 @@ void AddHistoryCommands(CLI::App& app, CliContext& ctx) {
       ctx.Fail(r.message());
       return;
     }
-    std::printf(
-        "undid entry %lld: the antenna data are as they were before it (recorded as entry "
-        "%lld); an export is due: antcorrcfg export\n",
-        static_cast<long long>(r->undone), static_cast<long long>(r->recorded));
+    std::printf("%s\n", platform::Tr("undid entry %1: the antenna data are as they were before it "
+                                     "(recorded as entry %2); an export is due: antcorrcfg export",
+                                     std::to_string(r->undone), std::to_string(r->recorded))
+                            .c_str());
   });
 }
 

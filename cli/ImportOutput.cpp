@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "model/ChangeNote.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
 void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::string& path,
                   bool updateFile, importpcv::ImportMode mode) {
   if (!r && r.error().code.where == importpcv::ImportError::kUnreadable) {
-    ctx.Fail("nothing imported: " + r.message());
+    ctx.Fail(platform::Tr("nothing imported: %1", r.message()));
     return;
   }
   const bool refused = !r && r.error().code.where == importpcv::ImportError::kRefused;
@@ -20,15 +21,16 @@ void ReportImport(CliContext& ctx, const importpcv::ImportResult& r, const std::
   // A refused file was not merged, so there is nothing to sum up; a dry run merged it in
   // memory all the same and shows what that gave, then fails as the import does.
   if (!refused || dryRun) std::printf("%s: %s\n", path.c_str(), read.Summary(updateFile).c_str());
-  if (dryRun) std::printf("dry run: nothing was saved\n");
+  if (dryRun) std::printf("%s\n", platform::Tr("dry run: nothing was saved").c_str());
   if (refused) {
-    ctx.Fail("nothing imported: " + r.message());
+    ctx.Fail(platform::Tr("nothing imported: %1", r.message()));
     return;
   }
   // Tables left with nothing unsaved were saved; then only the version file failed.
   if (!r)
-    ctx.Fail(ctx.state.dirty == 0 ? r.message()
-                                  : "the imported data were not saved: " + r.message());
+    ctx.Fail(ctx.state.dirty == 0
+                 ? r.message()
+                 : platform::Tr("the imported data were not saved: %1", r.message()));
 }
 
 bool OpenForImport(CliContext& ctx, importpcv::ImportMode mode) {

@@ -16,6 +16,7 @@
 #include "model/PcvEntry.h"
 #include "platform/Cp932.h"
 #include "platform/Process.h"
+#include "platform/Translate.h"
 #include "plot/PlotArguments.h"
 #include "plot/PolarPattern.h"
 
@@ -48,12 +49,12 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   if (!ctx.OpenWorkspace()) return;
   const auto converted = platform::Utf8ToCp932(o.strName);
   if (!converted) {
-    ctx.Fail("plot: the name holds a character that antenna names cannot hold");
+    ctx.Fail(platform::Tr("plot: the name holds a character that antenna names cannot hold"));
     return;
   }
   const std::vector<size_t> found = NamedAntennas(ctx.state, *converted);
   if (found.empty()) {
-    ctx.Fail("plot: no antenna named \"" + o.strName + "\"");
+    ctx.Fail(platform::Tr("plot: no antenna named \"%1\"", o.strName));
     return;
   }
   const auto& antennas = ctx.state.antennas;
@@ -63,17 +64,18 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
       names += (names.empty() ? "\"" : ", \"") +
                platform::Cp932ToUtf8(model::FieldText(antennas[i].rinexName)) + "\"";
     }
-    ctx.Fail("plot: \"" + o.strName + "\" names " + std::to_string(found.size()) +
-             " antennas: " + names + "; give one of these names");
+    ctx.Fail(platform::Tr("plot: \"%1\" names %2 antennas: %3; give one of these names", o.strName,
+                          std::to_string(found.size()), names));
     return;
   }
   const model::AntennaRecord& antenna = antennas[found.front()];
   const std::string antennaName = platform::Cp932ToUtf8(model::FieldText(antenna.rinexName));
   const int entryIndex = model::FindPcvEntry(ctx.state, antenna);
   if (entryIndex < 0) {
-    ctx.Fail("plot: antenna \"" + antennaName +
-             "\" has no PCV entry (no imported phase-characteristic data is linked to it); "
-             "nothing drawn");
+    ctx.Fail(
+        platform::Tr("plot: antenna \"%1\" has no PCV entry (no imported "
+                     "phase-characteristic data is linked to it); nothing drawn",
+                     antennaName));
     return;
   }
   const model::JsimPcvRecord& entry = ctx.state.jsimRecords[static_cast<size_t>(entryIndex)];
@@ -102,13 +104,15 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   if (o.bPolar) {
     const platform::Result<std::vector<plot::PolarFrequency>> pattern = KeptPattern(ctx, entry);
     if (!pattern) {
-      ctx.Fail("plot: " + pattern.message());
+      ctx.Fail(platform::Tr("plot: %1", pattern.message()));
       return;
     }
     if (pattern->empty()) {
-      ctx.Fail("plot: antenna \"" + antennaName +
-               "\" has no azimuth-dependent pattern (its entry keeps no ANTEX calibration with "
-               "azimuth rows; import-antex keeps them); nothing drawn");
+      ctx.Fail(
+          platform::Tr("plot: antenna \"%1\" has no azimuth-dependent pattern (its entry "
+                       "keeps no ANTEX calibration with azimuth rows; import-antex keeps "
+                       "them); nothing drawn",
+                       antennaName));
       return;
     }
     args.push_back("--polar");
@@ -121,22 +125,28 @@ void RunPlot(CliContext& ctx, const PlotOptions& o) {
   }
   const platform::Result<platform::ProgramEnd> r = platform::SpawnAndWait(args);
   if (!r) {
-    ctx.Fail("plot: cannot start the drawing step " + program + ": " + r.message());
+    ctx.Fail(
+        platform::Tr("%1: cannot start the drawing step %2: %3", "plot", program, r.message()));
     return;
   }
   if (!r->waitError.empty() || r->signal != 0) {
-    ctx.Fail("plot: the drawing step " + program +
-             (r->signal != 0 ? " ended by signal " + std::to_string(r->signal)
-                             : " could not be waited for: " + r->waitError) +
-             "; " + o.strPng + " not written");
+    ctx.Fail(r->signal != 0
+                 ? platform::Tr("%1: the drawing step %2 ended by signal %3; %4 not written",
+                                "plot", program, std::to_string(r->signal), o.strPng)
+                 : platform::Tr("%1: the drawing step %2 could not be waited for: %3; %4 not "
+                                "written",
+                                "plot", program, r->waitError, o.strPng));
     return;
   }
   if (r->exitCode != 0) {
     ctx.exit = kExitFailed;  // the drawing step has said why
     return;
   }
-  std::printf("%s: the %s of %s, %dx%d pixels\n", o.strPng.c_str(),
-              o.bPolar ? "azimuth-dependent PCV" : "PCV", antennaName.c_str(), o.nWidth, o.nHeight);
+  const std::string size = std::to_string(o.nWidth) + "x" + std::to_string(o.nHeight);
+  const std::string drawn =
+      o.bPolar ? platform::Tr("the azimuth-dependent PCV of %1, %2 pixels", antennaName, size)
+               : platform::Tr("the PCV of %1, %2 pixels", antennaName, size);
+  std::printf("%s: %s\n", o.strPng.c_str(), drawn.c_str());
 }
 
 }  // namespace

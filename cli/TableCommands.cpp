@@ -11,6 +11,7 @@
 #include "model/AntennaStore.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -177,13 +178,13 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
     if (!ctx.OpenWorkspace()) return;
     const auto converted = platform::Utf8ToCp932(*name);
     if (!converted) {
-      ctx.Fail("show: the name holds a character that antenna names cannot hold");
+      ctx.Fail(platform::Tr("show: the name holds a character that antenna names cannot hold"));
       return;
     }
     const std::string& cp932 = *converted;
     const std::vector<size_t> found = NamedAntennas(ctx.state, cp932);
     if (found.empty()) {
-      ctx.Fail("show: no antenna named \"" + *name + "\"");
+      ctx.Fail(platform::Tr("show: no antenna named \"%1\"", *name));
       return;
     }
     if (found.size() > 1) {
@@ -191,8 +192,8 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
       for (size_t i : found) {
         names += (names.empty() ? "\"" : ", \"") + Utf8(ctx.state.antennas[i].rinexName) + "\"";
       }
-      ctx.Fail("show: \"" + *name + "\" names " + std::to_string(found.size()) +
-               " antennas: " + names + "; give one of these names");
+      ctx.Fail(platform::Tr("show: \"%1\" names %2 antennas: %3; give one of these names", *name,
+                            std::to_string(found.size()), names));
       return;
     }
     PrintAntenna(ctx.state.antennas[found.front()]);
@@ -220,11 +221,13 @@ void AddTableCommands(CLI::App& app, CliContext& ctx) {
             model::RestoreStore(ctx.state);
         // Nothing left unsaved: the store was restored, even when the version file then failed.
         if (!r && ctx.state.dirty != 0) {
-          ctx.Fail("restore failed: " + r.message());
+          ctx.Fail(platform::Tr("restore failed: %1", r.message()));
           return;
         }
-        std::printf("restored %zu antennas from %s\n", ctx.state.antennas.size(),
-                    model::PristineStorePath(ctx.state.ws).c_str());
+        std::printf("%s\n", platform::Tr("restored %1 antennas from %2",
+                                         std::to_string(ctx.state.antennas.size()),
+                                         model::PristineStorePath(ctx.state.ws))
+                                .c_str());
         if (!r) {
           ctx.Fail(r.message());
         } else if (!r->strNote.empty()) {

@@ -20,6 +20,7 @@
 #include "host/Progress.h"
 #include "host/Workspace.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 #include "update/ComparedItems.h"
 #include "update/InstalledVersions.h"
 #include "update/OnlineDataUpdate.h"
@@ -33,8 +34,10 @@ namespace {
 constexpr int kStepCount = 7;
 
 void PrintStep(update::DataUpdateStep step) {
-  std::printf("step %d/%d: %s\n", static_cast<int>(step) + 1, kStepCount,
-              update::DataUpdateStepName(step));
+  std::printf("%s\n", platform::Tr("step %1/%2: %3", std::to_string(static_cast<int>(step) + 1),
+                                   std::to_string(kStepCount),
+                                   platform::Tr(update::DataUpdateStepName(step)))
+                          .c_str());
   std::fflush(stdout);
 }
 
@@ -51,7 +54,8 @@ update::TransferResult RunWithBar(std::function<update::TransferResult()> work,
   try {
     done = std::async(std::launch::async, std::move(work));
   } catch (const std::system_error&) {
-    return update::TransferFail(update::TransferCode::Network, "no worker thread could be started");
+    return update::TransferFail(update::TransferCode::Network,
+                                platform::Tr("no worker thread could be started"));
   }
   progress.Show();
   uint32_t total = 0;
@@ -81,8 +85,9 @@ void TellFileError(CliContext& ctx, const update::TransferResult& r) {
 }
 
 void Stop(CliContext& ctx, update::DataUpdateStep step, const std::string& why) {
-  ctx.Fail("update stopped at step " + std::to_string(static_cast<int>(step) + 1) + " (" +
-           update::DataUpdateStepName(step) + "): " + why);
+  ctx.Fail(platform::Tr("update stopped at step %1 (%2): %3",
+                        std::to_string(static_cast<int>(step) + 1),
+                        platform::Tr(update::DataUpdateStepName(step)), why));
 }
 
 void RunUpdate(CliContext& ctx, bool force) {
@@ -102,12 +107,14 @@ void RunUpdate(CliContext& ctx, bool force) {
   server.settings = std::move(*settings);
   if (server.settings.baseUrl.empty()) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
-         "no update server is set (BaseUrl in [UpdateServer] of " + ws.ModuleSettingsPath() + ")");
+         platform::Tr("no update server is set (BaseUrl in [UpdateServer] of %1)",
+                      ws.ModuleSettingsPath()));
     return;
   }
   if (platform::Result<> access = update::CheckServerAccess(server.settings); !access) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
-         access.message() + " (BaseUrl in [UpdateServer] of " + ws.ModuleSettingsPath() + ")");
+         platform::Tr("%1 (BaseUrl in [UpdateServer] of %2)", access.message(),
+                      ws.ModuleSettingsPath()));
     return;
   }
   update::TransferProgress counters;
@@ -118,7 +125,7 @@ void RunUpdate(CliContext& ctx, bool force) {
         fetch = update::FetchCatalogue(server, &counters);
         return fetch.transfer;
       },
-      counters, progress, "catalogue");
+      counters, progress, platform::Tr("catalogue"));
   if (!fetched) {
     fetch.transfer = fetched;
     fetch.strError = fetched.message();
@@ -126,8 +133,9 @@ void RunUpdate(CliContext& ctx, bool force) {
   const std::string url = update::UrlForDisplay(fetch.strUrl);
   if (!fetch.bRead) {
     Stop(ctx, update::DataUpdateStep::kCatalogue,
-         "the update catalogue " + url + " cannot be " + (fetch.transfer ? "read: " : "fetched: ") +
-             fetch.strError);
+         fetch.transfer
+             ? platform::Tr("the update catalogue %1 cannot be read: %2", url, fetch.strError)
+             : platform::Tr("the update catalogue %1 cannot be fetched: %2", url, fetch.strError));
     return;
   }
   const update::ComparedItems items =
@@ -135,23 +143,25 @@ void RunUpdate(CliContext& ctx, bool force) {
   switch (update::GateOf(items)) {
     case update::DataUpdateGate::kConfigurationFirst:
       Stop(ctx, update::DataUpdateStep::kCatalogue,
-           "the Korvane GPS Configuration Update (or its receiver.ini or antenna.ini) is older "
-           "than the catalogue's; carry out that update first");
+           platform::Tr("the Korvane GPS Configuration Update (or its receiver.ini or "
+                        "antenna.ini) is older than the catalogue's; carry out that update first"));
       return;
     case update::DataUpdateGate::kAskNewerInstalled:
       if (!force) {
         Stop(ctx, update::DataUpdateStep::kCatalogue,
-             "newer data than the catalogue's are installed; nothing was changed (--force "
-             "replaces them with the catalogue's)");
+             platform::Tr("newer data than the catalogue's are installed; nothing was changed "
+                          "(--force replaces them with the catalogue's)"));
         return;
       }
       break;
     case update::DataUpdateGate::kAsk:
       break;
   }
-  std::printf("catalogue %s: phase-characteristic data %s, antenna update data %s\n", url.c_str(),
-              platform::Cp932ToUtf8(fetch.info.jsimAnt.version).c_str(),
-              platform::Cp932ToUtf8(fetch.info.antUpdate.version).c_str());
+  std::printf("%s\n", platform::Tr("catalogue %1: phase-characteristic data %2, antenna update "
+                                   "data %3",
+                                   url, platform::Cp932ToUtf8(fetch.info.jsimAnt.version),
+                                   platform::Cp932ToUtf8(fetch.info.antUpdate.version))
+                          .c_str());
 
   const std::string folder = host::ZeltoIni(ws).GetZeltoTempRootPath();
   const auto prepared = update::PrepareDataDownloads(fetch.info, folder);
@@ -198,13 +208,13 @@ void RunUpdate(CliContext& ctx, bool force) {
   // The versions that the store holds now, which are the files' own: a file served under
   // another version than the catalogue's has been warned of above.
   const auto shown = [](const std::string& v) {
-    return v.empty() ? std::string("(no version)") : v;
+    return v.empty() ? platform::Tr("(no version)") : v;
   };
-  std::printf(
-      "update finished: phase-characteristic data %s, antenna update data %s installed, "
-      "exported to %s\n",
-      shown(applied->strJsimVersion).c_str(), shown(applied->strAntUpdateVersion).c_str(),
-      s.customDir);
+  std::printf("%s\n", platform::Tr("update finished: phase-characteristic data %1, antenna "
+                                   "update data %2 installed, exported to %3",
+                                   shown(applied->strJsimVersion),
+                                   shown(applied->strAntUpdateVersion), s.customDir)
+                          .c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "cli/CliContext.h"
 #include "platform/Process.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -19,8 +20,10 @@ void ReplaceWithUpdateProgram(const std::string& command, char** argv) {
   std::vector<std::string> args = {program};
   for (char** arg = argv + 1; *arg != nullptr; ++arg) args.emplace_back(*arg);
   const platform::Result<> replaced = platform::ReplaceProcess(args);
-  std::fprintf(stderr, "antcorrcfg: %s: cannot start the program of the update commands: %s\n",
-               command.c_str(), replaced.ok() ? program.c_str() : replaced.message().c_str());
+  std::fprintf(stderr, "antcorrcfg: %s\n",
+               platform::Tr("%1: cannot start the program of the update commands: %2", command,
+                            replaced.ok() ? program : replaced.message())
+                   .c_str());
 }
 
 }  // namespace

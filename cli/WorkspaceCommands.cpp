@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "cli/CliContext.h"
 #include "cli/core/WorkspaceSetup.h"
 #include "model/AntennaStore.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -20,12 +22,14 @@ void AddWorkspaceCommands(CLI::App& app, CliContext& ctx) {
     if (*force && std::filesystem::is_directory(root) && !ctx.LockWorkspace()) return;
     const platform::Result<> r = InitWorkspace(root, FindDataDir(), *force);
     if (!r) {
-      ctx.Fail("init-workspace failed: " + r.message());
+      ctx.Fail(platform::Tr("init-workspace failed: %1", r.message()));
       return;
     }
     // A first open records the custom folder in the registry and writes the version file.
     if (!ctx.OpenWorkspaceForChange()) return;
-    std::printf("workspace created at %s: %zu antennas\n", root.c_str(), ctx.state.antennas.size());
+    std::printf("%s\n", platform::Tr("workspace created at %1: %2 antennas", root,
+                                     std::to_string(ctx.state.antennas.size()))
+                            .c_str());
   });
 }
 

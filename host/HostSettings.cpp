@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/PrivateProfile.h"
+#include "platform/Translate.h"
 
 namespace host {
 
@@ -73,20 +74,20 @@ platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return settings;
-    return platform::Fail(path + ": cannot be read: " + std::strerror(errno));
+    return platform::Fail(platform::Tr("%1: cannot be read: %2", path, std::strerror(errno)));
   }
   if (!S_ISREG(st.st_mode)) {
-    return platform::Fail(path + ": is not a regular file");
+    return platform::Fail(platform::Tr("%1: is not a regular file", path));
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    return platform::Fail(path +
-                          ": refused because other users can access it (it holds the "
-                          "update-server password); make it private with: chmod 600 " +
-                          path);
+    return platform::Fail(
+        platform::Tr("%1: refused because other users can access it (it holds the "
+                     "update-server password); make it private with: chmod 600 %1",
+                     path));
   }
   const platform::IniFile ini(path);
   if (!ini.Exists()) {
-    return platform::Fail(path + ": cannot be read");
+    return platform::Fail(platform::Tr("%1: cannot be read", path));
   }
   settings.baseUrl = ini.GetString("UpdateServer", "BaseUrl", "");
   settings.user = ini.GetString("UpdateServer", "User", "");
@@ -103,9 +104,9 @@ platform::Result<ModuleSettings> ReadModuleSettings(const Workspace& ws) {
   for (const auto& d : deadlines) {
     const std::string text = ini.GetString("UpdateServer", d.key, "");
     if (!ParseDeadline(text, d.def, d.value)) {
-      return platform::Fail(path + ": [UpdateServer] " + d.key + "=" + text +
-                            " is not a whole number of seconds from 1 to " +
-                            std::to_string(kMaxTransferDeadline));
+      return platform::Fail(
+          platform::Tr("%1: [UpdateServer] %2=%3 is not a whole number of seconds from 1 to %4",
+                       path, d.key, text, std::to_string(kMaxTransferDeadline)));
     }
   }
   return settings;

@@ -14,6 +14,7 @@
 #include "platform/Cp932.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Sha256.h"
+#include "platform/Translate.h"
 
 namespace model {
 
@@ -132,7 +133,9 @@ platform::Result<std::vector<HistoryEntry>> ReadHistory(const std::string& store
               "SELECT number, at, command, file_name, file_size, file_sha256, antenna_before, "
               "jsim_before, update_before, antenna_after, jsim_after, update_after, undoes, "
               "snapshot, tables_after FROM history ORDER BY number");
-  if (!s) return platform::Fail(storePath + ": its history cannot be read: " + sqlite3_errmsg(db));
+  if (!s)
+    return platform::Fail(
+        platform::Tr("%1: its history cannot be read: %2", storePath, sqlite3_errmsg(db)));
   int rc = 0;
   while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
     HistoryEntry e;
@@ -151,25 +154,27 @@ platform::Result<std::vector<HistoryEntry>> ReadHistory(const std::string& store
     entries.push_back(std::move(e));
   }
   if (rc != SQLITE_DONE) {
-    return platform::Fail(storePath + ": its history cannot be read: " + sqlite3_errmsg(db));
+    return platform::Fail(
+        platform::Tr("%1: its history cannot be read: %2", storePath, sqlite3_errmsg(db)));
   }
   return entries;
 }
 
 bool HistoryRecorder::Fail(const char* what) {
   sqlite3* db = store_.Connection();
-  error_ = store_.Path() + ": " + what + ": " + (db ? sqlite3_errmsg(db) : "the store is closed");
+  error_ = platform::Tr("%1: %2: %3", store_.Path(), platform::Tr(what),
+                        db ? std::string(sqlite3_errmsg(db)) : platform::Tr("the store is closed"));
   return false;
 }
 
 bool HistoryRecorder::Begin(const std::vector<ChangeNote>& notes, bool bSnapshot) {
   sqlite3* db = store_.Connection();
-  if (db == nullptr) return Fail("the history cannot be written");
+  if (db == nullptr) return Fail(N_("the history cannot be written"));
   if (sqlite3_exec(db, kHistorySchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail("the history tables cannot be made");
+    return Fail(N_("the history tables cannot be made"));
   }
   DataVersions before;
-  if (!ReadVersions(db, &before)) return Fail("the versions cannot be read for the history");
+  if (!ReadVersions(db, &before)) return Fail(N_("the versions cannot be read for the history"));
 
   std::string command;
   const FileIdentity* file = nullptr;
@@ -183,7 +188,7 @@ bool HistoryRecorder::Begin(const std::vector<ChangeNote>& notes, bool bSnapshot
                 "INSERT INTO history(at, command, file_name, file_size, file_sha256, "
                 "antenna_before, jsim_before, update_before, undoes, snapshot) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  if (!add) return Fail("the history cannot be written");
+  if (!add) return Fail(N_("the history cannot be written"));
   BindText(add.s, 1, UtcNow());
   BindText(add.s, 2, command);
   if (file != nullptr) {
@@ -196,7 +201,7 @@ bool HistoryRecorder::Begin(const std::vector<ChangeNote>& notes, bool bSnapshot
   BindText(add.s, 8, before.update);
   sqlite3_bind_int64(add.s, 9, undoes);
   sqlite3_bind_int(add.s, 10, bSnapshot ? 1 : 0);
-  if (sqlite3_step(add.s) != SQLITE_DONE) return Fail("the history cannot be written");
+  if (sqlite3_step(add.s) != SQLITE_DONE) return Fail(N_("the history cannot be written"));
   number_ = sqlite3_last_insert_rowid(db);
   if (!bSnapshot) return true;
 
@@ -204,67 +209,68 @@ bool HistoryRecorder::Begin(const std::vector<ChangeNote>& notes, bool bSnapshot
   Statement copy(db,
                  "INSERT INTO history_records(number, seq, type, data) "
                  "SELECT ?1, seq, type, data FROM records WHERE type<>?2");
-  if (!copy) return Fail("the tables cannot be kept in the history");
+  if (!copy) return Fail(N_("the tables cannot be kept in the history"));
   sqlite3_bind_int64(copy.s, 1, number_);
   sqlite3_bind_int(copy.s, 2, kTypeVendor);
-  if (sqlite3_step(copy.s) != SQLITE_DONE) return Fail("the tables cannot be kept in the history");
+  if (sqlite3_step(copy.s) != SQLITE_DONE)
+    return Fail(N_("the tables cannot be kept in the history"));
   return true;
 }
 
 bool HistoryRecorder::Finish(int keep) {
   sqlite3* db = store_.Connection();
-  if (db == nullptr || number_ == 0) return Fail("the history cannot be written");
+  if (db == nullptr || number_ == 0) return Fail(N_("the history cannot be written"));
   DataVersions after;
-  if (!ReadVersions(db, &after)) return Fail("the versions cannot be read for the history");
+  if (!ReadVersions(db, &after)) return Fail(N_("the versions cannot be read for the history"));
   const std::string digest = TablesDigest(store_);
-  if (digest.empty()) return Fail("the tables cannot be read for the history");
+  if (digest.empty()) return Fail(N_("the tables cannot be read for the history"));
   Statement set(db,
                 "UPDATE history SET antenna_after=?1, jsim_after=?2, update_after=?3, "
                 "tables_after=?4 WHERE number=?5");
-  if (!set) return Fail("the history cannot be written");
+  if (!set) return Fail(N_("the history cannot be written"));
   BindText(set.s, 1, after.antennaData);
   BindText(set.s, 2, after.jsim);
   BindText(set.s, 3, after.update);
   BindText(set.s, 4, digest);
   sqlite3_bind_int64(set.s, 5, number_);
-  if (sqlite3_step(set.s) != SQLITE_DONE) return Fail("the history cannot be written");
+  if (sqlite3_step(set.s) != SQLITE_DONE) return Fail(N_("the history cannot be written"));
 
   Statement prune(db,
                   "DELETE FROM history WHERE number NOT IN "
                   "(SELECT number FROM history ORDER BY number DESC LIMIT ?1)");
-  if (!prune) return Fail("the oldest history entries cannot be dropped");
+  if (!prune) return Fail(N_("the oldest history entries cannot be dropped"));
   sqlite3_bind_int(prune.s, 1, std::max(keep, 1));
   if (sqlite3_step(prune.s) != SQLITE_DONE) {
-    return Fail("the oldest history entries cannot be dropped");
+    return Fail(N_("the oldest history entries cannot be dropped"));
   }
   if (sqlite3_exec(db,
                    "DELETE FROM history_records WHERE number < (SELECT min(number) FROM history)",
                    nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail("the oldest history entries cannot be dropped");
+    return Fail(N_("the oldest history entries cannot be dropped"));
   }
   return true;
 }
 
 bool HistoryRecorder::BeginCarryOver() {
   sqlite3* db = store_.Connection();
-  if (db == nullptr) return Fail("the history cannot be read");
+  if (db == nullptr) return Fail(N_("the history cannot be read"));
   carriedFrom_.clear();
   if (!HasHistoryTable(db)) return true;
   carriedFrom_ = TablesDigest(store_);
-  return !carriedFrom_.empty() || Fail("the tables cannot be read for the history");
+  return !carriedFrom_.empty() || Fail(N_("the tables cannot be read for the history"));
 }
 
 bool HistoryRecorder::FinishCarryOver() {
   if (carriedFrom_.empty()) return true;
   sqlite3* db = store_.Connection();
   const std::string digest = TablesDigest(store_);
-  if (db == nullptr || digest.empty()) return Fail("the tables cannot be read for the history");
+  if (db == nullptr || digest.empty()) return Fail(N_("the tables cannot be read for the history"));
   if (digest == carriedFrom_) return true;
   Statement set(db, "UPDATE history SET tables_after=?1 WHERE tables_after=?2");
-  if (!set) return Fail("the history cannot be written");
+  if (!set) return Fail(N_("the history cannot be written"));
   BindText(set.s, 1, digest);
   BindText(set.s, 2, carriedFrom_);
-  return sqlite3_step(set.s) == SQLITE_DONE || Fail("the history cannot be written");
+  return sqlite3_step(set.s) == SQLITE_DONE || Fail(N_("the history cannot be written"));
 }
 
 std::string TablesDigest(RecordStore& store) {

@@ -77,6 +77,7 @@ class HistoryRecorder {
   const std::string& Error() const { return error_; }
 
  private:
+  // Takes the failure of what (a text marked with N_) with the store's own error.
   bool Fail(const char* what);
 
   RecordStore& store_;

@@ -10,37 +10,46 @@
 #include "model/History.h"
 #include "model/RecordStore.h"
 #include "model/SortAntennas.h"
+#include "platform/Translate.h"
 
 namespace model {
 
 namespace {
 
 platform::Error<UndoFault> Refuse(UndoFault fault, std::string why) {
-  return platform::Fail(fault, "undo: " + std::move(why));
+  return platform::Fail(fault, platform::Tr("undo: %1", why));
 }
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
 // Why the tables are no longer as entry left them, and what to do about it.
 std::string MovedReason(const std::vector<HistoryEntry>& entries, const HistoryEntry& entry) {
-  const std::string head = "entry " + Number(entry.number) + " (" + entry.command +
-                           ") is not undone, because the antenna data are no longer as it left "
-                           "them: ";
+  const std::string n = Number(entry.number);
   const int64_t last = entries.back().number;
-  if (last > entry.number) {
-    return head + "entr" +
-           (last == entry.number + 1 ? "y " + Number(last)
-                                     : "ies " + Number(entry.number + 1) + " to " + Number(last)) +
-           " changed them after it, and giving back the tables before entry " +
-           Number(entry.number) +
-           " would silently drop those changes; undo the later entries first, the newest "
-           "first (antcorrcfg history lists them), or give the entry's number once the data "
-           "are as it left them; nothing was changed";
+  std::string why;
+  if (last == entry.number + 1) {
+    why = platform::Tr(
+        "entry %1 changed them after it, and giving back the tables before entry %2 would "
+        "silently drop those changes; undo the later entries first, the newest first (antcorrcfg "
+        "history lists them), or give the entry's number once the data are as it left them; "
+        "nothing was changed",
+        Number(last), n);
+  } else if (last > entry.number) {
+    why = platform::Tr(
+        "entries %1 to %2 changed them after it, and giving back the tables before entry %3 "
+        "would silently drop those changes; undo the later entries first, the newest first "
+        "(antcorrcfg history lists them), or give the entry's number once the data are as it "
+        "left them; nothing was changed",
+        Number(entry.number + 1), Number(last), n);
+  } else {
+    why = platform::Tr(
+        "a save that the history does not record changed them (another program, or one that "
+        "keeps no history); giving back the tables before it would drop that change; nothing "
+        "was changed");
   }
-  return head +
-         "a save that the history does not record changed them (another program, or one "
-         "that keeps no history); giving back the tables before it would drop that change; "
-         "nothing was changed";
+  return platform::Tr(
+      "entry %1 (%2) is not undone, because the antenna data are no longer as it left them: %3", n,
+      entry.command, why);
 }
 
 // The tables of the copy in s, with the marks of a change that an export has yet to deliver.
@@ -70,16 +79,16 @@ platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
   const std::string path = WorkingStorePath(s.ws);
   if (s.loadFailed) {
     return Refuse(UndoFault::kNotSaved,
-                  path + ": the antenna data could not be loaded (" + s.loadError + ")");
+                  platform::Tr("%1: the antenna data could not be loaded (%2)", path, s.loadError));
   }
   const platform::Result<std::vector<HistoryEntry>> read = ReadHistory(path);
   if (!read) return Refuse(UndoFault::kNotSaved, read.message());
   const std::vector<HistoryEntry>& entries = *read;
   if (entries.empty()) {
     return Refuse(UndoFault::kNoEntry,
-                  "the history of " + path +
-                      " holds no entry: no recorded change was made since it began; nothing "
-                      "was changed");
+                  platform::Tr("the history of %1 holds no entry: no recorded change was made "
+                               "since it began; nothing was changed",
+                               path));
   }
   const int64_t target = number.value_or(entries.back().number);
   const auto found = std::find_if(entries.begin(), entries.end(),
@@ -87,22 +96,23 @@ platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
   if (found == entries.end()) {
     if (target < entries.front().number) {
       return Refuse(UndoFault::kPruned,
-                    "entry " + Number(target) + " is gone: the history keeps only the last " +
-                        Number(ReadHistoryKeep(s.ws)) +
-                        " entries (AntCorrCfg.ini [History] Keep), the oldest now is " +
-                        Number(entries.front().number) + "; nothing was changed");
+                    platform::Tr("entry %1 is gone: the history keeps only the last %2 entries "
+                                 "(AntCorrCfg.ini [History] Keep), the oldest now is %3; nothing "
+                                 "was changed",
+                                 Number(target), Number(ReadHistoryKeep(s.ws)),
+                                 Number(entries.front().number)));
     }
-    return Refuse(UndoFault::kNoEntry, "there is no entry " + Number(target) +
-                                           " in the history; the last is " +
-                                           Number(entries.back().number) +
-                                           " (antcorrcfg history lists them); nothing was changed");
+    return Refuse(UndoFault::kNoEntry,
+                  platform::Tr("there is no entry %1 in the history; the last is %2 (antcorrcfg "
+                               "history lists them); nothing was changed",
+                               Number(target), Number(entries.back().number)));
   }
   const HistoryEntry& entry = *found;
   if (!entry.undoable) {
     return Refuse(UndoFault::kNotUndoable,
-                  "entry " + Number(target) + " (" + entry.command +
-                      ") cannot be undone: it replaced a damaged store, whose tables were not "
-                      "kept; nothing was changed");
+                  platform::Tr("entry %1 (%2) cannot be undone: it replaced a damaged store, "
+                               "whose tables were not kept; nothing was changed",
+                               Number(target), entry.command));
   }
 
   // The check, the copy and the generation come from one read, and the save checks that
@@ -124,10 +134,11 @@ platform::Result<UndoOutcome, UndoFault> UndoChange(AntCorrState& s,
   store.EndRead();
   store.db_close();
   if (!ok) {
-    return Refuse(UndoFault::kNotSaved,
-                  storeError.empty()
-                      ? path + ": the tables kept with entry " + Number(target) + " cannot be read"
-                      : storeError);
+    return Refuse(
+        UndoFault::kNotSaved,
+        storeError.empty()
+            ? platform::Tr("%1: the tables kept with entry %2 cannot be read", path, Number(target))
+            : storeError);
   }
   if (generation != s.storeGeneration || digest != entry.tablesAfter) {
     return Refuse(UndoFault::kStoreMoved, MovedReason(entries, entry));

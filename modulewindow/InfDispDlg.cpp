@@ -15,6 +15,7 @@
 #include "modulewindow/ProgressDlg.h"
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 #include "update/CompareVersion.h"
 #include "update/InstalledVersions.h"
 
@@ -47,7 +48,7 @@ platform::Result<std::string> CatalogueFilePath(const host::Workspace& ws) {
   std::error_code ec;
   (void)platform::MakeFolders(folder, 0700);  // downloads are ours alone until applied
   if (!std::filesystem::is_directory(folder, ec)) {
-    return platform::Fail(folder + ": the folder for downloads cannot be created");
+    return platform::Fail(platform::Tr("%1: the folder for downloads cannot be created", folder));
   }
   return folder + "/GnssInfo.Xml";
 }

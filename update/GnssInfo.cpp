@@ -14,6 +14,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/FileIo.h"
+#include "platform/Translate.h"
 
 namespace update {
 
@@ -230,10 +231,10 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
   GnssInfo info;
   InitXmlOnce();
   if (bytes.empty()) {
-    return platform::Fail("the file is empty");
+    return platform::Fail(platform::Tr("the file is empty"));
   }
   if (bytes.size() > kMaxCatalogueBytes) {
-    return platform::Fail("the file is larger than a catalogue can be");
+    return platform::Fail(platform::Tr("the file is larger than a catalogue can be"));
   }
   // The size cap above is the only bound on the document: libxml2's own 10 MB limit on one
   // text node would otherwise refuse a catalogue the cap admits. Entities stay refused and
@@ -244,7 +245,7 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
     platform::Result<std::string, platform::ConversionStop> strict =
         platform::StrictCp932ToUtf8(bytes);
     if (!strict) {
-      return platform::Fail("the text is not valid Shift_JIS (code page 932)");
+      return platform::Fail(platform::Tr("the text is not valid Shift_JIS (code page 932)"));
     }
     converted = std::move(*strict);
     bytes = converted;
@@ -254,7 +255,7 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
   std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(
       xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
   if (!ctxt) {
-    return platform::Fail("the XML parser could not be started");
+    return platform::Fail(platform::Tr("the XML parser could not be started"));
   }
   xmlCtxtUseOptions(ctxt.get(), options);
   ParseGuard guard;
@@ -263,21 +264,22 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
   ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntityDecl;
   xmlParseDocument(ctxt.get());
   if (guard.refusedEntity) {
-    return platform::Fail("the document declares entities, which a catalogue never does");
+    return platform::Fail(
+        platform::Tr("the document declares entities, which a catalogue never does"));
   }
   if (!ctxt->wellFormed || !ctxt->myDoc) {
     const xmlError& e = ctxt->lastError;
-    std::string text = "not well-formed XML";
+    std::string text = platform::Tr("not well-formed XML");
     if (e.message) {
       std::string msg = e.message;
       while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-      text += " (line " + std::to_string(e.line) + ": " + msg + ")";
+      text = platform::Tr("not well-formed XML (line %1: %2)", std::to_string(e.line), msg);
     }
     return platform::Fail(std::move(text));
   }
   const xmlNode* root = xmlDocGetRootElement(ctxt->myDoc);
   if (!root || QualifiedName(root) != kRootName) {
-    return platform::Fail(std::string("the root element is not ") + kRootName);
+    return platform::Fail(platform::Tr("the root element is not %1", kRootName));
   }
   if (const xmlNode* e = FirstChildElement(root, "GNSSDATA")) {
     ReadItem(e, &info.gnssDataVersion, nullptr);
@@ -303,15 +305,15 @@ platform::Result<GnssInfo> ReadGnssInfoBytes(std::string_view bytes) {
 platform::Result<GnssInfo> ReadGnssInfo(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    return platform::Fail(path + ": no such file");
+    return platform::Fail(platform::Tr("%1: no such file", path));
   }
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxCatalogueBytes) {
-    return platform::Fail(path + ": larger than a catalogue can be");
+    return platform::Fail(platform::Tr("%1: larger than a catalogue can be", path));
   }
   const platform::Result<std::string> bytes = platform::ReadWholeFile(path);
   if (!bytes) return platform::Fail(bytes.message());
   platform::Result<GnssInfo> r = ReadGnssInfoBytes(*bytes);
-  if (!r) return platform::Fail(path + ": " + r.message());
+  if (!r) return platform::Fail(platform::Tr("%1: %2", path, r.message()));
   return r;
 }
 

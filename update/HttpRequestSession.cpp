@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Translate.h"
 #include "update/RemoveOnSignal.h"
 #include "update/UrlPolicy.h"
 
@@ -110,18 +111,19 @@ struct Transfer {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
       failure = TransferCode::Status;
-      why = "the server answered with status " + std::to_string(status);
+      why = platform::Tr("the server answered with status %1", std::to_string(status));
       if (status == 401 && credentialsWithheld) {
-        why +=
-            "; the credentials were not sent, because they go only over https (or to a "
-            "server on this machine)";
+        why = platform::Tr(
+            "%1; the credentials were not sent, because they go only over https "
+            "(or to a server on this machine)",
+            why);
       }
       return false;
     }
     if (maxBytes > 0 && announcedLength >= 0 && static_cast<uint64_t>(announcedLength) > maxBytes) {
       failure = TransferCode::Network;
-      why = "the server announces " + std::to_string(announcedLength) + " bytes, more than the " +
-            std::to_string(maxBytes) + " this download may have";
+      why = platform::Tr("the server announces %1 bytes, more than the %2 this download may have",
+                         std::to_string(announcedLength), std::to_string(maxBytes));
       return false;
     }
     if (memory) memory->clear();
@@ -134,7 +136,7 @@ struct Transfer {
       if (fd < 0) {
         const int err = errno;
         failure = TransferCode::Create;
-        why = std::string(outputPath) + ": cannot be created: " + std::strerror(err);
+        why = platform::Tr("%1: cannot be created: %2", outputPath, std::strerror(err));
         TakeFileError("を作成できませんでした。", err);
         return false;
       }
@@ -155,7 +157,7 @@ struct Transfer {
       if (w <= 0) {
         const int err = w < 0 ? errno : ENOSPC;
         failure = TransferCode::Write;
-        why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
+        why = platform::Tr("%1: cannot be written: %2", outputPath, std::strerror(err));
         TakeFileError("への書き込み中にエラーが発生しました。", err);
         return false;
       }
@@ -173,7 +175,7 @@ struct Transfer {
       // A file whose last bytes never reached the disk is not a complete download.
       const int err = errno;
       failure = TransferCode::Write;
-      why = std::string(outputPath) + ": cannot be written: " + std::strerror(err);
+      why = platform::Tr("%1: cannot be written: %2", outputPath, std::strerror(err));
       TakeFileError("への書き込み中にエラーが発生しました。", err);
       return false;
     }
@@ -189,8 +191,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   if (t.maxBytes > 0 && n > t.maxBytes - t.bodyBytes) {
     // An endless or oversized answer ends here, before it fills the disk or the memory.
     t.failure = TransferCode::Network;
-    t.why = "the answer is larger than " + std::to_string(t.maxBytes) +
-            " bytes, the most this download may have";
+    t.why = platform::Tr("the answer is larger than %1 bytes, the most this download may have",
+                         std::to_string(t.maxBytes));
     return 0;
   }
   t.bodyBytes += n;
@@ -199,7 +201,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
       t.memory->append(data, n);
     } catch (const std::bad_alloc&) {
       t.failure = TransferCode::Network;
-      t.why = "not enough memory for the answer";
+      t.why = platform::Tr("not enough memory for the answer");
       return 0;
     }
   }
@@ -262,7 +264,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         t.headLocation && (st == 301 || st == 302 || st == 303 || st == 307 || st == 308);
     if (redirect && ++t.redirects > kMaxRedirects) {
       t.failure = TransferCode::Network;
-      t.why = "the server redirected more than " + std::to_string(kMaxRedirects) + " times";
+      t.why =
+          platform::Tr("the server redirected more than %1 times", std::to_string(kMaxRedirects));
       return 0;
     }
   }
@@ -288,8 +291,8 @@ int OnPrereq(void* user, char*, char*, int, int) {
   const bool https = url && StartsWithNoCase(url, "https:");
   if (t.sawHttps && !https) {
     t.failure = TransferCode::Network;
-    t.why = "the server redirected from https to plain http (" + UrlForDisplay(url ? url : "") +
-            "), which is refused";
+    t.why = platform::Tr("the server redirected from https to plain http (%1), which is refused",
+                         UrlForDisplay(url ? url : ""));
     return CURL_PREREQFUNC_ABORT;
   }
   if (https) t.sawHttps = true;
@@ -333,22 +336,22 @@ bool IsSafeQuery(std::string_view data) {
 bool FormUrl(const char* url, bool get, std::string_view data, std::string* out, std::string* why) {
   std::unique_ptr<CURLU, CurlUrlDeleter> u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
-    *why = "the address cannot be parsed as a URL";
+    *why = platform::Tr("the address cannot be parsed as a URL");
     return false;
   }
   char* raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) {
-    *why = "the address has no scheme";
+    *why = platform::Tr("the address has no scheme");
     return false;
   }
   const CurlText scheme(raw);
   if (std::strcmp(scheme.get(), "http") != 0 && std::strcmp(scheme.get(), "https") != 0) {
-    *why = std::string("the scheme ") + scheme.get() + " is not http or https";
+    *why = platform::Tr("the scheme %1 is not http or https", scheme.get());
     return false;
   }
   if (get && !data.empty()) {
     if (!IsSafeQuery(data)) {
-      *why = "the request data hold a blank or control character";
+      *why = platform::Tr("the request data hold a blank or control character");
       return false;
     }
     std::string query(data);
@@ -359,13 +362,13 @@ bool FormUrl(const char* url, bool get, std::string_view data, std::string* out,
       query = std::string(old.get()) + "?" + query;
     }
     if (curl_url_set(u.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK) {
-      *why = "the request data cannot form a query";
+      *why = platform::Tr("the request data cannot form a query");
       return false;
     }
   }
   raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK) {
-    *why = "the address cannot be parsed as a URL";
+    *why = platform::Tr("the address cannot be parsed as a URL");
     return false;
   }
   const CurlText full(raw);
@@ -415,14 +418,15 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
     progress->received = 0;
   }
   if (outputPath && (std::strlen(outputPath) < 2 || IsFolder(outputPath))) {
-    return TransferFail(TransferCode::BadArgument, std::string("the output path \"") + outputPath +
-                                                       "\" is too short or a folder");
+    return TransferFail(
+        TransferCode::BadArgument,
+        platform::Tr("the output path \"%1\" is too short or a folder", outputPath));
   }
   const std::string_view body = data ? data : "";
   std::string target;
   std::string refused;
   if (!url || !FormUrl(url, get, body, &target, &refused)) {
-    if (!url) refused = "no address given";
+    if (!url) refused = platform::Tr("no address given");
     return TransferFail(TransferCode::BadArgument, std::move(refused));
   }
 
@@ -451,7 +455,7 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
     };
     char errorText[CURL_ERROR_SIZE] = {};
     if (!easy || !multi) {
-      t.why = "the HTTP client could not be started";
+      t.why = platform::Tr("the HTTP client could not be started");
       result = TransferCode::Network;
     } else {
       CURL* h = easy.get();
@@ -546,11 +550,11 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         result = t.failure;
       } else if (stalled) {
         result = TransferCode::Network;
-        t.why = "the server sent nothing for one second (time-out)";
+        t.why = platform::Tr("the server sent nothing for one second (time-out)");
       } else if (pastDeadline) {
         result = TransferCode::Network;
-        t.why = "the transfer did not complete within " + Duration(settings_.deadlineMs) +
-                " (its deadline)";
+        t.why = platform::Tr("the transfer did not complete within %1 (its deadline)",
+                             Duration(settings_.deadlineMs));
       } else if (code != CURLE_OK) {
         result = TransferCode::Network;
         t.why = errorText[0] ? errorText : curl_easy_strerror(code);
@@ -559,10 +563,12 @@ TransferResult CHttpRequestSession::Perform(const char* url, bool get, const cha
         result = t.failure;
       }
       if (result == TransferCode::Status && t.redirects > 0) {
-        t.why += " at " + finalUrl_;
+        t.why = platform::Tr("%1 at %2", t.why, finalUrl_);
         if (t.status == 401 && sendCredentials &&
             HostAndPort(effective) != HostAndPort(target.c_str())) {
-          t.why += "; the credentials were not sent, because they go only to the host first asked";
+          t.why = platform::Tr(
+              "%1; the credentials were not sent, because they go only to the host first asked",
+              t.why);
         }
       }
     }

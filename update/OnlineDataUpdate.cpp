@@ -16,6 +16,7 @@
 #include "model/ChangeNote.h"
 #include "model/FixedText.h"
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 #include "update/CompareVersion.h"
 #include "update/UpdateServer.h"
 
@@ -58,7 +59,7 @@ std::string InstalledVersion(const model::AntCorrState& s, int kind) {
 
 // A version as the messages show it.
 std::string VersionShown(const std::string& utf8) {
-  return utf8.empty() ? std::string("(no version)") : utf8;
+  return utf8.empty() ? platform::Tr("(no version)") : utf8;
 }
 
 // Warns when a downloaded file's own version (CP932) is not the one the catalogue gave for it:
@@ -66,39 +67,38 @@ std::string VersionShown(const std::string& utf8) {
 void WarnOfOtherVersion(DataUpdateDone& done, const std::string& path, const std::string& own,
                         const std::string& catalogue) {
   if (CompareVersion(own.c_str(), catalogue.c_str()) == 0) return;
-  AddWarning(done, path + ": the file's own version is " + VersionShown(Shown(own)) +
-                       ", the catalogue's " + VersionShown(Shown(catalogue)) +
-                       "; the file's is what gets installed");
+  AddWarning(done, platform::Tr("%1: the file's own version is %2, the catalogue's %3; the "
+                                "file's is what gets installed",
+                                path, VersionShown(Shown(own)), VersionShown(Shown(catalogue))));
 }
 
 // What a stop leaves in the workspace, in words.
 std::string StateText(Landed landed, const model::AntCorrState& s) {
-  const std::string update =
-      "the antenna update data (" + VersionShown(InstalledVersion(s, model::kSlotUpdate)) + ")";
-  const std::string jsim =
-      "the phase-characteristic data (" + VersionShown(InstalledVersion(s, model::kSlotJsim)) + ")";
-  constexpr const char* kReset =
-      "the antenna data had already been reset to the data as installed and saved, which "
-      "discarded earlier changes";
-  constexpr const char* kRerun = "; once the cause is mended, a rerun of update recovers";
+  const std::string update = VersionShown(InstalledVersion(s, model::kSlotUpdate));
+  const std::string jsim = VersionShown(InstalledVersion(s, model::kSlotJsim));
   switch (landed) {
     case Landed::kNothing:
-      return "the antenna data are as they were; nothing was imported or exported";
+      return platform::Tr("the antenna data are as they were; nothing was imported or exported");
     case Landed::kReset:
-      return std::string(kReset) +
-             "; neither downloaded file was imported and nothing was exported, so the workspace "
-             "holds the data as installed" +
-             kRerun;
+      return platform::Tr(
+          "the antenna data had already been reset to the data as installed and saved, which "
+          "discarded earlier changes; neither downloaded file was imported and nothing was "
+          "exported, so the workspace holds the data as installed; once the cause is mended, a "
+          "rerun of update recovers");
     case Landed::kUpdate:
-      return std::string(kReset) + "; " + update +
-             " were imported and saved, the phase-characteristic data not, and nothing was "
-             "exported" +
-             kRerun;
+      return platform::Tr(
+          "the antenna data had already been reset to the data as installed and saved, which "
+          "discarded earlier changes; the antenna update data (%1) were imported and saved, the "
+          "phase-characteristic data not, and nothing was exported; once the cause is mended, a "
+          "rerun of update recovers",
+          update);
     case Landed::kBoth:
-      return std::string(kReset) + "; " + update + " and " + jsim +
-             " were imported and saved, but nothing was exported, so the custom folder keeps its "
-             "earlier files" +
-             kRerun;
+      return platform::Tr(
+          "the antenna data had already been reset to the data as installed and saved, which "
+          "discarded earlier changes; the antenna update data (%1) and the phase-characteristic "
+          "data (%2) were imported and saved, but nothing was exported, so the custom folder "
+          "keeps its earlier files; once the cause is mended, a rerun of update recovers",
+          update, jsim);
   }
   return "";
 }
@@ -118,15 +118,15 @@ ApplyResult StopNotSaved(model::AntCorrState& s, DataUpdateStep step, Landed lan
   DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kNotSaved, landed);
   stop.strStore = model::WorkingStorePath(s.ws);
   std::string message =
-      "the antenna data could not be saved in " + stop.strStore + " (" + why + ")";
+      platform::Tr("the antenna data could not be saved in %1 (%2)", stop.strStore, why);
   const platform::Result<model::StoreLoad> reload = model::ReloadStore(s);
   stop.bReloaded = reload.ok();
   if (reload) {
     // The tables are what the store holds again: nothing of them is left unsaved.
     s.dirty = 0;
-    message += "; " + StateText(landed, s);
+    message = platform::Tr("%1; %2", message, StateText(landed, s));
   } else {
-    message += "; reading the store again failed too: " + reload.message();
+    message = platform::Tr("%1; reading the store again failed too: %2", message, reload.message());
   }
   return platform::Fail(std::move(stop), std::move(message));
 }
@@ -136,8 +136,9 @@ ApplyResult StopNotSaved(model::AntCorrState& s, DataUpdateStep step, Landed lan
 ApplyResult StopBeforeChange(DataUpdateStep step, const std::string& why) {
   DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kUnreadable, Landed::kNothing);
   stop.strCause = why;
-  return platform::Fail(std::move(stop),
-                        "the downloaded file cannot be imported: " + why + "; nothing was changed");
+  return platform::Fail(
+      std::move(stop),
+      platform::Tr("the downloaded file cannot be imported: %1; nothing was changed", why));
 }
 
 // An import's failure after the checks: not saved (when the store did not take the tables),
@@ -158,7 +159,7 @@ std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, DataUpdat
   // The tables are untouched by a read that failed or a file refused.
   DataUpdateStop stop = StopAt(step, DataUpdateStopKind::kImportFailed, landed);
   stop.strCause = r.message();
-  return platform::Fail(std::move(stop), r.message() + "; " + StateText(landed, s));
+  return platform::Fail(std::move(stop), platform::Tr("%1; %2", r.message(), StateText(landed, s)));
 }
 
 }  // namespace
@@ -166,19 +167,19 @@ std::optional<ApplyResult> StopOnImportFailure(model::AntCorrState& s, DataUpdat
 const char* DataUpdateStepName(DataUpdateStep step) {
   switch (step) {
     case DataUpdateStep::kCatalogue:
-      return "catalogue";
+      return N_("catalogue");
     case DataUpdateStep::kJsimDownload:
-      return "download of the phase-characteristic data";
+      return N_("download of the phase-characteristic data");
     case DataUpdateStep::kAntUpdateDownload:
-      return "download of the antenna update data";
+      return N_("download of the antenna update data");
     case DataUpdateStep::kRestore:
-      return "restore";
+      return N_("restore");
     case DataUpdateStep::kImportUpdate:
-      return "import of the antenna update data";
+      return N_("import of the antenna update data");
     case DataUpdateStep::kImportJsim:
-      return "import of the phase-characteristic data";
+      return N_("import of the phase-characteristic data");
     case DataUpdateStep::kExport:
-      return "export";
+      return N_("export");
   }
   return "";
 }
@@ -203,24 +204,28 @@ platform::Result<DataDownloads, DataUpdateStep> PrepareDataDownloads(const GnssI
   const std::string jsim = DownloadPath(folder, info.jsimAnt.fileName);
   if (jsim.empty()) {
     return refuse(DataUpdateStep::kJsimDownload,
-                  "the catalogue names no usable file name for the phase-characteristic data ('" +
-                      Shown(info.jsimAnt.fileName) + "')");
+                  platform::Tr("the catalogue names no usable file name for the "
+                               "phase-characteristic data ('%1')",
+                               Shown(info.jsimAnt.fileName)));
   }
   const std::string ant = DownloadPath(folder, info.antUpdate.fileName);
   if (ant.empty()) {
     return refuse(DataUpdateStep::kAntUpdateDownload,
-                  "the catalogue names no usable file name for the antenna update data ('" +
-                      Shown(info.antUpdate.fileName) + "')");
+                  platform::Tr("the catalogue names no usable file name for the antenna update "
+                               "data ('%1')",
+                               Shown(info.antUpdate.fileName)));
   }
   if (SameNameIgnoringCase(jsim, ant)) {
     return refuse(DataUpdateStep::kAntUpdateDownload,
-                  "the catalogue names the same file '" + Shown(jsim.substr(folder.size() + 1)) +
-                      "' for the phase-characteristic data and the antenna update data; the "
-                      "second download would replace the first before its import");
+                  platform::Tr("the catalogue names the same file '%1' for the "
+                               "phase-characteristic data and the antenna update data; the second "
+                               "download would replace the first before its import",
+                               Shown(jsim.substr(folder.size() + 1))));
   }
   if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
     return refuse(DataUpdateStep::kJsimDownload,
-                  folder + ": the temporary folder cannot be created: " + std::strerror(errno));
+                  platform::Tr("%1: the temporary folder cannot be created: %2", folder,
+                               std::strerror(errno)));
   }
   return DataDownloads{jsim, ant};
 }
@@ -303,7 +308,7 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   std::string why;
   bool exported = false;
   if (s.vendorPresent != 1) {
-    why = "the office software is not installed";
+    why = platform::Tr("the office software is not installed");
   } else {
     const platform::Result<exportpcv::ExportDone, exportpcv::ExportCode> r =
         exportpcv::ExportPcv(s, progress);
@@ -320,24 +325,27 @@ ApplyResult ApplyDataUpdate(model::AntCorrState& s, const GnssInfo& catalogue,
   ::unlink(files.strAntUpdatePath.c_str());
   if (exported) return done;
 
-  std::string what = "not carried out";  // also when the office software is not installed
+  std::string what =
+      platform::Tr("not carried out");  // also when the office software is not installed
   if (stop.kind == DataUpdateStopKind::kExportFailed) {
     switch (stop.exportCode) {
       case exportpcv::ExportCode::kNoData:
-        what = "nothing to export, no antenna carries a PCV table";
+        what = platform::Tr("nothing to export, no antenna carries a PCV table");
         break;
       case exportpcv::ExportCode::kNotStarted:
-        what = "interrupted, the file-mover helper could not be started";
+        what = platform::Tr("interrupted, the file-mover helper could not be started");
         break;
       case exportpcv::ExportCode::kFailed:
-        what = std::string("the files did not all reach ") + s.customDir;
+        what = platform::Tr("the files did not all reach %1", s.customDir);
         break;
       case exportpcv::ExportCode::kNotInstalled:
         break;
     }
   }
-  return platform::Fail(std::move(stop), "export: " + what + (why.empty() ? "" : ": " + why) +
-                                             "; " + StateText(Landed::kBoth, s));
+  const std::string state = StateText(Landed::kBoth, s);
+  return platform::Fail(std::move(stop),
+                        why.empty() ? platform::Tr("export: %1; %2", what, state)
+                                    : platform::Tr("export: %1: %2; %3", what, why, state));
 }
 
 }  // namespace update

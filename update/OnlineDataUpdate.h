@@ -30,7 +30,8 @@ enum class DataUpdateStep {
   kExport,             // exporting into the custom folder
 };
 
-// The step's name for the command line ("download of the phase-characteristic data", ...).
+// The step's name for the command line ("download of the phase-characteristic data", ...), in
+// English and marked for the catalogue: Tr translates it where it is shown.
 const char* DataUpdateStepName(DataUpdateStep step);
 
 // Told as each step of ApplyDataUpdate begins (the command line prints it; a test may act on

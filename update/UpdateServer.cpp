@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/Cp932.h"
+#include "platform/Translate.h"
 #include "update/CatalogueSource.h"
 #include "update/RemoveOnSignal.h"
 #include "update/UrlPolicy.h"
@@ -72,16 +73,18 @@ platform::Result<> CheckServerAccess(const host::ModuleSettings& settings) {
   // to any host and in clear text over http; they belong in User and Password, which the rule
   // below guards. The message shows the address without them.
   if (HasUserInfo(settings.baseUrl)) {
-    return platform::Fail("the update server address " + UrlForDisplay(settings.baseUrl) +
-                          " is written with a user name or password in it; take them out of "
-                          "the address and set User and Password instead");
+    return platform::Fail(
+        platform::Tr("the update server address %1 is written with a user name or password in "
+                     "it; take them out of the address and set User and Password instead",
+                     UrlForDisplay(settings.baseUrl)));
   }
   if (settings.user.empty() && settings.password.empty()) return {};
   if (CredentialsMayTravelTo(settings.baseUrl)) return {};
-  return platform::Fail("the update server " + UrlForDisplay(settings.baseUrl) +
-                        " is not https, and the user name and password would travel in clear "
-                        "text; use an https:// address (plain http only for a server on this "
-                        "machine)");
+  return platform::Fail(
+      platform::Tr("the update server %1 is not https, and the user name and password would "
+                   "travel in clear text; use an https:// address (plain http only for a server "
+                   "on this machine)",
+                   UrlForDisplay(settings.baseUrl)));
 }
 
 CatalogueFetch FetchCatalogue(const UpdateServerAccess& server, TransferProgress* progress) {

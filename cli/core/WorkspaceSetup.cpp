@@ -13,6 +13,7 @@
 #include "cli/core/SeedStore.h"
 #include "platform/FileIo.h"
 #include "platform/Process.h"
+#include "platform/Translate.h"
 
 namespace cli {
 
@@ -71,7 +72,8 @@ platform::Result<> SetFileMode(const std::string& path, unsigned mode) {
   if (fd >= 0 && err == 0 && fchmod(fd, static_cast<mode_t>(mode)) != 0) err = errno;
   if (fd >= 0) close(fd);
   if (err != 0) {
-    return platform::Fail(path + ": cannot set its permissions: " + std::strerror(err));
+    return platform::Fail(
+        platform::Tr("%1: cannot set its permissions: %2", path, std::strerror(err)));
   }
   return {};
 }
@@ -99,7 +101,8 @@ platform::Result<> CopyTree(const fs::path& from, const fs::path& to) {
     const unsigned mode = rel.string() == kModuleSettingsName ? kPrivateFileMode : kFileMode;
     if (platform::Result<> r = WriteSeededFile(target.string(), *bytes, mode); !r) return r;
   }
-  if (ec) return platform::Fail(from.string() + ": cannot be read: " + ec.message());
+  if (ec)
+    return platform::Fail(platform::Tr("%1: cannot be read: %2", from.string(), ec.message()));
   return {};
 }
 
@@ -122,16 +125,16 @@ platform::Result<> InitWorkspace(const std::string& rootText, const std::string&
   const fs::path root(rootText);
   std::error_code ec;
   if (dataDir.empty()) {
-    return platform::Fail("the demo data folder (share/antcorrcfg/data) was not found");
+    return platform::Fail(
+        platform::Tr("the demo data folder (share/antcorrcfg/data) was not found"));
   }
   if (fs::exists(root, ec)) {
     if (!fs::is_directory(root, ec)) {
-      return platform::Fail(rootText + ": exists and is not a folder");
+      return platform::Fail(platform::Tr("%1: exists and is not a folder", rootText));
     }
     if (!fs::is_empty(root, ec) && !force) {
-      return platform::Fail(rootText +
-                            ": the folder already holds files; use --force to "
-                            "seed it anyway");
+      return platform::Fail(platform::Tr(
+          "%1: the folder already holds files; use --force to seed it anyway", rootText));
     }
   }
   const fs::path data(dataDir);

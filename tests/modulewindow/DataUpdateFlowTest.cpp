@@ -246,9 +246,9 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
     const char* done;   // what the message says of it
   } cases[] = {
       {"import of the antenna update file", update::DataUpdateStep::kImportUpdate, "34",
-       kStateReset, "neither downloaded file was imported"},
+       kStateReset, "ダウンロードしたファイルはどちらも取り込まれておらず"},
       {"import of the phase-characteristic file", update::DataUpdateStep::kImportJsim, "345",
-       kStateUpdate, "the antenna update data (3.03) were imported and saved"},
+       kStateUpdate, "「アンテナ更新データ」（3.03）は取り込んで保存しました"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,11 +267,12 @@ TEST(DataUpdateFlow, ASaveThatFailsStopsBeforeTheExport) {
         << t.mb.Boxes()[0].text;
     EXPECT_EQ(t.mb.Boxes()[0].flags, host::MB_ICONSTOP);
     EXPECT_NE(r.message().find(model::WorkingStorePath(t.s.ws)), std::string::npos) << r.message();
-    // Before, the stop said nothing of the reset that had already replaced the antenna data.
+    // Before, the stop said nothing of the reset that had already replaced the antenna data;
+    // the window's details then told it in English.
     const std::string& text = t.mb.Boxes()[0].text;
     EXPECT_EQ(text.substr(text.size() - std::strlen(c.state)), c.state) << text;
-    for (const char* said :
-         {"already been reset to the data as installed", c.done, "a rerun of update recovers"}) {
+    for (const char* said : {"既にインストール時のデータに戻して保存されています", c.done,
+                             "update をもう一度実行すると復旧します"}) {
       EXPECT_NE(r.message().find(said), std::string::npos) << said << "\n" << r.message();
     }
     EXPECT_FALSE(Exists(t.pw.Custom() + "/antenna.ini"));
