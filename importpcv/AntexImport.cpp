@@ -273,7 +273,7 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
                             a.line,
                             {},
                             Where(a) + ": an individual calibration (S/N " + a.serial +
-                                "); not imported, the type mean is the type's entry (name "
+                                "); not made the entry, the type mean is the type's entry (name "
                                 "its serial number to take it instead)"});
       continue;
     }
@@ -359,15 +359,15 @@ AntexEntries AntexToEntries(const AntexFile& file, const std::vector<std::string
                             a.line,
                             {},
                             Where(a) + ": no NOAZI row for " + Which(l1, l2, azimuthOnly) +
-                                ": the azimuth rows averaged per zenith (the "
-                                "tables hold no azimuth)"});
+                                ": the azimuth rows averaged per zenith (an "
+                                "entry holds no azimuth)"});
     }
     if (bothKinds(l1) || bothKinds(l2)) {
       perAntenna.push_back({WarningKind::kAzimuthLeftOut,
                             a.line,
                             {},
                             Where(a) + ": the NOAZI rows taken, the azimuth-dependent rows left "
-                                       "out (the tables hold no azimuth)"});
+                                       "out of the entry (an entry holds no azimuth)"});
     }
     if (const std::string grid = GridWarning(a); !grid.empty()) {
       perAntenna.push_back({WarningKind::kGridInterpolated, a.line, {}, grid});

@@ -285,7 +285,7 @@ TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
           -2.6, -2.4, -2.1, -1.6, -1.2, -0.9, -0.6, -0.5, -0.3, -0.2, 0.0},
          {}}},
        {"line 35: AERAT2775_159   NONE 12345: an individual calibration (S/N 12345); not "
-        "imported, the type mean is the type's entry (name its serial number to take it "
+        "made the entry, the type mean is the type's entry (name its serial number to take it "
         "instead)"}},
       // Before, the individual calibration that comes first became the type's entry, and the
       // type mean after it could not be imported at all.
@@ -294,12 +294,13 @@ TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
        {},
        {{"AERAT2775_159   NONE", kMean159L1, {}, "ROBOT Geo++ GmbH"},
         {"AERAT2775_159   SPKE", {}, {}}},
-       {"line 5: AERAT2775_159   NONE 4711: an individual calibration (S/N 4711); not imported"}},
+       {"line 5: AERAT2775_159   NONE 4711: an individual calibration (S/N 4711); not made the "
+        "entry"}},
       {"the type named: its type mean",
        "antex_serial_before_type_mean.atx",
        {"AERAT2775_159   NONE"},
        {{"AERAT2775_159   NONE", kMean159L1, {}, "ROBOT Geo++ GmbH"}},
-       {"AERAT2775_159   NONE 4711: an individual calibration (S/N 4711); not imported"}},
+       {"AERAT2775_159   NONE 4711: an individual calibration (S/N 4711); not made the entry"}},
       {"a serial number named: its calibration is the type's entry",
        "antex_serial_before_type_mean.atx",
        {"4711"},
@@ -337,7 +338,8 @@ TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
          {-0.1, -0.4, 61.2, 0.1, 0.1, -0.6, -1,  -1.1, -1.1, -1,   -0.8,
           -0.6, -0.3, 0.1,  0.3, 0.4, 0.4,  0.3, 0.1,  -0.1, -0.1, 0.1}}},
        {"line 5: AERAT2775_150   NONE: the NOAZI rows taken, the azimuth-dependent rows left out "
-        "(the tables hold no azimuth)"}},
+        "of the entry "
+        "(an entry holds no azimuth)"}},
       {"azimuth rows averaged per zenith where there is no NOAZI row",
        "antex_azimuth_without_noazi.atx",
        {},
@@ -347,7 +349,7 @@ TEST(AntexCli, ReceiverCalibrationsBecomeEntries) {
          {-0.1, -0.4, 61.2, 0.0, 0.0, -0.7, -1.1, -1.2, -1.2, -1.1, -0.9,
           -0.7, -0.4, 0.0,  0.2, 0.3, 0.3,  0.2,  0.0,  -0.2, -0.2, 0.0}}},
        {"line 5: AERAT2775_150   NONE: no NOAZI row for G01 and G02: the azimuth rows averaged "
-        "per zenith (the tables hold no azimuth)"}},
+        "per zenith (an entry holds no azimuth)"}},
       // On the 1-degree grid the values between the multiples of 5 degrees are 9.99; on the
       // 10-degree grid up to zenith 80 the 5-degree steps lie halfway and elevations 0 and 5
       // take the value of zenith 80.
@@ -444,11 +446,11 @@ TEST(AntexCli, ManyAveragedAntennasAreSummarised) {
   EXPECT_NE(r.out.find("12 entries read"), std::string::npos) << r.out;
   EXPECT_EQ(r.err,
             "antcorrcfg: warning: line 5: AZIMUTH00       NONE: no NOAZI row for G01 and G02: the "
-            "azimuth rows averaged per zenith (the tables hold no azimuth)\n"
+            "azimuth rows averaged per zenith (an entry holds no azimuth)\n"
             "antcorrcfg: warning: line 26: AZIMUTH01       NONE: no NOAZI row for G01 and G02: "
-            "the azimuth rows averaged per zenith (the tables hold no azimuth)\n"
+            "the azimuth rows averaged per zenith (an entry holds no azimuth)\n"
             "antcorrcfg: warning: line 47: AZIMUTH02       NONE: no NOAZI row for G01 and G02: "
-            "the azimuth rows averaged per zenith (the tables hold no azimuth)\n"
+            "the azimuth rows averaged per zenith (an entry holds no azimuth)\n"
             "antcorrcfg: warning: ... and 9 more antennas without NOAZI rows, their "
             "azimuth-dependent variations averaged per zenith (lines 68, 89, 110, 131, 152, "
             "...)\n");
@@ -645,14 +647,15 @@ TEST(AntexCli, SampleFileImportsAsTheReadmeShows) {
   // rows of the antenna with azimuth rows, the satellite antenna skipped.
   r = w.Run({"import-antex", "--dry-run", testsupport::SamplePath("calibrations.atx")});
   ASSERT_EQ(r.exitCode, 0) << Describe(r);
-  EXPECT_EQ(r.err,
-            "antcorrcfg: warning: line 7: LEIAT504GG      NONE: the NOAZI rows taken, the "
-            "azimuth-dependent rows left out (the tables hold no azimuth)\n"
-            "antcorrcfg: warning: line 48: TPSCR_G3        NONE 0617: an individual calibration "
-            "(S/N 0617); not imported, the type mean is the type's entry (name its serial number "
-            "to take it instead)\n"
-            "antcorrcfg: warning: 1 satellite antenna skipped (BLOCK IIF G01)\n"
-            "antcorrcfg: warning: 1 frequency other than G01 and G02 skipped (R01)\n");
+  EXPECT_EQ(
+      r.err,
+      "antcorrcfg: warning: line 7: LEIAT504GG      NONE: the NOAZI rows taken, the "
+      "azimuth-dependent rows left out of the entry (an entry holds no azimuth)\n"
+      "antcorrcfg: warning: line 48: TPSCR_G3        NONE 0617: an individual calibration "
+      "(S/N 0617); not made the entry, the type mean is the type's entry (name its serial number "
+      "to take it instead)\n"
+      "antcorrcfg: warning: 1 satellite antenna skipped (BLOCK IIF G01)\n"
+      "antcorrcfg: warning: 1 frequency other than G01 and G02 skipped (R01)\n");
 }
 
 // Before, PCV TYPE / REFANT said A for every entry, the header named only the installed
