@@ -48,15 +48,6 @@ std::string OffsetLine(const char* frequency, const double (&installed)[22], boo
   return line + " mm";
 }
 
-// The chart's texts in a face that holds the Japanese glyphs itself (as the PCV chart's).
-QFont JapaneseFont(QFont font) {
-  QStringList families = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                          QStringLiteral("Noto Sans CJK JP")};
-  families.append(font.families());
-  font.setFamilies(families);
-  return font;
-}
-
 QLineSeries* SeriesOf(const char* name, const double (&row)[22], const QPen& pen, double* lo,
                       double* hi) {
   auto* series = new QLineSeries;
@@ -146,26 +137,7 @@ QChart* MakeComparisonChart(const PcvComparison& c) {
   }
   for (QLineSeries* s : series) chart->addSeries(s);
 
-  auto* x = new QValueAxis;
-  x->setTitleText(QString::fromUtf8("仰角 (°)"));
-  x->setRange(0.0, 90.0);
-  x->setTickCount(10);
-  x->setLabelFormat("%d");
-  auto* y = new QValueAxis;
-  y->setTitleText(QString::fromUtf8("位相変動 (mm)"));
-  const double pad = std::max(0.5, (hi - lo) * 0.05);
-  y->setRange(lo - pad, hi + pad);
-  y->applyNiceNumbers();
-  for (QValueAxis* axis : {x, y}) {
-    axis->setTitleFont(JapaneseFont(axis->titleFont()));
-    axis->setLabelsFont(JapaneseFont(axis->labelsFont()));
-  }
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (QLineSeries* s : series) {
-    s->attachAxis(x);
-    s->attachAxis(y);
-  }
+  AddElevationAxes(chart, series, lo, hi);
   chart->legend()->setAlignment(Qt::AlignBottom);
   return chart;
 }

@@ -42,16 +42,6 @@ std::string OffsetLine(const char* frequency, const double (&row)[22]) {
          " / 上 " + Millimetres(row[2]) + " mm";
 }
 
-// The chart's texts in a face that holds the Japanese glyphs itself: drawn by a fallback face,
-// rotated texts (the vertical axis title) come out with their characters overlapping.
-QFont JapaneseFont(QFont font) {
-  QStringList families = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                          QStringLiteral("Noto Sans CJK JP")};
-  families.append(font.families());
-  font.setFamilies(families);
-  return font;
-}
-
 QLineSeries* SeriesOf(const char* name, const double (&row)[22], double* lo, double* hi) {
   auto* series = new QLineSeries;
   series->setName(QString::fromUtf8(name));
@@ -105,6 +95,21 @@ QChart* MakePcvChart(const PcvPlotData& data) {
   chart->addSeries(l1);
   chart->addSeries(l2);
 
+  AddElevationAxes(chart, {l1, l2}, lo, hi);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  return chart;
+}
+
+QFont JapaneseFont(QFont font) {
+  QStringList families = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                          QStringLiteral("Noto Sans CJK JP")};
+  families.append(font.families());
+  font.setFamilies(families);
+  return font;
+}
+
+void AddElevationAxes(QChart* chart, const std::vector<QLineSeries*>& series, double lo,
+                      double hi) {
   auto* x = new QValueAxis;
   x->setTitleText(QString::fromUtf8("仰角 (°)"));
   x->setRange(0.0, 90.0);
@@ -121,12 +126,10 @@ QChart* MakePcvChart(const PcvPlotData& data) {
   }
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
-  for (QLineSeries* s : {l1, l2}) {
+  for (QLineSeries* s : series) {
     s->attachAxis(x);
     s->attachAxis(y);
   }
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  return chart;
 }
 
 platform::Result<> CheckPictureSize(QSize size) {

@@ -3,15 +3,18 @@
 // it and the command line's drawing step saves it as a PNG; both build it here.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <string>
+#include <vector>
 
 #include "model/Records.h"
 #include "platform/Result.h"
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QLineSeries;
 QT_END_NAMESPACE
 
 namespace plot {
@@ -49,6 +52,13 @@ QChart* MakePcvChart(const PcvPlotData& data);
 
 // Draws the chart at size pixels into a PNG file at path (written whole or not at all).
 platform::Result<> SavePcvPng(const PcvPlotData& data, const std::string& path, QSize size);
+
+// The chart's texts in a face that holds the Japanese glyphs itself: drawn by a fallback face,
+// rotated texts (the vertical axis title) come out with their characters overlapping.
+QFont JapaneseFont(QFont font);
+// Adds the axes of every curve picture to chart and attaches series to them: elevation 0-90
+// degrees, and the variation's range lo..hi (mm) with some room.
+void AddElevationAxes(QChart* chart, const std::vector<QLineSeries*>& series, double lo, double hi);
 
 // The steps every picture of the plots shares. A size of 1 to 10000 pixels each way, else why
 // not; the PNG bytes of an image; the PNG bytes of a chart drawn at size (the call owns chart).
