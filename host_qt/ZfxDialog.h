@@ -112,6 +112,9 @@ class ZFX_API CZfxDialog {
   bool IsEnded() const { return m_bEnded; }
   // Opened by OpenModal and not yet shown: it waits for what it holds its showing for.
   bool IsOpening() const;
+  // Run by DoModal or OpenModal, so that EndDialog ends it; false for a window merely kept
+  // modal while work runs (the export's progress window).
+  bool IsRunModal() const { return m_bInExec || m_pEndedContext != nullptr; }
 
   int TemplateId() const { return m_nTemplateId; }
   const DialogTemplate* Template() const { return m_pTemplate; }

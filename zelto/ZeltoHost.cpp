@@ -290,6 +290,12 @@ void CZeltoHost::Quit() {
   // A dialog still open ends as Escape ends it; the quit follows once its loop has returned.
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (host_qt::CZfxDialog* d = host_qt::CZfxDialog::FromWidget(modal)) {
+      // A window kept modal while the module's work runs (the export) cannot be ended: the
+      // quit waits for the work's end, as a user must.
+      if (!d->IsRunModal()) {
+        QTimer::singleShot(50, this, [this] { Quit(); });
+        return;
+      }
       d->EndDialog(host_qt::kIdCancel);
       QTimer::singleShot(0, this, [this] { AfterModal(); });
       return;
